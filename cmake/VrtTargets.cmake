@@ -34,7 +34,7 @@ endfunction()
 # under the subsystem's label. Tests run in their own temporary folder.
 function(vrt_test NAME)
   cmake_parse_arguments(ARG "" "DIR" "DEPS" ${ARGN})
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${ARG_DIR}/*.cc)
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${ARG_DIR}/*.cc)
   add_executable(test_${NAME} ${sources} ${CMAKE_SOURCE_DIR}/tests/TestMain.cc)
   target_link_libraries(test_${NAME} PRIVATE vrt_testsupport ${ARG_DEPS} GTest::gtest GTest::gmock)
   gtest_discover_tests(test_${NAME}
