@@ -1,0 +1,117 @@
+#ifndef TESSARON_UTILS_MATHPARSER_MATHPARSER_HH
+#define TESSARON_UTILS_MATHPARSER_MATHPARSER_HH
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <ostream>
+#include <set>
+#include <string>
+#include <utility>
+
+#include <boost/signals2/signal.hpp>
+#include <muParser.h>
+
+namespace Tessaron {
+
+template <typename T> class Vector;
+template <typename T> class Matrix;
+template <typename T> class StdVector;
+class CoordSystem;
+
+//! Evaluates user expressions. Every expression lives in a muParser parser of
+//! its own, addressed by a handle. Handle 0 (GLOBAL) holds the variables that
+//! every handle sees; changing one of them notifies the handles whose
+//! expressions use it.
+//!
+//! Parsers read variables through bound addresses: the pools below are
+//! node-based maps whose entries never move, and a value written into a pool
+//! is seen by every parser bound to it at its next evaluation.
+class MathParser {
+public:
+  using Handle = std::uint32_t;
+  using ChangeSignal = boost::signals2::signal<void()>;
+  using Callback = std::function<void()>;
+
+  static constexpr Handle GLOBAL = 0;
+
+  MathParser();
+  MathParser(const MathParser&) = delete;
+  MathParser& operator=(const MathParser&) = delete;
+  virtual ~MathParser();
+
+  //! A new handle: the largest active handle plus one. With
+  //! setDefaultVariables, t, f, x, y and z are bound (1.0 unless global).
+  virtual Handle GetNewHandle(bool setDefaultVariables);
+  virtual void ReleaseHandle(Handle h);
+
+  //! Single quotes in the expression become double quotes (string arguments).
+  virtual void SetExpr(Handle h, const std::string& expression);
+
+  virtual double Eval(Handle h);
+  //! All results of a comma-separated expression; v is resized to their number.
+  virtual void EvalVector(Handle h, Vector<double>& v);
+  //! Plain sum of the partial derivatives of result i by the i-th coordinate
+  //! (x, y, z or r, phi, z), for the coordinates the expression uses.
+  virtual void EvalDivergence(Handle h, double& result);
+  //! Results row by row into m; the shape comes from numRows/numCols, one of
+  //! them may be 0 (derived from the number of results), both 0 takes m's.
+  virtual void EvalMatrix(Handle h, Matrix<double>& m, unsigned numRows,
+                          unsigned numCols);
+
+  virtual void Dump(std::ostream& out);
+
+  virtual void RegisterVariable(Handle h, const std::string& name, double value);
+  //! Binds name to a double the caller owns and keeps alive while bound.
+  virtual void RegisterExternalVariable(Handle h, const std::string& name,
+                                        double* address);
+  //! Registers the point's coordinates in the system under its component names.
+  virtual void SetCoordinates(Handle h, const CoordSystem& coordSys,
+                              const Vector<double>& globalPoint);
+
+  //! Connects callback to h's change signal (created on first use); the
+  //! returned connection lets the caller disconnect it.
+  virtual boost::signals2::connection AddChangeCallback(const Callback& callback,
+                                                        Handle h);
+
+  mu::Parser& GetParser(Handle h);
+
+  //! Five-point numerical derivative of result index by the variable name.
+  double EvalDerivative(Handle h, std::string name, int index);
+
+  std::string GetExpr(Handle h);
+  int GetNumResults(Handle h);
+  bool IsVariableUsed(Handle h, const std::string& name) const;
+  //! Appends the names the expression of h uses, in ascending order.
+  void GetUsedVariables(Handle h, StdVector<std::string>& names);
+  StdVector<std::pair<std::string, double>> GetRegisteredVariables(Handle h) const;
+  //! The names of h's own variables joined by ", ".
+  std::string GetVariableList(Handle h) const;
+
+  void SetupParser(mu::Parser& parser, std::map<std::string, double>& pool,
+                   bool global, bool setDefaultVariables);
+
+  //! Registers the suite's operators, constant and functions on a parser.
+  static void DefineFunctions(mu::Parser& parser);
+
+private:
+  using VarPool = std::map<std::string, double>;
+
+  VarPool& GetPool(Handle h, const char* caller);
+  void FireChange(Handle g, const std::string& name);
+  // Sets the variable that the parser of h reads under name to value, in the
+  // pool (or external double) the parser is bound to.
+  void WriteBoundVariable(Handle h, const std::string& name, double value);
+
+  std::map<Handle, mu::Parser> parsers_;
+  std::map<Handle, VarPool> varPools_;
+  std::map<std::string, std::set<Handle>> globalVarHandles_;
+  std::map<Handle, std::set<std::string>> usedVars_;
+  std::set<Handle> handles_;
+  std::map<Handle, std::shared_ptr<ChangeSignal>> changeSignals_;
+};
+
+} // namespace Tessaron
+
+#endif
