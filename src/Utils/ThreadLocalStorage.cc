@@ -1,0 +1,7 @@
+#include "Utils/ThreadLocalStorage.hh"
+
+namespace Tessaron {
+
+UInt numThreads = 1;
+
+} // namespace Tessaron
