@@ -1,0 +1,98 @@
+#ifndef TESSARON_DOMAIN_ELEMMAPPING_ELEM_HH
+#define TESSARON_DOMAIN_ELEMMAPPING_ELEM_HH
+
+#include <map>
+#include <memory>
+#include <utility>
+
+#include "Domain/ElemMapping/ElemShape.hh"
+#include "General/Enum.hh"
+#include "General/ElementTypes.hh"
+#include "MatVec/Vector.hh"
+#include "Utils/StdVector.hh"
+
+namespace Tessaron {
+
+//! Region id: the index in the grid's region table; -1 no region, -2 all.
+using RegionIdType = int;
+
+struct Elem;
+
+//! Extension record of one element, created empty by the grid together with
+//! the element and owned by it.
+struct ElemExtendedInfo {
+  //! Per local edge the global edge number (from 1), signed: + when the
+  //! global number of the edge's first local vertex is the smaller one.
+  StdVector<int> edges;
+  //! Per local face the global face number (from 1).
+  StdVector<UInt> faces;
+  //! Per local face the orientation code of its local vertex order.
+  StdVector<int> faceFlags;
+  //! (element, number of shared nodes) for every other element that shares a
+  //! node; null until the grid builds it, replaced when rebuilt.
+  std::unique_ptr<StdVector<std::pair<Elem*, UInt>>> neighbours;
+  //! Global midpoint of the element.
+  Vector<double> midPoint = Vector<double>(3, 0.0);
+};
+
+//! A mesh element. The grid owns the records; other code keeps plain pointers.
+struct Elem {
+  Elem() = default;
+  //! Records own their extension record, so they are not copied.
+  Elem(const Elem&) = delete;
+  Elem& operator=(const Elem&) = delete;
+  //! Deletes the extension record; the connectivity frees its storage
+  //! unless it wraps an array owned elsewhere.
+  virtual ~Elem();
+
+  UInt elemNum = 0;          //!< 1-based within the grid; 0 in a fresh record
+  FEType type = ET_UNDEF;
+  RegionIdType regionId = -1;
+  //! Global node numbers (1-based) in local node order.
+  StdVector<UInt> connect;
+  ElemExtendedInfo* extended = nullptr;
+
+  //! Reference shape of an element type; UNDEF for types without one.
+  static ShapeType GetShapeType(FEType type);
+  //! Record of the linear element type of a shape (HEX gives HEXA8).
+  static const ElemShape& GetShapeByShapeType(ShapeType shape);
+  //! Fills the reference-shape table with the 19 element types.
+  static void InitShapes();
+
+  //! The two end nodes (global numbers) of the element's edge whose
+  //! absolute global number is edgeNum, in the edge's local order.
+  void GetEdgeNodes(int edgeNum, StdVector<UInt>& nodes) const;
+  //! All nodes (global numbers) of the element's face with global number faceNum.
+  void GetFaceNodes(UInt faceNum, StdVector<UInt>& nodes) const;
+  //! Permutes the connectivity of an inverted element into proper
+  //! orientation; regionNames gives the name of the region for the message
+  //! of a type that has no correction (then nothing is changed).
+  void CorrectConnectivity(const Enum<RegionIdType>& regionNames);
+
+  //! The global reference-shape table. Only the 19 element types have an
+  //! entry; a lookup of any other type inserts an empty record, so read
+  //! only present types from parallel code.
+  static std::map<FEType, ElemShape> shapes;
+};
+
+//! An element of a surface region; knows its neighbouring volume elements.
+struct SurfElem : public Elem {
+  SurfElem() = default;
+  //! First and second neighbour; null when absent.
+  Elem* volElems[2] = {nullptr, nullptr};
+};
+
+//! Element of a non-conforming interface or a discontinuous-Galerkin
+//! surface element; held by shared pointers.
+struct NcSurfElem : public SurfElem {
+  NcSurfElem();
+  //! Local coordinates of each node in the reference element of the first
+  //! volume neighbour.
+  StdVector<Vector<double>> locCoords;
+  //! The interface elements that lie on the same face.
+  StdVector<std::shared_ptr<NcSurfElem>> neighbours;
+};
+
+} // namespace Tessaron
+
+#endif
