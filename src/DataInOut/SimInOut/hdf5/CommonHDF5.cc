@@ -1,0 +1,795 @@
+#include "DataInOut/SimInOut/hdf5/CommonHDF5.hh"
+
+#include <H5LTpublic.h>
+
+#include <algorithm>
+#include <limits>
+#include <new>
+#include <type_traits>
+#include <vector>
+
+#include "General/Exception.hh"
+
+namespace Tessaron {
+
+namespace {
+
+//! Closes an HDF5 identifier when it goes out of scope.
+class Handle {
+public:
+  using Closer = herr_t (*)(hid_t);
+  Handle(hid_t id, Closer closer) : id_(id), closer_(closer) {}
+  ~Handle() { Close(); }
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+
+  hid_t Get() const { return id_; }
+  bool Ok() const { return id_ >= 0; }
+  //! Gives up ownership, e.g. to return the handle to the caller.
+  hid_t Release() {
+    hid_t id = id_;
+    id_ = -1;
+    return id;
+  }
+  void Reset(hid_t id) {
+    Close();
+    id_ = id;
+  }
+
+private:
+  void Close() {
+    if (id_ >= 0)
+      closer_(id_);
+    id_ = -1;
+  }
+  hid_t id_;
+  Closer closer_;
+};
+
+//! Variable-length ASCII string type as every string entry is written.
+hid_t MakeVarStringType() {
+  hid_t type = H5Tcopy(H5T_C_S1);
+  if (type >= 0) {
+    H5Tset_size(type, H5T_VARIABLE);
+    H5Tset_cset(type, H5T_CSET_ASCII);
+  }
+  return type;
+}
+
+//! Number of points of a dataspace, -1 when it cannot be told.
+hssize_t NumPoints(hid_t space) {
+  return space < 0 ? -1 : H5Sget_simple_extent_npoints(space);
+}
+
+std::string JoinPath(const std::string& obj, const std::string& attr) {
+  return obj + "/" + attr;
+}
+
+// Native memory type of the numeric element types.
+template <class T> hid_t NativeType();
+template <> hid_t NativeType<int>() { return H5T_NATIVE_INT; }
+template <> hid_t NativeType<unsigned>() { return H5T_NATIVE_UINT; }
+template <> hid_t NativeType<double>() { return H5T_NATIVE_DOUBLE; }
+
+//! Integer targets accept only integer data: a floating-point entry would be
+//! truncated silently by the library's conversion.
+template <class T>
+bool AcceptsClass(H5T_class_t cls) {
+  if constexpr (std::is_integral_v<T>)
+    return cls == H5T_INTEGER;
+  else
+    return cls == H5T_INTEGER || cls == H5T_FLOAT;
+}
+
+template <class T>
+void ReadNumericAttribute(hid_t loc, const std::string& obj, const std::string& attr,
+                          T& value, const char* kind) {
+  SuppressHDF5ErrorPrinting();
+  const std::string what = std::string("cannot read ") + kind + " attribute " + JoinPath(obj, attr);
+  Handle a(H5Aopen_by_name(loc, obj.c_str(), attr.c_str(), H5P_DEFAULT, H5P_DEFAULT), H5Aclose);
+  if (!a.Ok())
+    RaisePlainError(what << DescribeLocation(loc));
+  Handle space(H5Aget_space(a.Get()), H5Sclose);
+  const hssize_t n = NumPoints(space.Get());
+  if (n != 1)
+    RaisePlainError(what << ": it holds " << n << " values instead of one" << DescribeLocation(loc));
+  Handle type(H5Aget_type(a.Get()), H5Tclose);
+  if (!type.Ok() || !AcceptsClass<T>(H5Tget_class(type.Get())))
+    RaisePlainError(what << ": it holds no " << kind << " value" << DescribeLocation(loc));
+  T read{};
+  if (H5Aread(a.Get(), NativeType<T>(), &read) < 0)
+    RaisePlainError(what << DescribeLocation(loc));
+  value = read;
+}
+
+//! One string entry as read: null pointers of variable-length strings are
+//! told apart from empty texts.
+struct ReadString {
+  bool present = false;
+  std::string text;
+};
+
+//! Text of a fixed-size string of `size` bytes: up to the first zero byte,
+//! trailing blanks removed for blank-padded strings.
+std::string FixedString(const char* bytes, std::size_t size, H5T_str_t pad) {
+  std::size_t len = 0;
+  while (len < size && bytes[len] != '\0')
+    ++len;
+  if (pad == H5T_STR_SPACEPAD)
+    while (len > 0 && bytes[len - 1] == ' ')
+      --len;
+  return std::string(bytes, len);
+}
+
+//! Reads every string of an open dataset. A dataset of any other type, or
+//! of more strings than a StdVector can count, is refused with `readText`.
+//! `sized` is called with the count before the read, so that callers can
+//! size their output first.
+template <class Sized>
+std::vector<ReadString> ReadStrings(hid_t loc, hid_t ds, const std::string& readText,
+                                    Sized sized) {
+  Handle type(H5Dget_type(ds), H5Tclose);
+  if (!type.Ok() || H5Tget_class(type.Get()) != H5T_STRING)
+    RaisePlainError(readText << ": it holds no strings" << DescribeLocation(loc));
+  Handle space(H5Dget_space(ds), H5Sclose);
+  const hssize_t n = NumPoints(space.Get());
+  if (n < 0 || static_cast<unsigned long long>(n) > std::numeric_limits<UInt>::max())
+    RaisePlainError(readText << ": no usable number of entries" << DescribeLocation(loc));
+  const std::size_t count = static_cast<std::size_t>(n);
+  sized(count);
+  std::vector<ReadString> out(count);
+  if (count == 0)
+    return out;
+
+  Handle memType(H5Tcopy(type.Get()), H5Tclose);
+  if (H5Tis_variable_str(type.Get()) > 0) {
+    std::vector<char*> ptrs(count, nullptr);
+    const herr_t status =
+        H5Dread(ds, memType.Get(), H5S_ALL, H5S_ALL, H5P_DEFAULT, ptrs.data());
+    if (status >= 0)
+      for (std::size_t i = 0; i < count; ++i)
+        if (ptrs[i]) {
+          out[i].present = true;
+          out[i].text = ptrs[i];
+        }
+    // The library allocated the texts; give them back also after a failure.
+    H5Dvlen_reclaim(memType.Get(), space.Get(), H5P_DEFAULT, ptrs.data());
+    if (status < 0)
+      RaisePlainError(readText << DescribeLocation(loc));
+    return out;
+  }
+
+  const std::size_t size = H5Tget_size(type.Get());
+  if (size == 0 || count > std::numeric_limits<std::size_t>::max() / size)
+    RaisePlainError(readText << ": invalid string size" << DescribeLocation(loc));
+  const H5T_str_t pad = H5Tget_strpad(type.Get());
+  std::vector<char> bytes;
+  try {
+    bytes.assign(count * size, '\0');
+  } catch (const std::bad_alloc&) {
+    RaisePlainError(readText << ": " << count << " strings of " << size
+                    << " bytes do not fit into memory" << DescribeLocation(loc));
+  }
+  if (H5Dread(ds, memType.Get(), H5S_ALL, H5S_ALL, H5P_DEFAULT, bytes.data()) < 0)
+    RaisePlainError(readText << DescribeLocation(loc));
+  for (std::size_t i = 0; i < count; ++i) {
+    out[i].present = true;
+    out[i].text = FixedString(bytes.data() + i * size, size, pad);
+  }
+  return out;
+}
+
+template <class T>
+void ReadNumericDataSet(hid_t loc, const std::string& name, T* buffer, std::size_t capacity) {
+  SuppressHDF5ErrorPrinting();
+  Handle ds(H5Dopen2(loc, name.c_str(), H5P_DEFAULT), H5Dclose);
+  if (!ds.Ok())
+    RaiseError("cannot open dataset " << name << " for reading: " << ds.Get()
+               << DescribeLocation(loc));
+  Handle space(H5Dget_space(ds.Get()), H5Sclose);
+  const hssize_t n = NumPoints(space.Get());
+  if (n < 0)
+    RaiseError("error reading dataset " << name << ": no simple data space"
+               << DescribeLocation(loc));
+  if (static_cast<unsigned long long>(n) > capacity)
+    RaiseError("error reading dataset " << name << ": its " << n
+               << " values do not fit into room for " << capacity << DescribeLocation(loc));
+  Handle type(H5Dget_type(ds.Get()), H5Tclose);
+  if (!type.Ok() || !AcceptsClass<T>(H5Tget_class(type.Get())))
+    RaiseError("error reading dataset " << name << ": it holds no "
+               << (std::is_integral_v<T> ? "integer" : "numeric") << " values"
+               << DescribeLocation(loc));
+  if (n == 0)
+    return;
+  const herr_t status =
+      H5Dread(ds.Get(), NativeType<T>(), H5S_ALL, H5S_ALL, H5P_DEFAULT, buffer);
+  if (status < 0)
+    RaiseError("error reading dataset " << name << ": " << status << DescribeLocation(loc));
+}
+
+template <class T>
+void ReadNumericDataSet(hid_t loc, const std::string& name, StdVector<T>& data) {
+  const UInt n = GetNumberOfElements(loc, name);
+  try {
+    data.Resize(n);
+  } catch (const std::bad_alloc&) {
+    RaisePlainError("error reading dataset " << name << ": its " << n
+                    << " values do not fit into memory" << DescribeLocation(loc));
+  }
+  if (n == 0)
+    return;
+  ReadNumericDataSet(loc, name, data.GetPointer(), n);
+}
+
+template <class T>
+void WriteNumericDataSet(hid_t loc, const std::string& name, int rank, const hsize_t* dims,
+                         std::size_t numElems, const T* data, int level) {
+  SuppressHDF5ErrorPrinting();
+  const std::string create = "cannot create dataset '" + name + "'";
+  if (rank < 1 || rank > H5S_MAX_RANK || !dims)
+    RaisePlainError(create << ": invalid rank " << rank << DescribeLocation(loc));
+  std::size_t product = 1;
+  for (int i = 0; i < rank; ++i)
+    product *= dims[i];
+  if (product != numElems)
+    RaisePlainError(create << ": " << numElems << " values do not fill its dimensions"
+                    << DescribeLocation(loc));
+  if (numElems > 0 && !data)
+    RaisePlainError(create << ": no data" << DescribeLocation(loc));
+
+  Handle space(H5Screate_simple(rank, dims, nullptr), H5Sclose);
+  if (!space.Ok())
+    RaisePlainError(create << DescribeLocation(loc));
+  // Only data of 64 KiB and more is worth a chunk and the filters.
+  if (numElems * sizeof(T) < 65536)
+    level = 0;
+  Handle dcpl(H5Pcreate(H5P_DATASET_CREATE), H5Pclose);
+  if (level >= 1) {
+    if (H5Pset_chunk(dcpl.Get(), rank, dims) < 0 || H5Pset_shuffle(dcpl.Get()) < 0 ||
+        H5Pset_deflate(dcpl.Get(), static_cast<unsigned>(level)) < 0)
+      RaisePlainError(create << ": compression level " << level << " cannot be set"
+                      << DescribeLocation(loc));
+  }
+  Handle ds(H5Dcreate2(loc, name.c_str(), NativeType<T>(), space.Get(), H5P_DEFAULT,
+                       dcpl.Get(), H5P_DEFAULT),
+            H5Dclose);
+  if (!ds.Ok())
+    RaisePlainError(create << DescribeLocation(loc));
+  if (numElems == 0)
+    return;
+  if (H5Dwrite(ds.Get(), NativeType<T>(), H5S_ALL, H5S_ALL, H5P_DEFAULT, data) < 0)
+    RaisePlainError("cannot write dataset '" << name << "'" << DescribeLocation(loc));
+}
+
+//! Opens the dataset or creates it empty with unlimited first dimension.
+hid_t OpenOrCreateExtendible(hid_t loc, const std::string& name, hid_t type, int rank,
+                             const hsize_t* chunk) {
+  if (LinkExists(loc, name))
+    return H5Dopen2(loc, name.c_str(), H5P_DEFAULT);
+  hsize_t dims[2] = {0, rank > 1 ? chunk[1] : 0};
+  hsize_t maxDims[2] = {H5S_UNLIMITED, dims[1]};
+  Handle space(H5Screate_simple(rank, dims, maxDims), H5Sclose);
+  Handle dcpl(H5Pcreate(H5P_DATASET_CREATE), H5Pclose);
+  if (!space.Ok() || !dcpl.Ok() || H5Pset_chunk(dcpl.Get(), rank, chunk) < 0)
+    return -1;
+  return H5Dcreate2(loc, name.c_str(), type, space.Get(), H5P_DEFAULT, dcpl.Get(),
+                    H5P_DEFAULT);
+}
+
+//! Appends `rows` rows of `cols` values (cols 0 for one-dimensional
+//! datasets) below the current end of an open extendible dataset. Returns
+//! an empty text on success, else what went wrong.
+std::string AppendRows(hid_t ds, hid_t memType, std::size_t rows, std::size_t cols,
+                       const void* data) {
+  const int rank = cols == 0 ? 1 : 2;
+  Handle space(H5Dget_space(ds), H5Sclose);
+  if (!space.Ok() || H5Sget_simple_extent_ndims(space.Get()) != rank)
+    return rank == 1 ? "it is not one-dimensional" : "it is not two-dimensional";
+  hsize_t dims[2] = {0, 0};
+  H5Sget_simple_extent_dims(space.Get(), dims, nullptr);
+  if (rank == 2 && dims[1] != cols)
+    return "it has " + std::to_string(dims[1]) + " columns, not " + std::to_string(cols);
+  if (rows == 0 || !data)
+    return "";
+  hsize_t newDims[2] = {dims[0] + rows, dims[1]};
+  if (H5Dset_extent(ds, newDims) < 0)
+    return "it cannot be extended";
+  Handle fileSpace(H5Dget_space(ds), H5Sclose);
+  hsize_t start[2] = {dims[0], 0};
+  hsize_t count[2] = {rows, cols};
+  Handle memSpace(H5Screate_simple(rank, count, nullptr), H5Sclose);
+  if (!fileSpace.Ok() || !memSpace.Ok() ||
+      H5Sselect_hyperslab(fileSpace.Get(), H5S_SELECT_SET, start, nullptr, count, nullptr) < 0)
+    return "its new rows cannot be selected";
+  if (H5Dwrite(ds, memType, memSpace.Get(), fileSpace.Get(), H5P_DEFAULT, data) < 0)
+    return "its new rows cannot be written";
+  return "";
+}
+
+template <class T>
+void Append1D(hid_t loc, const std::string& name, const T* data, std::size_t count,
+              hsize_t chunk) {
+  SuppressHDF5ErrorPrinting();
+  Handle ds(OpenOrCreateExtendible(loc, name, NativeType<T>(), 1, &chunk), H5Dclose);
+  if (!ds.Ok())
+    RaisePlainError("cannot open/create 1D dataset '" << name << "'" << DescribeLocation(loc));
+  const std::string problem = AppendRows(ds.Get(), NativeType<T>(), count, 0, data);
+  if (!problem.empty())
+    RaisePlainError("cannot open/create 1D dataset '" << name << "': " << problem
+                    << DescribeLocation(loc));
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+
+void SuppressHDF5ErrorPrinting() {
+  // Cheap enough to repeat on every call; the setting is per thread in a
+  // thread-safe library build.
+  H5Eset_auto2(H5E_DEFAULT, nullptr, nullptr);
+}
+
+void CheckHDF5LibraryVersion() {
+  unsigned major = 0, minor = 0, release = 0;
+  if (H5get_libversion(&major, &minor, &release) < 0 || major != H5_VERS_MAJOR ||
+      minor != H5_VERS_MINOR || release != H5_VERS_RELEASE)
+    RaisePlainError("The HDF5 library in use (version " << major << "." << minor << "."
+                    << release << ") is not the version " << H5_VERS_MAJOR << "."
+                    << H5_VERS_MINOR << "." << H5_VERS_RELEASE
+                    << " this program was built with");
+}
+
+std::string DescribeLocation(hid_t loc) {
+  SuppressHDF5ErrorPrinting();
+  if (H5Iis_valid(loc) <= 0)
+    return " (no valid HDF5 location)";
+  std::string file = "?";
+  const ssize_t fileLen = H5Fget_name(loc, nullptr, 0);
+  if (fileLen >= 0) {
+    std::vector<char> buf(static_cast<std::size_t>(fileLen) + 1, '\0');
+    H5Fget_name(loc, buf.data(), buf.size());
+    file = buf.data();
+  }
+  std::string path = "?";
+  const ssize_t pathLen = H5Iget_name(loc, nullptr, 0);
+  if (pathLen >= 0) {
+    std::vector<char> buf(static_cast<std::size_t>(pathLen) + 1, '\0');
+    H5Iget_name(loc, buf.data(), buf.size());
+    path = buf.data();
+  }
+  const H5I_type_t kind = H5Iget_type(loc);
+  const char* word = kind == H5I_GROUP || kind == H5I_FILE ? "group" : "object";
+  return " (file '" + file + "', " + word + " '" + path + "')";
+}
+
+// ---------------------------------------------------------------------------
+
+bool LinkExists(hid_t loc, const std::string& path) {
+  SuppressHDF5ErrorPrinting();
+  if (H5Iis_valid(loc) <= 0)
+    RaisePlainError("cannot look for link '" << path << "': no valid HDF5 location");
+  if (path == "." || path == "/")
+    return true;
+  std::string prefix = !path.empty() && path[0] == '/' ? "/" : "";
+  bool any = false;
+  std::size_t pos = 0;
+  while (pos <= path.size()) {
+    std::size_t end = path.find('/', pos);
+    if (end == std::string::npos)
+      end = path.size();
+    const std::string part = path.substr(pos, end - pos);
+    pos = end + 1;
+    if (part.empty() || part == ".")
+      continue;
+    if (!prefix.empty() && prefix.back() != '/')
+      prefix += '/';
+    prefix += part;
+    any = true;
+    // A parent that is missing, dangling or no group makes this fail (< 0).
+    if (H5Lexists(loc, prefix.c_str(), H5P_DEFAULT) <= 0)
+      return false;
+  }
+  return any;
+}
+
+bool AttributeExists(hid_t loc, const std::string& obj, const std::string& attr) {
+  if (obj != "." && !LinkExists(loc, obj))
+    return false;
+  SuppressHDF5ErrorPrinting();
+  return H5Aexists_by_name(loc, obj.c_str(), attr.c_str(), H5P_DEFAULT) > 0;
+}
+
+// ---------------------------------------------------------------------------
+
+void ReadAttribute(hid_t loc, const std::string& obj, const std::string& attr, int& value) {
+  ReadNumericAttribute(loc, obj, attr, value, "int");
+}
+
+void ReadAttribute(hid_t loc, const std::string& obj, const std::string& attr,
+                   unsigned& value) {
+  ReadNumericAttribute(loc, obj, attr, value, "uint");
+}
+
+void ReadAttribute(hid_t loc, const std::string& obj, const std::string& attr,
+                   std::string& value) {
+  SuppressHDF5ErrorPrinting();
+  Handle o(H5Oopen(loc, obj.c_str(), H5P_DEFAULT), H5Oclose);
+  if (!o.Ok())
+    RaisePlainError("ReadAttribute: cannot open object " << obj << DescribeLocation(loc));
+  Handle a(H5Aopen(o.Get(), attr.c_str(), H5P_DEFAULT), H5Aclose);
+  if (!a.Ok())
+    RaisePlainError("ReadAttribute: cannot open attribute " << JoinPath(obj, attr)
+                    << DescribeLocation(loc));
+  const std::string what = "cannot obtain string attribute value for " + JoinPath(obj, attr);
+  Handle type(H5Aget_type(a.Get()), H5Tclose);
+  if (!type.Ok() || H5Tget_class(type.Get()) != H5T_STRING)
+    RaisePlainError(what << ": it holds no string" << DescribeLocation(loc));
+  Handle space(H5Aget_space(a.Get()), H5Sclose);
+  const hssize_t n = NumPoints(space.Get());
+  if (n != 1)
+    RaisePlainError(what << ": it holds " << n << " values instead of one"
+                    << DescribeLocation(loc));
+  Handle memType(H5Tcopy(type.Get()), H5Tclose);
+
+  if (H5Tis_variable_str(type.Get()) <= 0) {
+    const std::size_t size = H5Tget_size(type.Get());
+    std::vector<char> buf(size + 1, '\0');
+    if (size == 0 || H5Aread(a.Get(), memType.Get(), buf.data()) < 0)
+      RaisePlainError(what << DescribeLocation(loc));
+    value = FixedString(buf.data(), size, H5Tget_strpad(type.Get()));
+    return;
+  }
+
+  char* text = nullptr;
+  const herr_t status = H5Aread(a.Get(), memType.Get(), &text);
+  if (status >= 0 && text)
+    value = text;
+  if (text) {
+    Handle scalar(H5Screate(H5S_SCALAR), H5Sclose);
+    H5Dvlen_reclaim(memType.Get(), scalar.Get(), H5P_DEFAULT, &text);
+  }
+  if (status < 0)
+    RaisePlainError(what << DescribeLocation(loc));
+}
+
+void WriteAttribute(hid_t loc, const std::string& obj, const std::string& attr, int value) {
+  SuppressHDF5ErrorPrinting();
+  if (H5LTset_attribute_int(loc, obj.c_str(), attr.c_str(), &value, 1) < 0)
+    RaiseError("cannot write int attribute " << JoinPath(obj, attr) << DescribeLocation(loc));
+}
+
+void WriteAttribute(hid_t loc, const std::string& obj, const std::string& attr,
+                    unsigned value) {
+  SuppressHDF5ErrorPrinting();
+  if (H5LTset_attribute_uint(loc, obj.c_str(), attr.c_str(), &value, 1) < 0)
+    RaiseError("cannot write uint attribute " << JoinPath(obj, attr) << DescribeLocation(loc));
+}
+
+void WriteAttribute(hid_t loc, const std::string& obj, const std::string& attr,
+                    double value) {
+  SuppressHDF5ErrorPrinting();
+  if (H5LTset_attribute_double(loc, obj.c_str(), attr.c_str(), &value, 1) < 0)
+    RaiseError("cannot write double attribute " << JoinPath(obj, attr)
+               << DescribeLocation(loc));
+}
+
+void WriteAttribute(hid_t loc, const std::string& obj, const std::string& attr, bool value) {
+  WriteAttribute(loc, obj, attr, value ? 1 : 0);
+}
+
+void WriteAttribute(hid_t loc, const std::string& obj, const std::string& attr,
+                    const std::string& value) {
+  SuppressHDF5ErrorPrinting();
+  Handle type(MakeVarStringType(), H5Tclose);
+  Handle o(H5Oopen(loc, obj.c_str(), H5P_DEFAULT), H5Oclose);
+  if (!o.Ok())
+    RaiseError("cannot write string attribute: cannot open object " << obj
+               << DescribeLocation(loc));
+  if (H5Aexists(o.Get(), attr.c_str()) > 0)
+    H5Adelete(o.Get(), attr.c_str());
+  Handle space(H5Screate(H5S_SCALAR), H5Sclose);
+  Handle a(H5Acreate2(o.Get(), attr.c_str(), type.Get(), space.Get(), H5P_DEFAULT,
+                      H5P_DEFAULT),
+           H5Aclose);
+  if (!a.Ok())
+    RaiseError("cannot create string attribute " << JoinPath(obj, attr)
+               << DescribeLocation(loc));
+  const char* text = value.c_str();
+  if (H5Awrite(a.Get(), type.Get(), &text) < 0)
+    RaiseError("cannot write string attribute " << JoinPath(obj, attr)
+               << DescribeLocation(loc));
+}
+
+// ---------------------------------------------------------------------------
+
+void ReadDataSet(hid_t loc, const std::string& name, int* buffer, std::size_t capacity) {
+  ReadNumericDataSet(loc, name, buffer, capacity);
+}
+void ReadDataSet(hid_t loc, const std::string& name, unsigned* buffer, std::size_t capacity) {
+  ReadNumericDataSet(loc, name, buffer, capacity);
+}
+void ReadDataSet(hid_t loc, const std::string& name, double* buffer, std::size_t capacity) {
+  ReadNumericDataSet(loc, name, buffer, capacity);
+}
+void ReadDataSet(hid_t loc, const std::string& name, StdVector<int>& data) {
+  ReadNumericDataSet(loc, name, data);
+}
+void ReadDataSet(hid_t loc, const std::string& name, StdVector<UInt>& data) {
+  ReadNumericDataSet(loc, name, data);
+}
+void ReadDataSet(hid_t loc, const std::string& name, StdVector<double>& data) {
+  ReadNumericDataSet(loc, name, data);
+}
+
+void WriteDataSet(hid_t loc, const std::string& name, int rank, const hsize_t* dims,
+                  std::size_t numElems, const int* data, int compressionLevel) {
+  WriteNumericDataSet(loc, name, rank, dims, numElems, data, compressionLevel);
+}
+void WriteDataSet(hid_t loc, const std::string& name, int rank, const hsize_t* dims,
+                  std::size_t numElems, const unsigned* data, int compressionLevel) {
+  WriteNumericDataSet(loc, name, rank, dims, numElems, data, compressionLevel);
+}
+void WriteDataSet(hid_t loc, const std::string& name, int rank, const hsize_t* dims,
+                  std::size_t numElems, const double* data, int compressionLevel) {
+  WriteNumericDataSet(loc, name, rank, dims, numElems, data, compressionLevel);
+}
+
+// ---------------------------------------------------------------------------
+
+void ReadStringDataSet(hid_t loc, const std::string& name, std::string& value) {
+  SuppressHDF5ErrorPrinting();
+  Handle ds(H5Dopen2(loc, name.c_str(), H5P_DEFAULT), H5Dclose);
+  if (!ds.Ok())
+    RaisePlainError("cannot open string dataset " << name << DescribeLocation(loc));
+  const std::string readText = "cannot read string dataset " + name;
+  const std::vector<ReadString> strings =
+      ReadStrings(loc, ds.Get(), readText, [](std::size_t) {});
+  if (strings.empty())
+    RaisePlainError(readText << ": it holds no string" << DescribeLocation(loc));
+  if (strings[0].present)
+    value = strings[0].text;
+}
+
+void ReadStringArray(hid_t loc, const std::string& name, StdVector<std::string>& values) {
+  SuppressHDF5ErrorPrinting();
+  Handle ds(H5Dopen2(loc, name.c_str(), H5P_DEFAULT), H5Dclose);
+  if (!ds.Ok())
+    RaisePlainError("cannot open string array dataset " << name << DescribeLocation(loc));
+  const std::vector<ReadString> strings =
+      ReadStrings(loc, ds.Get(), "cannot read string array dataset " + name,
+                  [&values](std::size_t n) { values.Resize(static_cast<UInt>(n)); });
+  for (std::size_t i = 0; i < strings.size(); ++i)
+    values[static_cast<UInt>(i)] = strings[i].text;
+}
+
+void WriteStringArray(hid_t loc, const std::string& name,
+                      const StdVector<std::string>& values) {
+  SuppressHDF5ErrorPrinting();
+  const hsize_t n = values.GetSize();
+  Handle type(MakeVarStringType(), H5Tclose);
+  Handle space(H5Screate_simple(1, &n, nullptr), H5Sclose);
+  Handle ds(H5Dcreate2(loc, name.c_str(), type.Get(), space.Get(), H5P_DEFAULT, H5P_DEFAULT,
+                       H5P_DEFAULT),
+            H5Dclose);
+  if (!ds.Ok())
+    RaisePlainError("cannot create string array dataset " << name << DescribeLocation(loc));
+  if (n == 0)
+    return;
+  std::vector<const char*> ptrs;
+  ptrs.reserve(n);
+  for (const std::string& s : values)
+    ptrs.push_back(s.c_str());
+  if (H5Dwrite(ds.Get(), type.Get(), H5S_ALL, H5S_ALL, H5P_DEFAULT, ptrs.data()) < 0)
+    RaisePlainError("cannot write string array dataset " << name << DescribeLocation(loc));
+}
+
+void WriteStringDataSet(hid_t loc, const std::string& name, const std::string& value) {
+  StdVector<std::string> one(1, value);
+  WriteStringArray(loc, name, one);
+}
+
+// ---------------------------------------------------------------------------
+
+void AppendTo1DDataSet(hid_t loc, const std::string& name, const unsigned* data,
+                       std::size_t count) {
+  Append1D(loc, name, data, count, 256);
+}
+
+void AppendTo1DDataSet(hid_t loc, const std::string& name, const double* data,
+                       std::size_t count) {
+  Append1D(loc, name, data, count, 128);
+}
+
+void AppendRowsTo2DDataSet(hid_t loc, const std::string& name, std::size_t rows,
+                           std::size_t cols, const double* data) {
+  SuppressHDF5ErrorPrinting();
+  const std::string what = "cannot open/create growing 2D dataset '" + name + "'";
+  if (cols == 0)
+    RaisePlainError(what << ": it needs at least one column" << DescribeLocation(loc));
+  // About 1 KiB per chunk, but never less than one row.
+  const hsize_t chunk[2] = {std::max<hsize_t>(1, 1024 / (8 * cols)), cols};
+  Handle ds(OpenOrCreateExtendible(loc, name, H5T_NATIVE_DOUBLE, 2, chunk), H5Dclose);
+  if (!ds.Ok())
+    RaisePlainError(what << DescribeLocation(loc));
+  const std::string problem = AppendRows(ds.Get(), H5T_NATIVE_DOUBLE, rows, cols, data);
+  if (!problem.empty())
+    RaisePlainError(what << ": " << problem << DescribeLocation(loc));
+}
+
+// ---------------------------------------------------------------------------
+
+hid_t CreateGroup(hid_t loc, const std::string& name, bool openIfExists) {
+  if (LinkExists(loc, name)) {
+    if (openIfExists)
+      return OpenGroup(loc, name);
+    RaiseError("Group '" << name << "' already exists" << DescribeLocation(loc));
+  }
+  SuppressHDF5ErrorPrinting();
+  Handle lcpl(H5Pcreate(H5P_LINK_CREATE), H5Pclose);
+  H5Pset_create_intermediate_group(lcpl.Get(), 1);
+  const hid_t group = H5Gcreate2(loc, name.c_str(), lcpl.Get(), H5P_DEFAULT, H5P_DEFAULT);
+  if (group < 0)
+    RaiseError("cannot create group '" << name << "': " << group << DescribeLocation(loc));
+  return group;
+}
+
+hid_t OpenGroup(hid_t loc, const std::string& name) {
+  SuppressHDF5ErrorPrinting();
+  const hid_t group = H5Gopen2(loc, name.c_str(), H5P_DEFAULT);
+  if (group < 0)
+    RaisePlainError("cannot open hdf5 group '" << name << "'" << DescribeLocation(loc));
+  return group;
+}
+
+hid_t OpenDataSet(hid_t loc, const std::string& name) {
+  SuppressHDF5ErrorPrinting();
+  const hid_t ds = H5Dopen2(loc, name.c_str(), H5P_DEFAULT);
+  if (ds < 0)
+    RaisePlainError("cannot open hdf5 data set '" << name << "'" << DescribeLocation(loc));
+  return ds;
+}
+
+H5G_info_t GetGroupInfo(hid_t group) {
+  SuppressHDF5ErrorPrinting();
+  H5G_info_t info{};
+  if (H5Gget_info(group, &info) < 0)
+    RaisePlainError("cannot get hdf5 group info" << DescribeLocation(group));
+  return info;
+}
+
+std::string GetObjNameByIdx(hid_t group, hsize_t index) {
+  SuppressHDF5ErrorPrinting();
+  const ssize_t n = H5Lget_name_by_idx(group, ".", H5_INDEX_NAME, H5_ITER_NATIVE, index,
+                                       nullptr, 0, H5P_DEFAULT);
+  if (n < 0)
+    RaiseError("Was not able to determine name" << DescribeLocation(group));
+  std::vector<char> buf(static_cast<std::size_t>(n) + 1, '\0');
+  const ssize_t r = H5Lget_name_by_idx(group, ".", H5_INDEX_NAME, H5_ITER_NATIVE, index,
+                                       buf.data(), buf.size(), H5P_DEFAULT);
+  if (r < 0)
+    RaiseError("error obtaining obj name with index " << index << " of size " << n
+               << DescribeLocation(group));
+  return std::string(buf.data(), static_cast<std::size_t>(n));
+}
+
+UInt GetNumberOfElements(hid_t loc, const std::string& name) {
+  Handle ds(OpenDataSet(loc, name), H5Dclose);
+  Handle space(H5Dget_space(ds.Get()), H5Sclose);
+  if (!space.Ok())
+    RaisePlainError("no simple data space " << name << DescribeLocation(loc));
+  const hssize_t n = H5Sget_simple_extent_npoints(space.Get());
+  if (n < 0)
+    RaisePlainError("cannot get number of elements for " << name << DescribeLocation(loc));
+  if (static_cast<unsigned long long>(n) > std::numeric_limits<UInt>::max())
+    RaisePlainError("cannot get number of elements for " << name << ": its " << n
+                    << " entries exceed the 32-bit range" << DescribeLocation(loc));
+  return static_cast<UInt>(n);
+}
+
+StdVector<UInt> GetDims(hid_t loc, const std::string& name) {
+  Handle ds(OpenDataSet(loc, name), H5Dclose);
+  Handle space(H5Dget_space(ds.Get()), H5Sclose);
+  const int rank = space.Ok() ? H5Sget_simple_extent_ndims(space.Get()) : -1;
+  if (rank < 0)
+    RaisePlainError("no simple data space " << name << DescribeLocation(loc));
+  std::vector<hsize_t> dims(static_cast<std::size_t>(rank) + 1, 0);
+  if (H5Sget_simple_extent_dims(space.Get(), dims.data(), nullptr) != rank)
+    RaisePlainError("read dimensions not as expected for " << name << DescribeLocation(loc));
+  StdVector<UInt> out(static_cast<UInt>(rank));
+  for (int i = 0; i < rank; ++i) {
+    if (dims[i] > std::numeric_limits<UInt>::max())
+      RaisePlainError("read dimensions not as expected for " << name << ": dimension "
+                      << dims[i] << " exceeds the 32-bit range" << DescribeLocation(loc));
+    out[static_cast<UInt>(i)] = static_cast<UInt>(dims[i]);
+  }
+  return out;
+}
+
+std::string MultiStepPath(UInt multiStep, bool isHistory) {
+  return std::string(isHistory ? "/Results/History/MultiStep_" : "/Results/Mesh/MultiStep_") +
+         std::to_string(multiStep);
+}
+
+std::string StepPath(UInt multiStep, UInt step) {
+  return MultiStepPath(multiStep, false) + "/Step_" + std::to_string(step);
+}
+
+hid_t GetMultiStepGroup(hid_t file, UInt multiStep, bool isHistory) {
+  return OpenGroup(file, MultiStepPath(multiStep, isHistory));
+}
+
+hid_t GetStepGroup(hid_t file, UInt multiStep, UInt step) {
+  return OpenGroup(file, StepPath(multiStep, step));
+}
+
+// ---------------------------------------------------------------------------
+
+namespace HDF5Codes {
+const char* const ENTITY_GROUP_TABLE_NAME = "HDF5 entity group names";
+const EntityGroupRow ENTITY_GROUP_ROWS[11] = {
+    {NODE, "Nodes", true},          {EDGE, "Edges", true},
+    {FACE, "Faces", true},          {ELEMENT, "Elements", true},
+    {SURF_ELEM, "Elements", false}, {REGION, "Regions", true},
+    {REGION_AVERAGE, "Regions", false}, {SURF_REGION, "ElementGroup", true},
+    {NODELIST, "NodeGroup", true},  {COIL, "Coils", true},
+    {FREE, "Unknowns", true},
+};
+} // namespace HDF5Codes
+
+unsigned DefinedOnToFileCode(unsigned definedOn) {
+  using namespace HDF5Codes;
+  switch (definedOn) {
+  case NODE: return 1;
+  case EDGE: return 2;
+  case FACE: return 3;
+  case ELEMENT:
+  case SURF_ELEM: return 4;
+  case REGION:
+  case REGION_AVERAGE: return 7;
+  case SURF_REGION: return 8;
+  case NODELIST: return 9;
+  case COIL: return 10;
+  case FREE: return 11;
+  default: return 0;
+  }
+}
+
+unsigned FileCodeToDefinedOn(unsigned code) {
+  using namespace HDF5Codes;
+  switch (code) {
+  case 2: return EDGE;
+  case 3: return FACE;
+  case 4: return ELEMENT;
+  case 5: return SURF_ELEM;
+  case 7: return REGION;
+  case 8: return SURF_REGION;
+  case 9: return NODELIST;
+  case 10: return COIL;
+  case 11: return FREE;
+  default: return NODE;
+  }
+}
+
+unsigned EntryTypeToFileCode(unsigned entryType) {
+  using namespace HDF5Codes;
+  switch (entryType) {
+  case SCALAR: return 1;
+  case VECTOR: return 3;
+  case TENSOR: return 6;
+  case STRING: return 32;
+  default: return 0;
+  }
+}
+
+unsigned FileCodeToEntryType(unsigned code) {
+  using namespace HDF5Codes;
+  switch (code) {
+  case 1: return SCALAR;
+  case 3: return VECTOR;
+  case 6: return TENSOR;
+  case 32: return STRING;
+  default: return NO_DIM;
+  }
+}
+
+} // namespace Tessaron
