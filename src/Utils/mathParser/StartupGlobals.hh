@@ -1,0 +1,24 @@
+#ifndef TESSARON_UTILS_MATHPARSER_STARTUPGLOBALS_HH
+#define TESSARON_UTILS_MATHPARSER_STARTUPGLOBALS_HH
+
+#include <string>
+
+namespace Tessaron {
+
+//! Schema of material files, below the schema folder.
+extern const std::string materialSchemaPath;
+//! XML namespace of material files.
+extern const std::string materialNamespace;
+
+//! Texts that spell zero in coefficient expressions: an operand whose
+//! expression text equals one of them counts as zero.
+extern const std::string zeroText;        // 0.0 with 17 significant digits: "0"
+extern const std::string zeroTextDecimal; // "0.0"
+extern const std::string zeroTextInteger; // "0"
+extern const std::string zeroTextParen;        // "(0)"
+extern const std::string zeroTextDecimalParen; // "(0.0)"
+extern const std::string zeroTextIntegerParen; // "(0)"
+
+} // namespace Tessaron
+
+#endif
