@@ -64,7 +64,7 @@ std::vector<std::string> SplitCsv(const std::string& line) {
 }
 
 std::vector<std::vector<std::string>> ReadCsv(const std::string& file) {
-  std::ifstream in(Test::DataFile(file));
+  std::ifstream in(Tessaron::Test::DataFile(file));
   EXPECT_TRUE(in.good()) << file;
   std::vector<std::vector<std::string>> rows;
   std::string line;
