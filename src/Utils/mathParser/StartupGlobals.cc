@@ -3,6 +3,8 @@
 #include <iomanip>
 #include <sstream>
 
+#include "Utils/NewtonCotes.hh"
+
 namespace Tessaron {
 
 namespace {
@@ -27,5 +29,8 @@ const std::string zeroTextInteger = "0";
 const std::string zeroTextParen = Parenthesised(zeroText);
 const std::string zeroTextDecimalParen = Parenthesised(zeroTextDecimal);
 const std::string zeroTextIntegerParen = Parenthesised(zeroTextInteger);
+
+const StdVector<Vector<double>> closedNewtonCotesWeights =
+    BuildClosedNewtonCotesWeights<Vector<double>>();
 
 } // namespace Tessaron

@@ -3,6 +3,9 @@
 
 #include <string>
 
+#include "MatVec/Vector.hh"
+#include "Utils/StdVector.hh"
+
 namespace Tessaron {
 
 //! Schema of material files, below the schema folder.
@@ -18,6 +21,11 @@ extern const std::string zeroTextInteger; // "0"
 extern const std::string zeroTextParen;        // "(0)"
 extern const std::string zeroTextDecimalParen; // "(0.0)"
 extern const std::string zeroTextIntegerParen; // "(0)"
+
+//! Weights of the closed Newton-Cotes rules on [0, 1]: entry k (1 to 10)
+//! holds the k + 1 weights of the rule with k + 1 points, summing to 1;
+//! entry 0 is empty.
+extern const StdVector<Vector<double>> closedNewtonCotesWeights;
 
 } // namespace Tessaron
 
