@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "General/Environment.hh"
+#include "ToolEnums.hh"
 #include "support/TestSupport.hh"
 
 using namespace Tessaron;
@@ -27,11 +28,6 @@ std::string MessageOf(const std::function<void()>& f) {
   return "<no exception>";
 }
 
-// The run-time tables are registered once per process, as the tool does.
-void RegisterToolEnums() {
-  static bool done = (SetToolEnums(), true);
-  (void)done;
-}
 
 struct CsvRow {
   std::string table, description;
@@ -105,7 +101,7 @@ Live View(const Enum<T>& table) {
 }
 
 std::map<std::string, Live> LiveTables() {
-  RegisterToolEnums();
+  Tessaron::Test::RegisterToolEnums();
   return {
       {"SolutionTypeEnum", View(SolutionTypeEnum)},
       {"MaterialTypeEnum", View(MaterialTypeEnum)},
