@@ -1,0 +1,277 @@
+// Export and Import of Vector<T>: MatrixMarket coordinate, Harwell-Boeing
+// vector and plain value files out, MatrixMarket array and coordinate in.
+
+#include <cstdio>
+#include <fstream>
+#include <limits>
+#include <memory>
+#include <sstream>
+#include <vector>
+
+#include "MatVec/Vector.hh"
+
+namespace Tessaron {
+
+namespace {
+
+// An output file whose every write and the close are checked: a failed
+// write means data that the caller believes written is lost.
+class CheckedFile {
+public:
+  CheckedFile(const std::string& fileName, const std::string& baseName) : base_(baseName) {
+    file_ = std::fopen(fileName.c_str(), "wb");
+    if (!file_)
+      RaiseError("Cannot open file '" << baseName << "' for writing!");
+  }
+  ~CheckedFile() {
+    if (file_)
+      std::fclose(file_);
+  }
+  CheckedFile(const CheckedFile&) = delete;
+  CheckedFile& operator=(const CheckedFile&) = delete;
+
+  template <class... Args> void Print(const char* format, Args... args) {
+    Check(std::fprintf(file_, format, args...));
+  }
+  template <class T> void Entry(const T& value) { Check(PrintSingleEntry(file_, value)); }
+
+  void Close() {
+    std::FILE* file = file_;
+    file_ = nullptr;
+    if (std::fclose(file) != 0)
+      RaiseError("Could not close file '" << base_ << "' after writing!");
+  }
+
+private:
+  void Check(int result) {
+    if (result < 0)
+      RaiseError("Could not write to file '" << base_ << "'!");
+  }
+
+  std::FILE* file_ = nullptr;
+  std::string base_;
+};
+
+template <class T> bool IsNonZeroValue(const T& v) {
+  if constexpr (IsComplexV<T>)
+    return v.real() != 0.0 || v.imag() != 0.0; // NaN compares unequal
+  else
+    return v != T(0);
+}
+
+template <class T> const char* FieldWord() {
+  if constexpr (IsDoubleV<T>)
+    return "real";
+  else if constexpr (IsComplexV<T>)
+    return "complex";
+  else
+    return nullptr;
+}
+
+template <class T> std::string Extension(MatrixOutputFormat format) {
+  switch (static_cast<int>(format)) {
+  case 1:
+    return ".mtx";
+  case 2:
+    return IsDoubleV<T> ? ".rra" : IsComplexV<T> ? ".cra" : "";
+  case 3:
+    return ".vec";
+  default:
+    return "";
+  }
+}
+
+template <class T>
+void WriteMatrixMarket(CheckedFile& out, const T* data, UInt n, const std::vector<UInt>& nz) {
+  if (const char* field = FieldWord<T>())
+    out.Print("%%%%MatrixMarket matrix coordinate %s general\n", field);
+  out.Print("%%\n%% Vector exported by Dorvane\n%%\n");
+  out.Print("%u\t1\t%u\n", n, static_cast<UInt>(nz.size()));
+  for (UInt i : nz) {
+    out.Print("%6u\t%6d\t", i + 1, 1);
+    out.Entry(data[i]);
+    out.Print("\n");
+  }
+}
+
+template <class T>
+void WriteHarwellBoeing(CheckedFile& out, const T* data, UInt n, const std::vector<UInt>& nz) {
+  const UInt nnz = static_cast<UInt>(nz.size());
+  const UInt indexLines = (nnz + 7) / 8;
+  const char* type = IsDoubleV<T> ? "RRA" : IsComplexV<T> ? "CRA" : "";
+  const char* valueFormat = IsDoubleV<T> ? "(1E24.16)" : IsComplexV<T> ? "(2E24.16)" : "";
+  out.Print("%-73s%-8s\n", "Harwell-Boeing vector exported from Dorvane", "No key");
+  out.Print("% 14u% 14d% 14u% 14u% 14d\n", indexLines + nnz + 5, 1, indexLines, nnz, 0);
+  out.Print("%-14s% 14u% 14d% 14u\n", type, n, 1, nnz);
+  out.Print("%-16s%-16s%-20s\n", "(8I10)", "(8I10)", valueFormat);
+  out.Print("% 10d% 10u\n", 1, nnz + 1);
+  for (UInt k = 0; k < nnz; ++k) {
+    out.Print("% 10u", nz[k] + 1);
+    if (k % 8 == 7 || k + 1 == nnz)
+      out.Print("\n");
+  }
+  for (UInt i : nz) {
+    out.Entry(data[i]);
+    out.Print("\n");
+  }
+}
+
+template <class T> void WritePlain(CheckedFile& out, const T* data, UInt n) {
+  for (UInt i = 0; i < n; ++i) {
+    out.Entry(data[i]);
+    out.Print("\n");
+  }
+}
+
+} // namespace
+
+template <class T>
+void Vector<T>::Export(const std::string& baseName, MatrixOutputFormat format) const {
+  CheckedFile out(baseName + Extension<T>(format), baseName);
+  std::vector<UInt> nz;
+  for (UInt i = 0; i < size_; ++i)
+    if (IsNonZeroValue(data_[i]))
+      nz.push_back(i);
+  switch (static_cast<int>(format)) {
+  case 1:
+    WriteMatrixMarket(out, data_, size_, nz);
+    break;
+  case 2:
+    WriteHarwellBoeing(out, data_, size_, nz);
+    break;
+  case 3:
+    WritePlain(out, data_, size_);
+    break;
+  default:
+    break;
+  }
+  out.Close();
+}
+
+namespace {
+
+// MatrixMarket input, read line by line; every refusal names the file.
+class MatrixMarketReader {
+public:
+  MatrixMarketReader(const std::string& baseName) : base_(baseName) {
+    in_.open(baseName + ".mtx");
+    if (!in_)
+      RaiseError("Cannot open file '" << baseName << "' for reading!");
+  }
+
+  bool AtEnd() { return in_.peek() == std::char_traits<char>::eof(); }
+
+  //! The next line; refuses when the data has ended.
+  std::string NextLine() {
+    if (AtEnd())
+      RaiseError("Imported File " << base_ << " contains not enough entries");
+    std::string line;
+    std::getline(in_, line);
+    return line;
+  }
+
+  void SkipRestOfLine() { in_.ignore(std::numeric_limits<std::streamsize>::max(), '\n'); }
+
+  void SkipComments() {
+    while (in_.peek() == '%')
+      SkipRestOfLine();
+  }
+
+  //! Bytes left to read: an upper bound of the entries that can follow.
+  std::uint64_t RemainingBytes() {
+    const std::streampos here = in_.tellg();
+    in_.seekg(0, std::ios::end);
+    const std::streampos end = in_.tellg();
+    in_.seekg(here);
+    return here < 0 || end < here ? 0 : std::uint64_t(end - here);
+  }
+
+  std::ifstream& Stream() { return in_; }
+  const std::string& Base() const { return base_; }
+
+private:
+  std::ifstream in_;
+  std::string base_;
+};
+
+} // namespace
+
+template <class T>
+void Vector<T>::Import(const std::string& baseName, bool checkSize) {
+  const char* field = FieldWord<T>();
+  if (!field)
+    RaiseError("Entry Type of the Matrix is not supported by the Import Method");
+  MatrixMarketReader reader(baseName);
+  std::string banner, object, storage, fieldWord;
+  if (!(reader.Stream() >> banner >> object >> storage >> fieldWord))
+    RaiseError("The header of the input file '" << baseName << "'could not be read properly");
+  reader.SkipRestOfLine();
+  if (banner != "%%MatrixMarket")
+    RaiseError("The Input File '" << baseName
+               << "'has not the MatrixMarket format, first line must start with %%MatrixMarket");
+  if (object != "matrix")
+    RaiseError("Only object type 'matrix' of the MatrixMarket format is supported");
+  if (fieldWord != field)
+    RaiseError("Entry Type does not match the type of the imported file");
+  reader.SkipComments();
+  std::istringstream sizeLine(reader.NextLine());
+
+  auto checkShape = [&](UInt rows, UInt cols) {
+    if (checkSize) {
+      if (cols != 1 || rows != size_)
+        RaiseError("Input Matrix should be a [" << size_ << " x 1] - matrix");
+    } else {
+      if (cols != 1)
+        RaiseError("Input Matrix should have only 1 column");
+    }
+  };
+
+  if (storage == "array") {
+    UInt rows = 0, cols = 0;
+    if (!(sizeLine >> rows >> cols))
+      RaiseError("Unable to read the amount of rows and columns in the input file '"
+                 << baseName << "'");
+    checkShape(rows, cols);
+    // Every entry needs at least a digit and a line break: a row count the
+    // data cannot hold is refused before the vector is sized for it.
+    if (std::uint64_t(rows) > (reader.RemainingBytes() + 1) / 2)
+      RaiseError("Imported File " << baseName << " contains not enough entries");
+    Resize(rows);
+    for (UInt k = 0; k < rows; ++k) {
+      std::istringstream line(reader.NextLine());
+      ReadSingleEntry(line, data_[k]);
+    }
+  } else if (storage == "coordinate") {
+    UInt rows = 0, cols = 0, count = 0;
+    if (!(sizeLine >> rows >> cols >> count))
+      RaiseError("Unable to read the amount of rows, columns and non-zero entries in the "
+                 << "input file '" << baseName << "'");
+    checkShape(rows, cols);
+    Resize(rows);
+    Init();
+    for (UInt k = 0; k < count; ++k) {
+      std::istringstream line(reader.NextLine());
+      long long row = 0, col = 0;
+      if (!(line >> row >> col))
+        RaiseError("Imported File " << baseName << " holds an entry line without row and "
+                   << "column index");
+      if (row < 1 || row > static_cast<long long>(rows) || col != 1)
+        RaiseError("Imported File " << baseName << " holds the entry (" << row << ", " << col
+                   << ") outside the " << rows << " x 1 matrix");
+      T value;
+      ReadSingleEntry(line, value);
+      data_[row - 1] = value;
+    }
+  } else {
+    RaiseError("Matrix format is not specified in the Import file");
+  }
+}
+
+template void Vector<UInt>::Export(const std::string&, MatrixOutputFormat) const;
+template void Vector<Double>::Export(const std::string&, MatrixOutputFormat) const;
+template void Vector<Complex>::Export(const std::string&, MatrixOutputFormat) const;
+template void Vector<UInt>::Import(const std::string&, bool);
+template void Vector<Double>::Import(const std::string&, bool);
+template void Vector<Complex>::Import(const std::string&, bool);
+
+} // namespace Tessaron
