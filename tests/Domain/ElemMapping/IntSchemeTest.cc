@@ -1,0 +1,436 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <tuple>
+
+#include "Domain/ElemMapping/Elem.hh"
+#include "Domain/ElemMapping/IntScheme.hh"
+#include "support/TestSupport.hh"
+
+using namespace Tessaron;
+
+namespace {
+
+std::string MessageOf(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const Exception& e) {
+    return e.GetMsg();
+  }
+  return "<no exception>";
+}
+
+IntegOrder Aniso(UInt a, UInt b, UInt c) {
+  IntegOrder o;
+  o.SetAnisoOrder(StdVector<UInt>{a, b, c});
+  return o;
+}
+
+//! One scheme for the read-only tests: building it is the expensive part.
+IntScheme& SharedScheme() {
+  static IntScheme scheme;
+  return scheme;
+}
+
+//! Exact monomial integrals of the reference domains (closed forms computed
+//! in rational arithmetic, see make_monomial_integrals.py).
+class Moments {
+public:
+  Moments() {
+    std::ifstream in(Tessaron::Test::DataFile("ElemMapping/monomial_integrals.txt"));
+    std::string shape;
+    int a, b, c;
+    double num, den;
+    while (in >> shape >> a >> b >> c >> num >> den)
+      table_[{shape, a, b, c}] = num / den;
+    EXPECT_GT(table_.size(), 600u);
+  }
+  double Get(const std::string& shape, int a, int b = 0, int c = 0) const {
+    auto it = table_.find({shape, a, b, c});
+    return it == table_.end() ? 0.0 : it->second;
+  }
+  //! Integral over the reference domain of a shape.
+  double Exact(ShapeType s, int a, int b, int c) const {
+    switch (s) {
+    case ST_LINE: return Get("line", a);
+    case ST_QUAD: return Get("line", a) * Get("line", b);
+    case ST_HEX: return Get("line", a) * Get("line", b) * Get("line", c);
+    case ST_TRIA: return Get("tria", a, b);
+    case ST_TET: return Get("tet", a, b, c);
+    case ST_WEDGE: return Get("tria", a, b) * Get("line", c);
+    case ST_PYRA: return Get("pyra", a, b, c);
+    default: return 0.0;
+    }
+  }
+
+private:
+  std::map<std::tuple<std::string, int, int, int>, double> table_;
+};
+
+//! Highest polynomial degree in one variable that an n-point Gauss rule
+//! integrates exactly, n = floor(order / 2) + 1.
+int GaussDeg(UInt order) { return 2 * static_cast<int>(order / 2 + 1) - 1; }
+
+//! Whether the rule (shape, method, single order s) must integrate x^a y^b z^c
+//! exactly, from the construction of the rule.
+bool MustBeExact(ShapeType shape, IntScheme::IntegMethod m, int s, int a, int b, int c) {
+  const int tot = a + b + c;
+  const int tabTet[] = {0, 1, 2, 3, 5, 5, 6};
+  auto collapsedTria = [&](int a, int b) { return a <= GaussDeg(s) && a + b + 1 <= GaussDeg(s + 1); };
+  switch (shape) {
+  case ST_LINE:
+    return m == IntScheme::LOBATTO ? a <= 2 * s - 1 : a <= GaussDeg(s);
+  case ST_QUAD:
+  case ST_HEX: {
+    const bool eco = m == IntScheme::GAUSS_ECO && !(shape == ST_HEX && (s == 2 || s == 3));
+    if (eco)
+      return tot <= (s == 1 ? 1 : 2 * (s / 2) + 1);
+    const int d = m == IntScheme::LOBATTO ? 2 * s - 1 : GaussDeg(s);
+    return a <= d && b <= d && c <= d;
+  }
+  case ST_TRIA:
+    return s <= 6 ? tot <= s : collapsedTria(a, b);
+  case ST_TET:
+    return s <= 6 ? tot <= tabTet[s]
+                  : a <= GaussDeg(s) && a + b + 1 <= GaussDeg(s + 1) && tot + 2 <= GaussDeg(s + 1);
+  case ST_WEDGE:
+    return c <= GaussDeg(s) && (s <= 6 ? a + b <= s : collapsedTria(a, b));
+  case ST_PYRA:
+    return a <= GaussDeg(s) && b <= GaussDeg(s) && tot + 2 <= GaussDeg(s);
+  default:
+    return false;
+  }
+}
+
+//! Absolute tolerance per rule, from the digits its stored values carry.
+double Tolerance(ShapeType shape, IntScheme::IntegMethod m, int s) {
+  if (shape == ST_TET && s == 2)
+    return 1e-6; // 7-digit orbit values
+  if (shape == ST_TET && s >= 4 && s <= 6)
+    return 1e-9; // 12-digit orbit values
+  if (shape == ST_HEX && m == IntScheme::GAUSS_ECO && s >= 8)
+    return 1e-8;
+  if (shape == ST_WEDGE && s == 2)
+    return 1e-10; // line nodes stored with 11 digits
+  return 1e-12;
+}
+
+} // namespace
+
+TEST(IntScheme, CountersAfterConstruction) {
+  IntScheme scheme;
+  const std::pair<ShapeType, UInt> expected[] = {{ST_LINE, 135}, {ST_TRIA, 288},  {ST_QUAD, 764},
+                                                 {ST_TET, 1368}, {ST_HEX, 5314}, {ST_PYRA, 1330},
+                                                 {ST_WEDGE, 1346}};
+  for (const auto& [shape, count] : expected)
+    EXPECT_EQ(scheme.GetPointCounter(shape), count) << ShapeTypeEnum.ToString(shape);
+
+  // A new rule continues the numbers of its shape type.
+  StdVector<LocPoint> p;
+  StdVector<double> w;
+  scheme.GetIntPoints(ST_LINE, IntScheme::GAUSS, IntegOrder(11), p, w);
+  ASSERT_EQ(p.GetSize(), 6u);
+  for (UInt i = 0; i < 6; ++i)
+    EXPECT_EQ(p[i].number, static_cast<int>(135 + i));
+  // Asking again hands out no new numbers.
+  scheme.GetIntPoints(ST_LINE, IntScheme::GAUSS, IntegOrder(11), p, w);
+  EXPECT_EQ(p[0].number, 135);
+  EXPECT_EQ(scheme.GetPointCounter(ST_LINE), 141u);
+}
+
+TEST(IntScheme, PrecomputedRulesIntegrateMonomialsExactly) {
+  Moments moments;
+  IntScheme& scheme = SharedScheme();
+  const std::pair<ShapeType, std::vector<IntScheme::IntegMethod>> plan[] = {
+      {ST_LINE, {IntScheme::GAUSS, IntScheme::GAUSS_ECO, IntScheme::LOBATTO}},
+      {ST_TRIA, {IntScheme::GAUSS, IntScheme::GAUSS_ECO}},
+      {ST_QUAD, {IntScheme::GAUSS, IntScheme::GAUSS_ECO, IntScheme::LOBATTO}},
+      {ST_TET, {IntScheme::GAUSS, IntScheme::GAUSS_ECO}},
+      {ST_HEX, {IntScheme::GAUSS, IntScheme::GAUSS_ECO, IntScheme::LOBATTO}},
+      {ST_PYRA, {IntScheme::GAUSS, IntScheme::GAUSS_ECO}},
+      {ST_WEDGE, {IntScheme::GAUSS, IntScheme::GAUSS_ECO}}};
+  const int dims[] = {0, 0, 1, 2, 2, 3, 3, 3, 3};
+  for (const auto& [shape, methods] : plan) {
+    const int dim = dims[shape];
+    for (IntScheme::IntegMethod m : methods) {
+      for (int s = 1; s <= 10; ++s) {
+        auto rule = scheme.FindIntPoints(shape, m, IntegOrder(s));
+        const StdVector<LocPoint>& p = rule.first;
+        const StdVector<double>& w = rule.second;
+        ASSERT_EQ(p.GetSize(), w.GetSize());
+        const double tol = Tolerance(shape, m, s);
+        int checked = 0;
+        const int maxDeg = dim == 1 ? 21 : (dim == 2 && shape == ST_QUAD) || shape == ST_HEX ? 21 : 12;
+        for (int a = 0; a <= maxDeg; ++a)
+          for (int b = 0; b <= (dim > 1 ? maxDeg : 0); ++b)
+            for (int c = 0; c <= (dim > 2 ? maxDeg : 0); ++c) {
+              if (!MustBeExact(shape, m, s, a, b, c))
+                continue;
+              double sum = 0.0;
+              for (UInt i = 0; i < p.GetSize(); ++i) {
+                ASSERT_EQ(p[i].coords.GetSize(), static_cast<UInt>(dim));
+                double v = w[i] * std::pow(p[i].coords[0], a);
+                if (dim > 1)
+                  v *= std::pow(p[i].coords[1], b);
+                if (dim > 2)
+                  v *= std::pow(p[i].coords[2], c);
+                sum += v;
+              }
+              ++checked;
+              ASSERT_NEAR(sum, moments.Exact(shape, a, b, c), tol)
+                  << ShapeTypeEnum.ToString(shape) << " " << IntegMethodEnum.ToString(m)
+                  << " order " << s << " monomial " << a << " " << b << " " << c;
+            }
+        if (shape != ST_PYRA || s >= 2) {
+          EXPECT_GT(checked, 0) << ShapeTypeEnum.ToString(shape) << " order " << s;
+        }
+      }
+    }
+  }
+}
+
+TEST(IntScheme, GaussLegendreMatchesNumpy) {
+  Tessaron::Test::TempDir dir;
+  for (UInt order : {38u, 39u, 40u, 41u}) { // 20 points from the table, 21 by Newton
+    StdVector<double> x, w;
+    IntScheme::CalcGaussLegendre1D(order, x, w);
+    const UInt n = order / 2 + 1;
+    ASSERT_EQ(x.GetSize(), n);
+    const std::string file = dir.File("leggauss.txt");
+    std::ostringstream cmd;
+    cmd << Tessaron::Test::Python() << " -c \"import numpy; x, w = numpy.polynomial.legendre.leggauss(" << n
+        << "); numpy.savetxt('" << file << "', numpy.column_stack([x, w]), fmt='%.17g')\"";
+    ASSERT_EQ(Tessaron::Test::RunCommand(cmd.str()), 0);
+    std::ifstream in(file);
+    for (UInt i = 0; i < n; ++i) {
+      double xr, wr;
+      ASSERT_TRUE(in >> xr >> wr);
+      EXPECT_NEAR(x[i], xr, 1e-10) << "n " << n << " i " << i;
+      EXPECT_NEAR(w[i], wr, 1e-10) << "n " << n << " i " << i;
+    }
+  }
+}
+
+TEST(IntScheme, OneDimensionalRules) {
+  StdVector<double> x, w;
+  const std::pair<UInt, UInt> counts[] = {{0, 1}, {1, 1}, {2, 2}, {3, 2}, {10, 6}};
+  for (auto [order, n] : counts) {
+    IntScheme::CalcGaussLegendre1D(order, x, w);
+    EXPECT_EQ(x.GetSize(), n) << "order " << order;
+  }
+  IntScheme::CalcGaussLegendre1D(1, x, w);
+  EXPECT_EQ(x[0], 0.0);
+  EXPECT_EQ(w[0], 2.0);
+
+  IntScheme::CalcGaussLobatto1D(1, x, w);
+  ASSERT_EQ(x.GetSize(), 2u);
+  EXPECT_EQ(x[0], -1.0);
+  EXPECT_EQ(x[1], 1.0);
+  EXPECT_DOUBLE_EQ(w[0], 1.0);
+  EXPECT_DOUBLE_EQ(w[1], 1.0);
+  IntScheme::CalcGaussLobatto1D(2, x, w);
+  ASSERT_EQ(x.GetSize(), 3u);
+  EXPECT_EQ(x[0], -1.0);
+  EXPECT_EQ(x[1], 1.0);
+  EXPECT_NEAR(x[2], 0.0, 1e-15);
+  EXPECT_DOUBLE_EQ(w[0], 1.0 / 3.0);
+  EXPECT_DOUBLE_EQ(w[1], 1.0 / 3.0);
+  EXPECT_DOUBLE_EQ(w[2], 4.0 / 3.0);
+  // Interior nodes ascend after the two end points; a high order converges.
+  IntScheme::CalcGaussLobatto1D(60, x, w);
+  for (UInt i = 3; i < x.GetSize(); ++i)
+    EXPECT_LT(x[i - 1], x[i]);
+  double sum = 0.0;
+  for (UInt i = 0; i < w.GetSize(); ++i)
+    sum += w[i];
+  EXPECT_NEAR(sum, 2.0, 1e-12);
+  EXPECT_EQ(MessageOf([&] { IntScheme::CalcGaussLobatto1D(0, x, w); }),
+            "Gauss-Lobatto points are defined for orders of at least 1, not for order 0");
+}
+
+TEST(IntScheme, RuleShapesAndPoints) {
+  IntScheme& scheme = SharedScheme();
+  StdVector<LocPoint> p;
+  StdVector<double> w;
+
+  scheme.GetIntPoints(ST_QUAD, IntScheme::LOBATTO, IntegOrder(1), p, w);
+  ASSERT_EQ(p.GetSize(), 4u);
+  const double corners[4][2] = {{-1, -1}, {-1, 1}, {1, -1}, {1, 1}};
+  for (UInt i = 0; i < 4; ++i) {
+    EXPECT_EQ(p[i].coords[0], corners[i][0]);
+    EXPECT_EQ(p[i].coords[1], corners[i][1]);
+    EXPECT_DOUBLE_EQ(w[i], 1.0);
+  }
+
+  // Anisotropic (4, 2, 6): Gauss product 3 x 2 with the first coordinate
+  // outermost; the triangle takes the third order.
+  scheme.GetIntPoints(ST_QUAD, IntScheme::GAUSS, Aniso(4, 2, 6), p, w);
+  ASSERT_EQ(p.GetSize(), 6u);
+  EXPECT_EQ(p[0].coords[0], p[1].coords[0]);
+  EXPECT_NE(p[0].coords[1], p[1].coords[1]);
+  scheme.GetIntPoints(ST_TRIA, IntScheme::GAUSS, Aniso(4, 2, 6), p, w);
+  EXPECT_EQ(p.GetSize(), 12u);
+
+  struct Single {
+    ShapeType shape;
+    IntScheme::IntegMethod method;
+    UInt order;
+    std::vector<double> point;
+    double weight;
+  };
+  const Single singles[] = {
+      {ST_TRIA, IntScheme::GAUSS, 0, {0.25, 0.5}, 0.5},
+      {ST_TET, IntScheme::GAUSS, 0, {0.125, 0.25, 0.5}, 0.125},
+      {ST_PYRA, IntScheme::GAUSS, 1, {0.0, 0.0, 0.5}, 1.0},
+      {ST_PYRA, IntScheme::LOBATTO, 1, {0.0, 0.0, 0.5}, 1.0},
+      {ST_PYRA, IntScheme::CHEBYSHEV, 1, {0.0, 0.0, 0.5}, 1.0},
+  };
+  for (const Single& c : singles) {
+    scheme.GetIntPoints(c.shape, c.method, IntegOrder(c.order), p, w);
+    ASSERT_EQ(p.GetSize(), 1u) << ShapeTypeEnum.ToString(c.shape);
+    for (UInt d = 0; d < c.point.size(); ++d)
+      EXPECT_DOUBLE_EQ(p[0].coords[d], c.point[d]);
+    EXPECT_DOUBLE_EQ(w[0], c.weight);
+  }
+
+  const std::tuple<ShapeType, IntScheme::IntegMethod, UInt, UInt> counts[] = {
+      {ST_TRIA, IntScheme::GAUSS, 7, 20},      {ST_TET, IntScheme::GAUSS, 7, 100},
+      {ST_WEDGE, IntScheme::GAUSS, 7, 80},     {ST_HEX, IntScheme::GAUSS_ECO, 2, 8},
+      {ST_HEX, IntScheme::GAUSS_ECO, 3, 8},    {ST_QUAD, IntScheme::GAUSS_ECO, 12, 36},
+      {ST_QUAD, IntScheme::GAUSS_ECO, 15, 45}, {ST_HEX, IntScheme::GAUSS_ECO, 11, 89},
+      {ST_WEDGE, IntScheme::GAUSS, 0, 1},
+  };
+  for (const auto& [shape, method, order, n] : counts) {
+    scheme.GetIntPoints(shape, method, IntegOrder(order), p, w);
+    EXPECT_EQ(p.GetSize(), n) << ShapeTypeEnum.ToString(shape) << " order " << order;
+  }
+
+  // The stored 36-point rule sums to 4 only to about 1e-7; the 45-point rule is exact.
+  scheme.GetIntPoints(ST_QUAD, IntScheme::GAUSS_ECO, IntegOrder(14), p, w);
+  double sum = 0.0;
+  for (UInt i = 0; i < w.GetSize(); ++i)
+    sum += w[i];
+  EXPECT_NEAR(sum, 4.0, 1e-12);
+}
+
+TEST(IntScheme, KeysDifferInFlags) {
+  IntScheme scheme;
+  IntegOrder notSet;
+  notSet.SetAnisoOrder(StdVector<UInt>{3, 3, 3});
+  IntegOrder isoNotSet; // orders 3, 3, 3 without the set flag
+  isoNotSet += 3;
+  auto a = scheme.FindIntPoints(ST_LINE, IntScheme::GAUSS, IntegOrder(3));
+  auto b = scheme.FindIntPoints(ST_LINE, IntScheme::GAUSS, notSet);
+  auto c = scheme.FindIntPoints(ST_LINE, IntScheme::GAUSS, isoNotSet);
+  EXPECT_NE(a.first[0].number, b.first[0].number);
+  EXPECT_NE(b.first[0].number, c.first[0].number);
+  EXPECT_NE(&a.first, &b.first);
+  EXPECT_EQ(a.first[0].coords[0], b.first[0].coords[0]);
+  EXPECT_EQ(scheme.GetPointCounter(ST_LINE), 135u + 4u);
+}
+
+TEST(IntScheme, Refusals) {
+  IntScheme scheme;
+  StdVector<LocPoint> p;
+  StdVector<double> w;
+  auto get = [&](ShapeType s, IntScheme::IntegMethod m, const IntegOrder& o) {
+    return MessageOf([&] { scheme.GetIntPoints(s, m, o, p, w); });
+  };
+  const UInt before = scheme.GetPointCounter(ST_HEX);
+  struct Case {
+    ShapeType shape;
+    IntScheme::IntegMethod method;
+    UInt order;
+    const char* message;
+  };
+  const Case cases[] = {
+      {ST_LINE, IntScheme::CHEBYSHEV, 2, "Integration points of method Chebyshev not defined for 1D line elements"},
+      {ST_TRIA, IntScheme::LOBATTO, 2, "Integration points of method Lobatto not defined for 2D triangular elements"},
+      {ST_QUAD, IntScheme::GAUSS_ECO, 0, "Integration points of method GaussEco only defined up to order 15 for quad elements"},
+      {ST_QUAD, IntScheme::GAUSS_ECO, 16, "Integration points of method GaussEco only defined up to order 15 for quad elements"},
+      {ST_QUAD, IntScheme::UNDEFINED, 2, "Integration points of method Undefined not defined for 2D quad elements"},
+      {ST_TET, IntScheme::LOBATTO, 2, "Integration points of method Lobatto not defined for 3D tet elements"},
+      {ST_HEX, IntScheme::GAUSS_ECO, 12, "Integration points of method GaussEco only defined up to order 11 for 3D hex elements"},
+      {ST_HEX, IntScheme::GAUSS_ECO, 0, "Integration points of method GaussEco only defined up to order 11 for 3D hex elements"},
+      {ST_HEX, IntScheme::CHEBYSHEV, 2, "Integration points of method Chebyshev not defined for 3D hex elements"},
+      {ST_WEDGE, IntScheme::LOBATTO, 2, "Integration points of method Lobatto not defined for 3D wedge elements"},
+      {ST_POINT, IntScheme::GAUSS, 2, "Shape type POINTnot known"},
+      {ST_LINE, IntScheme::LOBATTO, 0, "Gauss-Lobatto points are defined for orders of at least 1, not for order 0"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(get(c.shape, c.method, IntegOrder(c.order)), c.message);
+  // Nothing was stored or numbered; the scheme is still usable.
+  EXPECT_EQ(scheme.GetPointCounter(ST_HEX), before);
+  EXPECT_EQ(get(ST_HEX, IntScheme::GAUSS_ECO, IntegOrder(11)), "<no exception>");
+
+  std::map<int, LocPoint> byNumber;
+  EXPECT_EQ(MessageOf([&] { scheme.GetIntPointsByNumber(byNumber, ST_LINE, IntScheme::GAUSS, IntegOrder(11)); }),
+            "No integration points defined for  order '11 (isotropic)' !");
+  EXPECT_EQ(MessageOf([&] { scheme.GetIntPointsByNumber(byNumber, ST_TRIA, IntScheme::LOBATTO, IntegOrder(3)); }),
+            "No integration points defined for element of type 'TRIA' and order 3 (isotropic)!");
+  EXPECT_EQ(MessageOf([&] { scheme.GetIntPointsByNumber(byNumber, ST_LINE, IntScheme::CHEBYSHEV, IntegOrder(1)); }),
+            "No integration points defined for  'Chebyshev' integration!");
+  // A pyramid rule requested with Chebyshev makes the method known.
+  scheme.GetIntPoints(ST_PYRA, IntScheme::CHEBYSHEV, IntegOrder(2), p, w);
+  EXPECT_EQ(MessageOf([&] { scheme.GetIntPointsByNumber(byNumber, ST_LINE, IntScheme::CHEBYSHEV, IntegOrder(2)); }),
+            "No integration points defined for element of type 'LINE' and order 2 (isotropic)!");
+
+  scheme.GetIntPointsByNumber(byNumber, ST_HEX, IntScheme::GAUSS, IntegOrder(1));
+  ASSERT_EQ(byNumber.size(), 1u);
+  EXPECT_EQ(byNumber.begin()->first, byNumber.begin()->second.number);
+}
+
+TEST(IntegOrder, ValueRecord) {
+  IntegOrder d;
+  EXPECT_FALSE(d.IsSet());
+  EXPECT_TRUE(d.IsIsotropic());
+  EXPECT_EQ(d.ToString(), "0 (isotropic)");
+  EXPECT_EQ(IntegOrder(3).ToString(), "3 (isotropic)");
+  EXPECT_EQ(Aniso(1, 2, 3).ToString(), "1, 2, 3 (anisotropic)");
+  EXPECT_EQ(Aniso(1, 2, 3).GetSingleOrder(), 3u);
+
+  IntegOrder sum = Aniso(1, 2, 3);
+  sum += IntegOrder(2);
+  EXPECT_EQ(sum.ToString(), "3, 4, 5 (anisotropic)");
+  EXPECT_TRUE((d + 2).IsSet());
+  EXPECT_EQ((Aniso(1, 2, 3) * 2).ToString(), "2, 4, 6 (anisotropic)");
+  EXPECT_EQ((IntegOrder(4) - 1).ToString(), "3 (isotropic)");
+  EXPECT_EQ(MessageOf([] { (void)(IntegOrder(0) - 1); }), "Integration order -1 is out of range");
+
+  // Equality sees the flags, the hash only the orders.
+  IntegOrder iso3(3), aniso3 = Aniso(3, 3, 3), unset3;
+  unset3 += 3;
+  EXPECT_FALSE(iso3 == aniso3);
+  EXPECT_FALSE(iso3 == unset3);
+  EXPECT_EQ(iso3.Hash(), aniso3.Hash());
+}
+
+TEST(IntegOrder, HashIsTheSpecifiedMix) {
+  // Reference values from an independent Python evaluation of the mix:
+  // x = h + 0x9e3779b9 + o; x ^= x >> 32; x *= 0xe9846af9b1a615d;
+  // x ^= x >> 32; x *= 0xe9846af9b1a615d; x ^= x >> 28; h = x (mod 2^64).
+  std::ostringstream cmd;
+  cmd << Tessaron::Test::Python() << " -c \""
+      << "M=(1<<64)-1\n"
+         "def h(os):\n"
+         "  r=0\n"
+         "  for o in os:\n"
+         "    x=(r+0x9e3779b9+o)&M; x^=x>>32; x=(x*0xe9846af9b1a615d)&M; x^=x>>32; "
+         "x=(x*0xe9846af9b1a615d)&M; x^=x>>28; r=x\n"
+         "  return r\n"
+         "print(h([0,0,0]), h([3,3,3]), h([1,2,3]), h([10,0,7]))\"";
+  std::string out;
+  ASSERT_EQ(Tessaron::Test::RunCommand(cmd.str(), &out), 0);
+  std::istringstream in(out);
+  unsigned long long ref[4];
+  for (auto& r : ref)
+    ASSERT_TRUE(in >> r);
+  EXPECT_EQ(IntegOrder().Hash(), ref[0]);
+  EXPECT_EQ(IntegOrder(3).Hash(), ref[1]);
+  EXPECT_EQ(Aniso(1, 2, 3).Hash(), ref[2]);
+  EXPECT_EQ(Aniso(10, 0, 7).Hash(), ref[3]);
+}
