@@ -1,0 +1,7 @@
+#include "General/Excitation/Excitation.hh"
+
+namespace Tessaron {
+
+Excitation::~Excitation() = default;
+
+} // namespace Tessaron
