@@ -1,0 +1,225 @@
+#ifndef TESSARON_DOMAIN_MESH_GRID_HH
+#define TESSARON_DOMAIN_MESH_GRID_HH
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "Domain/ElemMapping/Elem.hh"
+#include "Domain/Mesh/EntityList.hh"
+#include "General/Enum.hh"
+#include "MatVec/Vector.hh"
+#include "MatVec/Matrix.hh"
+#include "Utils/StdVector.hh"
+
+namespace Tessaron {
+
+class ParamNode;
+class Timer;
+class IntScheme;
+class NodeGeometry;
+
+//! One record of the grid's region table.
+struct RegionData {
+  RegionIdType id = -1;       //!< equal to the index in the region table
+  std::string name;
+  int type = 0;               //!< 0 unclassified, 1 volume, 2 surface
+  int listIndex = -1;         //!< index in the volume or surface region lists
+  bool regular = false;       //!< the region is a regular grid
+  bool hom = true;            //!< reported as "hom" by the grid information
+  bool midPointsComputed = false;
+};
+
+//! The in-memory unstructured mesh: nodes, elements, regions and named node
+//! and element lists. Regions, named node lists and named element lists share
+//! one name space per grid. Readers fill a grid through this interface, then
+//! FinishInit completes it; everything else reads it through this interface.
+class Grid {
+public:
+  //! Reserved region ids of the region enumeration.
+  static constexpr RegionIdType ALL_REGIONS = -2;
+  static constexpr RegionIdType NO_REGION = -1;
+
+  //! Kinds of the entity name space.
+  enum NameKind { NAME_REGION = 1, NAME_NODES = 2, NAME_ELEMS = 3 };
+
+  virtual ~Grid();
+
+  // ---- region registry ------------------------------------------------------
+  UInt GetDim() const { return dim_; }
+  //! Appends a region with the next id and enters its name in the region
+  //! enumeration and the name space.
+  RegionIdType RegisterRegion(const std::string& name, bool regular);
+  void RegisterRegions(const StdVector<std::string>& names, StdVector<RegionIdType>& ids);
+  //! Registers and classifies a new region (1 volume, 2 surface) of a
+  //! completed grid.
+  RegionIdType AddRegion(const std::string& name, int type);
+  RegionIdType GetRegionId(const std::string& name, bool noThrow) const;
+  std::string GetRegionName(RegionIdType id) const;
+  void GetRegionNames(StdVector<std::string>& names) const;
+  UInt GetNumRegions() const { return regionData_.GetSize(); }
+  void GetVolRegionIds(StdVector<RegionIdType>& ids) const { ids = volRegionIds_; }
+  void GetSurfRegionIds(StdVector<RegionIdType>& ids) const { ids = surfRegionIds_; }
+  UInt GetNumSurfRegions() const { return surfRegionIds_.GetSize(); }
+  //! False when some volume region is not a regular grid.
+  bool IsRegular() const;
+  Enum<RegionIdType> GetRegionEnum() const { return regionEnum_; }
+
+  // ---- entity lists -----------------------------------------------------------
+  //! A new list of the given kind for the region or named group `name`.
+  std::shared_ptr<EntityList> GetEntityList(EntityList::ListType type, const std::string& name);
+  //! Dimension of the elements of a region or named group (0 for named nodes).
+  UInt GetEntityDim(const std::string& name) const;
+
+  // ---- checked filling from outside data --------------------------------------
+  //! SetElemData for a connectivity whose length is known: a connectivity
+  //! shorter than the element type's node count is refused.
+  void SetElemData(UInt elemNum, FEType type, RegionIdType region,
+                   const StdVector<UInt>& connect);
+
+  // ---- virtual interface: defaults refuse -------------------------------------
+  virtual bool IsQuadratic() const = 0;
+  virtual void WriteGridToInfo(std::shared_ptr<ParamNode> info);
+
+  // nodes
+  virtual void AddNodes(const StdVector<Vector<double>>& coords, StdVector<UInt>& nodeNums);
+  virtual void AddNodes(UInt count);
+  virtual void AddNode(const Vector<double>& coord, UInt& nodeNum);
+  virtual void SetNodeCoordinate(UInt node, const Vector<double>& coord) = 0;
+  virtual UInt GetNumNodes(RegionIdType region = ALL_REGIONS) const = 0;
+  virtual void GetNodeCoordinate(Vector<double>& coord, UInt node, bool updated) const = 0;
+  virtual void GetNodeCoordinates(StdVector<Vector<double>>& coords, const StdVector<UInt>& nodes,
+                                  bool updated) const = 0;
+  virtual void GetNodeCoordinate3D(Vector<double>& coord, UInt node, bool updated) const = 0;
+  virtual void GetNodeCoordMatrix(Matrix<double>& coords, const StdVector<UInt>& nodes,
+                                  bool updated) const = 0;
+  virtual void SetNodeOffsets(const StdVector<UInt>& nodes, const Vector<double>& values) = 0;
+  virtual bool HasNodeOffsets() const = 0;
+
+  // node-to-element adjacency
+  virtual void GetElemsNextToNode(StdVector<const Elem*>& elems, const UInt& node,
+                                  const StdVector<RegionIdType>& regions) = 0;
+  virtual void GetElemsNextToNode(StdVector<const Elem*>& elems, const UInt& node) = 0;
+  virtual void GetElemsNextToNodes(StdVector<const Elem*>& elems, const StdVector<UInt>& nodes,
+                                   const StdVector<RegionIdType>& regions) = 0;
+  virtual void GetNumElemsNextToNode(UInt& count, const UInt& node,
+                                     const StdVector<RegionIdType>& regions) = 0;
+  virtual void ClearNodeElemMap() = 0;
+  virtual void MapNodesToElems() = 0;
+  virtual StdVector<Elem*> GetElemsOfNode(UInt node) = 0;
+
+  // elements
+  virtual void AddElems(UInt count) = 0;
+  virtual void ReserveElems(UInt count) = 0;
+  virtual void SetElemData(UInt elemNum, FEType type, RegionIdType region, const UInt* connect) = 0;
+  virtual void GetElemData(UInt elemNum, FEType& type, RegionIdType& region, UInt* connect) const;
+  virtual UInt GetNumElems(const StdVector<RegionIdType>& regions) const = 0;
+  virtual UInt GetNumElems(RegionIdType region = ALL_REGIONS) const = 0;
+  virtual UInt GetNumElemsOfType(FEType type) const = 0;
+  virtual UInt GetNumElemsOfDim(UInt dim) const = 0;
+  virtual UInt GetNumVolElems(RegionIdType region) const = 0;
+  virtual UInt GetNumSurfElems(RegionIdType region) const = 0;
+  virtual Elem* GetElem(UInt elemNum) const = 0;
+  virtual void GetElemNodes(StdVector<UInt>& nodes, UInt elemNum) const = 0;
+  virtual void GetNodesOfElems(StdVector<UInt>& nodes, const StdVector<Elem*>& elems,
+                               bool byType) const = 0;
+  virtual void GetNodesOfElems(StdVector<UInt>& nodes, const StdVector<const Elem*>& elems,
+                               bool byType) const = 0;
+  virtual void GetNodesByRegion(StdVector<UInt>& nodes, RegionIdType region) const = 0;
+  virtual void GetElemNumsByRegion(StdVector<UInt>& elemNums, RegionIdType region) const = 0;
+  virtual UInt GetMaxNumNodesPerElem() const;
+  virtual void SetElemRegion(UInt elemNum, RegionIdType region);
+  virtual RegionIdType GetElemRegion(UInt elemNum) const;
+  virtual void GetElemRegion(UInt elemNum, RegionIdType& region) const;
+  virtual void MapElemNeighbours();
+  virtual void GetElems(StdVector<Elem*>& elems, RegionIdType region = ALL_REGIONS) const = 0;
+  virtual void GetVolElems(StdVector<Elem*>& elems, RegionIdType region = ALL_REGIONS) const = 0;
+  virtual void GetSurfElems(StdVector<SurfElem*>& elems, RegionIdType region) const = 0;
+  virtual void UnsupportedQuery() const = 0;
+  virtual void GetSurfElemsNextToElem(UInt elemNum, StdVector<SurfElem*>& surfElems,
+                                      RegionIdType surfRegion) const = 0;
+  virtual void GetVolRegionsOfRegion(RegionIdType region, StdVector<RegionIdType>& volRegions) const = 0;
+  virtual StdVector<UInt> GetNumElemsPerDim() const;
+  virtual void AddSurfElems(RegionIdType region, const StdVector<SurfElem*>& elems,
+                            StdVector<UInt>& elemNums);
+  virtual void AddVolElems(RegionIdType region, const StdVector<Elem*>& elems,
+                           StdVector<UInt>& elemNums);
+  virtual void DeleteElemsOfRegion(RegionIdType region);
+
+  // named nodes and elements
+  virtual UInt GetNumNamedNodes(const std::string& name) const = 0;
+  virtual void AddNamedNodes(const std::string& name, const StdVector<UInt>& nodes) = 0;
+  virtual void GetListNodeNames(StdVector<std::string>& names) const = 0;
+  virtual void GetElemNumsByName(StdVector<UInt>& elemNums, const std::string& name) const = 0;
+  virtual void GetNodesByName(StdVector<UInt>& nodes, const std::string& name) const = 0;
+  virtual void AddNamedElems(const std::string& name, const StdVector<UInt>& elemNums) = 0;
+  virtual void GetListElemNames(StdVector<std::string>& names) const = 0;
+  virtual void GetNamedElems(StdVector<Elem*>& elems, const std::string& name) const = 0;
+  virtual void DeleteNamedNodes(const std::string& name);
+
+  // completion
+  virtual void FinishInit() = 0;
+
+  // faces and edges: each record lists the elements that contain the entity
+  virtual UInt GetNumFaces() const = 0;
+  virtual const StdVector<Elem*>& GetFace(UInt face) const = 0;
+  virtual UInt GetNumEdges() const = 0;
+  virtual const StdVector<Elem*>& GetEdge(UInt edge) const = 0;
+
+  // generators and surface geometry
+  virtual void GenerateDGSurfaceElemes(std::set<RegionIdType> regions,
+                                       StdVector<std::shared_ptr<NcSurfElem>>& interior,
+                                       StdVector<std::shared_ptr<NcSurfElem>>& boundary);
+  virtual void TriggerAutoLayerGeneration();
+  virtual void GenerateExternalLayer(RegionIdType region, std::shared_ptr<ParamNode> layer);
+  virtual void ComputeGeometryOnSurfaceRegionNodes(std::shared_ptr<ParamNode> layer);
+  virtual void ComputeGeometryOfSimpleType(const RegionIdType& region,
+                                           std::shared_ptr<ParamNode> layer);
+  virtual void ReadGeometryFromFile(std::shared_ptr<ParamNode> layer);
+  virtual void WriteGeometryToFile(std::shared_ptr<ParamNode> layer);
+
+  // ---- accessors of shared members ---------------------------------------------
+  double GetDepth() const { return depth_; }
+  bool IsAxi() const { return isAxi_; }
+  bool IsInitialized() const { return initialized_; }
+  std::shared_ptr<IntScheme> GetIntScheme() const { return intScheme_; }
+  std::shared_ptr<ParamNode> GetParam() const { return param_; }
+  std::shared_ptr<ParamNode> GetInfo() const { return info_; }
+
+protected:
+  //! Only implementations construct a grid.
+  Grid(std::shared_ptr<ParamNode> param, std::shared_ptr<ParamNode> info);
+
+  //! Throws "Entities with name <name> are already defined" when the name is
+  //! taken by a named node or element list.
+  void CheckNameFreeForRegion(const std::string& name) const;
+
+  StdVector<std::shared_ptr<ParamNode>> entityParamTrees_;
+  std::shared_ptr<Timer> timer_;
+  std::shared_ptr<Timer> readMeshTimer_;
+  std::map<RegionIdType, std::shared_ptr<NodeGeometry>> nodalGeometry_;
+  std::map<RegionIdType, StdVector<RegionIdType>> surfRegionsOfVolRegion_;
+  std::shared_ptr<Timer> mapPointsTimer_;
+  StdVector<RegionData> regionData_;
+  double depth_ = 1.0;
+  bool isAxi_ = false;
+  bool initialized_ = false;
+  std::shared_ptr<ParamNode> param_;
+  std::shared_ptr<ParamNode> info_;
+  Enum<RegionIdType> regionEnum_;
+  StdVector<StdVector<Elem*>> volRegionElems_;
+  StdVector<UInt> numVolRegionNodes_;
+  StdVector<RegionIdType> volRegionIds_;
+  StdVector<StdVector<SurfElem*>> surfRegionElems_;
+  StdVector<UInt> numSurfRegionNodes_;
+  StdVector<RegionIdType> surfRegionIds_;
+  UInt dim_ = 0;
+  std::map<std::string, int> nameTypeMap_;
+  std::map<std::string, UInt> entityDims_;
+  std::shared_ptr<IntScheme> intScheme_;
+};
+
+} // namespace Tessaron
+
+#endif

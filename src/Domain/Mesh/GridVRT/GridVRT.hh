@@ -1,0 +1,184 @@
+#ifndef TESSARON_DOMAIN_MESH_GRIDVRT_GRIDVRT_HH
+#define TESSARON_DOMAIN_MESH_GRIDVRT_GRIDVRT_HH
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "Domain/Mesh/Grid.hh"
+
+namespace Tessaron {
+
+//! The grid implementation: nodes with optional offsets, the element array
+//! with per-type counts, region lists, named node and element lists and the
+//! node-to-element index.
+//!
+//! Sources: GridVRT.cc (storage), GridVRTNamed.cc (named lists, surface-region
+//! node lists, design region), GridVRTNodeElemMap.cc (adjacency),
+//! GridVRTFinishInit.cc (completion and neighbours).
+class GridVRT : public Grid {
+public:
+  GridVRT(UInt dim, std::shared_ptr<ParamNode> param, std::shared_ptr<ParamNode> info,
+          const std::string& gridId);
+  ~GridVRT() override;
+
+  GridVRT(const GridVRT&) = delete;
+  GridVRT& operator=(const GridVRT&) = delete;
+
+  const std::string& GetGridId() const { return gridId_; }
+  bool IsQuadratic() const override { return isQuadratic_; }
+
+  // ---- nodes -------------------------------------------------------------------
+  void AddNodes(UInt count) override;
+  void AddNodes(const StdVector<Vector<double>>& coords, StdVector<UInt>& nodeNums) override;
+  void AddNode(const Vector<double>& coord, UInt& nodeNum) override;
+  void SetNodeCoordinate(UInt node, const Vector<double>& coord) override;
+  UInt GetNumNodes(RegionIdType region = ALL_REGIONS) const override;
+  void GetNodeCoordinate(Vector<double>& coord, UInt node, bool updated) const override;
+  void GetNodeCoordinates(StdVector<Vector<double>>& coords, const StdVector<UInt>& nodes,
+                          bool updated) const override;
+  void GetNodeCoordinate3D(Vector<double>& coord, UInt node, bool updated) const override;
+  void GetNodeCoordMatrix(Matrix<double>& coords, const StdVector<UInt>& nodes,
+                          bool updated) const override;
+  void SetNodeOffsets(const StdVector<UInt>& nodes, const Vector<double>& values) override;
+  bool HasNodeOffsets() const override { return nodeOffsets_.GetSize() > 0; }
+
+  // ---- node-to-element adjacency ---------------------------------------------------
+  void MapNodesToElems() override;
+  void ClearNodeElemMap() override;
+  void GetElemsNextToNode(StdVector<const Elem*>& elems, const UInt& node) override;
+  void GetElemsNextToNode(StdVector<const Elem*>& elems, const UInt& node,
+                          const StdVector<RegionIdType>& regions) override;
+  void GetElemsNextToNodes(StdVector<const Elem*>& elems, const StdVector<UInt>& nodes,
+                           const StdVector<RegionIdType>& regions) override;
+  void GetNumElemsNextToNode(UInt& count, const UInt& node,
+                             const StdVector<RegionIdType>& regions) override;
+  StdVector<Elem*> GetElemsOfNode(UInt node) override;
+
+  // ---- elements -----------------------------------------------------------------
+  void AddElems(UInt count) override;
+  void ReserveElems(UInt count) override;
+  using Grid::SetElemData;
+  void SetElemData(UInt elemNum, FEType type, RegionIdType region, const UInt* connect) override;
+  void GetElemData(UInt elemNum, FEType& type, RegionIdType& region, UInt* connect) const override;
+  Elem* GetElem(UInt elemNum) const override { return elems_[elemNum - 1]; }
+  void GetElemNodes(StdVector<UInt>& nodes, UInt elemNum) const override;
+  void GetNodesOfElems(StdVector<UInt>& nodes, const StdVector<Elem*>& elems,
+                       bool byType) const override;
+  void GetNodesOfElems(StdVector<UInt>& nodes, const StdVector<const Elem*>& elems,
+                       bool byType) const override;
+  void SetElemRegion(UInt elemNum, RegionIdType region) override;
+  RegionIdType GetElemRegion(UInt elemNum) const override;
+  void GetElemRegion(UInt elemNum, RegionIdType& region) const override;
+  UInt GetMaxNumNodesPerElem() const override { return maxNodesPerElem_; }
+  void AddSurfElems(RegionIdType region, const StdVector<SurfElem*>& elems,
+                    StdVector<UInt>& elemNums) override;
+  void AddVolElems(RegionIdType region, const StdVector<Elem*>& elems,
+                   StdVector<UInt>& elemNums) override;
+  void DeleteElemsOfRegion(RegionIdType region) override;
+
+  // ---- counts and lists by region ----------------------------------------------------
+  UInt GetNumElems(RegionIdType region = ALL_REGIONS) const override;
+  UInt GetNumElems(const StdVector<RegionIdType>& regions) const override;
+  UInt GetNumVolElems(RegionIdType region) const override;
+  UInt GetNumSurfElems(RegionIdType region) const override;
+  UInt GetNumElemsOfType(FEType type) const override;
+  UInt GetNumElemsOfDim(UInt dim) const override;
+  void GetElems(StdVector<Elem*>& elems, RegionIdType region = ALL_REGIONS) const override;
+  void GetVolElems(StdVector<Elem*>& elems, RegionIdType region = ALL_REGIONS) const override;
+  void GetSurfElems(StdVector<SurfElem*>& elems, RegionIdType region) const override;
+  void GetElemNumsByRegion(StdVector<UInt>& elemNums, RegionIdType region) const override;
+  void GetNodesByRegion(StdVector<UInt>& nodes, RegionIdType region) const override;
+  void GetVolRegionsOfRegion(RegionIdType region, StdVector<RegionIdType>& volRegions) const override;
+  void UnsupportedQuery() const override;
+
+  // ---- faces and edges (filled by the face and edge numbering) ---------------------------
+  UInt GetNumFaces() const override { return faces_.GetSize(); }
+  const StdVector<Elem*>& GetFace(UInt face) const override { return faces_[face - 1]; }
+  UInt GetNumEdges() const override { return edges_.GetSize(); }
+  const StdVector<Elem*>& GetEdge(UInt edge) const override { return edges_[edge - 1]; }
+
+  // ---- named nodes and elements ----------------------------------------------------
+  void AddNamedNodes(const std::string& name, const StdVector<UInt>& nodes) override;
+  void AddNamedElems(const std::string& name, const StdVector<UInt>& elemNums) override;
+  void GetNodesByName(StdVector<UInt>& nodes, const std::string& name) const override;
+  void GetElemNumsByName(StdVector<UInt>& elemNums, const std::string& name) const override;
+  void GetNamedElems(StdVector<Elem*>& elems, const std::string& name) const override;
+  UInt GetNumNamedNodes(const std::string& name) const override;
+  void GetListNodeNames(StdVector<std::string>& names) const override { names = namedNodeNames_; }
+  void GetListElemNames(StdVector<std::string>& names) const override { names = namedElemNames_; }
+  void DeleteNamedNodes(const std::string& name) override;
+
+  // ---- completion ---------------------------------------------------------------------
+  void FinishInit() override;
+  void MapElemNeighbours() override;
+  void GetSurfElemsNextToElem(UInt elemNum, StdVector<SurfElem*>& surfElems,
+                              RegionIdType surfRegion) const override;
+  //! Node lists "nodes_<region>" of the surface regions the parameters ask for.
+  void ReadSurfRegionList();
+  //! Registers the design region of the parameters' pattern file and flags its
+  //! elements (flags indexed by element number); −1 when none is defined.
+  RegionIdType ReadDesignRegions(StdVector<unsigned char>& flags);
+  //! Replaces the surface candidates by SurfElem records with volume neighbours.
+  void MapSurfElemsToVolElems(const StdVector<Elem*>& candidates, StdVector<SurfElem*>& surfElems);
+
+private:
+  //! Throws the node-range message of the coordinate queries.
+  void CheckNodeForQuery(UInt node) const;
+  //! Throws unless every number lies in 1 … count (names the list and its kind).
+  static void CheckNumbers(const StdVector<UInt>& numbers, UInt count, const std::string& what,
+                           const std::string& name);
+  //! Volume region list position of the region, or −1.
+  int FindVolRegion(RegionIdType region) const;
+  int FindSurfRegion(RegionIdType region) const;
+  //! Makes an empty element record with its extension record.
+  static Elem* NewElem(UInt elemNum);
+  //! Distinct, ascending node numbers of the listed elements.
+  template <class ELEMPTR>
+  void CollectNodes(StdVector<UInt>& nodes, const StdVector<ELEMPTR>& elems, bool byType) const;
+  //! Builds the node-to-element index; returns an error text instead of
+  //! throwing, since it runs inside a critical section.
+  std::string BuildNodeElemMap();
+  //! Appends the index slice of a node, filtered by regions when given.
+  void AppendElemsOfNode(StdVector<const Elem*>& elems, UInt node,
+                         const StdVector<RegionIdType>* regions) const;
+
+  std::string gridId_;
+  UInt numNodes_ = 0;
+  UInt numElems_ = 0;
+  UInt numDGSurfElems_ = 0;
+  bool isQuadratic_ = false;
+  StdVector<Vector<double>> nodeCoords_;
+  bool useKDTrees_ = false;
+  StdVector<Vector<double>> nodeOffsets_;
+  StdVector<Elem*> elems_;
+  std::map<FEType, UInt> numElemsOfType_;
+  UInt maxNodesPerElem_ = 0;
+
+  // node-to-element index in compressed-row form
+  StdVector<UInt> nodeElemOffsets_;
+  StdVector<UInt> nodeElemNums_;
+  bool nodeElemMapBuilt_ = false;
+
+  StdVector<StdVector<Elem*>> faces_;
+  StdVector<StdVector<Elem*>> edges_;
+
+  StdVector<StdVector<UInt>> namedNodes_;
+  StdVector<std::string> namedNodeNames_;
+  StdVector<StdVector<UInt>> namedElems_;
+  StdVector<StdVector<UInt>> namedElemNodes_;
+  StdVector<std::string> namedElemNames_;
+
+  std::shared_ptr<Timer> userDefinedTimer_;
+  std::shared_ptr<Timer> initKDTreeTimer_;
+  std::shared_ptr<Timer> searchKDTreeTimer_;
+  std::shared_ptr<Timer> checkRegularTimer_;
+  std::shared_ptr<Timer> correctElemConnTimer_;
+  std::shared_ptr<Timer> finishInitTimer_;
+  std::shared_ptr<Timer> calcVolumeTimer_;
+  std::shared_ptr<Timer> mapFacesEdgesTimer_;
+};
+
+} // namespace Tessaron
+
+#endif

@@ -1,0 +1,204 @@
+// Completion of a filled GridVRT: region classification, surface elements
+// with their volume neighbours, and the neighbour queries built on them.
+
+#include <algorithm>
+#include <map>
+#include <vector>
+
+#include "Domain/Mesh/GridVRT/GridVRT.hh"
+#include "General/Exception.hh"
+#include "Utils/Timer.hh"
+
+namespace Tessaron {
+
+namespace {
+
+//! Elements and node numbers gathered per region, ordered by region id.
+template <class ELEMPTR>
+struct RegionGather {
+  std::map<RegionIdType, StdVector<ELEMPTR>> elems;
+  std::map<RegionIdType, std::vector<UInt>> nodes;
+
+  void Add(ELEMPTR elem) {
+    elems[elem->regionId].Push_back(elem);
+    auto& list = nodes[elem->regionId];
+    list.insert(list.end(), elem->connect.begin(), elem->connect.end());
+  }
+
+  UInt NumDistinctNodes(RegionIdType region) {
+    auto& list = nodes[region];
+    std::sort(list.begin(), list.end());
+    return static_cast<UInt>(std::unique(list.begin(), list.end()) - list.begin());
+  }
+};
+
+} // namespace
+
+void GridVRT::FinishInit() {
+  finishInitTimer_->Start();
+  volRegionIds_.Clear(true);
+  surfRegionIds_.Clear(true);
+  volRegionElems_.Clear(true);
+  surfRegionElems_.Clear(true);
+  numVolRegionNodes_.Clear(true);
+  numSurfRegionNodes_.Clear(true);
+  maxNodesPerElem_ = 0;
+
+  StdVector<unsigned char> designFlags;
+  const RegionIdType designRegion = ReadDesignRegions(designFlags);
+
+  // Dimension per region (the first element's), surface candidates and
+  // volume elements per region.
+  std::map<RegionIdType, UInt> regionDims;
+  StdVector<Elem*> candidates;
+  RegionGather<Elem*> volumes;
+  for (UInt i = 0; i < numElems_; ++i) {
+    Elem* elem = elems_[i];
+    const ElemShape& shape = Elem::shapes[elem->type];
+    maxNodesPerElem_ = std::max(maxNodesPerElem_, shape.numNodes);
+    if (designRegion != NO_REGION && designFlags[elem->elemNum])
+      elem->regionId = designRegion;
+    UInt& regionDim = regionDims[elem->regionId];
+    if (regionDim == 0)
+      regionDim = shape.dim;
+    else if (elem->regionId != NO_REGION && shape.dim != regionDim)
+      RaiseError("Elements with different dimensions have been encountered in region '"
+                 << regionEnum_.ToString(elem->regionId)
+                 << "'!\nThe error occurred while examining element " << elem->elemNum
+                 << ".\nPlease check your mesh file!");
+    if (static_cast<int>(dim_) - static_cast<int>(shape.dim) == 1)
+      candidates.Push_back(elem);
+    else if (elem->regionId != NO_REGION)
+      volumes.Add(elem);
+  }
+
+  for (auto& entry : volumes.elems) {
+    RegionData& data = regionData_[entry.first];
+    entry.second.ShrinkToFit();
+    data.type = 1;
+    data.listIndex = static_cast<int>(volRegionIds_.GetSize());
+    volRegionElems_.Push_back(entry.second);
+    volRegionIds_.Push_back(entry.first);
+    numVolRegionNodes_.Push_back(volumes.NumDistinctNodes(entry.first));
+  }
+
+  StdVector<SurfElem*> surfElems;
+  MapSurfElemsToVolElems(candidates, surfElems);
+  RegionGather<SurfElem*> surfaces;
+  for (SurfElem* elem : surfElems) {
+    elems_[elem->elemNum - 1] = elem;
+    if (elem->regionId != NO_REGION)
+      surfaces.Add(elem);
+  }
+  for (auto& entry : surfaces.elems) {
+    RegionData& data = regionData_[entry.first];
+    entry.second.ShrinkToFit();
+    data.type = 2;
+    data.listIndex = static_cast<int>(surfRegionIds_.GetSize());
+    surfRegionElems_.Push_back(entry.second);
+    surfRegionIds_.Push_back(entry.first);
+    numSurfRegionNodes_.Push_back(surfaces.NumDistinctNodes(entry.first));
+  }
+
+  if (regionData_.GetSize() > 0 &&
+      regionData_.GetSize() != volRegionElems_.GetSize() + surfRegionElems_.GetSize())
+    for (const RegionData& data : regionData_)
+      if (FindVolRegion(data.id) < 0 && FindSurfRegion(data.id) < 0)
+        RaiseError("Region has neither volume nor surface elements: " << data.name);
+
+  initialized_ = true;
+  ReadSurfRegionList();
+
+  nodeCoords_.ShrinkToFit();
+  nodeOffsets_.ShrinkToFit();
+  elems_.ShrinkToFit();
+  finishInitTimer_->Stop();
+}
+
+void GridVRT::MapSurfElemsToVolElems(const StdVector<Elem*>& candidates,
+                                     StdVector<SurfElem*>& surfElems) {
+  // Volume elements per node (index node − 1), in region list order.
+  std::vector<std::vector<UInt>> elemsOfNode(numNodes_);
+  for (const auto& list : volRegionElems_)
+    for (const Elem* elem : list)
+      for (UInt node : elem->connect)
+        elemsOfNode[node - 1].push_back(elem->elemNum);
+
+  surfElems.Resize(candidates.GetSize());
+  for (UInt i = 0; i < candidates.GetSize(); ++i) {
+    Elem* old = candidates[i];
+    SurfElem* surf = new SurfElem();
+    surf->elemNum = old->elemNum;
+    surf->type = old->type;
+    surf->regionId = old->regionId;
+    surf->connect = old->connect;
+    surf->extended = new ElemExtendedInfo();
+    surfElems[i] = surf;
+    delete old;
+  }
+
+  for (SurfElem* surf : surfElems) {
+    const UInt n = surf->connect.GetSize();
+    if (n == 0)
+      continue;
+    UInt found = 0;
+    for (UInt candidate : elemsOfNode[surf->connect[0] - 1]) {
+      bool shared = true;
+      for (UInt k = 1; k < n && shared; ++k) {
+        const auto& list = elemsOfNode[surf->connect[k] - 1];
+        shared = std::find(list.begin(), list.end(), candidate) != list.end();
+      }
+      if (!shared)
+        continue;
+      surf->volElems[found == 0 ? 0 : 1] = elems_[candidate - 1];
+      ++found;
+    }
+    if (found > 2)
+      RaiseWarning("Found " << found << " volume elements for surface element no. "
+                   << surf->elemNum);
+  }
+}
+
+void GridVRT::MapElemNeighbours() {
+  if (numElems_ == 0 || elems_[0]->extended->neighbours)
+    return;
+  std::vector<std::vector<Elem*>> elemsOfNode(static_cast<std::size_t>(numNodes_) + 1);
+  for (const auto& list : volRegionElems_)
+    for (Elem* elem : list)
+      for (UInt node : elem->connect)
+        elemsOfNode[node].push_back(elem);
+
+  for (const auto& list : volRegionElems_)
+    for (Elem* elem : list) {
+      auto pairs = std::make_unique<StdVector<std::pair<Elem*, UInt>>>();
+      for (UInt node : elem->connect)
+        for (Elem* other : elemsOfNode[node]) {
+          if (other == elem)
+            continue;
+          auto it = std::find_if(pairs->begin(), pairs->end(),
+                                 [other](const auto& pair) { return pair.first == other; });
+          if (it != pairs->end())
+            ++it->second;
+          else
+            pairs->Push_back(std::make_pair(other, 1u));
+        }
+      elem->extended->neighbours = std::move(pairs);
+    }
+}
+
+void GridVRT::GetSurfElemsNextToElem(UInt elemNum, StdVector<SurfElem*>& surfElems,
+                                     RegionIdType surfRegion) const {
+  surfElems.Clear(true);
+  const int pos = FindSurfRegion(surfRegion);
+  if (pos < 0)
+    RaiseError("GridVRT: The surface region with id '" << surfRegion
+               << "' was not found in the grid!");
+  for (SurfElem* surf : surfRegionElems_[pos]) {
+    if (surf->volElems[0] && surf->volElems[0]->elemNum == elemNum)
+      surfElems.Push_back(surf);
+    if (surf->volElems[1] && surf->volElems[1]->elemNum == elemNum)
+      surfElems.Push_back(surf);
+  }
+}
+
+} // namespace Tessaron

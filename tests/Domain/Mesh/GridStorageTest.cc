@@ -1,0 +1,336 @@
+#include <gtest/gtest.h>
+
+#include "Domain/Mesh/GridVRT/GridVRT.hh"
+#include "MeshTestSupport.hh"
+
+namespace Tessaron::Test {
+namespace {
+
+Vector<double> Coord(double x, double y, double z) {
+  Vector<double> c(3, 0.0);
+  c[0] = x;
+  c[1] = y;
+  c[2] = z;
+  return c;
+}
+
+TEST(GridStorage, NewNodesLieAtTheOriginAndNumbersAreChecked) {
+  InitMeshTables();
+  GridVRT grid(2, nullptr, nullptr, "default");
+  grid.AddNodes(3);
+  Vector<double> out;
+  grid.GetNodeCoordinate(out, 3, false);
+  ASSERT_EQ(out.GetSize(), 2u);
+  EXPECT_EQ(out[0], 0.0);
+  EXPECT_EQ(out[1], 0.0);
+  const std::string msg = "GridVRT: There are only 3 nodes in the grid. You requested coordinates "
+                          "for node number 4. Go check your mesh file!";
+  EXPECT_EQ(ErrorOf([&] { grid.GetNodeCoordinate(out, 4, false); }), msg);
+  EXPECT_EQ(ErrorOf([&] { grid.GetNodeCoordinate3D(out, 4, false); }), msg);
+  StdVector<Vector<double>> outs;
+  EXPECT_EQ(ErrorOf([&] { grid.GetNodeCoordinates(outs, StdVector<UInt>{1, 4}, false); }), msg);
+  EXPECT_EQ(ErrorOf([&] { grid.SetNodeCoordinate(4, Coord(1, 1, 0)); }),
+            "GridVRT: There are only 3 nodes in the grid. You wanted to set coordinates for node "
+            "number 4");
+  EXPECT_EQ(ErrorOf([&] { grid.SetNodeCoordinate(0, Coord(1, 1, 0)); }),
+            "GridVRT: There are only 3 nodes in the grid. You wanted to set coordinates for node "
+            "number 0");
+}
+
+TEST(GridStorage, TwoDimensionalGridToleratesOnlyRoundOffInZ) {
+  InitMeshTables();
+  GridVRT grid(2, nullptr, nullptr, "default");
+  grid.AddNodes(1);
+  grid.SetNodeCoordinate(1, Coord(1, 2, 1e-16));
+  Vector<double> out;
+  grid.GetNodeCoordinate(out, 1, false);
+  ASSERT_EQ(out.GetSize(), 2u);
+  EXPECT_EQ(out[0], 1.0);
+  EXPECT_EQ(out[1], 2.0);
+  EXPECT_EQ(ErrorOf([&] { grid.SetNodeCoordinate(1, Coord(1, 2, 1e-14)); }),
+            "GridVRT: Dimension of grid is 2D. But you wanted to set the 3D coordinate (1, 2, "
+            "1e-14) for node number 1");
+  grid.GetNodeCoordinate3D(out, 1, false);
+  ASSERT_EQ(out.GetSize(), 3u);
+  EXPECT_EQ(out[2], 0.0);
+  Vector<double> shortCoord(1, 5.0);
+  EXPECT_EQ(ErrorOf([&] { grid.SetNodeCoordinate(1, shortCoord); }),
+            "GridVRT: The coordinate for node number 1 has 1 entries, but the grid has dimension 2");
+}
+
+TEST(GridStorage, ElementDataErrors) {
+  InitMeshTables();
+  struct Case {
+    const char* what;
+    UInt dim;
+    UInt numElems;
+    UInt elem;
+    FEType type;
+    std::vector<UInt> connect;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {"element of an empty grid", 3, 0, 1, ET_TRIA3, {1, 2, 3},
+       "Element numbers are not contiguous: Element number 1 is out of allowed range. Either you "
+       "forgot to write out some elements or you need to compress the element numbering. Please "
+       "check your mesh!"},
+      {"element number 0", 3, 1, 0, ET_TRIA3, {1, 2, 3},
+       "Element numbers are not contiguous: Element number 0 is out of allowed range. Either you "
+       "forgot to write out some elements or you need to compress the element numbering. Please "
+       "check your mesh!"},
+      {"node beyond the count", 3, 1, 1, ET_TRIA3, {1, 2, 4},
+       "Element #1 with connectivity (1, 2, 4) has node number(s) larger than number of nodes in "
+       "grid (3)"},
+      {"node number 0", 3, 1, 1, ET_TRIA3, {1, 0, 3},
+       "Element #1 with connectivity (1, 0, 3) has node number(s) larger than number of nodes in "
+       "grid (3)"},
+      {"TET4 in a 2-D grid", 2, 1, 1, ET_TET4, {1, 2, 3, 3},
+       "GridVRT: Cannot add 3D element type TET4 to 2D grid."},
+      {"WEDGE6 in a 2-D grid", 2, 1, 1, ET_WEDGE6, {1, 2, 3, 1, 2, 3},
+       "GridVRT: Cannot add 3D element type WEDGE6 to 2D grid."},
+      {"short connectivity", 3, 1, 1, ET_QUAD4, {1, 2, 3},
+       "Element #1 with connectivity (1, 2, 3) has 3 node number(s), but its type QUAD4 needs 4"},
+  };
+  for (const Case& c : cases) {
+    GridVRT grid(c.dim, nullptr, nullptr, "default");
+    grid.RegisterRegion("r", false);
+    grid.AddNodes(3);
+    grid.AddElems(c.numElems);
+    StdVector<UInt> connect(c.connect.begin(), c.connect.end());
+    EXPECT_EQ(ErrorOf([&] { grid.SetElemData(c.elem, c.type, 0, connect); }), c.message) << c.what;
+    EXPECT_EQ(grid.GetNumElemsOfType(c.type), 0u) << c.what << ": a refused element is not counted";
+  }
+}
+
+TEST(GridStorage, RegionKeepsOneElementDimension) {
+  InitMeshTables();
+  GridVRT grid(3, nullptr, nullptr, "default");
+  grid.RegisterRegion("r", false);
+  grid.AddNodes(5);
+  grid.AddElems(3);
+  grid.SetElemData(1, ET_TRIA3, 0, StdVector<UInt>{1, 2, 3});
+  grid.SetElemData(2, ET_QUAD4, 0, StdVector<UInt>{1, 2, 3, 4});
+  EXPECT_EQ(ErrorOf([&] { grid.SetElemData(3, ET_TET4, 0, StdVector<UInt>{1, 2, 3, 5}); }),
+            "Region 'r' contains elements of different dimensions!");
+  EXPECT_EQ(ErrorOf([&] { grid.SetElemData(3, ET_TRIA3, 4, StdVector<UInt>{1, 2, 3}); }),
+            "Element #3 has the region id 4, but the grid has 1 regions");
+  EXPECT_EQ(grid.GetEntityDim("r"), 2u);
+}
+
+TEST(GridStorage, CountsPerTypeAndDimension) {
+  InitMeshTables();
+  GridVRT g(3, nullptr, nullptr, "default");
+  g.RegisterRegion("v", false);
+  g.AddNodes(18);
+  g.AddElems(3);
+  StdVector<UInt> wedge(18);
+  for (UInt i = 0; i < 18; ++i)
+    wedge[i] = i + 1;
+  g.SetElemData(1, ET_WEDGE18, 0, wedge);
+  g.SetElemData(2, ET_TET4, 0, StdVector<UInt>{1, 2, 3, 4});
+  g.SetElemData(2, ET_TET10, 0, StdVector<UInt>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+  EXPECT_EQ(g.GetNumElemsOfType(ET_WEDGE18), 1u);
+  EXPECT_EQ(g.GetNumElemsOfType(ET_TET4), 1u) << "a second call keeps the first type's count";
+  EXPECT_EQ(g.GetNumElemsOfType(ET_TET10), 0u);
+  EXPECT_EQ(g.GetNumElemsOfDim(3), 1u) << "WEDGE18 counts for no dimension";
+  EXPECT_TRUE(g.IsQuadratic());
+  EXPECT_EQ(ErrorOf([&] { g.GetNumElemsOfDim(4); }), "Grid can only have dimension up to 3!");
+  FEType type = ET_UNDEF;
+  RegionIdType region = -1;
+  UInt connect[10] = {};
+  g.GetElemData(2, type, region, connect);
+  EXPECT_EQ(type, ET_TET10);
+  EXPECT_EQ(region, 0);
+  EXPECT_EQ(connect[9], 10u);
+}
+
+TEST(GridStorage, RegionListsAfterCompletion) {
+  // Two tetrahedra sharing face (2, 3, 4), a boundary triangle on face (1, 2, 3)
+  // and an inner triangle on the shared face.
+  auto grid = MakeGrid(3, {"vol", "outer", "inner"},
+                       {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 1}},
+                       {{ET_TET4, 0, {1, 2, 3, 4}},
+                        {ET_TRIA3, 1, {1, 2, 3}},
+                        {ET_TET4, 0, {2, 3, 4, 5}},
+                        {ET_TRIA3, 2, {2, 3, 4}}});
+  grid->FinishInit();
+  EXPECT_EQ(grid->GetNumElems(0), 2u);
+  EXPECT_EQ(grid->GetNumElems(1), 1u);
+  EXPECT_EQ(grid->GetNumNodes(0), 5u);
+  EXPECT_EQ(grid->GetNumNodes(1), 3u);
+  EXPECT_EQ(grid->GetNumVolElems(-2), 2u);
+  EXPECT_EQ(grid->GetNumSurfElems(-2), 2u);
+  EXPECT_EQ(grid->GetNumElems(StdVector<RegionIdType>{0, 1, 2}), 4u);
+  EXPECT_EQ(grid->GetMaxNumNodesPerElem(), 4u);
+  EXPECT_EQ(ErrorOf([&] { grid->GetNumNodes(5); }), "The region with id '5' is unknown");
+
+  StdVector<SurfElem*> surfs;
+  grid->GetSurfElems(surfs, 1);
+  ASSERT_EQ(surfs.GetSize(), 1u);
+  EXPECT_EQ(surfs[0]->elemNum, 2u);
+  EXPECT_EQ(grid->GetElem(2), surfs[0]) << "the surface element took its place";
+  ASSERT_NE(surfs[0]->volElems[0], nullptr);
+  EXPECT_EQ(surfs[0]->volElems[0]->elemNum, 1u);
+  EXPECT_EQ(surfs[0]->volElems[1], nullptr);
+  grid->GetSurfElems(surfs, 2);
+  ASSERT_EQ(surfs.GetSize(), 1u);
+  EXPECT_EQ(surfs[0]->volElems[0]->elemNum, 1u);
+  ASSERT_NE(surfs[0]->volElems[1], nullptr);
+  EXPECT_EQ(surfs[0]->volElems[1]->elemNum, 3u);
+
+  StdVector<UInt> nums;
+  grid->GetElemNumsByRegion(nums, 0);
+  EXPECT_EQ(ToStd(nums), (std::vector<UInt>{1, 3}));
+  StdVector<UInt> nodes;
+  grid->GetNodesByRegion(nodes, 2);
+  EXPECT_EQ(ToStd(nodes), (std::vector<UInt>{2, 3, 4}));
+  StdVector<RegionIdType> vols;
+  grid->GetVolRegionsOfRegion(2, vols);
+  ASSERT_EQ(vols.GetSize(), 1u);
+  EXPECT_EQ(vols[0], 0);
+
+  struct Refusal {
+    const char* what;
+    std::function<void()> call;
+    const char* message;
+  };
+  StdVector<Elem*> elems;
+  const std::vector<Refusal> refusals = {
+      {"GetNodesByRegion(all)", [&] { grid->GetNodesByRegion(nodes, -2); },
+       "GridVRT: The region with id '-2' was not found in the grid!"},
+      {"GetElemNumsByRegion(9)", [&] { grid->GetElemNumsByRegion(nums, 9); },
+       "GridVRT: The region with id '9' was not found in the grid!"},
+      {"GetElems(9)", [&] { grid->GetElems(elems, 9); },
+       "GridVRT: The region with id '9' was not found in the grid!"},
+      {"GetVolElems(surface)", [&] { grid->GetVolElems(elems, 1); },
+       "GridVRT: The volume region with id '1' was not found in the grid!"},
+      {"GetSurfElems(volume)", [&] { grid->GetSurfElems(surfs, 0); },
+       "GridVRT: The surface region with id '0' (vol) was not found in the grid!"},
+      {"GetElemNodes(5)", [&] { grid->GetElemNodes(nodes, 5); },
+       "GridVRT: There are only 4 elements in the grid! You requested element number 5. Go check "
+       "your mesh file!"},
+      {"GetVolRegionsOfRegion(9)", [&] { grid->GetVolRegionsOfRegion(9, vols); },
+       "GridVRT: The region with id '9' was not found in the grid!"},
+  };
+  for (const Refusal& r : refusals)
+    EXPECT_EQ(ErrorOf(r.call), r.message) << r.what;
+}
+
+TEST(GridStorage, VolElemsOfAllAppendsAndNodesOfElemsAreDistinct) {
+  auto grid = MakeGrid(2, {"a", "b"}, {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {2, 0}},
+                       {{ET_TRIA3, 0, {1, 2, 3}}, {ET_TRIA3, 1, {2, 5, 3}}, {ET_TRIA3, 0, {1, 3, 4}}});
+  grid->FinishInit();
+  StdVector<Elem*> elems{grid->GetElem(2)};
+  grid->GetVolElems(elems, -2);
+  std::vector<UInt> nums;
+  for (const Elem* e : elems)
+    nums.push_back(e->elemNum);
+  EXPECT_EQ(nums, (std::vector<UInt>{2, 1, 3, 2}));
+  StdVector<UInt> nodes;
+  grid->GetNodesOfElems(nodes, elems, true);
+  EXPECT_EQ(ToStd(nodes), (std::vector<UInt>{1, 2, 3, 4, 5}));
+  grid->GetNodesByRegion(nodes, 0);
+  EXPECT_EQ(ToStd(nodes), (std::vector<UInt>{1, 2, 3, 4}));
+}
+
+TEST(GridStorage, NodeOffsetsAreAddedOnlyWhenAsked) {
+  auto grid = MakeGrid(2, {"a"}, {{0, 0}, {1, 0}, {1, 1}}, {{ET_TRIA3, 0, {1, 2, 3}}});
+  EXPECT_FALSE(grid->HasNodeOffsets());
+  Vector<double> values(2, 0.0);
+  values[0] = 0.5;
+  values[1] = -0.25;
+  grid->SetNodeOffsets(StdVector<UInt>{2}, values);
+  EXPECT_TRUE(grid->HasNodeOffsets());
+  Vector<double> out;
+  grid->GetNodeCoordinate(out, 2, true);
+  EXPECT_EQ(out[0], 1.5);
+  EXPECT_EQ(out[1], -0.25);
+  grid->GetNodeCoordinate(out, 2, false);
+  EXPECT_EQ(out[0], 1.0);
+  Matrix<double> m;
+  grid->GetNodeCoordMatrix(m, StdVector<UInt>{3, 2}, true);
+  ASSERT_EQ(m.GetNumRows(), 2u);
+  EXPECT_EQ(m[0][1], 1.5);
+  EXPECT_EQ(m[1][0], 1.0);
+  grid->AddNodes(2);
+  grid->GetNodeCoordinate(out, 5, true);
+  EXPECT_EQ(out[0], 0.0) << "nodes added later get a zero offset";
+  EXPECT_EQ(ErrorOf([&] { grid->SetNodeOffsets(StdVector<UInt>{9}, values); }),
+            "GridVRT: There are only 5 nodes in the grid. You wanted to set an offset for node "
+            "number 9");
+  EXPECT_EQ(ErrorOf([&] { grid->SetNodeOffsets(StdVector<UInt>{1, 2}, values); }),
+            "GridVRT: 2 offset values given for 2 nodes of a 2D grid");
+}
+
+TEST(GridStorage, AdditionsToAFinishedGrid) {
+  auto grid = MakeGrid(2, {"a", "b"}, {{0, 0}, {1, 0}, {1, 1}, {0, 1}},
+                       {{ET_TRIA3, 0, {1, 2, 3}}, {ET_LINE2, 1, {1, 2}}});
+  UInt num = 0;
+  Vector<double> c(2, 0.0);
+  StdVector<Vector<double>> coords{c};
+  StdVector<UInt> nums;
+  StdVector<SurfElem*> noSurfs;
+  StdVector<Elem*> noVols;
+  EXPECT_EQ(ErrorOf([&] { grid->AddNode(c, num); }), "Cannot add node to uninitialized grid!");
+  EXPECT_EQ(ErrorOf([&] { grid->AddNodes(coords, nums); }), "Cannot add nodes to uninitialized grid!");
+  EXPECT_EQ(ErrorOf([&] { grid->AddSurfElems(1, noSurfs, nums); }),
+            "Cannot add surface elements to uninitialized grid!");
+  EXPECT_EQ(ErrorOf([&] { grid->AddVolElems(0, noVols, nums); }),
+            "Cannot add volume elements to uninitialized grid!");
+  grid->FinishInit();
+  Vector<double> c4(4, 0.0);
+  EXPECT_EQ(ErrorOf([&] { grid->AddNode(c4, num); }), "Node to be added has wrong dimension!");
+  EXPECT_EQ(ErrorOf([&] { grid->AddSurfElems(0, noSurfs, nums); }), "Surface regionid not found!");
+  EXPECT_EQ(ErrorOf([&] { grid->AddVolElems(1, noVols, nums); }), "Volume regionid not found!");
+
+  grid->AddNode(c, num);
+  EXPECT_EQ(num, 5u);
+  // Two new lines sharing node 3 with each other and node 2 with the region.
+  auto* s1 = new SurfElem();
+  s1->type = ET_LINE2;
+  s1->connect = StdVector<UInt>{2, 3};
+  auto* s2 = new SurfElem();
+  s2->type = ET_LINE2;
+  s2->connect = StdVector<UInt>{3, 4};
+  EXPECT_EQ(grid->GetNumNodes(1), 2u);
+  grid->AddSurfElems(1, StdVector<SurfElem*>{s1, s2}, nums);
+  EXPECT_EQ(ToStd(nums), (std::vector<UInt>{3, 4}));
+  EXPECT_EQ(grid->GetNumNodes(1), 4u) << "nodes 3 and 4 are new, node 2 was there";
+  EXPECT_EQ(grid->GetNumElems(-2), 4u);
+  EXPECT_EQ(grid->GetElem(4), s2);
+  ASSERT_NE(s2->extended, nullptr);
+}
+
+TEST(GridStorage, DeletingARegionRenumbersTheRest) {
+  auto grid = MakeGrid(2, {"first", "second"}, {{0, 0}, {1, 0}, {1, 1}, {0, 1}},
+                       {{ET_TRIA3, 0, {1, 2, 3}}, {ET_TRIA3, 1, {1, 3, 4}}, {ET_TRIA3, 0, {2, 3, 4}}});
+  grid->FinishInit();
+  StdVector<const Elem*> around;
+  grid->GetElemsNextToNode(around, 3);
+  EXPECT_EQ(ElemNums(around), (std::vector<UInt>{1, 2, 3}));
+  grid->DeleteElemsOfRegion(0);
+  EXPECT_EQ(grid->GetNumElems(-2), 1u);
+  EXPECT_EQ(grid->GetElem(1)->elemNum, 1u);
+  EXPECT_EQ(grid->GetElem(1)->regionId, 1);
+  EXPECT_EQ(grid->GetNumElems(0), 0u);
+  EXPECT_EQ(grid->GetNumNodes(0), 0u);
+  grid->GetElemsNextToNode(around, 3);
+  EXPECT_EQ(ElemNums(around), (std::vector<UInt>{1})) << "the index follows the new numbering";
+  EXPECT_EQ(ErrorOf([&] { grid->DeleteElemsOfRegion(7); }),
+            "GridVRT: The region with id '7' was not found in the grid!");
+}
+
+TEST(GridStorage, AddElemsMakesFreshRecords) {
+  InitMeshTables();
+  GridVRT grid(3, nullptr, nullptr, "default");
+  grid.AddElems(0);
+  grid.AddElems(2);
+  EXPECT_EQ(grid.GetNumElems(-2), 2u);
+  EXPECT_EQ(grid.GetElem(2)->elemNum, 2u);
+  EXPECT_EQ(grid.GetElem(2)->type, ET_UNDEF);
+  EXPECT_EQ(grid.GetElem(2)->regionId, -1);
+  ASSERT_NE(grid.GetElem(2)->extended, nullptr);
+}
+
+} // namespace
+} // namespace Tessaron::Test

@@ -1,0 +1,80 @@
+#ifndef TESSARON_TESTS_DOMAIN_MESH_MESHTESTSUPPORT_HH
+#define TESSARON_TESTS_DOMAIN_MESH_MESHTESTSUPPORT_HH
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Domain/ElemMapping/Elem.hh"
+#include "Domain/Mesh/GridVRT/GridVRT.hh"
+#include "General/Environment.hh"
+#include "General/Exception.hh"
+
+namespace Tessaron::Test {
+
+//! The start-up tables the grid reads: the reference shapes and the
+//! entity-list names (filled once per process, as main does).
+inline void InitMeshTables() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    SetToolEnums();
+    Elem::InitShapes();
+  });
+}
+
+//! The message of the Exception that fn raises; fails the test when it
+//! raises none.
+inline std::string ErrorOf(const std::function<void()>& fn) {
+  try {
+    fn();
+  } catch (const Exception& ex) {
+    return ex.GetMsg();
+  }
+  ADD_FAILURE() << "no Exception raised";
+  return std::string();
+}
+
+//! A grid filled as a reader fills it: regions, then nodes, then elements.
+struct ElemSpec {
+  FEType type;
+  RegionIdType region;
+  std::vector<UInt> connect;
+};
+
+inline std::unique_ptr<GridVRT> MakeGrid(UInt dim, const std::vector<std::string>& regions,
+                                         const std::vector<std::vector<double>>& coords,
+                                         const std::vector<ElemSpec>& elems) {
+  InitMeshTables();
+  auto grid = std::make_unique<GridVRT>(dim, nullptr, nullptr, "default");
+  for (const std::string& name : regions)
+    grid->RegisterRegion(name, false);
+  grid->AddNodes(static_cast<UInt>(coords.size()));
+  for (UInt i = 0; i < coords.size(); ++i) {
+    Vector<double> c(3, 0.0);
+    for (UInt d = 0; d < coords[i].size(); ++d)
+      c[d] = coords[i][d];
+    grid->SetNodeCoordinate(i + 1, c);
+  }
+  grid->AddElems(static_cast<UInt>(elems.size()));
+  for (UInt i = 0; i < elems.size(); ++i)
+    grid->SetElemData(i + 1, elems[i].type, elems[i].region,
+                      StdVector<UInt>(elems[i].connect.begin(), elems[i].connect.end()));
+  return grid;
+}
+
+inline std::vector<UInt> ToStd(const StdVector<UInt>& v) { return std::vector<UInt>(v.begin(), v.end()); }
+
+inline std::vector<UInt> ElemNums(const StdVector<const Elem*>& elems) {
+  std::vector<UInt> nums;
+  for (const Elem* elem : elems)
+    nums.push_back(elem->elemNum);
+  return nums;
+}
+
+} // namespace Tessaron::Test
+
+#endif
