@@ -1,0 +1,17 @@
+#ifndef TESSARON_MATVEC_GENERATEVECTOROBJECT_HH
+#define TESSARON_MATVEC_GENERATEVECTOROBJECT_HH
+
+#include "MatVec/SingleVector.hh"
+
+namespace Tessaron {
+
+//! A new zero vector of size entries, owned by the caller: Vector<Double> for
+//! the double entry types (2, 5), Vector<Complex> for the complex ones (3, 6).
+SingleVector* GenerateVectorObject(MatrixEntryType type, UInt size);
+
+//! A new copy of src, owned by the caller (double or complex entries only).
+SingleVector* GenerateVectorObject(const SingleVector& src);
+
+} // namespace Tessaron
+
+#endif
