@@ -39,6 +39,7 @@ MathParser::MathParser() {
 MathParser::~MathParser() {
   for (auto& entry : varPools_)
     entry.second.clear();
+  lastParser_ = nullptr;
   parsers_.clear();
   for (auto& entry : changeSignals_)
     if (entry.second)
@@ -106,6 +107,8 @@ void MathParser::ReleaseHandle(Handle h) {
     RaiseError("Can not dynamically release the GLOBAL handle!");
   if (!handles_.count(h))
     RaiseError("MathParser handle '" << h << "' is not registered!");
+  if (lastHandle_ == h)
+    lastParser_ = nullptr;
   varPools_.erase(h);
   parsers_.erase(h);
   usedVars_.erase(h);
@@ -123,9 +126,17 @@ void MathParser::ReleaseHandle(Handle h) {
 }
 
 mu::Parser& MathParser::GetParser(Handle h) {
+  if (lastParser_ && h == lastHandle_)
+    return *lastParser_;
+  return FindParser(h);
+}
+
+mu::Parser& MathParser::FindParser(Handle h) {
   auto found = parsers_.find(h);
   if (found == parsers_.end())
     RaiseError("GetParser: MathParser with handler '" << h << "' not known!");
+  lastHandle_ = h;
+  lastParser_ = &found->second;
   return found->second;
 }
 
@@ -165,17 +176,21 @@ double MathParser::Eval(Handle h) {
   try {
     return parser.Eval();
   } catch (const mu::ParserError& e) {
-    std::string variables = GetVariableList(GLOBAL);
-    if (h != GLOBAL) {
-      const std::string own = GetVariableList(h);
-      if (!own.empty())
-        variables += ", " + own;
-    }
-    RaisePlainError("MathParser error '" << e.GetMsg() << "' in formula '"
-                                         << e.GetExpr()
-                                         << "' with registered variables "
-                                         << variables);
+    RaiseEvalError(h, e);
   }
+}
+
+void MathParser::RaiseEvalError(Handle h, const mu::ParserError& e) const {
+  std::string variables = GetVariableList(GLOBAL);
+  if (h != GLOBAL) {
+    const std::string own = GetVariableList(h);
+    if (!own.empty())
+      variables += ", " + own;
+  }
+  RaisePlainError("MathParser error '" << e.GetMsg() << "' in formula '"
+                                       << e.GetExpr()
+                                       << "' with registered variables "
+                                       << variables);
 }
 
 namespace {

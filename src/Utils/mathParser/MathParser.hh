@@ -99,10 +99,12 @@ private:
   using VarPool = std::map<std::string, double>;
 
   VarPool& GetPool(Handle h, const char* caller);
+  // The slow paths of GetParser and Eval, kept out of line so that the
+  // evaluation path stays a short call.
+  [[gnu::noinline]] mu::Parser& FindParser(Handle h);
+  [[noreturn, gnu::noinline]] void RaiseEvalError(Handle h,
+                                                  const mu::ParserError& e) const;
   void FireChange(Handle g, const std::string& name);
-  // Sets the variable that the parser of h reads under name to value, in the
-  // pool (or external double) the parser is bound to.
-  void WriteBoundVariable(Handle h, const std::string& name, double value);
 
   std::map<Handle, mu::Parser> parsers_;
   std::map<Handle, VarPool> varPools_;
@@ -110,6 +112,12 @@ private:
   std::map<Handle, std::set<std::string>> usedVars_;
   std::set<Handle> handles_;
   std::map<Handle, std::shared_ptr<ChangeSignal>> changeSignals_;
+
+  // The parser found by the last GetParser: repeated evaluations of one
+  // handle skip the map lookup. Map nodes never move, so the pointer stays
+  // valid until that handle is released.
+  Handle lastHandle_ = GLOBAL;
+  mu::Parser* lastParser_ = nullptr;
 };
 
 } // namespace Tessaron
