@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "General/Exception.hh"
@@ -182,4 +183,28 @@ TEST(Interpolate1D, NaturalEndsOfTheSplineRoutine) {
   SplineSecondDerivatives(x, y, 0.0, 0.0, y2);
   ASSERT_EQ(y2.GetSize(), 1u);
   EXPECT_EQ(y2[0], 0.0);
+}
+
+TEST(Interpolate1D, ConcurrentFirstUseReadsOneTable) {
+  TempDir dir;
+  const std::string file = dir.File("shared.dat");
+  std::string content;
+  for (int i = 0; i <= 200; ++i)
+    content += std::to_string(i) + " " + std::to_string(3 * i) + "\n";
+  WriteFile(file, content);
+  std::vector<int> wrong(8, 0);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t)
+    threads.emplace_back([&, t] {
+      for (int k = 0; k < 400; ++k) {
+        const double x = 0.49 * k + 0.25 * t;
+        if (std::abs(Interpolate1D(file.c_str(), x, 1) - 3 * x) > 1e-12)
+          ++wrong[t];
+      }
+    });
+  for (std::thread& thread : threads)
+    thread.join();
+  for (int t = 0; t < 8; ++t)
+    EXPECT_EQ(wrong[t], 0) << "thread " << t;
+  EXPECT_EQ(sampleXCache.at(file).GetSize(), 201u);
 }
