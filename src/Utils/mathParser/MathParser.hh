@@ -78,6 +78,9 @@ public:
   mu::Parser& GetParser(Handle h);
 
   //! Five-point numerical derivative of result index by the variable name.
+  //! It perturbs the double the expression reads (the handle's own variable,
+  //! the global one or an external one) and restores it afterwards, also
+  //! when an evaluation fails; a name the parser has no binding for gives 0.
   double EvalDerivative(Handle h, std::string name, int index);
 
   std::string GetExpr(Handle h);
