@@ -639,3 +639,173 @@ TEST_F(CommonHDF5Test, LibraryErrorsAreNotPrinted) {
 TEST_F(CommonHDF5Test, LinkedLibraryMatchesTheHeaders) {
   EXPECT_NO_THROW(CheckHDF5LibraryVersion());
 }
+
+namespace {
+
+//! Builds the h5py fixtures (make_fixtures.py) into the folder.
+json MakeFixtures(const Tessaron::Test::TempDir& dir) {
+  std::string out;
+  const int rc = Tessaron::Test::RunCommand(
+      Tessaron::Test::Python() + " " + kHere + "/make_fixtures.py '" + dir.Path().string() +
+          "' 2>&1",
+      &out);
+  EXPECT_EQ(rc, 0) << out;
+  return json::parse(Tessaron::Test::ReadFile(dir.File("expected.json")));
+}
+
+} // namespace
+
+TEST_F(CommonHDF5Test, FilesWrittenByH5pyReadAsExpected) {
+  const json expected = MakeFixtures(dir);
+  const json& exp = expected["quad4_results.vrt"];
+  H5File f(dir.File("quad4_results.vrt"), true);
+  ASSERT_GE(f.Id(), 0);
+
+  unsigned dim = 0, numElems = 0;
+  ReadAttribute(f.Id(), "Mesh", "Dimension", dim);
+  ReadAttribute(f.Id(), "Mesh/Elements", "NumElems", numElems);
+  EXPECT_EQ(dim, exp["mesh"]["dim"].get<unsigned>());
+  EXPECT_EQ(numElems, exp["mesh"]["types"].size());
+  StdVector<int> types;
+  ReadDataSet(f.Id(), "/Mesh/Elements/Types", types);
+  ASSERT_EQ(types.GetSize(), numElems);
+  for (UInt i = 0; i < numElems; ++i)
+    EXPECT_EQ(types[i], exp["mesh"]["types"][i].get<int>());
+  const StdVector<UInt> conn = GetDims(f.Id(), "Mesh/Elements/Connectivity");
+  ASSERT_EQ(conn.GetSize(), 2u);
+  EXPECT_EQ(conn[0], numElems);
+  int groupDim = -1;
+  ReadAttribute(f.Id(), "Mesh/Groups/corners", "Dimension", groupDim);
+  EXPECT_EQ(groupDim, 0);
+
+  hid_t ms = GetMultiStepGroup(f.Id(), 1, false);
+  std::string analysis;
+  unsigned last = 0;
+  ReadAttribute(ms, ".", "AnalysisType", analysis);
+  ReadAttribute(ms, ".", "LastStepNum", last);
+  EXPECT_EQ(analysis, "static");
+  EXPECT_EQ(last, exp["multiSteps"]["1"]["lastStepNum"].get<unsigned>());
+  const json& disp = exp["multiSteps"]["1"]["mesh"]["mechDisplacement"];
+  StdVector<std::string> dofs;
+  ReadStringArray(ms, "ResultDescription/mechDisplacement/DOFNames", dofs);
+  ASSERT_EQ(dofs.GetSize(), disp["dofNames"].size());
+  EXPECT_EQ(dofs[1], disp["dofNames"][1].get<std::string>());
+  std::string unit;
+  ReadStringDataSet(ms, "ResultDescription/mechDisplacement/Unit", unit);
+  EXPECT_EQ(unit, disp["unit"].get<std::string>());
+  StdVector<UInt> steps;
+  StdVector<double> stepValues;
+  ReadDataSet(ms, "ResultDescription/mechDisplacement/StepNumbers", steps);
+  ReadDataSet(ms, "ResultDescription/mechDisplacement/StepValues", stepValues);
+  ASSERT_EQ(steps.GetSize(), 3u);
+  ASSERT_EQ(stepValues.GetSize(), 3u);
+  EXPECT_EQ(steps[2], 3u);
+  EXPECT_EQ(stepValues[2], disp["stepValues"][2].get<double>());
+  H5Gclose(ms);
+
+  hid_t step = GetStepGroup(f.Id(), 1, 2);
+  StdVector<double> real;
+  ReadDataSet(step, "mechDisplacement/air/Nodes/Real", real);
+  const json& want = disp["values"]["2"]["air"]["real"];
+  ASSERT_EQ(real.GetSize(), want.size());
+  for (UInt i = 0; i < real.GetSize(); ++i)
+    EXPECT_EQ(real[i], want[i].get<double>());
+  H5Gclose(step);
+
+  StdVector<double> rows;
+  ReadDataSet(f.Id(), "Results/History/MultiStep_1/mechDisplacement/Nodes/12/Real", rows);
+  const json& hist = exp["multiSteps"]["1"]["history"]["mechDisplacement"]["values"]["12"]["real"];
+  ASSERT_EQ(rows.GetSize(), 6u);
+  EXPECT_EQ(rows[2 * 1 + 1], hist[1][1].get<double>()); // step 2, DOF y
+  EXPECT_TRUE(LinkExists(f.Id(), "Results/History/MultiStep_1/mechEnergy/Regions/solid"));
+  EXPECT_FALSE(LinkExists(f.Id(), "Results/History/MultiStep_2/mechDisplacement/Nodes/12"));
+
+  H5File ext(dir.File("quad4_ext.vrt"), true);
+  hid_t extStep = GetStepGroup(ext.Id(), 1, 3);
+  std::string name;
+  ReadAttribute(extStep, ".", "ExtHDF5FileName", name);
+  EXPECT_EQ(name, "quad4_ext_ms1_step3.vrt");
+  EXPECT_EQ(GetGroupInfo(extStep).nlinks, 0u);
+  H5Gclose(extStep);
+}
+
+namespace {
+
+//! Reads every attribute and dataset below the group with the helpers, the
+//! way a reader meets them; only Exceptions may come out.
+void ReadEverything(hid_t group, int& exceptions) {
+  const auto attempt = [&](auto&& call) {
+    try {
+      call();
+    } catch (const Exception& e) {
+      EXPECT_FALSE(e.GetMsg().empty());
+      ++exceptions;
+    }
+  };
+  H5O_info_t info{};
+  if (H5Oget_info2(group, &info, H5O_INFO_NUM_ATTRS) >= 0)
+    for (hsize_t a = 0; a < info.num_attrs; ++a) {
+      char name[256] = {};
+      H5Aget_name_by_idx(group, ".", H5_INDEX_NAME, H5_ITER_NATIVE, a, name, sizeof name,
+                         H5P_DEFAULT);
+      unsigned u;
+      int i;
+      std::string s;
+      attempt([&] { ReadAttribute(group, ".", name, u); });
+      attempt([&] { ReadAttribute(group, ".", name, i); });
+      attempt([&] { ReadAttribute(group, ".", name, s); });
+    }
+  hsize_t links = 0;
+  attempt([&] { links = GetGroupInfo(group).nlinks; });
+  for (hsize_t k = 0; k < links; ++k) {
+    std::string name;
+    attempt([&] { name = GetObjNameByIdx(group, k); });
+    if (name.empty())
+      continue;
+    H5O_info_t child{};
+    if (H5Oget_info_by_name2(group, name.c_str(), &child, H5O_INFO_BASIC, H5P_DEFAULT) < 0)
+      continue;
+    if (child.type == H5O_TYPE_GROUP) {
+      hid_t sub = -1;
+      attempt([&] { sub = OpenGroup(group, name); });
+      if (sub >= 0) {
+        ReadEverything(sub, exceptions);
+        H5Gclose(sub);
+      }
+    } else if (child.type == H5O_TYPE_DATASET) {
+      StdVector<double> d;
+      StdVector<UInt> u;
+      StdVector<int> i;
+      StdVector<std::string> s;
+      std::string one;
+      attempt([&] { ReadDataSet(group, name, d); });
+      attempt([&] { ReadDataSet(group, name, u); });
+      attempt([&] { ReadDataSet(group, name, i); });
+      attempt([&] { ReadStringArray(group, name, s); });
+      attempt([&] { ReadStringDataSet(group, name, one); });
+      attempt([&] { GetDims(group, name); });
+    }
+  }
+}
+
+} // namespace
+
+TEST_F(CommonHDF5Test, BrokenFilesGiveOnlyExceptions) {
+  const json corpus =
+      json::parse(Tessaron::Test::ReadFile(Tessaron::Test::DataFile("hdf5/bad/corpus.json")));
+  ASSERT_GT(corpus.size(), 0u);
+  int unopened = 0;
+  for (const json& entry : corpus) {
+    const std::string file = Tessaron::Test::DataFile("hdf5/bad/" + entry["file"].get<std::string>());
+    SCOPED_TRACE(file);
+    H5File f(file, true);
+    if (f.Id() < 0) {
+      ++unopened;
+      continue;
+    }
+    int exceptions = 0;
+    ReadEverything(f.Id(), exceptions);
+    EXPECT_GT(exceptions, 0); // every file holds datasets of more than one type
+  }
+  EXPECT_EQ(unopened, 5); // truncated, empty and text files
+}
