@@ -15,6 +15,7 @@ Files written:
   quad4_ext_ms1_step<s>.vrt  files (s = 1, 2, 3)
   mixed.vrt          QUAD4, TRIA3 and LINE2 elements (zero-padded connectivity,
                      a boundary region of line elements)
+  hexa.vrt           3-D: HEXA20, HEXA8 and a QUAD8 surface region
   large.vrt          a mesh and result large enough for compressed datasets
   expected.json      per file: mesh, results and values in entity order
 
@@ -234,6 +235,23 @@ def mixed_mesh():
              ("LINE2", [1, 2]), ("LINE2", [2, 3])]
     return Mesh(2, coords, elems, regions={"quads": [1], "tris": [2, 3], "bottom": [4, 5]},
                 node_groups={"origin": [1]}, elem_groups={})
+
+
+def hexa_mesh():
+    """A HEXA20 and a HEXA8 cube side by side, a QUAD8 face as surface region."""
+    corners = [(0, 0, 0), (1, 0, 0), (1, 1, 0), (0, 1, 0), (0, 0, 1), (1, 0, 1), (1, 1, 1),
+               (0, 1, 1)]
+    edges = [(0, 1), (1, 2), (2, 3), (3, 0), (4, 5), (5, 6), (6, 7), (7, 4), (0, 4), (1, 5),
+             (2, 6), (3, 7)]
+    coords = [tuple(float(c) for c in p) for p in corners]
+    coords += [tuple((a + b) / 2.0 for a, b in zip(corners[i], corners[j])) for i, j in edges]
+    coords += [(2.0, 0.0, 0.0), (2.0, 1.0, 0.0), (2.0, 0.0, 1.0), (2.0, 1.0, 1.0)]
+    hexa20 = list(range(1, 21))
+    hexa8 = [2, 21, 22, 3, 6, 23, 24, 7]
+    quad8 = [1, 4, 8, 5, 9 + 3, 9 + 11, 9 + 7, 9 + 8]
+    elems = [("HEXA20", hexa20), ("HEXA8", hexa8), ("QUAD8", quad8)]
+    return Mesh(3, coords, elems, regions={"hexes": [1, 2], "face": [3]},
+                node_groups={"tip": [24]}, elem_groups={"quadratic": [1]})
 
 
 def large_mesh(nx=60, ny=50):
@@ -468,6 +486,14 @@ def build(outdir):
         f.create_group("Results")
         write_file_info(f, [1])
     expected["mixed.vrt"] = {"mesh": mixed.to_json(), "multiSteps": {}}
+
+    hexa = hexa_mesh()
+    with new_file(os.path.join(outdir, "hexa.vrt")) as f:
+        write_mesh(f, hexa)
+        f.create_group("UserData")
+        f.create_group("Results")
+        write_file_info(f, [1])
+    expected["hexa.vrt"] = {"mesh": hexa.to_json(), "multiSteps": {}}
 
     large = large_mesh()
     count = len(large.coords)

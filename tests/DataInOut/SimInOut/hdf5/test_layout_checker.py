@@ -18,7 +18,8 @@ import make_bad_corpus  # noqa: E402
 import make_fixtures  # noqa: E402
 
 DATA = os.environ.get("VRT_TEST_DATA", os.path.join(HERE, "..", "..", "..", "data"))
-MAIN_FILES = ["quad4_mesh.vrt", "quad4_results.vrt", "quad4_ext.vrt", "mixed.vrt", "large.vrt"]
+MAIN_FILES = ["quad4_mesh.vrt", "quad4_results.vrt", "quad4_ext.vrt", "mixed.vrt", "hexa.vrt",
+              "large.vrt"]
 MS1 = "/Results/Mesh/MultiStep_1"
 
 
@@ -142,6 +143,14 @@ class Fixtures(unittest.TestCase):
             ("mixed.vrt", padded_with_ones, "row not ended by zeros"),
             ("mixed.vrt", set_attr("Mesh/Regions/bottom", "Dimension", np.array([2], np.uint32)),
              "bottom@Dimension: should be 1"),
+            ("hexa.vrt", set_attr("Mesh/Regions/face", "Dimension", np.array([3], np.uint32)),
+             "face@Dimension: should be 2"),
+            ("hexa.vrt", set_attr("Mesh/Elements", "QuadraticElems", np.array([0], np.int32)),
+             "QuadraticElems: should be 1"),
+            ("hexa.vrt", set_attr("Mesh/Elements", "Num3DElems", np.array([3], np.uint32)),
+             "Num3DElems: should be 2"),
+            ("hexa.vrt", set_attr("Mesh/Groups/quadratic", "Dimension", np.array([2], np.uint32)),
+             "quadratic@Dimension: not the elements' dimension"),
             ("quad4_mesh.vrt", rewrite("Mesh/Nodes/Coordinates", chunks=True),
              "chunked although 288 bytes is below 65536"),
             ("large.vrt", rewrite("Mesh/Nodes/Coordinates"),
