@@ -277,6 +277,13 @@ class Checker:
                         "should be %d" % want)
             self.lists[name] = (rnodes.tolist(), elems.tolist())
 
+        owner = {}
+        for name, (_, elems) in self.lists.items():
+            for e in elems:
+                self.expect(e not in owner, "/Mesh/Regions/" + name + "/Elements",
+                            "element %d also belongs to region '%s'" % (e, owner.get(e)))
+                owner[e] = name
+
         groups = self.group(mesh, "Groups")
         for name in groups:
             g = self.group(groups, name)

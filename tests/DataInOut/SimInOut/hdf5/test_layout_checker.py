@@ -110,6 +110,11 @@ class Fixtures(unittest.TestCase):
             del f["Mesh/Elements/Connectivity"]
             f.create_dataset("Mesh/Elements/Connectivity", data=conn)
 
+        def element_in_two_regions(f, d):
+            rewrite("Mesh/Regions/air/Elements", data=np.array([3, 5, 6], np.int32))(f, d)
+            rewrite("Mesh/Regions/air/Nodes",
+                    data=np.array([3, 4, 6, 7, 8, 10, 11, 12], np.uint32))(f, d)
+
         def history_chunks(f, d):
             path = "/Results/History/MultiStep_1/mechEnergy/Regions/solid/Real"
             rows = f[path][()]
@@ -141,6 +146,7 @@ class Fixtures(unittest.TestCase):
             ("quad4_mesh.vrt", set_attr("Mesh/Regions/air", "Dimension", np.array([1], np.uint32)),
              "air@Dimension: should be 2"),
             ("mixed.vrt", padded_with_ones, "row not ended by zeros"),
+            ("quad4_mesh.vrt", element_in_two_regions, "element 5 also belongs to region"),
             ("mixed.vrt", set_attr("Mesh/Regions/bottom", "Dimension", np.array([2], np.uint32)),
              "bottom@Dimension: should be 1"),
             ("hexa.vrt", set_attr("Mesh/Regions/face", "Dimension", np.array([3], np.uint32)),
