@@ -1,0 +1,36 @@
+#ifndef TESSARON_DOMAIN_ELEMMAPPING_LOCPOINTMAPPED_HH
+#define TESSARON_DOMAIN_ELEMMAPPING_LOCPOINTMAPPED_HH
+
+#include <memory>
+
+#include "Domain/ElemMapping/LocPoint.hh"
+#include "MatVec/Matrix.hh"
+#include "MatVec/Vector.hh"
+
+namespace Tessaron {
+
+class ElemShapeMap;
+struct Elem;
+
+//! A local point on a mapped element with its integration weight, Jacobian,
+//! inverse Jacobian and determinant. Callers own these objects; a copy shares
+//! the shape map and the volume point.
+struct LocPointMapped {
+  std::shared_ptr<ElemShapeMap> shapeMap;
+  const Elem* elem = nullptr;
+  LocPoint lp;
+  double weight = 0.0;
+  //! One row per global coordinate, one column per local direction.
+  Matrix<double> jac;
+  //! Inverse (volume elements) or left pseudo-inverse (J^T J)^-1 J^T: one row
+  //! per local direction, one column per global coordinate.
+  Matrix<double> jacInv;
+  double jacDet = 0.0;
+  bool useVolumePoint = false;
+  Vector<double> normal;
+  std::shared_ptr<LocPointMapped> volumePoint;
+};
+
+} // namespace Tessaron
+
+#endif
