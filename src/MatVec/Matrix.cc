@@ -602,18 +602,25 @@ std::string Matrix<T>::ToString(ToStringFormat format, const std::string& rowSep
     out << "]";
     break;
   case 3: {
+    // A NaN entry shows as the maximum; the minimum is that of the numbers.
+    // Without entries both are written as 0.
     UInt nnz = 0;
     Double lo = 0.0, hi = 0.0;
+    bool haveLo = false;
     const UInt n = NumEntries();
     for (UInt k = 0; k < n; ++k) {
       const T& v = rowPointers_[0][k];
       nnz += IsNonZeroEntry(v) ? 1 : 0;
       const Double a = Magnitude(v);
-      if (k == 0 || a < lo)
+      if (!std::isnan(a) && (!haveLo || a < lo)) {
         lo = a;
-      if (k == 0 || a > hi)
-        hi = a;
+        haveLo = true;
+      }
+      if (k == 0 || a > hi || std::isnan(a))
+        hi = std::isnan(hi) ? hi : a;
     }
+    if (n > 0 && !haveLo)
+      lo = hi;
     out << "rows=" << rows_ << " cols=" << cols_ << " nnz=" << nnz << " min=" << lo
         << " max=" << hi;
     break;
@@ -653,8 +660,10 @@ std::string Matrix<T>::ToXmlString(const std::string& tag, int indent, bool with
   if (!attributes.empty())
     out << " " << attributes;
   out << " dim1=\"" << rows_ << "\" dim2=\"" << cols_ << "\">";
+  // The part element stands at the element's own indentation, the rows two
+  // levels deeper.
   if (withPart)
-    out << "\n" << pad << "  <" << part << ">";
+    out << "\n" << pad << "<" << part << ">";
   const std::string rowPad = pad + (withPart ? "    " : "  ");
   for (UInt i = 0; i < rows_; ++i) {
     out << "\n" << rowPad;
@@ -674,7 +683,7 @@ std::string Matrix<T>::ToXmlString(const std::string& tag, int indent, bool with
     }
   }
   if (withPart)
-    out << "\n" << pad << "  </" << part << ">";
+    out << "\n" << pad << "</" << part << ">";
   out << "\n" << pad << "</" << tag << ">";
   return out.str();
 }
