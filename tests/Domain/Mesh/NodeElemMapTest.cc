@@ -100,3 +100,23 @@ TEST(NodeElemMap, ConcurrentFirstQueriesBuildOneIndex) {
 
 } // namespace
 } // namespace Tessaron::Test
+
+namespace Tessaron::Test {
+namespace {
+
+struct IndexSizeProbe : GridVRT {
+  using GridVRT::NodeElemIndexSizeError;
+};
+
+TEST(NodeElemMap, SizesBeyondThe32BitOffsetsAreRefused) {
+  const unsigned long long max = 4294967295ull;
+  EXPECT_EQ(IndexSizeProbe::NodeElemIndexSizeError(max - 2, max), "");
+  EXPECT_EQ(IndexSizeProbe::NodeElemIndexSizeError(max - 1, 0),
+            "GridVRT: 4294967294 nodes exceed the 32-bit range of the node-to-element index");
+  EXPECT_EQ(IndexSizeProbe::NodeElemIndexSizeError(10, max + 1),
+            "GridVRT: 4294967296 node-to-element entries exceed the 32-bit range of the "
+            "node-to-element index");
+}
+
+} // namespace
+} // namespace Tessaron::Test

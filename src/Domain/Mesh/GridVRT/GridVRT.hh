@@ -122,6 +122,12 @@ public:
   //! Replaces the surface candidates by SurfElem records with volume neighbours.
   void MapSurfElemsToVolElems(const StdVector<Elem*>& candidates, StdVector<SurfElem*>& surfElems);
 
+protected:
+  //! The refusal text for an index of that many nodes and entries, empty
+  //! when both fit the index's 32-bit offsets.
+  static std::string NodeElemIndexSizeError(unsigned long long numNodes,
+                                            unsigned long long numEntries);
+
 private:
   //! Throws the node-range message of the coordinate queries.
   void CheckNodeForQuery(UInt node) const;

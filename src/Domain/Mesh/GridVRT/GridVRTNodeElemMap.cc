@@ -16,11 +16,22 @@ constexpr unsigned long long UINT_RANGE = std::numeric_limits<UInt>::max();
 
 } // namespace
 
-std::string GridVRT::BuildNodeElemMap() {
-  // The offsets need numNodes_ + 2 entries and the entry count must fit too.
-  if (static_cast<unsigned long long>(numNodes_) + 2 > UINT_RANGE)
-    return "GridVRT: " + std::to_string(numNodes_) +
+std::string GridVRT::NodeElemIndexSizeError(unsigned long long numNodes,
+                                            unsigned long long numEntries) {
+  // The offsets need numNodes + 2 entries, and every entry must be addressable.
+  if (numNodes + 2 > UINT_RANGE)
+    return "GridVRT: " + std::to_string(numNodes) +
            " nodes exceed the 32-bit range of the node-to-element index";
+  if (numEntries > UINT_RANGE)
+    return "GridVRT: " + std::to_string(numEntries) +
+           " node-to-element entries exceed the 32-bit range of the node-to-element index";
+  return std::string();
+}
+
+std::string GridVRT::BuildNodeElemMap() {
+  std::string error = NodeElemIndexSizeError(numNodes_, 0);
+  if (!error.empty())
+    return error;
   unsigned long long total = 0;
   for (UInt e = 0; e < numElems_; ++e) {
     const Elem* elem = elems_[e];
@@ -33,9 +44,9 @@ std::string GridVRT::BuildNodeElemMap() {
       }
     total += elem->connect.GetSize();
   }
-  if (total > UINT_RANGE)
-    return "GridVRT: " + std::to_string(total) +
-           " node-to-element entries exceed the 32-bit range of the node-to-element index";
+  error = NodeElemIndexSizeError(numNodes_, total);
+  if (!error.empty())
+    return error;
 
   nodeElemOffsets_.Resize(numNodes_ + 2, 0);
   for (UInt e = 0; e < numElems_; ++e)
