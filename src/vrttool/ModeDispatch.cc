@@ -1,0 +1,168 @@
+#include "vrttool/ModeDispatch.hh"
+
+#include <cmath>
+#include <iostream>
+
+#include "DataInOut/ParamHandling/ParamNode.hh"
+#include "General/Exception.hh"
+#include "vrttool/Modes.hh"
+#include "vrttool/ToolExit.hh"
+#include "vrttool/ToolGlobals.hh"
+
+namespace Tessaron {
+
+namespace {
+
+double Measure(const L2DiffResult& result, int measure) {
+  return measure == 1 ? result.maxRelDiff : result.maxAbsDiff;
+}
+
+void CheckTwoFiles(const std::array<std::string, 4>& files, unsigned int n) {
+  if (n != 2)
+    RaiseError("Please provide 'reference_file' and 'file_under_test', detected files: "
+               << n << " file1='" << files[0] << "' file2='" << files[1] << "'");
+}
+
+void CheckTwoFilesPlain(const std::array<std::string, 4>& files, unsigned int n) {
+  if (n != 2)
+    RaisePlainError("Please provide 'reference_file' and 'file_under_test', detected files: "
+                    << n << " file1='" << files[0] << "' file2='" << files[1] << "'");
+}
+
+void CheckInAndOut(const std::array<std::string, 4>& files, unsigned int n, const char* message) {
+  if (!files[2].empty())
+    RaiseError("Too many arguments, please only provide two files. (in- and output file)");
+  if (n != 2)
+    RaiseError(message);
+}
+
+void CheckThreeFiles(unsigned int n) {
+  if (n != 3)
+    RaiseError("Please provide 'reference_file', 'file_under_test' and 'out_file'");
+}
+
+} // namespace
+
+ComparisonModes ComparisonModes::Tool() { return {ScalarDiff, L2Diff, PrintDiffSummary}; }
+
+void PrintMeasurement(std::ostream& out, const std::string& name, double value) {
+  out << "<DartMeasurement name=\"" << name << "\" type=\"numeric/double\">" << value
+      << "</DartMeasurement>\n";
+}
+
+unsigned int CountFiles(const std::array<std::string, 4>& files) {
+  unsigned int n = 0;
+  while (n < files.size() && !files[n].empty())
+    ++n;
+  return n;
+}
+
+double ReadTolerance(const std::shared_ptr<ParamNode>& options) {
+  const std::shared_ptr<ParamNode> node = options->Get("eps", ParamNode::MUST_EXIST);
+  const double eps = node->As<double>();
+  if (std::isnan(eps))
+    RaiseError("The tolerance eps '" << node->As<std::string>()
+                                     << "' is not a number; no comparison could fail against it");
+  return eps;
+}
+
+int RunScalarDiff(const std::string& refFile, const std::string& testFile, double eps,
+                  const ComparisonModes& modes, std::ostream& out) {
+  std::string worst;
+  out << "Checking for mesh results:\n==========================\n";
+  const double dMesh = modes.scalarDiff(refFile, testFile, "", 1, false, worst);
+  PrintMeasurement(out, "scalardiff (mesh)", dMesh);
+  out << "Checking for history results:\n=============================\n";
+  const double dHistory = modes.scalarDiff(refFile, testFile, "", 1, true, worst);
+  PrintMeasurement(out, "scalardiff (history)", dHistory);
+
+  // A difference that is not a number must not vanish behind the other one.
+  double d = dHistory > dMesh ? dHistory : dMesh;
+  if (std::isnan(dMesh) || std::isnan(dHistory))
+    d = std::nan("");
+  PrintMeasurement(out, "scalardiff", d);
+
+  if (!(d <= eps)) {
+    out << "error: maximum difference " << d << " for '" << worst << "' > " << eps << " for '"
+        << refFile << "' and '" << testFile << "'" << std::endl;
+    return 1;
+  }
+  out << "  No differences larger than tolerance found.\n";
+  return 0;
+}
+
+int RunL2Diff(const std::string& mode, const std::string& refFile, const std::string& testFile,
+              double eps, const ComparisonModes& modes, std::ostream& out) {
+  const int measure = mode == "relL2diff" ? 1 : 0;
+  out << "Check L2-difference of files with mode = " << mode << std::endl;
+  out << "<DartMeasurement name=\"mode\">" << mode << "</DartMeasurement>\n";
+
+  out << "\nChecking for mesh results:\n..........................\n";
+  const L2DiffResult mesh = modes.l2Diff(refFile, testFile, false, measure, eps);
+  out << "\nSummary for mesh results:\n.........................\n";
+  modes.printDiffSummary(mesh, measure, eps, "for mesh results", true);
+  PrintMeasurement(out, "absL2diff (mesh)", mesh.maxAbsDiff);
+  PrintMeasurement(out, "relL2diff (mesh)", mesh.maxRelDiff);
+
+  out << "\nChecking for history results:\n.............................\n";
+  const L2DiffResult history = modes.l2Diff(refFile, testFile, true, measure, eps);
+  if (Measure(history, measure) == 0.0) {
+    out << "\nNo history results found or all history results are identical.\n";
+  } else {
+    out << "\n\nSummary for history results:\n.............................\n";
+    modes.printDiffSummary(history, measure, eps, "for history results", true);
+    PrintMeasurement(out, "absL2diff (history)", history.maxAbsDiff);
+    PrintMeasurement(out, "relL2diff (history)", history.maxRelDiff);
+  }
+
+  // Equal values and values that are not numbers select the history record.
+  const L2DiffResult worst =
+      Measure(mesh, measure) > Measure(history, measure) ? mesh : history;
+  const double value = Measure(worst, measure);
+  const bool passed = eps >= value;
+
+  out << "\n...........................................................\n";
+  if (passed)
+    out << "The test passed with " << mode << " all differences are <= " << eps << "\n";
+  else
+    out << "The test failed with " << mode << " and tolerance " << eps << ":\n";
+  modes.printDiffSummary(worst, measure, eps, "overall", false);
+  if (measure == 1)
+    out << "INFO: Maximal absL2diff for the worst case is " << worst.maxAbsDiff << " at "
+        << worst.maxAbsDiffAt << "\n";
+  else
+    out << "INFO: Maximal relL2diff for the worst case is " << worst.maxRelDiff << " at "
+        << worst.maxRelDiffAt << "\n";
+  PrintMeasurement(out, "absL2diff", worst.maxAbsDiff);
+  PrintMeasurement(out, "relL2diff", worst.maxRelDiff);
+  return passed ? 0 : 1;
+}
+
+void DispatchMode(const std::string& mode, const std::array<std::string, 4>& files,
+                  unsigned int n) {
+  if (mode == "calcAverage") {
+    CheckInAndOut(files, n, "Please provide a reference file and output File");
+    CalcAverage(files[0], files[1]);
+  } else if (mode == "convert") {
+    CheckInAndOut(files, n, "Please provide 'input_file' and 'output_file'");
+    Convert(files[0], files[1]);
+  } else if (mode == "scalardiff") {
+    const double eps = ReadTolerance(toolOptions);
+    CheckTwoFiles(files, n);
+    ExitTool(RunScalarDiff(files[0], files[1], eps, ComparisonModes::Tool(), std::cout));
+  } else if (mode == "absL2diff" || mode == "relL2diff") {
+    const double eps = ReadTolerance(toolOptions);
+    CheckTwoFilesPlain(files, n);
+    ExitTool(RunL2Diff(mode, files[0], files[1], eps, ComparisonModes::Tool(), std::cout));
+  } else if (mode == "meshdiff" || mode == "meshdiffnormed") {
+    CheckThreeFiles(n);
+    std::string worst;
+    ScalarDiff(files[0], files[1], files[2], mode == "meshdiffnormed" ? 1 : 0, false, worst);
+  } else if (mode == "wvt") {
+    RunWvt(toolOptions, toolInfo);
+  } else {
+    RaiseError("No such mode: " << mode << ". See help for available modes.");
+  }
+}
+
+} // namespace Tessaron
