@@ -301,6 +301,27 @@ TEST(GridStorage, AdditionsToAFinishedGrid) {
   ASSERT_NE(s2->extended, nullptr);
 }
 
+TEST(GridStorage, NodesAddedWithTheOtherLengthReadBackSafely) {
+  auto grid = MakeGrid(3, {"a"}, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{ET_TRIA3, 0, {1, 2, 3}}});
+  grid->FinishInit();
+  Vector<double> values(3, 0.5);
+  grid->SetNodeOffsets(StdVector<UInt>{1}, values);
+  Vector<double> flat(2, 0.0);
+  flat[0] = 4.0;
+  flat[1] = 5.0;
+  UInt num = 0;
+  grid->AddNode(flat, num);
+  Vector<double> out;
+  grid->GetNodeCoordinate3D(out, num, true);
+  EXPECT_EQ(out[0], 4.0);
+  EXPECT_EQ(out[1], 5.0);
+  EXPECT_EQ(out[2], 0.0) << "the missing entry reads as 0";
+  Matrix<double> m;
+  grid->GetNodeCoordMatrix(m, StdVector<UInt>{num, 1}, true);
+  EXPECT_EQ(m[2][0], 0.0);
+  EXPECT_EQ(m[2][1], 0.5);
+}
+
 TEST(GridStorage, DeletingARegionRenumbersTheRest) {
   auto grid = MakeGrid(2, {"first", "second"}, {{0, 0}, {1, 0}, {1, 1}, {0, 1}},
                        {{ET_TRIA3, 0, {1, 2, 3}}, {ET_TRIA3, 1, {1, 3, 4}}, {ET_TRIA3, 0, {2, 3, 4}}});

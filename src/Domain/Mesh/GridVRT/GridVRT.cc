@@ -104,22 +104,32 @@ void GridVRT::CheckNodeForQuery(UInt node) const {
                << ". Go check your mesh file!");
 }
 
+double GridVRT::CoordEntry(UInt node, UInt d, bool updated) const {
+  // Nodes added to a finished grid keep the length they were given (2 or 3).
+  const Vector<double>& stored = nodeCoords_[node - 1];
+  double value = d < stored.GetSize() ? stored[d] : 0.0;
+  if (updated && HasNodeOffsets() && d < nodeOffsets_[node - 1].GetSize())
+    value += nodeOffsets_[node - 1][d];
+  return value;
+}
+
 void GridVRT::GetNodeCoordinate(Vector<double>& coord, UInt node, bool updated) const {
   CheckNodeForQuery(node);
   coord = nodeCoords_[node - 1];
-  if (updated && HasNodeOffsets())
-    for (UInt d = 0; d < coord.GetSize(); ++d)
-      coord[d] += nodeOffsets_[node - 1][d];
+  if (updated && HasNodeOffsets()) {
+    // A node added with three coordinates to a 2-D grid has a 2-entry offset.
+    const Vector<double>& offset = nodeOffsets_[node - 1];
+    for (UInt d = 0; d < coord.GetSize() && d < offset.GetSize(); ++d)
+      coord[d] += offset[d];
+  }
 }
 
 void GridVRT::GetNodeCoordinate3D(Vector<double>& coord, UInt node, bool updated) const {
   CheckNodeForQuery(node);
   coord.Resize(3);
   coord.Init();
-  const Vector<double>& stored = nodeCoords_[node - 1];
-  const bool offsets = updated && HasNodeOffsets();
   for (UInt d = 0; d < dim_ && d < 3; ++d)
-    coord[d] = stored[d] + (offsets ? nodeOffsets_[node - 1][d] : 0.0);
+    coord[d] = CoordEntry(node, d, updated);
 }
 
 void GridVRT::GetNodeCoordinates(StdVector<Vector<double>>& coords, const StdVector<UInt>& nodes,
@@ -132,12 +142,10 @@ void GridVRT::GetNodeCoordinates(StdVector<Vector<double>>& coords, const StdVec
 void GridVRT::GetNodeCoordMatrix(Matrix<double>& coords, const StdVector<UInt>& nodes,
                                  bool updated) const {
   coords.Resize(dim_, nodes.GetSize());
-  const bool offsets = updated && HasNodeOffsets();
   for (UInt i = 0; i < nodes.GetSize(); ++i) {
     CheckNodeForQuery(nodes[i]);
-    const Vector<double>& stored = nodeCoords_[nodes[i] - 1];
     for (UInt d = 0; d < dim_; ++d)
-      coords[d][i] = stored[d] + (offsets ? nodeOffsets_[nodes[i] - 1][d] : 0.0);
+      coords[d][i] = CoordEntry(nodes[i], d, updated);
   }
 }
 

@@ -129,6 +129,9 @@ protected:
                                             unsigned long long numEntries);
 
 private:
+  //! Coordinate d of a checked node, plus its offset when asked; 0 beyond
+  //! the stored entries.
+  double CoordEntry(UInt node, UInt d, bool updated) const;
   //! Throws the node-range message of the coordinate queries.
   void CheckNodeForQuery(UInt node) const;
   //! Throws unless every number lies in 1 … count (names the list and its kind).
