@@ -106,6 +106,11 @@ bool LocalPath(const std::string& location, std::string& path) {
   return true;
 }
 
+[[noreturn]] void RaiseDepthError(const std::string& source) {
+  RaiseError("Error parsing '" << source << "' -> 'elements are nested deeper than "
+             << Xerces::maxDepth << " levels'");
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -150,10 +155,12 @@ private:
 };
 
 // ---------------------------------------------------------------------------
-// The DOM parser, refusing document type declarations: a document with a
-// DOCTYPE never reads into a tree (it has two document children), and
-// refusing it before its declarations are read keeps external entities,
-// external DTDs and entity expansion out entirely.
+// The DOM parser, refusing document type declarations and deep nesting.
+// A document with a DOCTYPE never reads into a tree (it has two document
+// children); refusing it before its declarations are read keeps external
+// entities, external DTDs and entity expansion out entirely. Nesting is
+// counted while scanning, so a deeply nested document stops early instead of
+// being built (slowly) as a DOM.
 
 class Xerces::Parser : public XercesDOMParser {
 public:
@@ -167,8 +174,26 @@ public:
                << "DTDs and entity declarations are not read'");
   }
 
+  void startElement(const XMLElementDecl& decl, const unsigned int urlId, const XMLCh* const prefix,
+                    const RefVectorOf<XMLAttr>& attributes, const XMLSize_t count,
+                    const bool isEmpty, const bool isRoot) override {
+    if (++depth_ > maxDepth)
+      RaiseDepthError(reader_->GetSourceName());
+    const UInt before = depth_;
+    XercesDOMParser::startElement(decl, urlId, prefix, attributes, count, isEmpty, isRoot);
+    if (isEmpty && depth_ == before)
+      --depth_; // an empty element has no end event of its own
+  }
+
+  void endElement(const XMLElementDecl& decl, const unsigned int urlId, const bool isRoot,
+                  const XMLCh* const prefix) override {
+    --depth_;
+    XercesDOMParser::endElement(decl, urlId, isRoot, prefix);
+  }
+
 private:
   const Xerces* reader_;
+  UInt depth_ = 0;
 };
 
 // ---------------------------------------------------------------------------
@@ -330,9 +355,10 @@ void Xerces::ConvertNodeAt(DOMNode* domNode, const std::shared_ptr<ParamNode>& n
   switch (domNode->getNodeType()) {
   case DOMNode::ELEMENT_NODE:
   case DOMNode::ATTRIBUTE_NODE: {
-    if (depth > maxDepth)
-      RaiseError("Error parsing '" << GetSourceName() << "' -> 'elements are nested deeper than "
-                 << maxDepth << " levels'");
+    // The root element is level 1; the scan already bounds this, the check
+    // keeps the recursion bounded for any DOM.
+    if (depth >= maxDepth)
+      RaiseDepthError(GetSourceName());
     std::shared_ptr<ParamNode> current = node;
     if (domNode != rootElement_) {
       const bool attribute = domNode->getNodeType() == DOMNode::ATTRIBUTE_NODE;
@@ -343,7 +369,7 @@ void Xerces::ConvertNodeAt(DOMNode* domNode, const std::shared_ptr<ParamNode>& n
     current->SetName(Transcode(domNode->getNodeName()));
     if (DOMNamedNodeMap* attributes = domNode->getAttributes())
       for (XMLSize_t i = 0; i < attributes->getLength(); ++i)
-        ConvertNodeAt(attributes->item(i), current, depth + 1);
+        ConvertNodeAt(attributes->item(i), current, depth);
     for (DOMNode* child = domNode->getFirstChild(); child; child = child->getNextSibling())
       ConvertNodeAt(child, current, depth + 1);
     break;
@@ -404,20 +430,19 @@ std::string Xerces::ReadGzipFile(const std::string& fileName, std::uint64_t maxB
   std::string content;
   try {
     boost::iostreams::filtering_istream in;
-    in.exceptions(std::ios::badbit); // let the decompressor's own error through
     in.push(boost::iostreams::gzip_decompressor());
     in.push(file);
-    char buffer[65536];
-    while (in) {
-      in.read(buffer, sizeof buffer);
-      const std::streamsize n = in.gcount();
+    // Reading the stream buffer directly lets the decompressor's own errors
+    // (not gzip data, a damaged or truncated file) through.
+    std::streambuf* buffer = in.rdbuf();
+    char chunk[65536];
+    std::streamsize n = 0;
+    while ((n = buffer->sgetn(chunk, sizeof chunk)) > 0) {
       if (static_cast<std::uint64_t>(n) > maxBytes - content.size())
         RaiseError("gzip file '" << fileName << "' holds more than " << maxBytes
                    << " bytes of XML text; it is not read");
-      content.append(buffer, static_cast<std::size_t>(n));
+      content.append(chunk, static_cast<std::size_t>(n));
     }
-    if (!in.eof())
-      RaiseError("gzip file '" << fileName << "' could not be read");
   } catch (const boost::iostreams::gzip_error& e) {
     RaiseError("gzip file '" << fileName << "' is not valid gzip data: " << e.what());
   } catch (const std::ios_base::failure& e) {
