@@ -59,7 +59,14 @@ unsigned int CountFiles(const std::array<std::string, 4>& files) {
 
 double ReadTolerance(const std::shared_ptr<ParamNode>& options) {
   const std::shared_ptr<ParamNode> node = options->Get("eps", ParamNode::MUST_EXIST);
-  const double eps = node->As<double>();
+  double eps = 0.0;
+  try {
+    eps = node->As<double>();
+  } catch (const Exception& e) {
+    RaiseErrorWithCause(e, "The tolerance eps '" << node->As<std::string>()
+                                                 << "' is not a number");
+  }
+  // Nothing is greater than a NaN tolerance: every comparison would pass.
   if (std::isnan(eps))
     RaiseError("The tolerance eps '" << node->As<std::string>()
                                      << "' is not a number; no comparison could fail against it");
