@@ -13,6 +13,13 @@ TEST(GridFinishInit, EveryRegionNeedsElements) {
   EXPECT_FALSE(grid->IsInitialized());
 }
 
+TEST(GridFinishInit, RegionIdsSetLaterMustNameARegion) {
+  auto grid = MakeGrid(2, {"a"}, {{0, 0}, {1, 0}, {0, 1}}, {{ET_TRIA3, 0, {1, 2, 3}}});
+  grid->SetElemRegion(1, 3);
+  EXPECT_EQ(ErrorOf([&] { grid->FinishInit(); }),
+            "Element #1 has the region id 3, but the grid has 1 regions");
+}
+
 TEST(GridFinishInit, ClassifiesByDimensionBelowTheGrid) {
   // In a 3-D grid a line lies two dimensions below: it forms a volume region;
   // a triangle without a containing tetrahedron is a surface element without

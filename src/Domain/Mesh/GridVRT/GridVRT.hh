@@ -1,6 +1,7 @@
 #ifndef TESSARON_DOMAIN_MESH_GRIDVRT_GRIDVRT_HH
 #define TESSARON_DOMAIN_MESH_GRIDVRT_GRIDVRT_HH
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <string>
@@ -167,7 +168,8 @@ private:
   // node-to-element index in compressed-row form
   StdVector<UInt> nodeElemOffsets_;
   StdVector<UInt> nodeElemNums_;
-  bool nodeElemMapBuilt_ = false;
+  //! Set once the index is complete; read without the lock by the queries.
+  std::atomic<bool> nodeElemMapBuilt_{false};
 
   StdVector<StdVector<Elem*>> faces_;
   StdVector<StdVector<Elem*>> edges_;

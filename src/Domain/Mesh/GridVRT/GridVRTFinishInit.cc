@@ -54,6 +54,10 @@ void GridVRT::FinishInit() {
   RegionGather<Elem*> volumes;
   for (UInt i = 0; i < numElems_; ++i) {
     Elem* elem = elems_[i];
+    // SetElemRegion does not check: a region id must name a registered region.
+    if (elem->regionId < NO_REGION || elem->regionId >= static_cast<RegionIdType>(regionData_.GetSize()))
+      RaiseError("Element #" << elem->elemNum << " has the region id " << elem->regionId
+                 << ", but the grid has " << regionData_.GetSize() << " regions");
     const ElemShape& shape = Elem::shapes[elem->type];
     maxNodesPerElem_ = std::max(maxNodesPerElem_, shape.numNodes);
     if (designRegion != NO_REGION && designFlags[elem->elemNum])

@@ -66,15 +66,18 @@ std::string GridVRT::BuildNodeElemMap() {
   for (UInt e = 0; e < numElems_; ++e)
     for (UInt node : elems_[e]->connect)
       nodeElemNums_[cursor[node]++] = e + 1;
-  nodeElemMapBuilt_ = true;
+  nodeElemMapBuilt_.store(true, std::memory_order_release);
   return std::string();
 }
 
 void GridVRT::MapNodesToElems() {
+  // Queries call this every time: a built index needs no lock.
+  if (nodeElemMapBuilt_.load(std::memory_order_acquire))
+    return;
   std::string error;
 #pragma omp critical(gridNodeElemMap)
   {
-    if (!nodeElemMapBuilt_) {
+    if (!nodeElemMapBuilt_.load(std::memory_order_relaxed)) {
       // No exception may leave the critical section.
       try {
         error = BuildNodeElemMap();
@@ -90,7 +93,7 @@ void GridVRT::MapNodesToElems() {
 }
 
 void GridVRT::ClearNodeElemMap() {
-  nodeElemMapBuilt_ = false;
+  nodeElemMapBuilt_.store(false, std::memory_order_release);
   nodeElemOffsets_.Clear();
   nodeElemNums_.Clear();
 }
