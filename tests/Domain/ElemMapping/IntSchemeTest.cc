@@ -194,23 +194,32 @@ TEST(IntScheme, PrecomputedRulesIntegrateMonomialsExactly) {
 }
 
 TEST(IntScheme, GaussLegendreMatchesNumpy) {
+  // Every stored point count, and 21 points (Newton iteration) next to the
+  // stored 20, against numpy's Gauss-Legendre rules.
+  const UInt counts[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20,
+                         21, 32, 33, 64, 96, 100, 128, 256, 512, 1024};
   Tessaron::Test::TempDir dir;
-  for (UInt order : {38u, 39u, 40u, 41u}) { // 20 points from the table, 21 by Newton
-    StdVector<double> x, w;
-    IntScheme::CalcGaussLegendre1D(order, x, w);
-    const UInt n = order / 2 + 1;
-    ASSERT_EQ(x.GetSize(), n);
-    const std::string file = dir.File("leggauss.txt");
-    std::ostringstream cmd;
-    cmd << Tessaron::Test::Python() << " -c \"import numpy; x, w = numpy.polynomial.legendre.leggauss(" << n
-        << "); numpy.savetxt('" << file << "', numpy.column_stack([x, w]), fmt='%.17g')\"";
-    ASSERT_EQ(Tessaron::Test::RunCommand(cmd.str()), 0);
-    std::ifstream in(file);
-    for (UInt i = 0; i < n; ++i) {
-      double xr, wr;
-      ASSERT_TRUE(in >> xr >> wr);
-      EXPECT_NEAR(x[i], xr, 1e-10) << "n " << n << " i " << i;
-      EXPECT_NEAR(w[i], wr, 1e-10) << "n " << n << " i " << i;
+  const std::string file = dir.File("leggauss.txt");
+  std::ostringstream cmd;
+  cmd << Tessaron::Test::Python() << " -c \"import numpy\nwith open('" << file << "', 'w') as f:\n";
+  for (UInt n : counts)
+    cmd << "  x, w = numpy.polynomial.legendre.leggauss(" << n << "); numpy.savetxt(f, numpy.column_stack([x, w]), fmt='%.17g')\n";
+  cmd << "\"";
+  ASSERT_EQ(Tessaron::Test::RunCommand(cmd.str()), 0);
+  std::ifstream in(file);
+  for (UInt n : counts) {
+    for (UInt order : {2 * n - 2, 2 * n - 1}) {
+      StdVector<double> x, w;
+      IntScheme::CalcGaussLegendre1D(order, x, w);
+      ASSERT_EQ(x.GetSize(), n);
+      if (order % 2 == 1)
+        continue; // both orders give the same rule; the reference is read once
+      for (UInt i = 0; i < n; ++i) {
+        double xr, wr;
+        ASSERT_TRUE(in >> xr >> wr);
+        EXPECT_NEAR(x[i], xr, n == 21 ? 1e-10 : 1e-13) << "n " << n << " i " << i;
+        EXPECT_NEAR(w[i], wr, n == 21 ? 1e-10 : 1e-13) << "n " << n << " i " << i;
+      }
     }
   }
 }
