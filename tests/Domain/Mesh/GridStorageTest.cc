@@ -135,6 +135,8 @@ TEST(GridStorage, CountsPerTypeAndDimension) {
   EXPECT_EQ(g.GetNumElemsOfDim(3), 1u) << "WEDGE18 counts for no dimension";
   EXPECT_TRUE(g.IsQuadratic());
   EXPECT_EQ(ErrorOf([&] { g.GetNumElemsOfDim(4); }), "Grid can only have dimension up to 3!");
+  EXPECT_EQ(ErrorOf([&] { g.GetNumElemsOfDim(0); }), "Grid can only have dimension up to 3!")
+      << "points are counted for no dimension";
   FEType type = ET_UNDEF;
   RegionIdType region = -1;
   UInt connect[10] = {};

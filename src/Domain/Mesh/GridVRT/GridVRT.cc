@@ -34,6 +34,9 @@ GridVRT::~GridVRT() {
 // ---- nodes ------------------------------------------------------------------------
 
 void GridVRT::AddNodes(UInt count) {
+  if (numNodes_ + count < numNodes_)
+    RaiseError("GridVRT::AddNodes(): " << numNodes_ << " + " << count
+               << " nodes exceed the node number range");
 #pragma omp critical(gridNodes)
   {
     const UInt total = numNodes_ + count;
@@ -472,8 +475,6 @@ UInt GridVRT::GetNumElemsOfDim(UInt dim) const {
     return total;
   };
   switch (dim) {
-  case 0:
-    return 0;
   case 1:
     return sum(lines);
   case 2:
