@@ -113,6 +113,18 @@ void StoreOption(const std::shared_ptr<ParamNode>& root, const std::string& name
     root->ReplaceChild(NewNode(name, ParamNode::ELEMENT, &value), index);
 }
 
+//! The options whose value is optional take it only when attached with "=":
+//! the word after them is the next argument (a file, say), never their
+//! value, so "--checkLimits a.h5" reads a.h5 as file1.
+std::pair<std::string, std::string> OptionalValueAlone(const std::string& token) {
+  static const std::pair<const char*, const char*> alone[] = {
+      {"--forceSegFault", "true"}, {"--checkLimits", "false"}, {"--printLimits", "default"}};
+  for (const auto& [spelling, value] : alone)
+    if (token == spelling)
+      return {spelling + 2, value};
+  return {};
+}
+
 bool IsGiven(const po::variables_map& vm, const char* name) {
   return vm.count(name) != 0 && !vm[name].defaulted();
 }
@@ -308,6 +320,7 @@ void ParamsInit(int argc, char** argv, std::shared_ptr<ParamNode>& options) {
     po::store(po::command_line_parser(arguments)
                   .options(tables.all)
                   .positional(tables.positional)
+                  .extra_parser(OptionalValueAlone)
                   .run(),
               vm);
     po::notify(vm);
