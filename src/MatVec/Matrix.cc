@@ -103,6 +103,13 @@ void Matrix<T>::Init() {
     rowPointers_[0][k] = T();
 }
 
+template <class T>
+void Matrix<T>::Init(const T& value) {
+  const UInt n = NumEntries();
+  for (UInt k = 0; k < n; ++k)
+    rowPointers_[0][k] = value;
+}
+
 // ---------------------------------------------------------------------------
 // element-wise
 // ---------------------------------------------------------------------------

@@ -68,12 +68,17 @@ public:
   void Resize(UInt rows, UInt cols);
   void Resize(UInt n) { Resize(n, n); }
   void Init();
+  //! Every entry set to value.
+  void Init(const T& value);
 
   // --- element-wise ---------------------------------------------------------
   Matrix& operator*=(const T& factor);
   //! this = factor * m; with allowMismatch the overlapping block only.
   void Assign(const Matrix& m, const T& factor, bool allowMismatch);
   Matrix<Double> GetPart(ComplexPart part) const requires IsComplexV<T>;
+  void GetPart(Matrix<Double>& out, ComplexPart part) const requires IsComplexV<T> {
+    out = GetPart(part);
+  }
   void SetPart(ComplexPart part, const Matrix<Double>& m, bool zeroOther) requires IsComplexV<T>;
 
   // --- sub-matrices ---------------------------------------------------------
@@ -82,6 +87,15 @@ public:
   void SetSubMatrix(const Matrix& m, const StdVector<UInt>& rowIndices,
                     const StdVector<UInt>& colIndices);
   void SetSubMatrix(const Matrix<Double>& m, UInt rowOffset, UInt colOffset) requires IsDoubleV<T>;
+  //! The same as GetSubMatrix and SetSubMatrix by index lists.
+  void ExtractSubMatrix(Matrix& out, const StdVector<UInt>& rowIndices,
+                        const StdVector<UInt>& colIndices) const {
+    GetSubMatrix(out, rowIndices, colIndices);
+  }
+  void InsertSubMatrix(const Matrix& m, const StdVector<UInt>& rowIndices,
+                       const StdVector<UInt>& colIndices) {
+    SetSubMatrix(m, rowIndices, colIndices);
+  }
 
   // --- products -------------------------------------------------------------
   void Transpose(Matrix& result) const;

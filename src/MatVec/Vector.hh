@@ -64,6 +64,8 @@ public:
   void Assign(const T* array, UInt n);
   //! New vector whose entry k is entry indices[k] of this one.
   Vector<T> Gather(const StdVector<UInt>& indices) const;
+  //! The same as Gather.
+  Vector<T> GetSubVector(const StdVector<UInt>& indices) const { return Gather(indices); }
   //! Capacity of the storage (3 while the entries are inline).
   UInt GetCapacity() const { return static_cast<UInt>(storage_.capacity()); }
 
@@ -88,6 +90,9 @@ public:
 
   // --- parts of complex vectors -------------------------------------------
   Vector<Double> GetPart(ComplexPart part) const requires IsComplexV<T>;
+  void GetPart(Vector<Double>& out, ComplexPart part) const requires IsComplexV<T> {
+    out = GetPart(part);
+  }
   void SetPart(ComplexPart part, const Vector<Double>& v, bool zeroOther) requires IsComplexV<T>;
   Vector<Complex> Conj() const requires IsComplexV<T>;
 
@@ -142,12 +147,22 @@ public:
   // --- extremes and statistics ----------------------------------------------
   Double SignedMax() const override;
   Complex MaxAbs(UInt& index) const requires IsComplexV<T>;
+  void MaxAbs(Complex& value, UInt& index) const requires IsComplexV<T> { value = MaxAbs(index); }
   Complex Max() const requires IsComplexV<T>;
   Complex Min() const requires IsComplexV<T>;
   void MinMax(T& min, T& max) const requires IsFloatingV<T>;
   T Avg() const requires IsFloatingV<T>;
   UInt GetNnz() const requires IsFloatingV<T>;
   bool ContainsNaN() const requires IsFloatingV<T>;
+  //! The names the result comparison uses for GetNnz and Avg.
+  UInt CountNonZeros() const requires IsFloatingV<T> { return GetNnz(); }
+  T Mean() const requires IsFloatingV<T> { return Avg(); }
+
+  //! this = m * u, resized to the rows of m.
+  template <class M>
+  void AssignProduct(const M& m, const Vector<T>& u) {
+    *this = m * u;
+  }
 
 private:
   //! Narrows an operand to this class and checks that its size fits.

@@ -238,3 +238,33 @@ TEST(MatrixProducts, MatrixVectorExpressions) {
   r = a * v - u;
   EXPECT_EQ(r.ToString(0, "", -1), "8 20");
 }
+
+TEST(MatrixProducts, EntryPointsUnderTheirOtherNames) {
+  Matrix<Complex> m(2, 2);
+  m.Init(Complex(1, 1));
+  Vector<Complex> u(2, Complex(0, 1)), r;
+  r.AssignProduct(m, u);
+  EXPECT_EQ(r.ToString(0, "", -1), "-2+2i -2+2i");
+  Matrix<Double> re;
+  m.GetPart(re, ComplexPart(2));
+  EXPECT_EQ(re.ToString(0, " ", -1), "1 1 1 1");
+  Vector<Double> part;
+  r.GetPart(part, ComplexPart(1));
+  EXPECT_EQ(part.ToString(0, "", -1), "-2 -2");
+  UInt index = 9;
+  Complex value;
+  u.MaxAbs(value, index);
+  EXPECT_EQ(value, Complex(0, 1));
+  EXPECT_EQ(index, 0u);
+
+  const Matrix<Double> a = Make({{1, 2}, {3, 4}});
+  StdVector<UInt> rows, cols;
+  rows = 1u;
+  cols = 0u, 1u;
+  Matrix<Double> row;
+  a.ExtractSubMatrix(row, rows, cols);
+  EXPECT_EQ(row.ToString(2, "", -1), "[[3, 4]]");
+  Matrix<Double> b(2, 2);
+  b.InsertSubMatrix(row, rows, cols);
+  EXPECT_EQ(b.ToString(2, "", -1), "[[0, 0],[3, 4]]");
+}
