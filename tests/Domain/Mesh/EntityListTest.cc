@@ -1,12 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "Domain/Mesh/ElemList.hh"
+#include "Domain/Mesh/EntityLists.hh"
 #include "Domain/Mesh/GridVRT/GridVRT.hh"
-#include "Domain/Mesh/NameList.hh"
-#include "Domain/Mesh/NcSurfElemList.hh"
-#include "Domain/Mesh/NodeList.hh"
-#include "Domain/Mesh/RegionList.hh"
-#include "Domain/Mesh/SurfElemList.hh"
 #include "MeshTestSupport.hh"
 
 namespace Tessaron::Test {
