@@ -6,6 +6,7 @@
 
 #include "AllocationCounter.hh"
 #include "MatVec/Matrix.hh"
+#include "MatVec/MatrixSizeStatistics.hh"
 
 using namespace Tessaron;
 
@@ -267,4 +268,20 @@ TEST(MatrixProducts, EntryPointsUnderTheirOtherNames) {
   Matrix<Double> b(2, 2);
   b.InsertSubMatrix(row, rows, cols);
   EXPECT_EQ(b.ToString(2, "", -1), "[[0, 0],[3, 4]]");
+}
+
+TEST(MatrixStorage, SizeStatisticsCountGrowthOnlyWhenSwitchedOn) {
+  const auto before = MatrixSizeStatistics::GetCounts();
+  Matrix<Double> quiet(10, 10);
+  EXPECT_EQ(MatrixSizeStatistics::GetCounts(), before);
+  MatrixSizeStatistics::enabled = true;
+  Matrix<Double> m(10, 10); // grows beyond the inline buffer: counted
+  m.Resize(5, 5);           // fits the capacity: not counted
+  m.Resize(3, 3);
+  Matrix<Double> small(6, 6); // inline: not counted
+  MatrixSizeStatistics::enabled = false;
+  auto after = MatrixSizeStatistics::GetCounts();
+  EXPECT_EQ(after[100], (before.count(100) ? before.at(100) : 0u) + 1u);
+  EXPECT_EQ(after.count(25), before.count(25));
+  EXPECT_EQ(after.count(36), before.count(36));
 }
