@@ -19,6 +19,7 @@ PACKAGES=(
   libsuitesparse-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-numpy python3-scipy python3-h5py
+  gmsh python3-gmsh python3-meshio
 )
 
 missing=()
