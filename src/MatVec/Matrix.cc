@@ -71,6 +71,13 @@ template <class T>
 void Matrix<T>::Resize(UInt rows, UInt cols) {
   if (rows == rows_ && cols == cols_)
     return;
+  if (rows == 0 || cols == 0) {
+    rows_ = rows;
+    cols_ = cols;
+    buffer_.resize(0);
+    rowPointers_ = nullptr;
+    return;
+  }
   // The byte need is kept below 4 GiB; refuse before anything changes.
   const std::uint64_t need = std::uint64_t(rows) * sizeof(T*) +
                              std::uint64_t(rows) * std::uint64_t(cols) * sizeof(T);
@@ -79,11 +86,6 @@ void Matrix<T>::Resize(UInt rows, UInt cols) {
                << " entries would need more than 4 GiB of memory");
   rows_ = rows;
   cols_ = cols;
-  if (rows == 0 || cols == 0) {
-    buffer_.resize(0);
-    rowPointers_ = nullptr;
-    return;
-  }
   const std::size_t chunks = (need + sizeof(MatrixChunk) - 1) / sizeof(MatrixChunk);
   if (buffer_.capacity() < chunks)
     MatrixSizeStatistics::CountIfEnabled(rows * cols);
@@ -226,6 +228,9 @@ void Matrix<T>::Transpose(Matrix& result) const {
 template <class T>
 void Matrix<T>::Determinant(Double& det) const requires IsDoubleV<T> {
   const auto& m = *this;
+  // The closed forms read rows x rows entries.
+  if (rows_ >= 1 && rows_ <= 3 && cols_ != rows_)
+    RaiseError("Determinant of a " << rows_ << " x " << cols_ << " matrix: the matrix must be square");
   switch (rows_) {
   case 1:
     det = m[0][0];

@@ -104,6 +104,10 @@ TEST(MatrixStorage, ByteNeedBeyondFourGiBIsRefused) {
   EXPECT_EQ(m.GetNumRows(), 2u); // unchanged
   Matrix<Complex> c;
   EXPECT_NE(MessageOf([&] { c.Resize(65536, 4096); }), "<no exception>");
+  // Without entries there is nothing to hold: any count is accepted.
+  c.Resize(4000000000u, 0);
+  EXPECT_EQ(c.GetNumRows(), 4000000000u);
+  EXPECT_EQ(c.GetPointer(), nullptr);
 }
 
 TEST(MatrixElementwise, AssignWithAndWithoutMismatch) {
@@ -170,6 +174,8 @@ TEST(MatrixProducts, DeterminantAndTranspose) {
   EXPECT_EQ(det, 7.0);
   EXPECT_EQ(MessageOf([&] { Matrix<Double>(4, 4).Determinant(det); }), "Dimension larger than 3!");
   EXPECT_EQ(MessageOf([&] { Matrix<Double>().Determinant(det); }), "Dimension larger than 3!");
+  EXPECT_EQ(MessageOf([&] { Matrix<Double>(2, 1).Determinant(det); }),
+            "Determinant of a 2 x 1 matrix: the matrix must be square");
 
   Matrix<Double> t;
   Make({{1, 2, 3}, {4, 5, 6}}).Transpose(t);
