@@ -122,9 +122,14 @@ int RunL2Diff(const std::string& mode, const std::string& refFile, const std::st
     PrintMeasurement(out, "relL2diff (history)", history.maxRelDiff);
   }
 
-  // Equal values and values that are not numbers select the history record.
-  const L2DiffResult worst =
-      Measure(mesh, measure) > Measure(history, measure) ? mesh : history;
+  // The larger measure selects the record, equal ones the history record; a
+  // measure that is not a number is always selected, so that it fails the
+  // test whichever of the two it is in.
+  const double meshMeasure = Measure(mesh, measure);
+  const double historyMeasure = Measure(history, measure);
+  const bool meshWorst =
+      !std::isnan(historyMeasure) && (std::isnan(meshMeasure) || meshMeasure > historyMeasure);
+  const L2DiffResult worst = meshWorst ? mesh : history;
   const double value = Measure(worst, measure);
   const bool passed = eps >= value;
 
