@@ -30,10 +30,7 @@ std::string ElemShapeMap::ToString() const {
   CheckBound("ToString");
   std::ostringstream out;
   out << "e=" << elem_->elemNum << " c=" << elem_->connect.ToString(0) << " bc=";
-  if (elem_->extended)
-    out << PointToString(elem_->extended->midPoint);
-  else
-    out << "()";
+  out << (elem_->extended ? PointToString(elem_->extended->midPoint) : std::string("()"));
   return out.str();
 }
 
