@@ -35,29 +35,6 @@ namespace {
 const char* const dotLine =
     "\n......................................................................\n";
 
-//! Writes the run-information tree to fileName. An earlier file or link of
-//! that name is removed first, so that a failed write cannot leave a stale
-//! file looking like this run's, and a link is never written through.
-void WriteInfoFile(const std::string& fileName) {
-  std::error_code ec;
-  const std::filesystem::file_status status = std::filesystem::symlink_status(fileName, ec);
-  if (std::filesystem::is_regular_file(status) || std::filesystem::is_symlink(status)) {
-    std::filesystem::remove(fileName, ec);
-    if (ec)
-      RaiseError("Could not replace the run-information file '" << fileName
-                                                                << "': " << ec.message());
-  }
-  std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
-  if (out) {
-    out << "<?xml version=\"1.0\"?>\n";
-    toolInfo->WriteXml(out, 0, true);
-    out << '\n';
-    out.close();
-  }
-  if (!out)
-    RaiseError("Could not write the run-information file '" << fileName << "'");
-}
-
 void ReportError(const char* text) {
   std::cerr << "\nThe following error occurred during program execution:\n" << text;
   std::cerr.flush();
@@ -95,11 +72,31 @@ int RunTool(int argc, char** argv, std::string& infoFileName) {
 
   DispatchMode(mode, files, n);
 
-  WriteInfoFile(infoFileName);
+  WriteRunInformation(toolInfo, infoFileName);
   return 0;
 }
 
 } // namespace
+
+void WriteRunInformation(const std::shared_ptr<ParamNode>& info, const std::string& fileName) {
+  std::error_code ec;
+  const std::filesystem::file_status status = std::filesystem::symlink_status(fileName, ec);
+  if (std::filesystem::is_regular_file(status) || std::filesystem::is_symlink(status)) {
+    std::filesystem::remove(fileName, ec);
+    if (ec)
+      RaiseError("Could not replace the run-information file '" << fileName
+                                                                << "': " << ec.message());
+  }
+  std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
+  if (out) {
+    out << "<?xml version=\"1.0\"?>\n";
+    info->WriteXml(out, 0, true);
+    out << '\n';
+    out.close();
+  }
+  if (!out)
+    RaiseError("Could not write the run-information file '" << fileName << "'");
+}
 
 void PrintBanner(std::ostream& out) {
   out << dotLine;
@@ -136,7 +133,7 @@ int ToolMain(int argc, char** argv) {
         const std::shared_ptr<ParamNode> error = toolInfo->Get(infoSectionError, ParamNode::INSERT);
         error->SetType(ParamNode::ELEMENT);
         error->SetValue(std::string(e.what()));
-        WriteInfoFile(infoFileName);
+        WriteRunInformation(toolInfo, infoFileName);
       } catch (const std::exception& writeError) {
         ReportError(writeError.what());
       }

@@ -1,15 +1,24 @@
 #ifndef TESSARON_VRTTOOL_TOOLMAIN_HH
 #define TESSARON_VRTTOOL_TOOLMAIN_HH
 
+#include <memory>
 #include <ostream>
 #include <string>
 
 namespace Tessaron {
 
+class ParamNode;
+
 //! The whole program: start-up registrations, options, banner, mode
 //! dispatch, run-information file and the report of every error. Returns
 //! the process's exit code (-1 after a reported error).
 int ToolMain(int argc, char** argv);
+
+//! Writes the run-information tree as an XML file. An earlier file or link of
+//! that name is removed first, so that a failed write cannot leave a stale
+//! file looking like this run's and a link is never written through. A file
+//! that cannot be written is an error.
+void WriteRunInformation(const std::shared_ptr<ParamNode>& info, const std::string& fileName);
 
 //! The banner printed before a mode runs.
 void PrintBanner(std::ostream& out);

@@ -324,5 +324,17 @@ TEST(ToolProgram, ABrokenConfigurationFileEndsTheRunWithoutRunInformation) {
   EXPECT_TRUE(box.WorkEntries().empty());
 }
 
+TEST(ToolProgram, ForceSegFaultEndsTheRunWhereTheErrorIsRaised) {
+  ToolSandbox box;
+  const ToolRun run = box.Run({"--forceSegFault", "-m", "foo", "a.h5"});
+  EXPECT_NE(run.status, 0);
+  EXPECT_NE(run.status, 255) << "the error path of main is not reached";
+  EXPECT_NE(run.err.find("\nNo such mode: foo. See help for available modes.\n"),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(run.err.find("The following error occurred"), std::string::npos);
+  EXPECT_TRUE(box.WorkEntries().empty());
+}
+
 } // namespace
 } // namespace Tessaron::Test
