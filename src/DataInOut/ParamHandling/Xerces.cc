@@ -274,8 +274,7 @@ void Xerces::SetXmlString(const std::string& xmlText) {
   memorySource_ = std::make_unique<MemBufInputSource>(
       reinterpret_cast<const XMLByte*>(xmlText.data()), xmlText.size(), "- memory xml -");
   fileName_.clear();
-  if (sourceName_.empty())
-    sourceName_ = "- memory xml -";
+  sourceName_ = "- memory xml -";
 }
 
 DOMElement* Xerces::ParseDocument() {
@@ -457,8 +456,8 @@ std::shared_ptr<ParamNode> Xerces::ParseFile(const std::string& fileName,
   if (EndsWith(fileName, ".gz")) {
     const std::string text = ReadGzipFile(fileName);
     Xerces reader(schemaFile, schemaNamespace);
-    reader.SetSourceName(fileName);
     reader.SetXmlString(text);
+    reader.SetSourceName(fileName);
     return reader.GetParamNode();
   }
   Xerces reader(schemaFile, schemaNamespace);

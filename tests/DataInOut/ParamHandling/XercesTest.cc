@@ -209,6 +209,14 @@ TEST(Xerces, GzipInputErrors) {
             "gzip file '" + gz + "' holds more than " + std::to_string(size - 1) +
                 " bytes of XML text; it is not read");
   EXPECT_EQ(Xerces::maxGzipBytes, 1073741824u);
+
+  // The reader's own refusals name the compressed file.
+  const std::string doctype = dir.File("doctype.xml");
+  Tessaron::Test::WriteFile(doctype, "<!DOCTYPE a><a/>");
+  const std::string gzDoctype = GzipCopy(doctype, dir.File("doctype.xml.gz"));
+  EXPECT_EQ(ErrorOf([&] { Xerces::ParseFile(gzDoctype); }),
+            "Error parsing '" + gzDoctype + "' -> 'the document has a document type declaration "
+            "(DOCTYPE); DTDs and entity declarations are not read'");
 }
 
 TEST(Xerces, SchemaValidation) {
