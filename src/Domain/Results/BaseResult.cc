@@ -1,0 +1,7 @@
+#include "Domain/Results/BaseResult.hh"
+
+namespace Tessaron {
+
+BaseResult::~BaseResult() = default;
+
+} // namespace Tessaron
