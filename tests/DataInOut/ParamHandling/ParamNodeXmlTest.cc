@@ -61,6 +61,16 @@ TEST(ParamNodeXml, RunInformationFileIsByteExact) {
             "  <warning> check mesh</warning>\n"
             "\n"
             "</vrtInfo>\n");
+  std::string output;
+  EXPECT_EQ(Tessaron::Test::RunCommand(
+                Tessaron::Test::Python() +
+                    " -c \"import sys, xml.etree.ElementTree as ET; r = ET.parse(sys.argv[1]).getroot();"
+                    " print(r.tag, r.get('eps'), repr(r.find('warning').text))\" " +
+                    dir.File("run.info.xml") + " 2>&1",
+                &output),
+            0)
+      << output;
+  EXPECT_EQ(output, "vrtInfo 1e-06 ' check mesh'\n");
 }
 
 TEST(ParamNodeXml, ValueTexts) {
