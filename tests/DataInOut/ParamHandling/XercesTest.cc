@@ -163,6 +163,8 @@ TEST(Xerces, FileErrorsNameTheFile) {
   EXPECT_EQ(ErrorOf([] { Xerces::ParseFile(""); }), "xml file name must not be empty");
   const std::string missing = dir.File("missing.xml");
   EXPECT_EQ(ErrorOf([&] { Xerces::ParseFile(missing); }), "xml file " + missing + " doesn't exist");
+  EXPECT_EQ(Tessaron::Test::CaughtBy([&] { Xerces::ParseFile(missing); }).GetFile(), "NO_FILENAME");
+  EXPECT_EQ(Tessaron::Test::CaughtBy([] { Xerces::ParseFile(""); }).GetFile(), "NO_FILENAME");
   // For a plain file the schema is checked first.
   EXPECT_EQ(ErrorOf([&] { Xerces::ParseFile("", dir.File("none.xsd")); }),
             "schema file " + dir.File("none.xsd") + " doesn't exist");
