@@ -7,6 +7,7 @@
 #include "Domain/Mesh/NodeList.hh"
 #include "Domain/Mesh/RegionList.hh"
 #include "Domain/Mesh/SurfElemList.hh"
+#include "Domain/Mesh/ShapeMap/LagrangeElemShapeMap.hh"
 #include "General/Exception.hh"
 #include "Utils/Timer.hh"
 
@@ -228,6 +229,32 @@ void Grid::AddVolElems(RegionIdType, const StdVector<Elem*>&, StdVector<UInt>&) 
 void Grid::DeleteElemsOfRegion(RegionIdType) { RaiseError("Not implemented"); }
 
 void Grid::DeleteNamedNodes(const std::string&) { RaiseError("Not implemented here."); }
+
+std::shared_ptr<ElemShapeMap> Grid::GetElemShapeMap(const Elem* elem, bool updatedGeo) const {
+  auto map = std::make_shared<LagrangeElemShapeMap>(this);
+  map->SetElem(elem, updatedGeo);
+  return map;
+}
+
+void Grid::GetElemMidPoint(Vector<double>&, UInt, bool) {
+  RaiseError("Grid::GetElemMidPoint not overwritten by child class");
+}
+
+void Grid::CalcRegionBoundingBox(RegionIdType, Matrix<double>&, const CoordSystem*) {
+  RaiseError("Grid::CalcRegionBoundingBox not overwritten by child class");
+}
+
+double Grid::CalcVolumeOfRegion(RegionIdType, bool) {
+  RaiseError("Grid::CalcVolumeOfRegion not overwritten by child class");
+}
+
+double Grid::CalcVolumeOfEntityList(std::shared_ptr<EntityList>, bool) {
+  RaiseError("Grid::CalcVolumeOfEntityList not overwritten by child class");
+}
+
+double Grid::ComputeBoundingPlanes(bool) {
+  RaiseError("Grid::ComputeBoundingPlanes not overwritten by child class");
+}
 
 void Grid::GenerateDGSurfaceElemes(std::set<RegionIdType>, StdVector<std::shared_ptr<NcSurfElem>>&,
                                    StdVector<std::shared_ptr<NcSurfElem>>&) {

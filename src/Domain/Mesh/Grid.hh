@@ -15,6 +15,8 @@
 
 namespace Tessaron {
 
+class CoordSystem;
+class ElemShapeMap;
 class ParamNode;
 class Timer;
 class IntScheme;
@@ -161,6 +163,31 @@ public:
   // completion
   virtual void FinishInit() = 0;
 
+  // element geometry
+  //! A new shape map bound to the element; with updatedGeo the node offsets
+  //! are added to the coordinates.
+  virtual std::shared_ptr<ElemShapeMap> GetElemShapeMap(const Elem* elem, bool updatedGeo) const;
+  //! Midpoint of an element with three entries: the stored one (computed
+  //! for the element's region on first use) or the barycentre.
+  virtual void GetElemMidPoint(Vector<double>& midPoint, UInt elemNum, bool updatedGeo);
+  //! Stores the barycentres of the region's elements in their extension
+  //! records once; returns the number of elements computed (0 when the
+  //! region was computed before).
+  UInt ComputeElemMidPoints(RegionIdType region, bool updatedGeo);
+
+  // bounding boxes and volumes
+  //! The cached bounding box of the volume regions (one row per coordinate,
+  //! columns minimum and maximum), computed in coordSys on first use (null:
+  //! the domain's "default"); threeRows pads a 2-D box with a zero row.
+  const Matrix<double>& GetBoundingBox(const CoordSystem* coordSys = nullptr,
+                                       bool threeRows = false);
+  virtual void CalcRegionBoundingBox(RegionIdType region, Matrix<double>& box,
+                                     const CoordSystem* coordSys = nullptr);
+  virtual double CalcVolumeOfRegion(RegionIdType region, bool updatedGeo);
+  virtual double CalcVolumeOfEntityList(std::shared_ptr<EntityList> list, bool updatedGeo);
+  //! Volume of the hull spanned by the bounding planes, or −1.
+  virtual double ComputeBoundingPlanes(bool updatedGeo);
+
   // faces and edges: each record lists the elements that contain the entity
   virtual UInt GetNumFaces() const = 0;
   virtual const StdVector<Elem*>& GetFace(UInt face) const = 0;
@@ -218,6 +245,7 @@ protected:
   std::map<std::string, int> nameTypeMap_;
   std::map<std::string, UInt> entityDims_;
   std::shared_ptr<IntScheme> intScheme_;
+  Matrix<double> boundingBox_;
 };
 
 } // namespace Tessaron

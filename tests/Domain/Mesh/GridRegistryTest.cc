@@ -150,7 +150,7 @@ TEST(GridRegistry, DefaultSlotsRefuseWithTheirMessages) {
       {"GetElemRegion", [&] { g.Grid::GetElemRegion(1); }, "Not implemented"},
       {"GetElemRegion(out)", [&] { g.Grid::GetElemRegion(1, region); }, "Not implemented"},
       {"MapElemNeighbours", [&] { g.Grid::MapElemNeighbours(); }, "Not implemented"},
-      {"GetNumElemsPerDim", [&] { g.GetNumElemsPerDim(); }, "not implemented"},
+      {"GetNumElemsPerDim", [&] { g.Grid::GetNumElemsPerDim(); }, "not implemented"},
       {"GenerateDGSurfaceElemes",
        [&] { g.GenerateDGSurfaceElemes(std::set<RegionIdType>{0}, interior, boundary); },
        "GenerateDGSurfaceElemes: Not implemented here!"},

@@ -16,7 +16,9 @@ namespace Tessaron {
 //!
 //! Sources: GridVRT.cc (storage), GridVRTNamed.cc (named lists, surface-region
 //! node lists, design region), GridVRTNodeElemMap.cc (adjacency),
-//! GridVRTFinishInit.cc (completion and neighbours).
+//! GridVRTFinishInit.cc (completion and neighbours), GridVRTOrientation.cc
+//! (repair of inverted elements), GridVRTBounds.cc (bounding boxes, volumes,
+//! bounding planes, regular grids, midpoints).
 class GridVRT : public Grid {
 public:
   GridVRT(UInt dim, std::shared_ptr<ParamNode> param, std::shared_ptr<ParamNode> info,
@@ -122,6 +124,25 @@ public:
   RegionIdType ReadDesignRegions(StdVector<unsigned char>& flags);
   //! Replaces the surface candidates by SurfElem records with volume neighbours.
   void MapSurfElemsToVolElems(const StdVector<Elem*>& candidates, StdVector<SurfElem*>& surfElems);
+  //! Corrects the inverted elements of a region (−1: of the whole grid):
+  //! fixed node swaps per type, for types of up to eight nodes without one a
+  //! search over node arrangements. Elements that stay inverted are an error.
+  void ReorientElems(RegionIdType region);
+
+  // ---- bounding boxes, volumes, regular grids ---------------------------------------------
+  void GetElemMidPoint(Vector<double>& midPoint, UInt elemNum, bool updatedGeo) override;
+  void CalcRegionBoundingBox(RegionIdType region, Matrix<double>& box,
+                             const CoordSystem* coordSys = nullptr) override;
+  double CalcVolumeOfRegion(RegionIdType region, bool updatedGeo) override;
+  double CalcVolumeOfEntityList(std::shared_ptr<EntityList> list, bool updatedGeo) override;
+  //! Sum of the volumes of the volume regions.
+  double CalcStructureVolume(bool updatedGeo);
+  double ComputeBoundingPlanes(bool updatedGeo) override;
+  //! Whether the region consists of equal axis-parallel boxes (quadrilaterals
+  //! in 2-D, hexahedra in 3-D; lines and quadrilaterals for surface regions).
+  bool CheckRegularRegion(RegionIdType region);
+  //! Elements along x, y and z of a regular grid; empty when not regular.
+  StdVector<UInt> GetNumElemsPerDim() const override;
 
 protected:
   //! The refusal text for an index of that many nodes and entries, empty

@@ -5,8 +5,10 @@
 #include <map>
 #include <vector>
 
+#include "Domain/Domain/Domain.hh"
 #include "Domain/Mesh/GridVRT/GridVRT.hh"
 #include "General/Exception.hh"
+#include "Utils/mathParser/MathParser.hh"
 #include "Utils/Timer.hh"
 
 namespace Tessaron {
@@ -110,13 +112,30 @@ void GridVRT::FinishInit() {
       if (FindVolRegion(data.id) < 0 && FindSurfRegion(data.id) < 0)
         RaiseError("Region has neither volume nor surface elements: " << data.name);
 
+  // A reader may have flagged a region regular already.
+  for (UInt i = 0; i < regionData_.GetSize(); ++i)
+    if (!regionData_[i].regular)
+      regionData_[i].regular = CheckRegularRegion(regionData_[i].id);
+
   initialized_ = true;
+  ReorientElems(NO_REGION);
   ReadSurfRegionList();
 
   nodeCoords_.ShrinkToFit();
   nodeOffsets_.ShrinkToFit();
   elems_.ShrinkToFit();
   finishInitTimer_->Stop();
+
+  // Only a simulation domain publishes the element counts of a regular grid.
+  if (domain != nullptr && info_) {
+    const StdVector<UInt> counts = GetNumElemsPerDim();
+    if (counts.GetSize() > 0) {
+      MathParser* parser = domain->GetMathParser();
+      parser->RegisterVariable(MathParser::GLOBAL, "nx", static_cast<double>(counts[0]));
+      parser->RegisterVariable(MathParser::GLOBAL, "ny", static_cast<double>(counts[1]));
+      parser->RegisterVariable(MathParser::GLOBAL, "nz", static_cast<double>(counts[2]));
+    }
+  }
 }
 
 void GridVRT::MapSurfElemsToVolElems(const StdVector<Elem*>& candidates,

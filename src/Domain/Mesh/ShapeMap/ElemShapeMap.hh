@@ -82,7 +82,7 @@ public:
   bool IsUpdatedGeo() const { return updatedGeo_; }
 
 protected:
-  explicit ElemShapeMap(Grid* grid) : grid_(grid) {}
+  explicit ElemShapeMap(const Grid* grid) : grid_(grid) {}
   ElemShapeMap(const ElemShapeMap&) = default;
   ElemShapeMap& operator=(const ElemShapeMap&) = delete;
 
@@ -90,7 +90,7 @@ protected:
   void CheckBound(const char* operation) const;
 
   ShapeMapType mapType_ = NO_TYPE;
-  Grid* grid_;
+  const Grid* grid_;
   bool isAxi_ = false;
   bool updatedGeo_ = false;
   double depth_ = 1.0;

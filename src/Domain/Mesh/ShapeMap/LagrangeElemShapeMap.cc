@@ -57,7 +57,7 @@ FeTypeElemStore& LagrangeElemShapeMap::GetRefElemStore() {
   return refElemStore.store;
 }
 
-LagrangeElemShapeMap::LagrangeElemShapeMap(Grid* grid) : ElemShapeMap(grid) {
+LagrangeElemShapeMap::LagrangeElemShapeMap(const Grid* grid) : ElemShapeMap(grid) {
   if (grid == nullptr)
     RaiseError("LagrangeElemShapeMap: a shape map needs a grid");
   elemStore_ = &GetRefElemStore();

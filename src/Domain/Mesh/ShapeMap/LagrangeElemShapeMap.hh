@@ -21,7 +21,7 @@ class IntScheme;
 //! lengths, normals, local directions).
 class LagrangeElemShapeMap : public ElemShapeMap {
 public:
-  explicit LagrangeElemShapeMap(Grid* grid);
+  explicit LagrangeElemShapeMap(const Grid* grid);
   ~LagrangeElemShapeMap() override = default;
 
   void SetElem(const Elem* elem, bool updatedGeo) override;
