@@ -1,0 +1,77 @@
+#ifndef TESSARON_DATAINOUT_SIMINPUT_HH
+#define TESSARON_DATAINOUT_SIMINPUT_HH
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "Domain/Mesh/EntityList.hh"
+#include "Domain/Results/BaseResult.hh"
+#include "Domain/Results/ResultInfo.hh"
+#include "General/AnalysisTypes.hh"
+#include "Utils/StdVector.hh"
+
+namespace Tessaron {
+
+class Grid;
+class ParamNode;
+
+//! Abstract reader of a mesh-and-result file. First the mesh (dimension,
+//! then ReadMesh into a grid the caller creates), then the results by
+//! multi-sequence step, result, entity list and step number. Every result
+//! query takes `isHistory`, which selects the history results instead of the
+//! mesh results.
+class SimInput {
+public:
+  //! What a reader delivers (and, with the same codes, what a writer writes).
+  enum DataKind : int { MESH = 1, RESULTS = 2, HISTORY = 3 };
+
+  using AnalysisType = BasePDEEnums::AnalysisType;
+
+  SimInput(const std::string& fileName, std::shared_ptr<ParamNode> param,
+           std::shared_ptr<ParamNode> info);
+  virtual ~SimInput();
+
+  //! Opens the file and reads what the later queries need; called once,
+  //! right after construction.
+  virtual void InitModule() = 0;
+  //! Fills the caller's empty grid; called once, after InitModule.
+  virtual void ReadMesh(Grid* grid) = 0;
+  //! Always refused.
+  virtual void CopyMesh(std::shared_ptr<SimInput> other);
+  virtual UInt GetDim() = 0;
+
+  //! Per multi-sequence step its analysis type and its last step number.
+  virtual void GetNumMultiSequenceSteps(std::map<UInt, AnalysisType>& analysis,
+                                        std::map<UInt, UInt>& numSteps, bool isHistory);
+  //! New descriptors, one per result of the multi-sequence step.
+  virtual void GetResultTypes(UInt sequenceStep, StdVector<std::shared_ptr<ResultInfo>>& infos,
+                              bool isHistory);
+  //! Step number -> step value of one result.
+  virtual void GetStepValues(UInt sequenceStep, std::shared_ptr<ResultInfo> info,
+                             std::map<UInt, double>& steps, bool isHistory);
+  //! The grid's entity lists on which the result has values.
+  virtual void GetResultEntities(UInt sequenceStep, std::shared_ptr<ResultInfo> info,
+                                 StdVector<std::shared_ptr<EntityList>>& lists, bool isHistory);
+  //! Fills the container (descriptor and entity list set by the caller) with
+  //! the values of one step.
+  virtual void GetResult(UInt sequenceStep, UInt stepNum, std::shared_ptr<BaseResult> result,
+                         bool isHistory);
+
+  const std::string& GetFileName() const { return fileName; }
+  const std::set<DataKind>& GetSupportedData() const { return supportedData; }
+  bool Supports(DataKind kind) const { return supportedData.count(kind) > 0; }
+
+protected:
+  std::string fileName;
+  Grid* mi = nullptr;
+  std::set<DataKind> supportedData;
+  std::shared_ptr<ParamNode> myParam;
+  std::shared_ptr<ParamNode> myInfo;
+  UInt dim = 0;
+};
+
+} // namespace Tessaron
+
+#endif
