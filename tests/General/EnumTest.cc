@@ -1,20 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "General/Enum.hh"
+#include "support/ErrorMessage.hh"
 
 using namespace Tessaron;
+using Tessaron::Test::MessageOf;
 
 namespace {
 enum Kind : int { NEG4 = -4, NEG3 = -3, NEG2 = -2, ZERO = 0, THREE = 3, FOUR = 4 };
 
-std::string MessageOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const Exception& e) {
-    return e.GetMsg();
-  }
-  return "<no exception>";
-}
 } // namespace
 
 TEST(Enum, AliasesAndClashes) {

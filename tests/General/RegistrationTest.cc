@@ -8,19 +8,12 @@
 
 #include "General/Environment.hh"
 #include "ToolEnums.hh"
+#include "support/ErrorMessage.hh"
 
 using namespace Tessaron;
+using Tessaron::Test::MessageOf;
 
 namespace {
-
-std::string MessageOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const Exception& e) {
-    return e.GetMsg();
-  }
-  return "<no exception>";
-}
 
 
 // A later class reaches the enumerations of its holder through inheritance.

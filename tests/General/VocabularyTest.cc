@@ -14,19 +14,12 @@
 #include "General/Environment.hh"
 #include "ToolEnums.hh"
 #include "support/TestSupport.hh"
+#include "support/ErrorMessage.hh"
 
 using namespace Tessaron;
+using Tessaron::Test::MessageOf;
 
 namespace {
-
-std::string MessageOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const Exception& e) {
-    return e.GetMsg();
-  }
-  return "<no exception>";
-}
 
 
 struct CsvRow {

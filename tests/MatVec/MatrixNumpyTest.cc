@@ -7,20 +7,13 @@
 
 #include "MatVec/Matrix.hh"
 #include "NumpyReference.hh"
+#include "support/ErrorMessage.hh"
 
 using namespace Tessaron;
+using Tessaron::Test::MessageOf;
 namespace ref = Tessaron::Test;
 
 namespace {
-
-template <class F> std::string MessageOf(F&& f) {
-  try {
-    f();
-  } catch (const Exception& e) {
-    return e.GetMsg();
-  }
-  return "<no exception>";
-}
 
 template <class T> T Random(std::mt19937_64& gen) {
   std::uniform_real_distribution<double> dist(-1.0, 1.0);

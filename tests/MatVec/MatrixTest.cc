@@ -7,19 +7,12 @@
 #include "AllocationCounter.hh"
 #include "MatVec/Matrix.hh"
 #include "MatVec/MatrixSizeStatistics.hh"
+#include "support/ErrorMessage.hh"
 
 using namespace Tessaron;
+using Tessaron::Test::MessageOf;
 
 namespace {
-
-template <class F> std::string MessageOf(F&& f) {
-  try {
-    f();
-  } catch (const Exception& e) {
-    return e.GetMsg();
-  }
-  return "<no exception>";
-}
 
 template <class T = Double>
 Matrix<T> Make(std::initializer_list<std::initializer_list<std::type_identity_t<T>>> rows) {

@@ -8,19 +8,12 @@
 #include "MatVec/SBM_Vector.hh"
 #include "MatVec/Vector.hh"
 #include "support/TestSupport.hh"
+#include "support/ErrorMessage.hh"
 
 using namespace Tessaron;
+using Tessaron::Test::MessageOf;
 
 namespace {
-
-template <class F> std::string MessageOf(F&& f) {
-  try {
-    f();
-  } catch (const Exception& e) {
-    return e.GetMsg();
-  }
-  return "<no exception>";
-}
 
 // The entry-type names are registered at run time, once per process.
 void RegisterEntryTypeNames() {

@@ -9,19 +9,12 @@
 #include "AllocationCounter.hh"
 #include "MatVec/Matrix.hh"
 #include "MatVec/Vector.hh"
+#include "support/ErrorMessage.hh"
 
 using namespace Tessaron;
+using Tessaron::Test::MessageOf;
 
 namespace {
-
-template <class F> std::string MessageOf(F&& f) {
-  try {
-    f();
-  } catch (const Exception& e) {
-    return e.GetMsg();
-  }
-  return "<no exception>";
-}
 
 Vector<Double> MakeDouble(std::initializer_list<Double> values) {
   Vector<Double> v(static_cast<UInt>(values.size()), 0.0);

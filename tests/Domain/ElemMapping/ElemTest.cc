@@ -6,19 +6,12 @@
 
 #include "Domain/ElemMapping/Elem.hh"
 #include "support/TestSupport.hh"
+#include "support/ErrorMessage.hh"
 
 using namespace Tessaron;
+using Tessaron::Test::MessageOf;
 
 namespace {
-
-std::string MessageOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const Exception& e) {
-    return e.GetMsg();
-  }
-  return "<no exception>";
-}
 
 class ElemTest : public ::testing::Test {
 protected:

@@ -7,19 +7,12 @@
 
 #include "ElementFactory.hh"
 #include "support/TestSupport.hh"
+#include "support/ErrorMessage.hh"
 
 using namespace Tessaron;
+using Tessaron::Test::MessageOf;
 
 namespace {
-
-std::string MessageOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const Exception& e) {
-    return e.GetMsg();
-  }
-  return "<no exception>";
-}
 
 Vector<double> Point(std::initializer_list<double> c) {
   Vector<double> v(static_cast<UInt>(c.size()));
