@@ -11,28 +11,15 @@
 #include "MatVec/Vector.hh"
 #include "NumpyReference.hh"
 #include "support/ErrorMessage.hh"
+#include "VectorFixtures.hh"
 
 using namespace Tessaron;
 using Tessaron::Test::MessageOf;
+using Tessaron::Test::MakeDouble;
+using Tessaron::Test::MakeComplex;
 namespace ref = Tessaron::Test;
 
 namespace {
-
-Vector<Double> MakeDouble(std::initializer_list<Double> values) {
-  Vector<Double> v(static_cast<UInt>(values.size()), 0.0);
-  UInt i = 0;
-  for (Double x : values)
-    v[i++] = x;
-  return v;
-}
-
-Vector<Complex> MakeComplex(std::initializer_list<Complex> values) {
-  Vector<Complex> v(static_cast<UInt>(values.size()), 0.0);
-  UInt i = 0;
-  for (Complex x : values)
-    v[i++] = x;
-  return v;
-}
 
 // Largest |a - b| / max(|b|, tiny) over the entries.
 template <class T> double MaxRelDiff(const Vector<T>& a, const std::vector<T>& b) {

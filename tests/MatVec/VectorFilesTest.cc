@@ -7,20 +7,15 @@
 #include "MatVec/Vector.hh"
 #include "NumpyReference.hh"
 #include "support/ErrorMessage.hh"
+#include "VectorFixtures.hh"
 
 using namespace Tessaron;
 using Tessaron::Test::MessageOf;
+using Tessaron::Test::MakeDouble;
+using Tessaron::Test::MakeComplex;
 namespace ref = Tessaron::Test;
 
 namespace {
-
-Vector<Double> MakeDouble(std::initializer_list<Double> values) {
-  Vector<Double> v(static_cast<UInt>(values.size()), 0.0);
-  UInt i = 0;
-  for (Double x : values)
-    v[i++] = x;
-  return v;
-}
 
 std::string Pad(const std::string& text, std::size_t width) {
   return text + std::string(width > text.size() ? width - text.size() : 0, ' ');

@@ -10,29 +10,12 @@
 #include "MatVec/Matrix.hh"
 #include "MatVec/Vector.hh"
 #include "support/ErrorMessage.hh"
+#include "VectorFixtures.hh"
 
 using namespace Tessaron;
 using Tessaron::Test::MessageOf;
-
-namespace {
-
-Vector<Double> MakeDouble(std::initializer_list<Double> values) {
-  Vector<Double> v(static_cast<UInt>(values.size()), 0.0);
-  UInt i = 0;
-  for (Double x : values)
-    v[i++] = x;
-  return v;
-}
-
-Vector<Complex> MakeComplex(std::initializer_list<Complex> values) {
-  Vector<Complex> v(static_cast<UInt>(values.size()), 0.0);
-  UInt i = 0;
-  for (Complex x : values)
-    v[i++] = x;
-  return v;
-}
-
-} // namespace
+using Tessaron::Test::MakeDouble;
+using Tessaron::Test::MakeComplex;
 
 // --- storage ----------------------------------------------------------------
 
