@@ -1,0 +1,510 @@
+// Construction, opening and mesh reading of the HDF5 simulation-file reader.
+
+#include "DataInOut/SimInOut/hdf5/SimInputHDF5.hh"
+
+#include <cmath>
+#include <filesystem>
+#include <limits>
+#include <map>
+
+#include "DataInOut/ParamHandling/ParamNode.hh"
+#include "DataInOut/SimInOut/hdf5/CommonHDF5.hh"
+#include "DataInOut/SimInOut/hdf5/HDF5Handle.hh"
+#include "Domain/ElemMapping/Elem.hh"
+#include "Domain/Mesh/Grid.hh"
+#include "General/Exception.hh"
+#include "MatVec/Vector.hh"
+
+namespace Tessaron {
+
+namespace {
+
+constexpr UInt NOT_STORED = std::numeric_limits<UInt>::max();
+
+//! Cuts the text at ";", "|" and " "; empty pieces are dropped.
+void SplitEntityNames(const std::string& text, std::set<std::string>& names) {
+  std::string piece;
+  for (char c : text + ";") {
+    if (c == ';' || c == '|' || c == ' ') {
+      if (!piece.empty())
+        names.insert(piece);
+      piece.clear();
+    } else {
+      piece += c;
+    }
+  }
+}
+
+//! First-order counterpart of an element type; ET_UNDEF when there is none.
+FEType LinearType(FEType type) {
+  static const std::map<FEType, FEType> table = {
+      {ET_POINT, ET_POINT},   {ET_LINE2, ET_LINE2},   {ET_LINE3, ET_LINE2},
+      {ET_TRIA3, ET_TRIA3},   {ET_TRIA6, ET_TRIA3},   {ET_QUAD4, ET_QUAD4},
+      {ET_QUAD8, ET_QUAD4},   {ET_QUAD9, ET_QUAD4},   {ET_TET4, ET_TET4},
+      {ET_TET10, ET_TET4},    {ET_HEXA8, ET_HEXA8},   {ET_HEXA20, ET_HEXA8},
+      {ET_HEXA27, ET_HEXA8},  {ET_PYRA5, ET_PYRA5},   {ET_PYRA13, ET_PYRA5},
+      {ET_WEDGE6, ET_WEDGE6}, {ET_WEDGE15, ET_WEDGE6}};
+  const auto it = table.find(type);
+  return it == table.end() ? ET_UNDEF : it->second;
+}
+
+//! Node count of an element type with a reference shape; 0 otherwise.
+UInt NodesOfType(int code) {
+  const auto it = Elem::shapes.find(static_cast<FEType>(code));
+  return it == Elem::shapes.end() ? 0 : it->second.numNodes;
+}
+
+bool Contains(const StdVector<std::string>& names, const std::string& name) {
+  for (const std::string& n : names)
+    if (n == name)
+      return true;
+  return false;
+}
+
+} // namespace
+
+SimInputHDF5::SimInputHDF5(const std::string& fileName, std::shared_ptr<ParamNode> param,
+                           std::shared_ptr<ParamNode> info)
+    : SimInput(fileName, std::move(param), std::move(info)) {
+  supportedData.insert(MESH);
+  supportedData.insert(RESULTS);
+  if (myParam) {
+    if (myParam->Has("generateRegionNodes"))
+      genRegionNodes_ = myParam->Get("generateRegionNodes")->As<bool>();
+    if (myParam->Has("readEntities"))
+      SplitEntityNames(myParam->Get("readEntities")->As<std::string>(), readEntities_);
+    if (myParam->Has("linearizeEntities"))
+      SplitEntityNames(myParam->Get("linearizeEntities")->As<std::string>(),
+                       linearizeEntities_);
+    myParam->GetValue("coordSysId", coordSysId_, ParamNode::INSERT);
+    myParam->GetValue("scaleFac", scaleFac_, ParamNode::INSERT);
+  }
+  if (readEntities_.empty())
+    readEntities_.insert("__all__");
+  if (linearizeEntities_.empty())
+    linearizeEntities_.insert("__none__");
+}
+
+SimInputHDF5::~SimInputHDF5() {
+  if (mainGroup_ > 0)
+    H5Gclose(mainGroup_);
+  if (rootGroup_ > 0)
+    H5Gclose(rootGroup_);
+  if (fileId_ > 0)
+    H5Fclose(fileId_);
+}
+
+void SimInputHDF5::CheckOpen(const char* operation) const {
+  if (rootGroup_ < 1)
+    RaiseError(operation << " of '" << fileName << "' needs the file to be opened first");
+}
+
+void SimInputHDF5::CheckMesh(const char* operation) const {
+  CheckOpen(operation);
+  if (!mi)
+    RaiseError(operation << " of '" << fileName << "' needs the mesh to be read first");
+}
+
+void SimInputHDF5::InitModule() {
+  if (rootGroup_ >= 1)
+    return;
+  SuppressHDF5ErrorPrinting();
+  std::filesystem::path path = std::filesystem::absolute(fileName).lexically_normal();
+  fileDir_ = path.parent_path().string();
+  if (!path.has_extension())
+    path += ".vrt";
+  fileName = path.string();
+  entityNamesRead_ = false;
+
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec))
+    RaisePlainError("Input file does not exist: " << fileName);
+
+  HDF5Handle fapl(H5Pcreate(H5P_FILE_ACCESS));
+  if (fapl < 0 || H5Pset_file_locking(fapl, false, true) < 0)
+    RaisePlainError("Could not set up file access to open HDF5 file '" << fileName << "'");
+  CheckHDF5LibraryVersion();
+  fileId_ = H5Fopen(fileName.c_str(), H5F_ACC_RDONLY, fapl);
+  if (fileId_ < 0)
+    RaisePlainError("Could not open HDF5 file '" << fileName << "' for reading");
+  rootGroup_ = H5Gopen2(fileId_, "/", H5P_DEFAULT);
+  if (rootGroup_ < 0)
+    RaisePlainError("Could not open main root for reading");
+
+  HDF5Handle mesh(OpenGroup(rootGroup_, "Mesh"));
+  if (AttributeExists(mesh, ".", "Dimension")) {
+    ReadAttribute(rootGroup_, "Mesh", "Dimension", dim);
+    if (dim < 1 || dim > 3)
+      RaisePlainError("The mesh dimension " << dim << " is not 1, 2 or 3 (attribute Dimension)"
+                                            << DescribeLocation(mesh));
+  }
+  if (LinkExists(rootGroup_, "Results/Mesh")) {
+    int external = 0;
+    ReadAttribute(rootGroup_, "Results/Mesh", "ExternalFiles", external);
+    externalFiles_ = external != 0;
+  }
+}
+
+void SimInputHDF5::ReadEntityNames() {
+  HDF5Handle regions(OpenGroup(rootGroup_, "Mesh/Regions"));
+  regionNames_.Clear();
+  const hsize_t numRegions = GetGroupInfo(regions).nlinks;
+  for (hsize_t i = 0; i < numRegions; ++i)
+    regionNames_.Push_back(GetObjNameByIdx(regions, i));
+  if (LinkExists(rootGroup_, "Mesh/Groups")) {
+    HDF5Handle groups(OpenGroup(rootGroup_, "Mesh/Groups"));
+    nodeGroupNames_.Clear();
+    elemGroupNames_.Clear();
+    const hsize_t numGroups = GetGroupInfo(groups).nlinks;
+    for (hsize_t i = 0; i < numGroups; ++i) {
+      const std::string name = GetObjNameByIdx(groups, i);
+      if (LinkExists(groups, name + "/Elements"))
+        elemGroupNames_.Push_back(name);
+      else
+        nodeGroupNames_.Push_back(name);
+    }
+  }
+  entityNamesRead_ = true;
+}
+
+void SimInputHDF5::SelectEntities() {
+  if (*readEntities_.begin() == "__all__") {
+    readEntities_.clear();
+    for (const StdVector<std::string>* names : {&regionNames_, &nodeGroupNames_, &elemGroupNames_})
+      for (const std::string& name : *names)
+        readEntities_.insert(name);
+  }
+  for (const std::string& name : readEntities_)
+    if (!Contains(regionNames_, name) && !Contains(nodeGroupNames_, name) &&
+        !Contains(elemGroupNames_, name))
+      RaisePlainError("Entity " << name << " specified for reading not found in file.");
+
+  if (*linearizeEntities_.begin() == "__none__") {
+    linearizeEntities_.clear();
+  } else if (*linearizeEntities_.begin() == "__all__") {
+    linearizeEntities_ = readEntities_;
+  } else {
+    std::set<std::string> kept;
+    for (const std::string& name : linearizeEntities_)
+      if (readEntities_.count(name))
+        kept.insert(name);
+    linearizeEntities_ = kept;
+  }
+  for (const std::string& name : nodeGroupNames_)
+    linearizeEntities_.erase(name);
+}
+
+void SimInputHDF5::ReadMesh(Grid* grid) {
+  CheckOpen("Reading the mesh");
+  if (!grid)
+    RaiseError("Reading the mesh of '" << fileName << "' needs a grid");
+  mi = grid;
+  HDF5Handle mesh(OpenGroup(rootGroup_, "Mesh"));
+  if (!entityNamesRead_)
+    ReadEntityNames();
+  SelectEntities();
+  ReadCoordinates(mesh);
+  ReadElements(mesh);
+  ReadNamedGroups(mesh);
+  fileCoords_.Clear();
+  fileToGridElem_.clear();
+  fileToGridNode_.clear();
+}
+
+void SimInputHDF5::ReadCoordinates(hid_t mesh) {
+  HDF5Handle nodes(OpenGroup(mesh, "Nodes"));
+  const StdVector<UInt> dims = GetDims(nodes, "Coordinates");
+  if (dims.GetSize() != 2 || dims[1] != 3)
+    RaisePlainError("Coordinates must hold three coordinates per node (a dataset of N rows and "
+                    "3 columns), its shape is " << dims.ToString() << DescribeLocation(nodes));
+  ReadDataSet(nodes, "Coordinates", fileCoords_);
+  numFileNodes_ = dims[0];
+  if (fileCoords_.GetSize() != 3 * numFileNodes_)
+    RaisePlainError("Coordinates holds " << fileCoords_.GetSize() << " values for "
+                                         << numFileNodes_ << " nodes" << DescribeLocation(nodes));
+
+  const bool scaled = !(scaleFac_ == 1.0); // a NaN factor counts as scaled
+  if (coordSysId_ != "default")
+    RaisePlainError("A coordinate system with name '" << coordSysId_
+                                                      << "' is not registered! (option coordSysId "
+                                                         "of the reader of '"
+                                                      << fileName << "')");
+  if (!scaled)
+    return;
+  // The global Cartesian system maps points unchanged; only the scale applies.
+  const UInt comps = dim == 3 ? 3 : 2;
+  for (UInt k = 0; k < numFileNodes_; ++k)
+    for (UInt c = 0; c < comps; ++c)
+      fileCoords_[3 * k + c] *= scaleFac_;
+}
+
+void SimInputHDF5::ReadElementNumbers(hid_t group, const std::string& name, UInt numElems,
+                                      StdVector<UInt>& elems) {
+  StdVector<int> raw;
+  ReadDataSet(group, name, raw);
+  elems.Resize(raw.GetSize());
+  for (UInt i = 0; i < raw.GetSize(); ++i) {
+    if (raw[i] < 1 || static_cast<UInt>(raw[i]) > numElems)
+      RaisePlainError("Element number " << raw[i] << " at position " << i << " of " << name
+                                        << " is not within 1 to NumElems = " << numElems
+                                        << DescribeLocation(group));
+    elems[i] = static_cast<UInt>(raw[i]);
+  }
+}
+
+void SimInputHDF5::ReadNodeNumbers(hid_t group, const std::string& name, StdVector<UInt>& nodes) {
+  ReadDataSet(group, name, nodes);
+  for (UInt i = 0; i < nodes.GetSize(); ++i)
+    if (nodes[i] < 1 || nodes[i] > fileCoords_.GetSize() / 3)
+      RaisePlainError("Node number " << nodes[i] << " at position " << i << " of " << name
+                                     << " is not within 1 to the number of nodes "
+                                     << fileCoords_.GetSize() / 3 << DescribeLocation(group));
+}
+
+void SimInputHDF5::LinearizeElements(const StdVector<UInt>& elems, StdVector<int>& types,
+                                     const StdVector<UInt>& connect, UInt width, hid_t where,
+                                     StdVector<UInt>& nodes) {
+  std::set<UInt> corners;
+  for (UInt e : elems) {
+    const FEType type = static_cast<FEType>(types[e - 1]);
+    const FEType linear = LinearType(type);
+    if (linear == ET_UNDEF)
+      RaisePlainError("Element " << e << " of type " << FETypeEnum.ToString(type)
+                                 << " has no first-order type to linearise to"
+                                 << DescribeLocation(where));
+    types[e - 1] = linear;
+    const UInt n = NodesOfType(linear);
+    for (UInt k = 0; k < n; ++k)
+      corners.insert(connect[(e - 1) * width + k]);
+  }
+  nodes = StdVector<UInt>(corners.begin(), corners.end());
+}
+
+void SimInputHDF5::StoreNodePositions(const std::string& name, const StdVector<UInt>& listNodes,
+                                      const StdVector<UInt>& fileNodes, hid_t where) {
+  std::unordered_map<UInt, UInt> index;
+  for (UInt i = 0; i < fileNodes.GetSize(); ++i)
+    index.emplace(fileNodes[i], i);
+  StdVector<UInt>& positions = nodePositions_[name];
+  positions.Resize(listNodes.GetSize());
+  for (UInt j = 0; j < listNodes.GetSize(); ++j) {
+    const auto it = index.find(listNodes[j]);
+    positions[j] = it == index.end() ? NOT_STORED : it->second;
+  }
+  storedNodeCounts_[name] = fileNodes.GetSize();
+  (void)where;
+}
+
+void SimInputHDF5::ReadElements(hid_t mesh) {
+  HDF5Handle elemsGroup(OpenGroup(mesh, "Elements"));
+  UInt numElems = 0;
+  ReadAttribute(mesh, "Elements", "NumElems", numElems);
+  StdVector<int> types;
+  ReadDataSet(elemsGroup, "Types", types);
+  if (types.GetSize() != numElems)
+    RaisePlainError("Types holds " << types.GetSize() << " entries, but NumElems is " << numElems
+                                   << DescribeLocation(elemsGroup));
+  const StdVector<UInt> dims = GetDims(elemsGroup, "Connectivity");
+  if (dims.GetSize() != 2 || dims[0] != numElems)
+    RaisePlainError("Connectivity must have NumElems = " << numElems
+                                                         << " rows, its shape is "
+                                                         << dims.ToString()
+                                                         << DescribeLocation(elemsGroup));
+  const UInt width = dims[1];
+  StdVector<UInt> connect;
+  ReadDataSet(elemsGroup, "Connectivity", connect);
+  if (connect.GetSize() != numElems * width)
+    RaisePlainError("Connectivity holds " << connect.GetSize() << " entries for " << numElems
+                                          << " rows of " << width
+                                          << DescribeLocation(elemsGroup));
+  for (UInt e = 0; e < numElems; ++e) {
+    const int code = types[e];
+    const UInt n = NodesOfType(code);
+    if (n == 0)
+      RaisePlainError("Element " << e + 1 << " has the element type code " << code
+                                 << ", which is no element type this reader can read (Types)"
+                                 << DescribeLocation(elemsGroup));
+    if (width < n)
+      RaisePlainError("Element " << e + 1 << " of type "
+                                 << FETypeEnum.ToString(static_cast<FEType>(code)) << " has "
+                                 << n << " nodes, but the rows of Connectivity hold only "
+                                 << width << " entries" << DescribeLocation(elemsGroup));
+    for (UInt k = 0; k < n; ++k) {
+      const UInt node = connect[e * width + k];
+      if (node < 1 || node > numFileNodes_)
+        RaisePlainError("Element " << e + 1 << " has node number " << node << " at position "
+                                   << k + 1 << " of Connectivity, not within 1 to the number "
+                                   << "of nodes " << numFileNodes_
+                                   << DescribeLocation(elemsGroup));
+    }
+  }
+  elemsGroup.Close();
+
+  StdVector<RegionIdType> elemRegion(numElems, Grid::NO_REGION);
+  if (!entityNamesRead_)
+    ReadEntityNames();
+  const UInt firstNode = mi->GetNumNodes(Grid::ALL_REGIONS) + 1;
+  const UInt firstElem = mi->GetNumElems(Grid::ALL_REGIONS) + 1;
+  if (firstNode > 1 || firstElem > 1)
+    sameNumbering_ = false;
+  std::set<UInt> usedNodes, usedElems;
+
+  // Element groups first: an element in a region as well ends with the
+  // region's id.
+  bool anyElemGroup = false;
+  for (const std::string& name : elemGroupNames_)
+    anyElemGroup = anyElemGroup || readEntities_.count(name) > 0;
+  if (anyElemGroup) {
+    HDF5Handle groups(OpenGroup(mesh, "Groups"));
+    for (const std::string& name : elemGroupNames_) {
+      if (!readEntities_.count(name))
+        continue;
+      HDF5Handle group(OpenGroup(groups, name));
+      StdVector<UInt> elems, fileNodes, listNodes;
+      ReadElementNumbers(group, "Elements", numElems, elems);
+      for (UInt e : elems) {
+        if (!sameNumbering_)
+          usedElems.insert(e);
+        elemRegion[e - 1] = Grid::NO_REGION;
+      }
+      ReadNodeNumbers(group, "Nodes", fileNodes);
+      if (linearizeEntities_.count(name))
+        LinearizeElements(elems, types, connect, width, group, listNodes);
+      else
+        listNodes = fileNodes;
+      StoreNodePositions(name, listNodes, fileNodes, group);
+      if (!sameNumbering_)
+        usedNodes.insert(listNodes.begin(), listNodes.end());
+    }
+  }
+
+  HDF5Handle regions(OpenGroup(mesh, "Regions"));
+  for (const std::string& name : regionNames_) {
+    if (!readEntities_.count(name))
+      continue;
+    HDF5Handle group(OpenGroup(regions, name));
+    RegionIdType id = Grid::NO_REGION;
+    try {
+      id = mi->RegisterRegion(name, false);
+    } catch (const Exception& e) {
+      RaisePlainError("The region '" << name << "' cannot be entered into the grid: "
+                                     << e.GetMsg() << DescribeLocation(group));
+    }
+    StdVector<UInt> elems, fileNodes, listNodes;
+    ReadElementNumbers(group, "Elements", numElems, elems);
+    for (UInt e : elems) {
+      if (!sameNumbering_)
+        usedElems.insert(e);
+      elemRegion[e - 1] = id;
+    }
+    ReadNodeNumbers(group, "Nodes", fileNodes);
+    if (linearizeEntities_.count(name))
+      LinearizeElements(elems, types, connect, width, group, listNodes);
+    else
+      listNodes = fileNodes;
+    StoreNodePositions(name, listNodes, fileNodes, group);
+    if (!sameNumbering_)
+      usedNodes.insert(fileNodes.begin(), fileNodes.end());
+  }
+
+  Vector<double> point(3, 0.0);
+  if (sameNumbering_) {
+    mi->AddNodes(numFileNodes_);
+    for (UInt k = 1; k <= numFileNodes_; ++k) {
+      for (UInt c = 0; c < 3; ++c)
+        point[c] = fileCoords_[3 * (k - 1) + c];
+      mi->SetNodeCoordinate(k, point);
+    }
+    mi->AddElems(numElems);
+    for (UInt i = 0; i < numElems; ++i)
+      mi->SetElemData(i + 1, static_cast<FEType>(types[i]), elemRegion[i], &connect[i * width]);
+  } else {
+    numFileNodes_ = static_cast<UInt>(usedNodes.size());
+    mi->AddNodes(numFileNodes_);
+    UInt gridNode = firstNode;
+    for (UInt fileNode : usedNodes) {
+      for (UInt c = 0; c < 3; ++c)
+        point[c] = fileCoords_[3 * (fileNode - 1) + c];
+      mi->SetNodeCoordinate(gridNode, point);
+      fileToGridNode_[fileNode] = gridNode;
+      gridToFileNode_[gridNode] = fileNode;
+      ++gridNode;
+    }
+    mi->AddElems(static_cast<UInt>(usedElems.size()));
+    UInt gridElem = firstElem;
+    StdVector<UInt> row(width, 0);
+    for (UInt e : usedElems) {
+      fileToGridElem_[e] = gridElem;
+      gridToFileElem_[gridElem] = e;
+      const UInt n = NodesOfType(types[e - 1]);
+      for (UInt k = 0; k < width; ++k) {
+        const auto it = fileToGridNode_.find(connect[(e - 1) * width + k]);
+        row[k] = it == fileToGridNode_.end() ? 0 : it->second;
+        if (k < n && row[k] == 0)
+          RaisePlainError("Element " << e << " uses node " << connect[(e - 1) * width + k]
+                                     << ", which is in none of the Nodes of the regions and "
+                                        "groups read (file '"
+                                     << fileName << "', /Mesh/Elements/Connectivity)");
+      }
+      mi->SetElemData(gridElem, static_cast<FEType>(types[e - 1]), elemRegion[e - 1],
+                      row.GetPointer());
+      ++gridElem;
+    }
+  }
+  regions.Close();
+  if (genRegionNodes_)
+    RaiseError("Generation of nodes per region temporarily not supported!");
+}
+
+void SimInputHDF5::ReadNamedGroups(hid_t mesh) {
+  bool any = false;
+  for (const StdVector<std::string>* names : {&nodeGroupNames_, &elemGroupNames_})
+    for (const std::string& name : *names)
+      any = any || readEntities_.count(name) > 0;
+  if (!any)
+    return;
+  HDF5Handle groups(OpenGroup(mesh, "Groups"));
+  for (const std::string& name : nodeGroupNames_) {
+    if (!readEntities_.count(name))
+      continue;
+    HDF5Handle group(OpenGroup(groups, name));
+    StdVector<UInt> fileNodes, nodes, kept;
+    ReadNodeNumbers(group, "Nodes", fileNodes);
+    for (UInt n : fileNodes) {
+      if (sameNumbering_) {
+        nodes.Push_back(n);
+        kept.Push_back(n);
+        continue;
+      }
+      const auto it = fileToGridNode_.find(n);
+      if (it != fileToGridNode_.end()) {
+        nodes.Push_back(it->second);
+        kept.Push_back(n);
+      }
+    }
+    // Node results on the group are stored in the order of its Nodes.
+    StoreNodePositions(name, kept, fileNodes, group);
+    if (nodes.GetSize() > 0)
+      mi->AddNamedNodes(name, nodes);
+  }
+  for (const std::string& name : elemGroupNames_) {
+    if (!readEntities_.count(name))
+      continue;
+    HDF5Handle group(OpenGroup(groups, name));
+    StdVector<UInt> fileElems, elems;
+    ReadDataSet(group, "Elements", fileElems);
+    for (UInt e : fileElems) {
+      if (sameNumbering_) {
+        elems.Push_back(e);
+        continue;
+      }
+      const auto it = fileToGridElem_.find(e);
+      if (it != fileToGridElem_.end())
+        elems.Push_back(it->second);
+    }
+    if (elems.GetSize() > 0)
+      mi->AddNamedElems(name, elems);
+  }
+}
+
+} // namespace Tessaron
