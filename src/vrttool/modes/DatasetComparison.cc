@@ -1,0 +1,332 @@
+#include "vrttool/modes/DatasetComparison.hh"
+
+#include <cmath>
+#include <limits>
+#include <sstream>
+
+namespace Tessaron {
+
+namespace {
+
+using Complex = std::complex<double>;
+
+constexpr double LARGEST = std::numeric_limits<double>::max();
+
+bool IsNaN(double x) { return std::isnan(x); }
+bool IsNaN(const Complex& x) { return std::isnan(x.real()) || std::isnan(x.imag()); }
+bool IsNonZero(double x) { return x != 0.0 || std::isnan(x); }
+bool IsNonZero(const Complex& x) { return IsNonZero(x.real()) || IsNonZero(x.imag()); }
+
+template <class T>
+bool ContainsNaN(const Vector<T>& v) {
+  for (UInt i = 0; i < v.GetSize(); ++i)
+    if (IsNaN(v[i]))
+      return true;
+  return false;
+}
+
+template <class T>
+double Norm(const Vector<T>& v) {
+  double sum = 0.0;
+  for (UInt i = 0; i < v.GetSize(); ++i)
+    sum += std::norm(v[i]);
+  return std::sqrt(sum);
+}
+
+void WriteEntry(std::ostream& out, double x) { out << x; }
+void WriteEntry(std::ostream& out, const Complex& x) { out << x.real() << "+" << x.imag() << "i"; }
+
+//! The entries separated by one blank; complex ones as re+imi.
+template <class T>
+std::string TextForm(const Vector<T>& v) {
+  std::ostringstream text;
+  for (UInt i = 0; i < v.GetSize(); ++i) {
+    if (i > 0)
+      text << " ";
+    WriteEntry(text, v[i]);
+  }
+  return text.str();
+}
+
+const char* KindWord(const Vector<double>&) { return " (real)\n"; }
+const char* KindWord(const Vector<Complex>&) { return " (complex)\n"; }
+
+void MinMaxMean(const Vector<double>& v, double& min, double& mean, double& max) {
+  min = max = mean = 0.0;
+  for (UInt i = 0; i < v.GetSize(); ++i) {
+    if (i == 0 || v[i] < min)
+      min = v[i];
+    if (i == 0 || v[i] > max)
+      max = v[i];
+    mean += v[i];
+  }
+  if (v.GetSize() > 0)
+    mean /= v.GetSize();
+}
+
+void MinMaxMean(const Vector<Complex>& v, Complex& min, Complex& mean, Complex& max) {
+  double reMin, reMean, reMax, imMin, imMean, imMax;
+  Vector<double> re(v.GetSize()), im(v.GetSize());
+  for (UInt i = 0; i < v.GetSize(); ++i) {
+    re[i] = v[i].real();
+    im[i] = v[i].imag();
+  }
+  MinMaxMean(re, reMin, reMean, reMax);
+  MinMaxMean(im, imMin, imMean, imMax);
+  min = Complex(reMin, imMin);
+  mean = Complex(reMean, imMean);
+  max = Complex(reMax, imMax);
+}
+
+template <class T>
+UInt CountZeros(const Vector<T>& v) {
+  UInt zeros = 0;
+  for (UInt i = 0; i < v.GetSize(); ++i)
+    if (!IsNonZero(v[i]))
+      ++zeros;
+  return zeros;
+}
+
+template <class T>
+void PrintStatistics(const Vector<T>& test, const Vector<T>& ref, std::ostream& out) {
+  T min, mean, max;
+  MinMaxMean(test, min, mean, max);
+  out << "  Test: min=" << min << " avg=" << mean << " max=" << max << std::endl;
+  MinMaxMean(ref, min, mean, max);
+  out << "  Ref:  min=" << min << " avg=" << mean << " max=" << max << std::endl;
+
+  const UInt testZeros = CountZeros(test);
+  const UInt refZeros = CountZeros(ref);
+  if (testZeros != refZeros)
+    out << "  Different number of zeros: test=" << testZeros << " ref=" << refZeros << "\n";
+
+  UInt iA = 0, iR = 0;
+  double largestAbs = 0.0, largestRel = 0.0;
+  for (UInt i = 0; i < test.GetSize(); ++i) {
+    const double a = std::abs(test[i] - ref[i]);
+    const double q = a / (std::abs(ref[i]) + 1e-300);
+    if (a > largestAbs) {
+      largestAbs = a;
+      iA = i;
+    }
+    if (q > largestRel) {
+      largestRel = q;
+      iR = i;
+    }
+  }
+  if (iA == iR) {
+    out << "  entry with largest abs and rel difference:" << " dataset_index=" << iR
+        << " test=" << test[iR] << " ref=" << ref[iR] << "\n";
+  } else {
+    out << "  entry with largest rel difference:" << " dataset_index=" << iR
+        << " test=" << test[iR] << " ref=" << ref[iR] << "\n";
+    out << "  entry with largest abs difference:" << " dataset_index=" << iA
+        << " test=" << test[iA] << " ref=" << ref[iA] << "\n";
+  }
+}
+
+void PrintPeaks(int measure, double eps, double E, double dn, const L2DiffResult& record,
+                std::ostream& out) {
+  if (record.maxRelDiff == 0.0 && record.maxAbsDiff == 0.0) {
+    out << "  INFO: First dataset\n";
+    return;
+  }
+  if (measure == 1) {
+    if (E > record.maxRelDiff && eps >= E)
+      out << "  INFO: New rel peak value within tolerance: previous rel_diff="
+          << record.maxRelDiff << " new=" << E << " <= " << eps << std::endl;
+    if (E > record.maxRelDiff && eps < E)
+      out << "  ERROR: New rel peak value exceeds tolerance: previous rel_diff="
+          << record.maxRelDiff << " new=" << E << " > " << eps << std::endl;
+    if (dn > record.maxAbsDiff)
+      out << "  INFO: New unconstrained abs peak value: previous abs_diff=" << record.maxAbsDiff
+          << " new=" << dn << std::endl;
+  } else {
+    if (E > record.maxRelDiff)
+      out << "  INFO: New unconstrained rel peak value: previous rel_diff=" << record.maxRelDiff
+          << " new=" << E << std::endl;
+    if (dn > record.maxAbsDiff && eps >= dn)
+      out << "  INFO: New abs peak value within tolerance: previous abs_diff="
+          << record.maxAbsDiff << " new=" << dn << " <= " << eps << std::endl;
+    if (dn > record.maxAbsDiff && eps < dn)
+      out << "  ERROR: New abs peak value exceeds tolerance: previous abs_diff="
+          << record.maxAbsDiff << " new=" << dn << " > " << eps << std::endl;
+  }
+}
+
+template <class T>
+void Compare(int measure, double eps, const Vector<T>& test, const Vector<T>& ref, bool history,
+             unsigned int sequenceStep, unsigned int step, const std::string& resultName,
+             const std::string& listName, unsigned int numDofs, L2DiffResult& record,
+             std::ostream& out) {
+  const std::string label = DatasetLabel(history, sequenceStep, step, resultName, listName);
+  const unsigned int dofs = numDofs == 0 ? 1 : numDofs;
+  out << "\n" << label << ", " << dofs << "x" << test.GetSize() / dofs << " entries"
+      << KindWord(test);
+
+  // Entries beyond the shorter vector have no partner: the datasets differ.
+  if (test.GetSize() != ref.GetSize()) {
+    out << "  WARNING: incompatible test_size=" << test.GetSize() << " ref_size=" << ref.GetSize()
+        << std::endl;
+    out << "  ERROR: test and reference data have different sizes\n";
+    MarkDatasetFailed(record, "incompatible sizes of test and reference data " + label);
+    return;
+  }
+
+  // A NaN anywhere makes the dataset fail: no norm of it can be trusted.
+  const bool testNaN = ContainsNaN(test);
+  const bool refNaN = ContainsNaN(ref);
+  if (testNaN && refNaN) {
+    out << "  WARNING: search for NaN gave test=" << 1 << " ref=" << 1 << "\n";
+    MarkDatasetFailed(record, "NaN encountered in test and reference data " + label);
+    return;
+  }
+  if (testNaN) {
+    out << "  ERROR: search for NaN gave test=" << 1 << " ref=" << 0 << "\n";
+    MarkDatasetFailed(record, "NaN encountered in test data " + label);
+    return;
+  }
+  if (refNaN) {
+    out << "  ERROR: search for NaN gave test=" << 0 << " ref=" << 1 << "\n";
+    MarkDatasetFailed(record, "NaN encountered in reference data " + label);
+    return;
+  }
+
+  Vector<T> d(test.GetSize());
+  for (UInt i = 0; i < test.GetSize(); ++i)
+    d[i] = test[i] - ref[i];
+  const double dn = Norm(d);
+  const double rn = Norm(ref);
+  const double tn = Norm(test);
+
+  if (measure == 1 && rn == 0.0 && dn != 0.0) {
+    out << "ERROR: L2-Norm: test=" << tn << " ref=" << rn << std::endl;
+    record.maxRelDiff = LARGEST;
+    record.maxRelDiffAt = "reference data is zero but test data is not " + label;
+    return;
+  }
+  if (dn == 0.0) {
+    out << "OK: Identical";
+    if (ref.GetSize() <= 3)
+      out << " data=" << TextForm(ref);
+    out << std::endl;
+    return;
+  }
+
+  const double E = dn / rn;
+  const double tested = measure == 1 ? E : dn;
+  const bool ok = eps >= tested;
+  out << (ok ? "OK:" : "ERROR:") << " L2-Norm: test=" << tn << " ref=" << rn << " ";
+  if (measure == 1)
+    out << "(info: abs_diff=" << dn << ") rel_diff=" << E;
+  else
+    out << "(info: rel_diff=" << E << ") abs_diff=" << dn;
+  out << (ok ? " <= " : " > ") << eps << std::endl;
+  if (ref.GetSize() <= 3)
+    out << "  Values: test=" << TextForm(test) << " ref=" << TextForm(ref) << "\n";
+
+  if (ok && !(E > record.maxRelDiff) && !(dn > record.maxAbsDiff))
+    return;
+  PrintPeaks(measure, eps, E, dn, record, out);
+  if (dn > record.maxAbsDiff) {
+    record.maxAbsDiff = dn;
+    record.maxAbsDiffAt = label;
+  }
+  if (E > record.maxRelDiff) {
+    record.maxRelDiff = E;
+    record.maxRelDiffAt = label;
+  }
+  if (ref.GetSize() > 3)
+    PrintStatistics(test, ref, out);
+}
+
+} // namespace
+
+void MarkDatasetFailed(L2DiffResult& record, const std::string& reason) {
+  record.maxAbsDiff = LARGEST;
+  record.maxAbsDiffAt = reason;
+  record.maxRelDiff = LARGEST;
+  record.maxRelDiffAt = reason;
+}
+
+std::string DatasetLabel(bool history, unsigned int sequenceStep, unsigned int step,
+                         const std::string& resultName, const std::string& listName) {
+  std::ostringstream label;
+  label << (history ? "/Results/History/MultiStep_" : "/Results/Mesh/MultiStep_") << sequenceStep
+        << "/Step_" << step << "/" << resultName << (history ? " -> " : "/") << listName;
+  return label.str();
+}
+
+void CompareDatasets(int measure, double eps, const Vector<double>& test,
+                     const Vector<double>& ref, bool history, unsigned int sequenceStep,
+                     unsigned int step, const std::string& resultName,
+                     const std::string& listName, unsigned int numDofs, L2DiffResult& record,
+                     std::ostream& out) {
+  Compare(measure, eps, test, ref, history, sequenceStep, step, resultName, listName, numDofs,
+          record, out);
+}
+
+void CompareDatasets(int measure, double eps, const Vector<Complex>& test,
+                     const Vector<Complex>& ref, bool history, unsigned int sequenceStep,
+                     unsigned int step, const std::string& resultName,
+                     const std::string& listName, unsigned int numDofs, L2DiffResult& record,
+                     std::ostream& out) {
+  Compare(measure, eps, test, ref, history, sequenceStep, step, resultName, listName, numDofs,
+          record, out);
+}
+
+bool NormaliseModes(Vector<Complex>& test, Vector<Complex>& ref, std::ostream& out) {
+  if (test.GetSize() != ref.GetSize()) {
+    out << "  ERROR: cannot normalize modes of incompatible sizes: test_size=" << test.GetSize()
+        << " ref_size=" << ref.GetSize() << "\n";
+    return false;
+  }
+  UInt k = 0;
+  double largest = 0.0;
+  for (UInt i = 0; i < ref.GetSize(); ++i) {
+    if (std::abs(ref[i]) > largest) {
+      largest = std::abs(ref[i]);
+      k = i;
+    }
+  }
+  Complex inner(0.0, 0.0);
+  for (UInt i = 0; i < test.GetSize(); ++i)
+    inner += std::conj(test[i]) * ref[i];
+  const double mac = std::norm(inner) / (Norm(test) * Norm(test) * Norm(ref) * Norm(ref));
+  out << "  MAC(test,ref) = " << mac << "\n";
+  if (ref.GetSize() == 0)
+    return true;
+
+  const Complex testDivisor = test[k];
+  const Complex refDivisor = ref[k];
+  const bool testZero = Norm(test) == 0.0;
+  if (largest == 0.0 && testZero)
+    return true; // two zero modes: nothing to scale, they compare as identical
+  if (testDivisor == Complex(0.0, 0.0) || refDivisor == Complex(0.0, 0.0)) {
+    out << "  ERROR: cannot normalize modes: divisor " << testDivisor << " (test), " << refDivisor
+        << " (ref) is zero\n";
+    return false;
+  }
+  out << "  Normalizing modes by " << testDivisor << " (test), " << refDivisor << " (ref)\n";
+  for (UInt i = 0; i < test.GetSize(); ++i) {
+    test[i] /= testDivisor;
+    ref[i] /= refDivisor;
+  }
+  return true;
+}
+
+void PrintDiffSummary(const L2DiffResult& record, int measure, double eps,
+                      const std::string& label, bool withInfo, std::ostream& out) {
+  const bool relative = measure == 1;
+  const double value = relative ? record.maxRelDiff : record.maxAbsDiff;
+  const std::string& at = relative ? record.maxRelDiffAt : record.maxAbsDiffAt;
+  const bool ok = eps >= value;
+  out << (ok ? "OK: " : "ERROR: ") << "Maximal " << (relative ? "rel" : "abs") << " diff " << label
+      << " is " << value << (ok ? " <= " : " > ") << eps << " at " << at << std::endl;
+  if (withInfo)
+    out << "INFO: Maximal " << (relative ? "abs" : "rel") << " diff " << label << " is "
+        << (relative ? record.maxAbsDiff : record.maxRelDiff) << " at "
+        << (relative ? record.maxAbsDiffAt : record.maxRelDiffAt) << std::endl;
+}
+
+} // namespace Tessaron

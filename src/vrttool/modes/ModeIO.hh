@@ -1,0 +1,33 @@
+#ifndef TESSARON_VRTTOOL_MODES_MODEIO_HH
+#define TESSARON_VRTTOOL_MODES_MODEIO_HH
+
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <string>
+
+namespace Tessaron {
+
+class ParamNode;
+class SimInput;
+class SimOutput;
+
+//! What a file mode works with: how it gets readers and writers for file
+//! names, the options and run-information trees, and the two console
+//! streams. The tool's own set uses the factories and the global trees.
+struct ModeIO {
+  std::function<std::shared_ptr<SimInput>(const std::string&)> makeReader;
+  std::function<std::shared_ptr<SimOutput>(const std::string&)> makeWriter;
+  std::shared_ptr<ParamNode> options;
+  std::shared_ptr<ParamNode> info;
+  std::ostream* out = nullptr;
+  std::ostream* err = nullptr;
+
+  //! GetInputReader and GetOutputWriter on the tool's trees, std::cout and
+  //! std::cerr.
+  static ModeIO Tool();
+};
+
+} // namespace Tessaron
+
+#endif

@@ -1,0 +1,126 @@
+#include "vrttool/modes/ModeSupport.hh"
+
+#include <cmath>
+#include <ostream>
+
+#include "DataInOut/SimInOut/hdf5/SimOutputHDF5.hh"
+#include "Domain/Results/Result.hh"
+#include "General/Exception.hh"
+#include "vrttool/ToolExit.hh"
+
+namespace Tessaron {
+
+bool ReaderInfo(const std::string& role, const SimInput& reader, std::string& message) {
+  const bool results = reader.Supports(SimInput::RESULTS);
+  message = "Reader for " + role + " with input file '" + reader.GetFileName() + "' " +
+            (results ? "can provide results." : "CANNOT provide results!");
+  return results;
+}
+
+void RequireResults(const SimInput& ref, const SimInput& test, const ModeIO& io) {
+  std::string refMessage, testMessage;
+  const bool refOk = ReaderInfo("reference results", ref, refMessage);
+  const bool testOk = ReaderInfo("file under test", test, testMessage);
+  if (refOk && testOk)
+    return;
+  *io.err << "Some input files are only capable of handling meshes, not results!\n\n";
+  *io.err << refMessage << std::endl;
+  *io.err << testMessage << std::endl;
+  ExitTool(1);
+}
+
+std::unique_ptr<GridVRT> ReadGrid(SimInput& reader, UInt dim, const ModeIO& io) {
+  reader.InitModule();
+  if (dim == 0)
+    dim = reader.GetDim();
+  auto grid = std::make_unique<GridVRT>(dim, io.options, io.info, "default");
+  reader.ReadMesh(grid.get());
+  grid->FinishInit();
+  return grid;
+}
+
+std::string AnalysisName(BasePDEEnums::AnalysisType type) {
+  switch (type) {
+  case BasePDEEnums::UNDEFINED: return "undefined";
+  case BasePDEEnums::STATIC: return "static";
+  case BasePDEEnums::TRANSIENT: return "transient";
+  case BasePDEEnums::HARMONIC: return "harmonic";
+  case BasePDEEnums::MULTIHARMONIC: return "multiharmonic";
+  case BasePDEEnums::EIGEN_FREQUENCY: return "eigenFrequency";
+  case BasePDEEnums::INVERSE_SOURCE: return "inverseSource";
+  case BasePDEEnums::MULTI_SEQUENCE: return "multiSequence";
+  case BasePDEEnums::BUCKLING: return "buckling";
+  case BasePDEEnums::EIGEN_VALUE: return "eigenValue";
+  case BasePDEEnums::HARMONIC25D: return "harmonic25d";
+  }
+  return "analysis type " + std::to_string(static_cast<int>(type));
+}
+
+bool IsRealAnalysis(BasePDEEnums::AnalysisType type) {
+  return type == BasePDEEnums::STATIC || type == BasePDEEnums::TRANSIENT;
+}
+
+std::shared_ptr<BaseResult> MakeResult(bool real, std::shared_ptr<ResultInfo> info,
+                                       std::shared_ptr<EntityList> list) {
+  std::shared_ptr<BaseResult> result;
+  if (real)
+    result = std::make_shared<Result<double>>();
+  else
+    result = std::make_shared<Result<std::complex<double>>>();
+  result->resultInfo = std::move(info);
+  result->entityList = std::move(list);
+  return result;
+}
+
+std::shared_ptr<ResultInfo> FindPartner(const ResultInfo& ref,
+                                        const StdVector<std::shared_ptr<ResultInfo>>& tests,
+                                        const std::string& testFile) {
+  for (UInt i = 0; i < tests.GetSize(); ++i) {
+    const ResultInfo& candidate = *tests[i];
+    const bool match = static_cast<int>(ref.resultType) != 0
+                           ? candidate.resultType == ref.resultType
+                           : candidate.resultName == ref.resultName;
+    if (match)
+      return tests[i];
+  }
+  RaiseError("Result '" << ref.resultName << "' is missing in file '" << testFile << "'.");
+}
+
+bool StepValuesDiffer(double t, double r) {
+  if (t == r)
+    return false;
+  return !(std::abs(t - r) / std::abs(t) <= 1e-4);
+}
+
+namespace {
+
+bool IsNaN(double x) { return std::isnan(x); }
+bool IsNaN(const std::complex<double>& x) { return std::isnan(x.real()) || std::isnan(x.imag()); }
+
+template <class T>
+bool AnyNaN(const Vector<T>& v) {
+  for (UInt i = 0; i < v.GetSize(); ++i)
+    if (IsNaN(v[i]))
+      return true;
+  return false;
+}
+
+} // namespace
+
+bool ContainsNaN(BaseResult& result) {
+  if (auto* real = dynamic_cast<Result<double>*>(&result))
+    return AnyNaN(real->data);
+  if (auto* complex = dynamic_cast<Result<std::complex<double>>*>(&result))
+    return AnyNaN(complex->data);
+  return false;
+}
+
+UInt NumValues(BaseResult& result) { return result.GetSingleVector()->GetSize(); }
+
+std::string WrittenFile(const SimOutput& writer, const std::string& fileName) {
+  if (const auto* hdf5 = dynamic_cast<const SimOutputHDF5*>(&writer))
+    return hdf5->GetFilePath();
+  return fileName;
+}
+
+} // namespace Tessaron

@@ -1,0 +1,65 @@
+#ifndef TESSARON_VRTTOOL_MODES_MODESUPPORT_HH
+#define TESSARON_VRTTOOL_MODES_MODESUPPORT_HH
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "DataInOut/SimInput.hh"
+#include "DataInOut/SimOutput.hh"
+#include "Domain/Mesh/GridVRT/GridVRT.hh"
+#include "General/AnalysisTypes.hh"
+#include "vrttool/modes/ModeIO.hh"
+
+namespace Tessaron {
+
+using AnalysisMap = std::map<UInt, BasePDEEnums::AnalysisType>;
+using LastStepMap = std::map<UInt, UInt>;
+using StepValueMap = std::map<UInt, double>;
+
+//! "Reader for <role> with input file '<name>' can provide results." (or
+//! "CANNOT provide results!"); tells whether the reader delivers results.
+bool ReaderInfo(const std::string& role, const SimInput& reader, std::string& message);
+
+//! The two readers of a comparison; ends the run with exit code 1 when
+//! either cannot deliver results.
+void RequireResults(const SimInput& ref, const SimInput& test, const ModeIO& io);
+
+//! Opens the reader and fills a new grid of the given dimension with its
+//! mesh (dim 0: the reader's own dimension).
+std::unique_ptr<GridVRT> ReadGrid(SimInput& reader, UInt dim, const ModeIO& io);
+
+//! The name of an analysis type ("static", "buckling", ...).
+std::string AnalysisName(BasePDEEnums::AnalysisType type);
+
+//! Whether results of this analysis type hold real values.
+bool IsRealAnalysis(BasePDEEnums::AnalysisType type);
+
+//! A new Result<double> (real) or Result<complex> with descriptor and list.
+std::shared_ptr<BaseResult> MakeResult(bool real, std::shared_ptr<ResultInfo> info,
+                                       std::shared_ptr<EntityList> list);
+
+//! The result of the file under test that corresponds to ref: the first of
+//! the same result type, or of the same name when ref's type is 0; a
+//! missing one is an error naming testFile.
+std::shared_ptr<ResultInfo> FindPartner(const ResultInfo& ref,
+                                        const StdVector<std::shared_ptr<ResultInfo>>& tests,
+                                        const std::string& testFile);
+
+//! Whether the step values t (file under test) and r (reference) differ by
+//! more than 1e-4 relative to t; values that are not numbers differ.
+bool StepValuesDiffer(double t, double r);
+
+//! Whether a real or complex result holds a value that is not a number.
+bool ContainsNaN(BaseResult& result);
+
+//! The number of values a result holds.
+UInt NumValues(BaseResult& result);
+
+//! The path of the file a writer actually writes (the HDF5 writer adds its
+//! extension), else the name it was given.
+std::string WrittenFile(const SimOutput& writer, const std::string& fileName);
+
+} // namespace Tessaron
+
+#endif

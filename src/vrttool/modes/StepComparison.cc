@@ -1,0 +1,271 @@
+#include "vrttool/modes/StepComparison.hh"
+
+#include <cmath>
+#include <limits>
+#include <ostream>
+
+#include "DataInOut/ParamHandling/ParamNode.hh"
+#include "Domain/Results/Result.hh"
+#include "General/Exception.hh"
+#include "vrttool/Limits.hh"
+#include "vrttool/ToolExit.hh"
+#include "vrttool/modes/ModeSupport.hh"
+#include "vrttool/modes/StepMeasures.hh"
+
+namespace Tessaron {
+
+namespace {
+
+const char* const LIMITS_NOTICE =
+    "\nIn the interests of fast test execution and the ability to postprocess\n"
+    "using certain postprocessors with limitations (e.g. GiD without a license),\n"
+    "please keep the node and element count below the limits.\n";
+
+//! The three holders of one reference result on one entity list.
+struct Holder {
+  std::shared_ptr<BaseResult> test;
+  std::shared_ptr<BaseResult> ref;
+  std::shared_ptr<BaseResult> diff;
+  //! Step number -> step value of the result under test.
+  const StepValueMap* testSteps = nullptr;
+  const StepValueMap* refSteps = nullptr;
+  double maxAmplitude = 0.0;
+};
+
+bool LimitsApply(const ModeIO& io, const std::string& refFile) {
+  if (io.options && io.options->Has("checkLimits"))
+    return io.options->Get("checkLimits", ParamNode::MUST_EXIST)->As<bool>();
+  return refFile.find(".h5ref") != std::string::npos;
+}
+
+void CheckLimits(std::unique_ptr<GridVRT>& grid) {
+  const UInt n = grid->GetNumNodes();
+  const UInt e = grid->GetNumElems();
+  if (n > SOFT_NODE_LIMIT)
+    RaiseWarning("Number of nodes " << n << " exceeds soft limit " << SOFT_NODE_LIMIT << ".");
+  if (e > SOFT_ELEM_LIMIT)
+    RaiseWarning("Number of elements " << e << " exceeds soft limit " << SOFT_ELEM_LIMIT << ".");
+  if (n > HARD_NODE_LIMIT) {
+    grid.reset();
+    RaiseError("Number of nodes " << n << " exceeds hard limit " << HARD_NODE_LIMIT << "."
+                                  << LIMITS_NOTICE);
+  }
+  if (e > HARD_ELEM_LIMIT) {
+    grid.reset();
+    RaiseError("Number of elements " << e << " exceeds hard limit " << HARD_ELEM_LIMIT << "."
+                                     << LIMITS_NOTICE);
+  }
+}
+
+//! The step maps of a result and its partner must list the same steps with
+//! the same values.
+void CheckSteps(const ResultInfo& partner, const StepValueMap& test, const StepValueMap& ref) {
+  if (test.size() != ref.size())
+    RaiseError("Result '" << partner.resultName << "' has " << test.size()
+                          << " step(s) but the reference has " << ref.size());
+  for (auto t = test.begin(), r = ref.begin(); t != test.end(); ++t, ++r) {
+    if (t->first != r->first)
+      RaiseError("Encountered different result steps for result " << partner.resultName);
+    if (StepValuesDiffer(t->second, r->second))
+      RaiseError("Time / Frequency values of step "
+                 << r->first << " differ by "
+                 << 100.0 * std::abs(t->second - r->second) / std::abs(t->second) << " %:\n"
+                 << "\treference value: " << r->second << " s / Hz\n\tcompared value:  "
+                 << t->second << " s / Hz" << std::endl);
+  }
+}
+
+//! Every value of the two files must be comparable: the same number of
+//! values, a whole number of values per entity.
+void CheckComparable(const Holder& holder, unsigned int numDofs, UInt step, UInt sequenceStep,
+                     const std::string& refFile, const std::string& testFile) {
+  const UInt testSize = NumValues(*holder.test);
+  const UInt refSize = NumValues(*holder.ref);
+  const std::string& name = holder.test->resultInfo->resultName;
+  const std::string list = holder.ref->entityList->GetName();
+  if (testSize != refSize)
+    RaiseError("Result '" << name << "' on '" << list << "' at step " << step
+                          << " of sequence step " << sequenceStep << " holds " << testSize
+                          << " values in file '" << testFile << "' but " << refSize
+                          << " in the reference file '" << refFile << "'");
+  if ((numDofs == 0 && refSize > 0) || (numDofs > 0 && refSize % numDofs != 0))
+    RaiseError("Result '" << name << "' on '" << list << "' at step " << step
+                          << " of sequence step " << sequenceStep << " holds " << refSize
+                          << " values, which are no whole number of entities of " << numDofs
+                          << " degree(s) of freedom");
+}
+
+template <class T>
+double LargestMagnitude(const Vector<T>& values) {
+  double largest = 0.0;
+  for (UInt i = 0; i < values.GetSize(); ++i)
+    if (std::abs(values[i]) > largest)
+      largest = std::abs(values[i]);
+  return largest;
+}
+
+double LargestMagnitude(BaseResult& result) {
+  if (auto* real = dynamic_cast<Result<double>*>(&result))
+    return LargestMagnitude(real->data);
+  return LargestMagnitude(dynamic_cast<Result<std::complex<double>>&>(result).data);
+}
+
+} // namespace
+
+double CompareResultFiles(const ModeIO& io, const std::string& refFile,
+                          const std::string& testFile, const std::string& diffFile, int normed,
+                          bool history, std::string& worstResult) {
+  std::ostream& out = *io.out;
+  const std::shared_ptr<SimInput> refReader = io.makeReader(refFile);
+  const std::shared_ptr<SimInput> testReader = io.makeReader(testFile);
+  RequireResults(*refReader, *testReader, io);
+
+  std::unique_ptr<GridVRT> refGrid = ReadGrid(*refReader, 0, io);
+  const UInt dim = refReader->GetDim();
+  if (LimitsApply(io, refFile))
+    CheckLimits(refGrid);
+  std::unique_ptr<GridVRT> testGrid = ReadGrid(*testReader, dim, io);
+
+  // Declared after the grids: the writer keeps a pointer to the test grid.
+  std::shared_ptr<SimOutput> writer;
+  if (!diffFile.empty()) {
+    writer = io.makeWriter(diffFile);
+    writer->Init(testGrid.get(), false);
+  }
+
+  AnalysisMap testAnalysis, refAnalysis;
+  LastStepMap testLast, refLast;
+  testReader->GetNumMultiSequenceSteps(testAnalysis, testLast, history);
+  out << "\nFound " << testAnalysis.size() << " sequence step(s) in '" << testFile << "'\n";
+  refReader->GetNumMultiSequenceSteps(refAnalysis, refLast, history);
+  out << "\nFound " << refAnalysis.size() << " sequence step(s) in '" << refFile << "'\n";
+  if (testAnalysis.size() != refAnalysis.size()) {
+    out << "Reference file '" << refFile << "' and file under test '" << testFile
+        << "' have different number of sequence steps!\n";
+    ExitTool(1);
+  }
+
+  double D = 0.0;
+  for (const auto& [m, refType] : refAnalysis) {
+    if (!testAnalysis.count(m) || !testLast.count(m) || !refLast.count(m))
+      RaiseError("Sequence step " << m << " of the reference file '" << refFile
+                                  << "' is missing in the file under test '" << testFile << "'.");
+    const BasePDEEnums::AnalysisType type = testAnalysis.at(m);
+    const bool real = IsRealAnalysis(type);
+
+    out << " Diffing sequence step " << m << std::endl << "-------------------------\n\n";
+    StdVector<std::shared_ptr<ResultInfo>> refInfos, testInfos;
+    refReader->GetResultTypes(m, refInfos, history);
+    testReader->GetResultTypes(m, testInfos, history);
+    if (testInfos.GetSize() > 0)
+      out << "Performing diff on the following results:\n";
+
+    // Step maps are kept per result; every result is compared on its own
+    // steps, and a step is treated when any result lists it.
+    std::map<const ResultInfo*, StepValueMap> stepMaps;
+    StepValueMap jointSteps;
+    std::vector<Holder> holders;
+    for (UInt r = 0; r < refInfos.GetSize(); ++r) {
+      const std::shared_ptr<ResultInfo>& refInfo = refInfos[r];
+      out << "\t" << refInfo->resultName << "\n";
+      const std::shared_ptr<ResultInfo> partner = FindPartner(*refInfo, testInfos, testFile);
+      StepValueMap& refSteps = stepMaps[refInfo.get()];
+      refReader->GetStepValues(m, refInfo, refSteps, history);
+      StepValueMap& testSteps = stepMaps[partner.get()];
+      testReader->GetStepValues(m, partner, testSteps, history);
+      CheckSteps(*partner, testSteps, refSteps);
+      for (const auto& [s, v] : testSteps)
+        jointSteps.emplace(s, v);
+
+      StdVector<std::shared_ptr<EntityList>> lists;
+      refReader->GetResultEntities(m, refInfo, lists, history);
+      if (lists.GetSize() > 0 && !HasStepMeasure(type))
+        RaiseError("No comparison measure exists for results of the analysis type '"
+                   << AnalysisName(type) << "': result '" << partner->resultName
+                   << "' of sequence step " << m << " in file '" << testFile
+                   << "' cannot be compared");
+      for (UInt l = 0; l < lists.GetSize(); ++l) {
+        Holder holder;
+        holder.test = MakeResult(real, partner, lists[l]);
+        holder.ref = MakeResult(real, refInfo, lists[l]);
+        holder.diff = MakeResult(real, partner, lists[l]);
+        holder.testSteps = &testSteps;
+        holder.refSteps = &refSteps;
+        if (writer) {
+          holder.diff->resultInfo->complexFormat = REAL_IMAG;
+          writer->RegisterResult(holder.diff, 1, 1, static_cast<UInt>(testSteps.size()), history);
+        }
+        holders.push_back(holder);
+      }
+    }
+
+    if (real && !holders.empty()) {
+      for (Holder& holder : holders) {
+        if (refLast.at(m) != testLast.at(m)) {
+          out << "Reference file '" << refFile << "' has " << refLast.at(m) << " and '"
+              << testFile << "' has " << testLast.at(m) << " time steps!\n";
+          ExitTool(1);
+        }
+        holder.maxAmplitude = 0.0;
+        for (const auto& [s, v] : *holder.refSteps) {
+          refReader->GetResult(m, s, holder.ref, history);
+          const double largest = LargestMagnitude(*holder.ref);
+          if (largest > holder.maxAmplitude)
+            holder.maxAmplitude = largest;
+        }
+        out << "For result '" << holder.ref->resultInfo->resultName
+            << "' maximum amplitude is: " << holder.maxAmplitude << "\n";
+      }
+    }
+
+    if (writer)
+      writer->BeginMultiSequenceStep(m, refType, refLast.at(m));
+    for (const auto& [s, v] : jointSteps) {
+      if (writer)
+        writer->BeginStep(s, v);
+      out << "\n\t======================================================\n";
+      out << "\t  Treating step nr " << s << " val " << v << " s / Hz/ iteration\n";
+      out << "\t======================================================\n";
+      for (Holder& holder : holders) {
+        if (!holder.testSteps->count(s))
+          continue;
+        testReader->GetResult(m, s, holder.test, history);
+        refReader->GetResult(m, s, holder.ref, history);
+        const ResultInfo& testInfo = *holder.test->resultInfo;
+        const unsigned int numDofs = static_cast<unsigned int>(testInfo.dofNames.GetSize());
+        out << "\t-- Comparing result " << testInfo.resultName << " on "
+            << holder.ref->entityList->GetName() << " --\n";
+        CheckComparable(holder, numDofs, s, m, refFile, testFile);
+        // A value that is not a number is a difference no tolerance admits.
+        const bool testNaN = ContainsNaN(*holder.test);
+        if (testNaN || ContainsNaN(*holder.ref)) {
+          out << "\tERROR: value that is not a number in result '" << testInfo.resultName
+              << "' on '" << holder.ref->entityList->GetName() << "' at step " << s
+              << " of sequence step " << m << " in "
+              << (testNaN ? "the file under test '" + testFile + "'"
+                          : "the reference file '" + refFile + "'")
+              << "\n";
+          D = std::numeric_limits<double>::quiet_NaN();
+          worstResult = testInfo.resultName;
+        }
+        CompareStep(type, *holder.test, *holder.ref, *holder.diff, numDofs, normed,
+                    holder.maxAmplitude, D, worstResult, out);
+        if (writer)
+          writer->AddResult(holder.diff);
+      }
+      if (writer)
+        writer->FinishStep();
+    }
+    if (writer)
+      writer->FinishMultiSequenceStep();
+  }
+
+  if (writer) {
+    writer->Finalize();
+    out << "\nOutput successfully written to " << WrittenFile(*writer, diffFile) << std::endl;
+  }
+  writer.reset();
+  return D;
+}
+
+} // namespace Tessaron

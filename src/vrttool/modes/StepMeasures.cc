@@ -1,0 +1,193 @@
+#include "vrttool/modes/StepMeasures.hh"
+
+#include <cmath>
+
+#include "General/Exception.hh"
+
+namespace Tessaron {
+
+namespace {
+
+constexpr double PI = 3.141592653589793;
+constexpr double TWO_PI = 6.283185307179586;
+constexpr double TO_DEGREES = 180.0 / PI;
+
+//! x / divisor, except that no difference stays no difference when the
+//! divisor is 0 (0 / 0 would write NaN for identical zero data).
+double Relative(double x, double divisor) { return x == 0.0 ? 0.0 : x / divisor; }
+
+//! The largest magnitude of the values (0 when there are none).
+double LargestMagnitude(const Vector<std::complex<double>>& values) {
+  double largest = 0.0;
+  for (UInt i = 0; i < values.GetSize(); ++i) {
+    const double magnitude = std::abs(values[i]);
+    if (magnitude > largest)
+      largest = magnitude;
+  }
+  return largest;
+}
+
+void CheckSameSize(UInt test, UInt ref) {
+  if (test != ref)
+    RaiseError("The result under test holds " << test << " values but the reference holds " << ref
+                                              << "; they cannot be compared");
+}
+
+} // namespace
+
+double PhaseDifference(const std::complex<double>& t, const std::complex<double>& r) {
+  double p = std::atan2(t.imag(), t.real()) - std::atan2(r.imag(), r.real());
+  if (std::abs(p) > PI && p < 0.0)
+    p += TWO_PI;
+  if (std::abs(p) > PI && p > 0.0)
+    p -= TWO_PI;
+  return p;
+}
+
+void CompareRealStep(const Result<double>& test, const Result<double>& ref,
+                     Result<double>& diff, int normed, double maxAmplitude, double& maxDiff,
+                     std::string& worstResult) {
+  const Vector<double>& t = test.data;
+  const Vector<double>& r = ref.data;
+  CheckSameSize(t.GetSize(), r.GetSize());
+  Vector<double>& d = diff.data;
+  d.Resize(t.GetSize());
+  for (UInt i = 0; i < t.GetSize(); ++i) {
+    d[i] = t[i] - r[i];
+    if (normed == 1)
+      d[i] = Relative(d[i], maxAmplitude);
+  }
+  for (UInt i = 0; i < d.GetSize(); ++i) {
+    if (std::abs(d[i]) > maxDiff) {
+      maxDiff = std::abs(d[i]);
+      worstResult = test.resultInfo->resultName;
+    }
+  }
+}
+
+void CompareHarmonicStep(const Result<std::complex<double>>& test,
+                         const Result<std::complex<double>>& ref,
+                         Result<std::complex<double>>& diff, unsigned int numDofs, int normed,
+                         double& maxDiff, std::ostream& out) {
+  const Vector<std::complex<double>>& t = test.data;
+  const Vector<std::complex<double>>& r = ref.data;
+  CheckSameSize(t.GetSize(), r.GetSize());
+  Vector<std::complex<double>>& d = diff.data;
+  d.Resize(t.GetSize());
+  const double a = LargestMagnitude(r);
+  const UInt numEntities = numDofs == 0 ? 0 : r.GetSize() / numDofs;
+
+  double cMax = 0.0, cMin = 0.0, pMax = 0.0, pMin = 0.0, reMax = 0.0, imMax = 0.0;
+  for (unsigned int k = 0; k < numDofs; ++k) {
+    for (UInt j = 0; j < numEntities; ++j) {
+      const UInt i = k + numDofs * j;
+      const double amplitude = std::abs(t[i]) - std::abs(r[i]);
+      const double c = normed == 1 ? Relative(amplitude, a) : amplitude;
+      const double p = PhaseDifference(t[i], r[i]);
+      d[i] = std::complex<double>(c, p * TO_DEGREES);
+      if (c > cMax)
+        cMax = c;
+      if (c < cMin)
+        cMin = c;
+      if (p > pMax)
+        pMax = p;
+      if (p < pMin)
+        pMin = p;
+      const double re = Relative(std::abs(t[i].real() - r[i].real()), a);
+      const double im = Relative(std::abs(t[i].imag() - r[i].imag()), a);
+      if (re > reMax)
+        reMax = re;
+      if (im > imMax)
+        imMax = im;
+    }
+    if (normed == 1) {
+      out << "\n\tMaximum rel. + amplitude difference:  " << 100.0 * cMax << " %\n";
+      out << "\tMaximum rel. - amplitude difference: " << 100.0 * cMin << " %\n";
+    } else {
+      out << "\n\tMaximum + amplitude difference:  " << cMax << "\n";
+      out << "\tMaximum - amplitude difference: " << cMin << "\n";
+    }
+    out << "\tMaximum + phase difference:      " << pMax * TO_DEGREES << " deg\n";
+    out << "\tMaximum - phase difference:     " << pMin * TO_DEGREES << " deg\n";
+    const double largest = reMax > imMax ? reMax : imMax;
+    if (largest > maxDiff)
+      maxDiff = largest;
+  }
+  out << "\n\tMaximum overall rel. difference = " << maxDiff << "\n\n";
+}
+
+void CompareEigenmodeStep(const Result<std::complex<double>>& test,
+                          const Result<std::complex<double>>& ref,
+                          Result<std::complex<double>>& diff, unsigned int numDofs, int normed,
+                          double& maxDiff, std::ostream& out) {
+  const Vector<std::complex<double>>& t = test.data;
+  const Vector<std::complex<double>>& r = ref.data;
+  CheckSameSize(t.GetSize(), r.GetSize());
+  Vector<std::complex<double>>& d = diff.data;
+  d.Resize(t.GetSize());
+  const double a = LargestMagnitude(r);
+  const UInt numEntities = numDofs == 0 ? 0 : r.GetSize() / numDofs;
+  for (unsigned int k = 0; k < numDofs; ++k) {
+    for (UInt j = 0; j < numEntities; ++j) {
+      const UInt i = k + numDofs * j;
+      const double amplitude = std::abs(t[i]) - std::abs(r[i]);
+      const double e = std::abs(normed == 1 ? Relative(amplitude, a) : amplitude);
+      d[i] = std::complex<double>(e, PhaseDifference(t[i], r[i]) * TO_DEGREES);
+      if (e > maxDiff)
+        maxDiff = e;
+    }
+  }
+  out << "\n\tMaximum overall rel. difference = " << maxDiff << "\n\n";
+}
+
+bool HasStepMeasure(BasePDEEnums::AnalysisType type) {
+  switch (type) {
+  case BasePDEEnums::STATIC:
+  case BasePDEEnums::TRANSIENT:
+  case BasePDEEnums::HARMONIC:
+  case BasePDEEnums::EIGEN_FREQUENCY:
+  case BasePDEEnums::EIGEN_VALUE:
+    return true;
+  default:
+    return false;
+  }
+}
+
+namespace {
+
+template <class T>
+Result<T>& Narrow(BaseResult& result) {
+  auto* typed = dynamic_cast<Result<T>*>(&result);
+  if (typed == nullptr)
+    RaiseError("The result '" << (result.resultInfo ? result.resultInfo->resultName : "?")
+                              << "' does not hold the kind of values its analysis type needs");
+  return *typed;
+}
+
+} // namespace
+
+void CompareStep(BasePDEEnums::AnalysisType type, BaseResult& test, BaseResult& ref,
+                 BaseResult& diff, unsigned int numDofs, int normed, double maxAmplitude,
+                 double& maxDiff, std::string& worstResult, std::ostream& out) {
+  using Complex = std::complex<double>;
+  switch (type) {
+  case BasePDEEnums::STATIC:
+  case BasePDEEnums::TRANSIENT:
+    CompareRealStep(Narrow<double>(test), Narrow<double>(ref), Narrow<double>(diff), normed,
+                    maxAmplitude, maxDiff, worstResult);
+    break;
+  case BasePDEEnums::HARMONIC:
+    CompareHarmonicStep(Narrow<Complex>(test), Narrow<Complex>(ref), Narrow<Complex>(diff),
+                        numDofs, normed, maxDiff, out);
+    break;
+  case BasePDEEnums::EIGEN_FREQUENCY:
+  case BasePDEEnums::EIGEN_VALUE:
+    CompareEigenmodeStep(Narrow<Complex>(test), Narrow<Complex>(ref), Narrow<Complex>(diff),
+                         numDofs, normed, maxDiff, out);
+    break;
+  default:
+    break;
+  }
+}
+
+} // namespace Tessaron
