@@ -127,7 +127,7 @@ void SimInputHDF5::GetResultTypes(UInt sequenceStep, StdVector<std::shared_ptr<R
     if (info->entryType == ResultInfo::NO_DIM)
       RaisePlainError("Result '" << name << "' has no proper EntryType!" << DescribeLocation(res));
     if (info->dofNames.GetSize() == 0)
-      RaisePlainError("Result '" << name << "' has no degrees of freedoms!"
+      RaisePlainError("Result '" << name << "' has no degrees of freedoms! (DOFNames is empty)"
                                  << DescribeLocation(res));
     if (name.empty() && info->resultType == 0)
       RaisePlainError("Result has neither a name nor a proper result type!"
@@ -148,7 +148,8 @@ void SimInputHDF5::GetStepValues(UInt sequenceStep, std::shared_ptr<ResultInfo> 
   ReadDataSet(res, "StepValues", values);
   ReadDataSet(res, "StepNumbers", numbers);
   if (values.GetSize() != numbers.GetSize())
-    RaisePlainError("There are not as many step numbers as step values"
+    RaisePlainError("There are not as many step numbers as step values (StepNumbers holds "
+                    << numbers.GetSize() << ", StepValues " << values.GetSize() << ")"
                     << DescribeLocation(res));
   steps.clear();
   for (UInt i = 0; i < numbers.GetSize(); ++i)
@@ -227,7 +228,8 @@ hid_t SimInputHDF5::OpenExternalFile(hid_t stepGroup, const std::string& resultN
   if (file < 0)
     RaiseError("Could not open external file '" << name << "' for result '" << resultName
                                                 << "' in multisequence step " << sequenceStep
-                                                << ", analysis step " << stepNum);
+                                                << ", analysis step " << stepNum
+                                                << DescribeLocation(stepGroup));
   return file;
 }
 
