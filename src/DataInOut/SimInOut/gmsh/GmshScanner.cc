@@ -86,6 +86,15 @@ void GmshScanner::FinishLine(const char* what) {
   ++line_;
 }
 
+void GmshScanner::SkipLineEnd() {
+  while (pos_ < data_.size() && IsBlank(data_[pos_]))
+    ++pos_;
+  if (pos_ < data_.size() && data_[pos_] == '\n') {
+    ++pos_;
+    ++line_;
+  }
+}
+
 bool GmshScanner::SkipPast(const std::string& marker) {
   std::size_t from = pos_;
   while (true) {

@@ -33,6 +33,9 @@ public:
   void ExpectLine(const std::string& keyword);
   //! The rest of the current line must be blank; consumes its line feed.
   void FinishLine(const char* what);
+  //! Skips blanks and at most one line feed; binary data may be followed by
+  //! the next keyword directly.
+  void SkipLineEnd();
   //! Moves past the next occurrence of `marker` that stands alone on a line
   //! (it may follow binary data directly); false when there is none.
   bool SkipPast(const std::string& marker);

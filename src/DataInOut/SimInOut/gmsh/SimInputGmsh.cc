@@ -170,14 +170,14 @@ void SimInputGmsh::ReadFormat(GmshScanner& in) {
       in.Fail("the binary check integer is " + std::to_string(one) +
               ", neither 1 nor 1 in the other byte order");
     }
-    in.FinishLine("the binary check integer");
+    in.SkipLineEnd();
   }
   in.ExpectLine("$EndMeshFormat");
 }
 
 void SimInputGmsh::ReadNodes(GmshScanner& in, const std::string& endKeyword) {
   const UInt n = in.ReadUInt("node count");
-  const UInt first = nodeCoords_.GetSize() / 3;
+  const UInt first = static_cast<UInt>(nodeCoords_.size() / 3);
   if (static_cast<std::uint64_t>(first) + n > 0x3FFFFFFFull)
     in.Fail("node count " + std::to_string(n) + " is too large");
   const auto addNode = [&](std::int64_t number, const double* xyz, UInt k) {
@@ -186,14 +186,14 @@ void SimInputGmsh::ReadNodes(GmshScanner& in, const std::string& endKeyword) {
     for (UInt c = 0; c < 3; ++c) {
       if (!std::isfinite(xyz[c]))
         in.Fail("coordinate of node " + std::to_string(number) + " is not a finite number");
-      nodeCoords_[3 * (first + k) + c] = xyz[c];
+      nodeCoords_[3 * (std::size_t(first) + k) + c] = xyz[c];
     }
     nodeRecords_.emplace_back(static_cast<UInt>(number), first + k);
   };
   if (fileType_ == 1) {
     in.FinishLine("the node count");
     const char* data = in.Take(28ull * n, "node records");
-    nodeCoords_.Resize(3 * (first + n), 0.0);
+    nodeCoords_.resize(3 * (std::size_t(first) + n), 0.0);
     nodeRecords_.reserve(nodeRecords_.size() + n);
     for (UInt k = 0; k < n; ++k) {
       std::int32_t number;
@@ -214,18 +214,18 @@ void SimInputGmsh::ReadNodes(GmshScanner& in, const std::string& endKeyword) {
     // An ASCII node needs at least 8 bytes, which bounds what is reserved.
     const UInt reserve = static_cast<UInt>(std::min<std::uint64_t>(n, in.Remaining() / 8));
     nodeRecords_.reserve(nodeRecords_.size() + reserve);
-    nodeCoords_.Reserve(3 * (first + reserve));
+    nodeCoords_.reserve(3 * (std::size_t(first) + reserve));
     for (UInt k = 0; k < n; ++k) {
       const std::int64_t number = in.ReadInt("node number");
       double xyz[3];
       xyz[0] = in.ReadDouble("x coordinate");
       xyz[1] = in.ReadDouble("y coordinate");
       xyz[2] = in.ReadDouble("z coordinate");
-      nodeCoords_.Resize(3 * (first + k + 1), 0.0);
+      nodeCoords_.resize(3 * (std::size_t(first) + k + 1), 0.0);
       addNode(number, xyz, k);
     }
   }
-  in.FinishLine("the last node");
+  in.SkipLineEnd();
   in.ExpectLine(endKeyword);
 }
 
@@ -246,7 +246,7 @@ void SimInputGmsh::ReadElements(GmshScanner& in, const std::string& endKeyword) 
     for (UInt k = 0; k < n; ++k)
       ReadAsciiElement(in, autoNaming);
   }
-  in.FinishLine("the last element");
+  in.SkipLineEnd();
   in.ExpectLine(endKeyword);
 }
 
@@ -330,8 +330,10 @@ void SimInputGmsh::AddElemRecord(FEType type, UInt numNodes, UInt physical, UInt
   elemPhysical_.push_back(physical);
   elemNumbers_.push_back(number);
   elemLines_.push_back(line);
-  if (autoNaming && physRegionNames_.count(physical) == 0)
+  if (autoNaming && physRegionNames_.count(physical) == 0) {
     physRegionNames_[physical] = "physical_entity_" + std::to_string(physical);
+    autoNamed_.insert(physical);
+  }
   const std::size_t base = elemNodes_.size();
   elemNodes_.resize(base + maxNumElemNodes_, 0);
   const GmshNodeMap& map = gmshNodeMaps[type];
@@ -452,8 +454,8 @@ void SimInputGmsh::ApplyCoordinateSettings() {
     RaiseError("Gmsh reader for '" << fileName << "': the coordinate system '" << coordSysId_
                                    << "' is not available; the mesh reader can only use the "
                                       "coordinate system 'default'");
-  for (UInt i = 0; i < nodeCoords_.GetSize(); ++i)
-    nodeCoords_[i] *= scaleFac_;
+  for (double& x : nodeCoords_)
+    x *= scaleFac_;
 }
 
 void SimInputGmsh::ReadMesh(Grid* grid) {
@@ -475,6 +477,12 @@ void SimInputGmsh::ReadMesh(Grid* grid) {
     if (physRegionNames_.count(elemPhysical_[e]))
       recordsOfPhysical[elemPhysical_[e]].push_back(e);
   for (const auto& [p, name] : physRegionNames_) {
+    // A made-up region of point elements only would stay empty, which a
+    // completed grid refuses; such groups give no region.
+    if (autoNamed_.count(p) &&
+        std::all_of(recordsOfPhysical[p].begin(), recordsOfPhysical[p].end(),
+                    [this](std::size_t e) { return elemTypes_[e] == ET_POINT; }))
+      continue;
     RegionIdType id = grid->GetRegionEnum().Parse(name, -1);
     if (id == -1)
       id = grid->RegisterRegion(name, false);
@@ -507,7 +515,7 @@ void SimInputGmsh::ReadMesh(Grid* grid) {
       continue;
     const UInt row = nodeRows_[i];
     for (UInt c = 0; c < 3; ++c)
-      coord[c] = nodeCoords_[3 * row + c];
+      coord[c] = nodeCoords_[3 * std::size_t(row) + c];
     grid->SetNodeCoordinate(f, coord);
     gridNode[i] = f++;
   }

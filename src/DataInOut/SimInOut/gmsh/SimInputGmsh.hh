@@ -3,6 +3,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -50,7 +51,8 @@ private:
   static constexpr UInt NO_ROW = 0xFFFFFFFFu;
 
   // file contents
-  StdVector<double> nodeCoords_;
+  //! x, y, z of every node record, in file order.
+  std::vector<double> nodeCoords_;
   //! (Gmsh node number, 0-based row) for every node record, in file order.
   std::vector<std::pair<UInt, UInt>> nodeRecords_;
   //! Node numbers in increasing order with their rows (the last definition
@@ -74,6 +76,8 @@ private:
 
   // selection
   std::map<UInt, std::string> physRegionNames_;
+  //! Physical numbers whose region name was made up from the number.
+  std::set<UInt> autoNamed_;
   std::map<UInt, std::string> physNodeNames_;
   std::map<UInt, std::string> physElemNames_;
   std::map<std::string, bool> linearizeRegion_;
