@@ -4,6 +4,9 @@
 #include <system_error>
 
 #include "DataInOut/ParamHandling/ParamNode.hh"
+#include "DataInOut/SimInOut/hdf5/SimInputHDF5.hh"
+#include "DataInOut/SimInOut/hdf5/SimOutputHDF5.hh"
+#include "DataInOut/SimInputRefElems.hh"
 #include "General/Exception.hh"
 
 namespace Tessaron {
@@ -89,15 +92,29 @@ const char* FormatLabel(OutputFormat format) {
 // writer is constructed with choice.baseName); until
 // then their rows report that this build cannot handle the format.
 std::shared_ptr<SimInput> ConstructReader(const InputChoice& choice, const std::string& fileName,
-                                          const std::shared_ptr<ParamNode>& /*settings*/,
-                                          const std::shared_ptr<ParamNode>& /*info*/) {
+                                          const std::shared_ptr<ParamNode>& settings,
+                                          const std::shared_ptr<ParamNode>& info) {
+  switch (choice.format) {
+  case InputFormat::HDF5:
+    return std::make_shared<SimInputHDF5>(fileName, settings, info);
+  case InputFormat::REFELEM:
+    return std::make_shared<SimInputRefElems>(fileName, settings, info);
+  default:
+    break;
+  }
   RaiseError("Reading " << FormatLabel(choice.format) << " files is not supported in this build"
                         << " (input file '" << fileName << "')");
 }
 
 std::shared_ptr<SimOutput> ConstructWriter(const OutputChoice& choice, const std::string& fileName,
-                                           const std::shared_ptr<ParamNode>& /*settings*/,
-                                           const std::shared_ptr<ParamNode>& /*info*/) {
+                                           const std::shared_ptr<ParamNode>& settings,
+                                           const std::shared_ptr<ParamNode>& info) {
+  switch (choice.format) {
+  case OutputFormat::HDF5:
+    return std::make_shared<SimOutputHDF5>(choice.baseName, settings, info, false);
+  default:
+    break;
+  }
   RaiseError("Writing " << FormatLabel(choice.format) << " files is not supported in this build"
                         << " (output file '" << fileName << "')");
 }

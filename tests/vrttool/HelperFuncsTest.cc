@@ -4,6 +4,9 @@
 #include "General/Exception.hh"
 #include "ToolRunner.hh"
 #include "vrttool/HelperFuncs.hh"
+#include "DataInOut/SimInOut/hdf5/SimInputHDF5.hh"
+#include "DataInOut/SimInOut/hdf5/SimOutputHDF5.hh"
+#include "DataInOut/SimInputRefElems.hh"
 
 namespace Tessaron::Test {
 namespace {
@@ -140,31 +143,45 @@ TEST(WriterChoice, SettingsDefaults) {
 
 TEST(ReaderFactory, MissingFilesAndFormatsOfThisBuild) {
   TempDir temp;
-  const std::string h5 = temp.File("a.h5");
-  WriteFile(h5, "");
+  const std::string cdb = temp.File("a.cdb");
+  WriteFile(cdb, "");
   const Node options = MakeOptions();
   EXPECT_EQ(ErrorOf([&] { GetInputReader(temp.File("missing.h5"), options, nullptr); }),
             "\nFile '" + temp.File("missing.h5") + "' does not exist!");
   // An existing file without a reader in this build is refused by name.
-  const std::string message = ErrorOf([&] { GetInputReader(h5, options, nullptr); });
+  const std::string message = ErrorOf([&] { GetInputReader(cdb, options, nullptr); });
   EXPECT_NE(message.find("not supported in this build"), std::string::npos) << message;
-  EXPECT_NE(message.find(h5), std::string::npos) << message;
-  // Reference-element pseudo files are never looked for on disk.
-  EXPECT_EQ(ErrorOf([&] { GetInputReader("HEXA20.refelem", options, nullptr); })
-                .find("does not exist"),
-            std::string::npos);
+  EXPECT_NE(message.find(cdb), std::string::npos) << message;
   // Nothing was recorded for readers that were not made.
   EXPECT_FALSE(options->Get("fileFormats/input")->HasChildren());
+  // Reference-element pseudo files are never looked for on disk.
+  EXPECT_NE(dynamic_cast<SimInputRefElems*>(GetInputReader("HEXA20.refelem", options, nullptr).get()),
+            nullptr);
+}
+
+TEST(ReaderFactory, SimulationFilesGetTheHdf5Reader) {
+  TempDir temp;
+  const Node options = MakeOptions();
+  for (const std::string name : {"a.h5", "b.vrt", "c.h5ref"}) {
+    WriteFile(temp.File(name), "");
+    EXPECT_NE(dynamic_cast<SimInputHDF5*>(GetInputReader(temp.File(name), options, nullptr).get()),
+              nullptr)
+        << name;
+  }
+  EXPECT_TRUE(options->Get("fileFormats/input")->HasChildren());
 }
 
 TEST(WriterFactory, FormatsOfThisBuild) {
+  TempDir temp;
   const Node options = MakeOptions();
   EXPECT_EQ(ErrorOf([&] { GetOutputWriter("out.txt", options, nullptr); }),
             "Output format not supported!");
-  const std::string message = ErrorOf([&] { GetOutputWriter("out.h5", options, nullptr); });
+  const std::string message = ErrorOf([&] { GetOutputWriter("out.unv", options, nullptr); });
   EXPECT_NE(message.find("not supported in this build"), std::string::npos) << message;
-  EXPECT_NE(message.find("'out.h5'"), std::string::npos) << message;
+  EXPECT_NE(message.find("'out.unv'"), std::string::npos) << message;
   EXPECT_FALSE(options->Get("fileFormats/output")->HasChildren());
+  EXPECT_NE(dynamic_cast<SimOutputHDF5*>(GetOutputWriter(temp.File("out.h5"), options, nullptr).get()),
+            nullptr);
 }
 
 } // namespace
