@@ -19,6 +19,9 @@ Files:
   buckling_ref.vrt, buckling_test.vrt   a buckling sequence step
   gaps.vrt       a static result on steps 1, 2 and 4 with last step 5
   mesh_only.vrt  the mesh without results
+  broken.vrt     ref.vrt whose element result lacks its values at step 2
+  big.vrt        a mesh of 1066 nodes with one static result
+  soft.vrt       a mesh of 868 nodes (above the soft node limit only)
 """
 import json
 import os
@@ -203,6 +206,20 @@ def build(outdir):
         mf.attr_uint(f["Results/Mesh/MultiStep_1"], "LastStepNum", 5)
 
     write_file(os.path.join(outdir, "mesh_only.vrt"), mesh, [])
+
+    bpath = os.path.join(outdir, "broken.vrt")
+    write_file(bpath, mesh, [(1, "static", static, hist)])
+    with mf.h5py.File(bpath, "r+") as f:
+        del f["Results/Mesh/MultiStep_1/Step_2/mechStress"]
+
+    for name, (nx, ny) in (("big.vrt", (40, 25)), ("soft.vrt", (30, 27))):
+        grid = mf.large_mesh(nx, ny)
+        # The region names of the other files: a process keeps one table of them.
+        grid.regions = {"solid": grid.regions["all"]}
+        n = len(grid.coords)
+        res = mf.MeshResult("elecPotential", ["-"], "V", "SCALAR", "NODE", ["solid"], [(1, 1.0)],
+                            {1: {"solid": (mf.value_block(n, 1, 1, 5), None)}})
+        write_file(os.path.join(outdir, name), grid, [(1, "static", [res], [])])
 
     with open(os.path.join(outdir, "expected.json"), "w") as out:
         json.dump(expected, out)
