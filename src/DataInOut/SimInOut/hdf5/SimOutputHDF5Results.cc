@@ -98,6 +98,7 @@ hid_t SimOutputHDF5::BeginKind(const char* kind, const std::string& group,
 void SimOutputHDF5::BeginMultiSequenceStep(UInt sequenceStep, AnalysisType type, UInt) {
   if (!opened_)
     RaiseError("The HDF5 writer of '" << filePath_ << "' begins a sequence step before Init");
+  actMsStep_ = static_cast<int>(sequenceStep);
   results_ = OpenGroup(root_, "Results");
   const std::string analysis = AnalysisTypeEnum.ToString(type);
   const std::string group = "MultiStep_" + std::to_string(sequenceStep);
@@ -113,7 +114,6 @@ void SimOutputHDF5::BeginMultiSequenceStep(UInt sequenceStep, AnalysisType type,
     WriteDescriptions(desc, historyResults_, historyStepNums_, historyStepVals_);
     CreateHistoryEntities();
   }
-  actMsStep_ = static_cast<int>(sequenceStep);
 }
 
 void SimOutputHDF5::WriteDescriptions(hid_t desc, const ResultMap& results, StepNumMap& numbers,
