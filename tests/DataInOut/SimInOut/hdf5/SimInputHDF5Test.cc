@@ -489,6 +489,77 @@ TEST_F(SimInputHDF5Test, RegionNamedLikeTheWholeGridIsRefusedNamingTheFile) {
   EXPECT_NE(msg.find(File("large.vrt")), std::string::npos) << msg;
 }
 
+TEST_F(SimInputHDF5Test, EdgeCasesOfStepsAndDescriptions) {
+  auto mutated = [](const std::string& name) {
+    const std::string target = File(name + ".vrt");
+    Tessaron::Test::RunScript("mutate_fixture.py '" + File("quad4_results.vrt") + "' '" + target +
+                              "' " + name);
+    return target;
+  };
+  {
+    OpenedFile f = OpenFile(mutated("multistep12"));
+    std::map<UInt, SimInput::AnalysisType> analysis;
+    std::map<UInt, UInt> last;
+    f.reader->GetNumMultiSequenceSteps(analysis, last, false);
+    EXPECT_EQ(analysis, (std::map<UInt, SimInput::AnalysisType>{{1, BasePDEEnums::STATIC},
+                                                                 {12, BasePDEEnums::HARMONIC}}));
+  }
+  {
+    OpenedFile f = OpenFile(mutated("duplicate_step"));
+    StdVector<std::shared_ptr<ResultInfo>> infos;
+    f.reader->GetResultTypes(1, infos, false);
+    for (const auto& info : infos) {
+      if (info->resultName != "mechStress")
+        continue;
+      std::map<UInt, double> steps = {{9, 9.0}};
+      f.reader->GetStepValues(1, info, steps, false);
+      EXPECT_EQ(steps, (std::map<UInt, double>{{1, 0.001}, {2, 0.5}}));
+    }
+  }
+  {
+    OpenedFile f = OpenFile(mutated("three_dofs"));
+    StdVector<std::shared_ptr<ResultInfo>> infos;
+    f.reader->GetResultTypes(1, infos, false);
+    for (const auto& info : infos) {
+      if (info->resultName != "mechDisplacement")
+        continue;
+      EXPECT_EQ(info->dofNames.GetSize(), 3u); // taken from DOFNames, not NumDOFs
+      EXPECT_EQ(info->resultType, MECH_DISPLACEMENT);
+      auto r = std::make_shared<Result<double>>();
+      r->resultInfo = info;
+      r->entityList = f.grid->GetEntityList(EntityList::NODE_LIST, "air");
+      f.reader->GetResult(1, 1, r, false);
+      const auto exp = Expected("quad4_results.vrt")["multiSteps"]["1"]["mesh"]["mechDisplacement"]
+                                                    ["values"]["1"]["air"]["real"]
+                                                        .get<std::vector<double>>();
+      ASSERT_EQ(r->data.GetSize(), exp.size() / 2 * 3);
+      for (UInt i = 0; i < exp.size() / 2; ++i) {
+        EXPECT_EQ(r->data[3 * i], exp[2 * i]);
+        EXPECT_EQ(r->data[3 * i + 1], exp[2 * i + 1]);
+        EXPECT_EQ(r->data[3 * i + 2], exp[2 * i] * 10);
+      }
+    }
+  }
+}
+
+TEST_F(SimInputHDF5Test, ParameterFileFromTheDatabase) {
+  Tessaron::Test::RunScript("mutate_fixture.py '" + File("quad4_results.vrt") + "' '" +
+                            File("with_db.vrt") + "' database");
+  Tessaron::Test::InitHdf5Tables();
+  SimInputHDF5 reader(File("with_db.vrt"), nullptr, nullptr);
+  reader.InitModule();
+  std::string text = "unchanged";
+  EXPECT_THROW(reader.GetParameterFile(text), Exception); // the database is not open
+  reader.CloseDataBase();                                 // nothing to close
+  reader.OpenDataBase();
+  reader.OpenDataBase(); // replaces the open group
+  reader.GetParameterFile(text);
+  EXPECT_EQ(text, "<db/>");
+  reader.CloseDataBase();
+  reader.CloseDataBase();
+  EXPECT_THROW(reader.GetParameterFile(text), Exception);
+}
+
 TEST_F(SimInputHDF5Test, HistoryOfAStepThatWasNotStoredIsRefused) {
   OpenedFile f = OpenFile(File("quad4_results.vrt"));
   StdVector<std::shared_ptr<ResultInfo>> infos;

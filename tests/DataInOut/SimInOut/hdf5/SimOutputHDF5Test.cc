@@ -509,6 +509,51 @@ TEST(SimOutputHDF5Test, RefusalsKeepTheFileSound) {
   writer.Finalize();
 }
 
+TEST(SimOutputHDF5Test, RestartContinuesTheStepListsOfAnExistingFile) {
+  Tessaron::Test::TempDir dir;
+  const Written w = WriteSample(dir.Path(), {});
+  std::string dateBefore;
+  Tessaron::Test::RunCommand("h5dump -d /FileInfo/Date '" + w.file + "' 2>&1", &dateBefore);
+  auto grid = MakeGrid();
+  auto settings = Tessaron::Test::ReaderSettings();
+  Tessaron::Test::SetChild(settings, "directory", (dir.Path() / "out").string());
+  {
+    SimOutputHDF5 writer("sample", settings, nullptr, true);
+    writer.Init(grid.get(), false);
+    auto mesh = NewResult<double>(Info("mechDisplacement", 2, ResultInfo::NODE, ResultInfo::VECTOR),
+                                  grid->GetEntityList(EntityList::NODE_LIST, "plate"));
+    auto hist = NewResult<double>(Info("mechDisplacement", 2, ResultInfo::NODE, ResultInfo::VECTOR),
+                                  grid->GetEntityList(EntityList::NODE_LIST, "corner"));
+    writer.RegisterResult(mesh, 1, 1, 4, false);
+    writer.RegisterResult(hist, 1, 1, 4, true);
+    writer.BeginMultiSequenceStep(1, BasePDEEnums::STATIC, 4);
+    writer.BeginStep(4, 0.004);
+    writer.AddResult(mesh);
+    writer.AddResult(hist);
+    writer.FinishStep();
+    writer.FinishMultiSequenceStep();
+    writer.Finalize();
+  }
+  json checks = json::array();
+  for (const char* kind : {"Mesh", "History"})
+    checks.push_back({{"file", w.file},
+                      {"path", std::string("/Results/") + kind +
+                                   "/MultiStep_1/ResultDescription/mechDisplacement/StepNumbers"},
+                      {"rows", json::parse("[1,2,3,4]")}});
+  CheckValues(dir, checks);
+  std::string out;
+  Tessaron::Test::RunCommand(Tessaron::Test::Python() +
+                                 " -c \"import h5py,sys; f=h5py.File(sys.argv[1]); print(f['/Results/"
+                                 "History/MultiStep_1/mechDisplacement/Nodes/9/Real'].shape)\" '" +
+                                 w.file + "'",
+                             &out);
+  EXPECT_EQ(out, "(4, 2)\n");
+  std::string dateAfter;
+  Tessaron::Test::RunCommand("h5dump -d /FileInfo/Date '" + w.file + "' 2>&1", &dateAfter);
+  EXPECT_EQ(dateAfter, dateBefore); // the file information is left as it was
+  Tessaron::Test::RunScript("check_layout.py '" + w.file + "'");
+}
+
 TEST(SimOutputHDF5Test, GroupsLeftOpenAreReportedOnDestruction) {
   Tessaron::Test::TempDir dir;
   auto grid = MakeGrid();
