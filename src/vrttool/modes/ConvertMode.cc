@@ -31,7 +31,7 @@ void WarnAboutHistory(SimInput& reader, const std::string& inFile) {
                                         << "' are not converted.");
 }
 
-//! Creates the folders of an output file name.
+//! Creates the folders of an output file.
 void CreateFolders(const std::string& outFile) {
   const std::filesystem::path folder = std::filesystem::path(outFile).parent_path();
   if (folder.empty())
@@ -49,8 +49,10 @@ void ConvertFile(const ModeIO& io, const std::string& inFile, const std::string&
   std::ostream& out = *io.out;
   const std::shared_ptr<SimInput> reader = io.makeReader(inFile);
   std::unique_ptr<GridVRT> grid = ReadGrid(*reader, 0, io);
-  CreateFolders(outFile);
   std::shared_ptr<SimOutput> writer = io.makeWriter(outFile);
+  // The folders of the file the writer will write (which may lie below a
+  // folder of its own), before it opens it.
+  CreateFolders(WrittenFile(*writer, outFile));
 
   AnalysisMap analysis;
   LastStepMap lastSteps;

@@ -1,0 +1,233 @@
+// The built program on h5py-made files: console lines, measurement values
+// against numpy, output files checked with h5py, exit codes and the
+// run-information file.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <regex>
+
+#include "support/TestSupport.hh"
+#include "vrttool/ToolRunner.hh"
+
+namespace Tessaron {
+namespace {
+
+namespace fs = std::filesystem;
+using Test::Python;
+using Test::RunCommand;
+using Test::TempDir;
+using Test::ToolRun;
+using Test::ToolSandbox;
+
+const std::string SCRIPTS = VRT_MODES_SCRIPTS;
+
+bool Contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+//! The value of the measurement line of that name; NaN when there is none.
+double Measurement(const std::string& out, const std::string& name) {
+  const std::string open = "<DartMeasurement name=\"" + name + "\" type=\"numeric/double\">";
+  const std::size_t at = out.find(open);
+  if (at == std::string::npos)
+    return std::nan("");
+  return std::stod(out.substr(at + open.size()));
+}
+
+//! Whether a measured value printed with six significant digits shows x.
+bool ShowsValue(double measured, double x) { return std::abs(measured - x) <= 5e-6 * std::abs(x); }
+
+class ProgramModes : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    fixtures_ = new TempDir();
+    const std::string command =
+        Python() + " " + SCRIPTS + "/make_mode_fixtures.py " + fixtures_->Path().string();
+    ASSERT_EQ(RunCommand(command), 0) << command;
+    std::ifstream in(fixtures_->File("expected.json"));
+    expected_ = new nlohmann::json(nlohmann::json::parse(in));
+  }
+  static void TearDownTestSuite() {
+    delete expected_;
+    delete fixtures_;
+  }
+
+  static std::string In(const std::string& name) { return fixtures_->File(name); }
+  static const nlohmann::json& Expected() { return *expected_; }
+
+  ToolRun Run(const std::vector<std::string>& arguments) { return box_.Run(arguments); }
+  std::string Work(const std::string& name) const { return (box_.Work() / name).string(); }
+
+  std::string Check(const std::string& args) {
+    std::string output;
+    const int rc =
+        RunCommand(Python() + " " + SCRIPTS + "/check_outputs.py " + args + " 2>&1", &output);
+    return rc == 0 ? "" : "check failed (" + std::to_string(rc) + "): " + output;
+  }
+
+  ToolSandbox box_;
+
+private:
+  static TempDir* fixtures_;
+  static nlohmann::json* expected_;
+};
+
+TempDir* ProgramModes::fixtures_ = nullptr;
+nlohmann::json* ProgramModes::expected_ = nullptr;
+
+TEST_F(ProgramModes, ScalardiffOfIdenticalFilesPasses) {
+  const ToolRun run = Run({"-m", "scalardiff", In("ref.vrt"), In("same.vrt")});
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  for (const char* name : {"scalardiff (mesh)", "scalardiff (history)", "scalardiff"})
+    EXPECT_TRUE(Contains(run.out, std::string("<DartMeasurement name=\"") + name +
+                                      "\" type=\"numeric/double\">0</DartMeasurement>\n"))
+        << name << "\n" << run.out;
+  EXPECT_TRUE(Contains(run.out, "  No differences larger than tolerance found.\n"));
+  EXPECT_FALSE(fs::exists(Work("scalardiff_ref.vrt.info.xml")));
+}
+
+TEST_F(ProgramModes, ScalardiffMeasuresNumpysDifference) {
+  const double meshD = Expected()["pert"]["meshD"].get<double>();
+  ToolRun run = Run({"-m", "scalardiff", In("ref.vrt"), In("pert.vrt")});
+  EXPECT_EQ(run.status, 1) << run.out << run.err;
+  EXPECT_TRUE(ShowsValue(Measurement(run.out, "scalardiff (mesh)"), meshD)) << run.out;
+  EXPECT_EQ(Measurement(run.out, "scalardiff (history)"), 0.0);
+  EXPECT_TRUE(ShowsValue(Measurement(run.out, "scalardiff"), meshD));
+  EXPECT_TRUE(Contains(run.out, "error: maximum difference ")) << run.out;
+
+  run = Run({"-m", "scalardiff", "--eps", "0.01", In("ref.vrt"), In("pert.vrt")});
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+
+  const double eigenD = Expected()["eigen"]["meshD"].get<double>();
+  run = Run({"-m", "scalardiff", In("eig_ref.vrt"), In("eig_test.vrt")});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(ShowsValue(Measurement(run.out, "scalardiff (mesh)"), eigenD)) << run.out;
+}
+
+TEST_F(ProgramModes, ScalardiffFailures) {
+  struct Case {
+    const char* ref;
+    const char* test;
+    std::vector<std::string> options;
+    int status;
+    const char* text; // on standard output (status 1) or standard error (255)
+  };
+  const Case cases[] = {
+      {"ref.vrt", "onestep.vrt", {}, 1, "have different number of sequence steps!\n"},
+      {"ref.vrt", "nan.vrt", {}, 1, "ERROR: value that is not a number in result 'mechDisplacement'"},
+      {"stepval.vrt", "ref.vrt", {}, 255, "Time / Frequency values of step 1 differ by 0.02 %"},
+      {"buckling_ref.vrt", "buckling_test.vrt", {}, 255, "analysis type 'buckling'"},
+      {"big.vrt", "big.vrt", {"--checkLimits=true"}, 255,
+       "Number of nodes 1066 exceeds hard limit 1000."},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"-m", "scalardiff"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.push_back(In(c.ref));
+    args.push_back(In(c.test));
+    const ToolRun run = Run(args);
+    EXPECT_EQ(run.status, c.status) << c.ref << " " << c.test << "\n" << run.out << run.err;
+    EXPECT_TRUE(Contains(c.status == 1 ? run.out : run.err, c.text))
+        << c.text << "\n" << run.out << run.err;
+  }
+  // A reference named ".h5ref" has the limits without the option.
+  fs::copy_file(In("big.vrt"), Work("big.h5ref"));
+  const ToolRun run = Run({"-m", "scalardiff", "big.h5ref", In("big.vrt")});
+  EXPECT_EQ(run.status, 255);
+  EXPECT_TRUE(Contains(run.err, "exceeds hard limit")) << run.err;
+}
+
+TEST_F(ProgramModes, RelL2diffOfEigenmodesMeasuresNumpysNorms) {
+  double rel = 0.0;
+  for (const auto& [step, values] : Expected()["eigen"]["l2"].items())
+    rel = std::max(rel, values["relDiff"].get<double>());
+  ToolRun run = Run({"-m", "relL2diff", In("eig_ref.vrt"), In("eig_test.vrt")});
+  EXPECT_EQ(run.status, 1) << run.out << run.err;
+  EXPECT_TRUE(ShowsValue(Measurement(run.out, "relL2diff"), rel)) << run.out;
+  EXPECT_TRUE(Contains(run.out, "The test failed with relL2diff and tolerance 1e-06:\n"));
+
+  run = Run({"-m", "relL2diff", "--eps", "0.01", In("eig_ref.vrt"), In("eig_test.vrt")});
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_TRUE(Contains(run.out, "The test passed with relL2diff all differences are <= 0.01\n"));
+}
+
+TEST_F(ProgramModes, L2diffVerdicts) {
+  struct Case {
+    const char* mode;
+    const char* ref;
+    const char* test;
+    int status;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"absL2diff", "ref.vrt", "same.vrt", 0, "The test passed with absL2diff"},
+      {"absL2diff", "nan.vrt", "ref.vrt", 1, "NaN encountered in reference data"},
+      {"relL2diff", "nan.vrt", "nan.vrt", 1, "NaN encountered in test and reference data"},
+      {"relL2diff", "ref.vrt", "onestep.vrt", 1, "have different number of sequence steps!\n"},
+  };
+  for (const Case& c : cases) {
+    const ToolRun run = Run({"-m", c.mode, In(c.ref), In(c.test)});
+    EXPECT_EQ(run.status, c.status) << c.mode << " " << c.ref << "\n" << run.out << run.err;
+    EXPECT_TRUE(Contains(run.out, c.text)) << c.text << "\n" << run.out;
+  }
+}
+
+TEST_F(ProgramModes, MeshdiffWritesNumpysDifferences) {
+  for (const char* mode : {"meshdiff", "meshdiffnormed"}) {
+    const ToolRun run = Run({"-m", mode, In("ref.vrt"), In("pert.vrt"), "diff.vrt"});
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    const std::string written = Work("results_hdf5/diff.vrt");
+    EXPECT_TRUE(Contains(run.out, "\nOutput successfully written to results_hdf5/diff.vrt\n"))
+        << run.out;
+    EXPECT_EQ(Check("diff " + written + " " + In("expected.json") + " " +
+                    (std::string(mode) == "meshdiffnormed" ? "1" : "0")),
+              "");
+    EXPECT_TRUE(fs::exists(Work(std::string(mode) + "_ref.vrt.info.xml")));
+    fs::remove(written);
+  }
+}
+
+TEST_F(ProgramModes, ConvertCopiesTheInput) {
+  ToolRun run = Run({"-m", "convert", In("ref.vrt"), "out/copy.h5"});
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_TRUE(Contains(run.out, "\nOutput successfully written to results_hdf5/out/copy.vrt\n"))
+      << run.out;
+  EXPECT_EQ(Check("same " + In("ref.vrt") + " " + Work("results_hdf5/out/copy.vrt")), "");
+  EXPECT_TRUE(fs::exists(Work("convert_ref.vrt.info.xml")));
+  EXPECT_TRUE(Contains(run.out, "'mechEnergy' (sequence step 1)") ||
+              Contains(run.err, "'mechEnergy' (sequence step 1)"))
+      << "history results are named as not converted\n" << run.out << run.err;
+
+  run = Run({"-m", "convert", In("gaps.vrt"), "gaps.h5"});
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_EQ(Check("steps " + Work("results_hdf5/gaps.vrt") + " 1 1,2,4"), "");
+}
+
+TEST_F(ProgramModes, ConvertOfAnUnreadableResultFails) {
+  const ToolRun run = Run({"-m", "convert", In("broken.vrt"), "broken.h5"});
+  EXPECT_EQ(run.status, 255) << run.out << run.err;
+  EXPECT_TRUE(Contains(run.err, "Result 'mechStress' in MsStep1, step 2 could not be converted"));
+  EXPECT_TRUE(Contains(run.err, "2 result(s) could not be converted")) << run.err;
+  EXPECT_TRUE(fs::exists(Work("results_hdf5/broken.vrt")));
+  EXPECT_TRUE(Contains(Tessaron::Test::ReadFile(Work("convert_broken.vrt.info.xml")),
+                       "could not be converted"));
+}
+
+TEST_F(ProgramModes, CalcAverage) {
+  ToolRun run = Run({"-m", "calcAverage", In("onestep.vrt"), "avg.h5"});
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_EQ(Check("average " + In("onestep.vrt") + " " + Work("results_hdf5/avg.vrt")), "");
+  EXPECT_TRUE(fs::exists(Work("calcAverage_onestep.vrt.info.xml")));
+
+  run = Run({"-m", "calcAverage", In("eig_ref.vrt"), "eig.h5"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(Contains(run.err, "Averaging over complex results (analysis type 'eigenFrequency')"));
+  EXPECT_FALSE(fs::exists(Work("calcAverage_eig_ref.vrt.info.xml")));
+}
+
+} // namespace
+} // namespace Tessaron
