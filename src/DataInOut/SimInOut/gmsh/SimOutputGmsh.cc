@@ -265,7 +265,10 @@ void SimOutputGmsh::WriteElements() {
     const std::size_t base = g.ints.size();
     g.ints.resize(base + 4 + g.numNodes, 0);
     g.ints[base] = static_cast<std::int32_t>(number);
-    g.ints[base + 1] = g.ints[base + 2] = g.ints[base + 3] = tag;
+    // Tags: physical and elementary entity, then the number of partitions,
+    // which must be 0: gmsh reads any other value as a partitioned mesh.
+    g.ints[base + 1] = g.ints[base + 2] = tag;
+    g.ints[base + 3] = 0;
     const GmshNodeMap& map = gmshNodeMaps[type];
     for (auto it = map.left.begin(); it != map.left.end(); ++it)
       g.ints[base + 4 + it->first] = static_cast<std::int32_t>(connect[it->second]);
