@@ -254,7 +254,8 @@ void SimInputHDF5::GetMeshResult(UInt sequenceStep, UInt stepNum, BaseResult& re
 
   const UInt d = info.dofNames.GetSize();
   const UInt m = result.entityList->GetSize();
-  StdVector<UInt> positions;
+  StdVector<UInt> identity;
+  const StdVector<UInt>* positionsOf = &identity;
   UInt stored = m;
   if (valueGroup == "Nodes") {
     const auto it = nodePositions_.find(listName);
@@ -263,8 +264,9 @@ void SimInputHDF5::GetMeshResult(UInt sequenceStep, UInt stepNum, BaseResult& re
                                                 << "' cannot be placed: that entity was not "
                                                    "read from the mesh"
                                                 << DescribeLocation(values));
-    positions = it->second;
+    positionsOf = &it->second;
     stored = storedNodeCounts_[listName];
+    const StdVector<UInt>& positions = *positionsOf;
     if (positions.GetSize() != m)
       RaisePlainError("The node list '" << listName << "' has " << m << " nodes, the mesh read "
                                         << positions.GetSize() << DescribeLocation(values));
@@ -275,10 +277,11 @@ void SimInputHDF5::GetMeshResult(UInt sequenceStep, UInt stepNum, BaseResult& re
                                    "has no stored value"
                                 << DescribeLocation(values));
   } else {
-    positions.Resize(m);
+    identity.Resize(m);
     for (UInt i = 0; i < m; ++i)
-      positions[i] = i;
+      identity[i] = i;
   }
+  const StdVector<UInt>& positions = *positionsOf;
 
   StdVector<double> re, im;
   ReadValues(values, "Real", stored, d, re);

@@ -99,6 +99,12 @@ void SimOutputHDF5::BeginMultiSequenceStep(UInt sequenceStep, AnalysisType type,
   if (!opened_)
     RaiseError("The HDF5 writer of '" << filePath_ << "' begins a sequence step before Init");
   actMsStep_ = static_cast<int>(sequenceStep);
+  // A sequence step begun without finishing the one before closes its groups.
+  for (hid_t* group : {&msMesh_, &resultsMesh_, &msHistory_, &resultsHistory_, &results_})
+    if (*group >= 0) {
+      H5Gclose(*group);
+      *group = -1;
+    }
   results_ = OpenGroup(root_, "Results");
   const std::string analysis = AnalysisTypeEnum.ToString(type);
   const std::string group = "MultiStep_" + std::to_string(sequenceStep);
