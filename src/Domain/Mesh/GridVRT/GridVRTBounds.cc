@@ -52,7 +52,8 @@ void GridVRT::GetElemMidPoint(Vector<double>& midPoint, UInt elemNum, bool updat
     RaiseError("GridVRT: There are only " << numElems_ << " elements in the grid. You asked for "
                "the midpoint of element number " << elemNum);
   Elem* elem = elems_[elemNum - 1];
-  if (elem->extended) {
+  // Elements of no region have no region list to compute the midpoints for.
+  if (elem->extended && elem->regionId >= 0) {
     ComputeElemMidPoints(elem->regionId, updatedGeo);
     midPoint = elem->extended->midPoint;
     return;
