@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <limits>
 #include <map>
+#include <vector>
 
 #include "DataInOut/ParamHandling/ParamNode.hh"
 #include "DataInOut/SimInOut/hdf5/CommonHDF5.hh"
@@ -50,8 +51,16 @@ FEType LinearType(FEType type) {
 
 //! Node count of an element type with a reference shape; 0 otherwise.
 UInt NodesOfType(int code) {
-  const auto it = Elem::shapes.find(static_cast<FEType>(code));
-  return it == Elem::shapes.end() ? 0 : it->second.numNodes;
+  // One table lookup per element of large meshes: cache the counts by code.
+  static const std::vector<UInt> counts = [] {
+    std::vector<UInt> c(ET_POLYHEDRON + 1, 0);
+    for (int t = 0; t <= ET_POLYHEDRON; ++t) {
+      const auto it = Elem::shapes.find(static_cast<FEType>(t));
+      c[t] = it == Elem::shapes.end() ? 0 : it->second.numNodes;
+    }
+    return c;
+  }();
+  return code < 0 || code > ET_POLYHEDRON ? 0 : counts[code];
 }
 
 bool Contains(const StdVector<std::string>& names, const std::string& name) {
@@ -282,16 +291,21 @@ void SimInputHDF5::LinearizeElements(const StdVector<UInt>& elems, StdVector<int
 
 void SimInputHDF5::StoreNodePositions(const std::string& name, const StdVector<UInt>& listNodes,
                                       const StdVector<UInt>& fileNodes, hid_t where) {
+  StdVector<UInt>& positions = nodePositions_[name];
+  positions.Resize(listNodes.GetSize());
+  storedNodeCounts_[name] = fileNodes.GetSize();
+  if (&listNodes == &fileNodes) { // the list is the dataset itself
+    for (UInt j = 0; j < listNodes.GetSize(); ++j)
+      positions[j] = j;
+    return;
+  }
   std::unordered_map<UInt, UInt> index;
   for (UInt i = 0; i < fileNodes.GetSize(); ++i)
     index.emplace(fileNodes[i], i);
-  StdVector<UInt>& positions = nodePositions_[name];
-  positions.Resize(listNodes.GetSize());
   for (UInt j = 0; j < listNodes.GetSize(); ++j) {
     const auto it = index.find(listNodes[j]);
     positions[j] = it == index.end() ? NOT_STORED : it->second;
   }
-  storedNodeCounts_[name] = fileNodes.GetSize();
   (void)where;
 }
 
@@ -368,13 +382,13 @@ void SimInputHDF5::ReadElements(hid_t mesh) {
         elemRegion[e - 1] = Grid::NO_REGION;
       }
       ReadNodeNumbers(group, "Nodes", fileNodes);
-      if (linearizeEntities_.count(name))
+      const bool linear = linearizeEntities_.count(name) > 0;
+      if (linear)
         LinearizeElements(elems, types, connect, width, group, listNodes);
-      else
-        listNodes = fileNodes;
-      StoreNodePositions(name, listNodes, fileNodes, group);
+      const StdVector<UInt>& nodeList = linear ? listNodes : fileNodes;
+      StoreNodePositions(name, nodeList, fileNodes, group);
       if (!sameNumbering_)
-        usedNodes.insert(listNodes.begin(), listNodes.end());
+        usedNodes.insert(nodeList.begin(), nodeList.end());
     }
   }
 
@@ -398,11 +412,10 @@ void SimInputHDF5::ReadElements(hid_t mesh) {
       elemRegion[e - 1] = id;
     }
     ReadNodeNumbers(group, "Nodes", fileNodes);
-    if (linearizeEntities_.count(name))
+    const bool linear = linearizeEntities_.count(name) > 0;
+    if (linear)
       LinearizeElements(elems, types, connect, width, group, listNodes);
-    else
-      listNodes = fileNodes;
-    StoreNodePositions(name, listNodes, fileNodes, group);
+    StoreNodePositions(name, linear ? listNodes : fileNodes, fileNodes, group);
     if (!sameNumbering_)
       usedNodes.insert(fileNodes.begin(), fileNodes.end());
   }
@@ -483,7 +496,7 @@ void SimInputHDF5::ReadNamedGroups(hid_t mesh) {
       }
     }
     // Node results on the group are stored in the order of its Nodes.
-    StoreNodePositions(name, kept, fileNodes, group);
+    StoreNodePositions(name, sameNumbering_ ? fileNodes : kept, fileNodes, group);
     if (nodes.GetSize() > 0)
       mi->AddNamedNodes(name, nodes);
   }

@@ -53,14 +53,18 @@ UInt ReadSingleUInt(hid_t group, const std::string& name) {
 
 //! Reads a value dataset of `rows` entities with d values each; refuses any
 //! other shape.
-void ReadValues(hid_t group, const std::string& name, UInt rows, UInt d,
-                StdVector<double>& values) {
+void CheckValueShape(hid_t group, const std::string& name, UInt rows, UInt d) {
   const StdVector<UInt> dims = GetDims(group, name);
   if (dims.GetSize() != 2 || dims[0] != rows || dims[1] != d)
     RaisePlainError(name << " must hold " << rows << " rows of " << d
                          << " values (one row per entity, one value per degree of freedom), "
                             "its shape is "
                          << dims.ToString() << DescribeLocation(group));
+}
+
+void ReadValues(hid_t group, const std::string& name, UInt rows, UInt d,
+                StdVector<double>& values) {
+  CheckValueShape(group, name, rows, d);
   ReadDataSet(group, name, values);
   if (values.GetSize() != rows * d)
     RaisePlainError(name << " holds " << values.GetSize() << " values instead of "
@@ -283,6 +287,20 @@ void SimInputHDF5::GetMeshResult(UInt sequenceStep, UInt stepNum, BaseResult& re
   }
   const StdVector<UInt>& positions = *positionsOf;
 
+  bool identical = stored == m;
+  for (UInt i = 0; i < m && identical; ++i)
+    identical = positions[i] == i;
+  if (identical && result.GetEntryType() == DOUBLE) {
+    // Stored in list order: read straight into the container.
+    auto* real = dynamic_cast<Result<double>*>(&result);
+    if (!real)
+      RaiseError("Result container of '" << info.resultName << "' is not real");
+    CheckValueShape(values, "Real", stored, d);
+    real->data.Resize(d * m);
+    if (d * m > 0)
+      ReadDataSet(values, "Real", real->data.GetPointer(), std::size_t(d) * m);
+    return;
+  }
   StdVector<double> re, im;
   ReadValues(values, "Real", stored, d, re);
   if (result.GetEntryType() == DOUBLE) {

@@ -179,6 +179,10 @@ void SimOutputHDF5::WriteElements(hid_t mesh) {
   std::vector<int> types(e, 0);
   UInt perDim[4] = {0, 0, 0, 0};
   std::vector<UInt> buffer(std::max<UInt>(m, 1));
+  std::vector<UInt> shapeDims(ET_POLYHEDRON + 1, 0); // one lookup per type, not per element
+  for (const auto& [type, shape] : Elem::shapes)
+    if (type >= 0 && type <= ET_POLYHEDRON)
+      shapeDims[type] = shape.dim;
   for (UInt i = 0; i < e; ++i) {
     FEType type = ET_UNDEF;
     RegionIdType region = Grid::NO_REGION;
@@ -188,9 +192,9 @@ void SimOutputHDF5::WriteElements(hid_t mesh) {
               connect.begin() + static_cast<std::ptrdiff_t>(i) * m);
     types[i] = type;
     // Points (dimension 0) count in no dimension counter.
-    const auto shape = Elem::shapes.find(type);
-    if (shape != Elem::shapes.end() && shape->second.dim >= 1 && shape->second.dim <= 3)
-      ++perDim[shape->second.dim];
+    const UInt dim = type >= 0 && type < static_cast<int>(shapeDims.size()) ? shapeDims[type] : 0;
+    if (dim >= 1 && dim <= 3)
+      ++perDim[dim];
   }
   const hsize_t cdims[2] = {e, m};
   WriteDataSet(elems, "Connectivity", 2, cdims, connect.size(), connect.data(),

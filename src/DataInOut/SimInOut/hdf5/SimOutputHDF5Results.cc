@@ -224,7 +224,21 @@ void SimOutputHDF5::WriteMeshResult(const BaseResult& result) {
   const std::string list = result.entityList->GetName();
   CheckEntityName(list, name, filePath_);
   std::vector<double> re, im;
-  SplitValues(result, re, im, filePath_);
+  const UInt d = result.resultInfo->dofNames.GetSize();
+  const double* real = nullptr;
+  std::size_t count = 0;
+  if (result.GetEntryType() == DOUBLE) {
+    // Real values are written from the container itself.
+    const auto& data = dynamic_cast<const Result<double>&>(result).data;
+    count = data.GetSize();
+    real = data.GetPointer();
+    if (count != std::size_t(result.entityList->GetSize()) * d)
+      SplitValues(result, re, im, filePath_); // refuses the mismatch
+  } else {
+    SplitValues(result, re, im, filePath_);
+    count = re.size();
+    real = re.data();
+  }
   if (stepGroup_ < 0) {
     const std::string step = "Step_" + std::to_string(actStepNum_);
     if (LinkExists(msMesh_, step)) {
@@ -241,9 +255,8 @@ void SimOutputHDF5::WriteMeshResult(const BaseResult& result) {
   HDF5Handle listGroup(CreateGroup(resultGroup, list, true));
   const bool onNodes = result.resultInfo->definedOn == ResultInfo::NODE;
   HDF5Handle values(CreateGroup(listGroup, onNodes ? "Nodes" : "Elements"));
-  const UInt d = result.resultInfo->dofNames.GetSize();
-  const hsize_t dims[2] = {re.size() / d, d};
-  WriteDataSet(values, "Real", 2, dims, re.size(), re.data(), compressionLevel_);
+  const hsize_t dims[2] = {count / d, d};
+  WriteDataSet(values, "Real", 2, dims, count, real, compressionLevel_);
   if (result.GetEntryType() != DOUBLE)
     WriteDataSet(values, "Imag", 2, dims, im.size(), im.data(), compressionLevel_);
 }
