@@ -272,5 +272,36 @@ TEST(GeometryQuery, LocalNormalsAndDirectionsFromEdgeAndFaceNumbers) {
   EXPECT_EQ(ErrorOf([&] { map->GetSurfElemLocalDirs(vol, dirs); }), "Can only handle 1D or 2D elements.");
 }
 
+TEST(GeometryQuery, LocalNormalAndDirectionOfAnEdge) {
+  // A line on the edge x = 1 of the unit square (local vertices 2 and 3).
+  auto grid = MakeTestGrid(2, {"v", "s"}, {{0, 0}, {1, 0}, {1, 1}, {0, 1}},
+                           {{ET_QUAD4, 0, {1, 2, 3, 4}}, {ET_LINE2, 1, {3, 2}}});
+  grid->FinishInit();
+  Elem* vol = grid->GetElem(1);
+  Elem* surf = grid->GetElem(2);
+  const ElemShape& quad = Elem::shapes[ET_QUAD4];
+  vol->extended->edges.Resize(quad.numEdges);
+  UInt edgePos = quad.numEdges;
+  for (UInt e = 0; e < quad.numEdges; ++e) {
+    vol->extended->edges[e] = static_cast<int>(e + 1);
+    const StdVector<UInt>& ends = quad.edgeVertices[e];
+    if (std::min(ends[0], ends[1]) == 2 && std::max(ends[0], ends[1]) == 3)
+      edgePos = e;
+  }
+  ASSERT_LT(edgePos, quad.numEdges);
+  surf->extended->edges = StdVector<int>{-static_cast<int>(edgePos + 1)};
+  auto map = MapOf(*grid, 1);
+  StdVector<int> dirs;
+  map->GetSurfElemLocalDirs(surf, dirs);
+  EXPECT_EQ(dirs.ToString(0), "1") << "the edge runs along eta";
+  Vector<double> normal;
+  map->CalcLocalNormal(normal, Point({1, 0.3}), vol, surf);
+  // t = +-(0, 2), out = (t1, -t0) = +-(2, 0), scaled by (xi - 0) . out.
+  EXPECT_NEAR(normal[0], 4.0, 1e-15);
+  EXPECT_NEAR(normal[1], 0.0, 1e-15);
+  surf->extended->edges = StdVector<int>{77};
+  EXPECT_EQ(ErrorOf([&] { map->GetSurfElemLocalDirs(surf, dirs); }), "edge not found");
+}
+
 } // namespace
 } // namespace Tessaron::Test
