@@ -181,6 +181,24 @@ TEST_F(FileModes, ComparisonsThatCannotBeMadeFail) {
   }
 }
 
+TEST_F(FileModes, EveryResultIsComparedOnItsOwnSteps) {
+  // The last result lists steps 1 and 2; the first differs at step 3.
+  const double d = Scalar("own_ref.vrt", "own_test.vrt", false);
+  EXPECT_NEAR(d, Expected()["own"]["meshD"].get<double>(), 1e-12);
+  EXPECT_TRUE(Contains(out_.str(), "\t  Treating step nr 3 val 0.3 s / Hz/ iteration\n"));
+}
+
+TEST_F(FileModes, ASequenceStepMissingInTheFileUnderTestIsNamed) {
+  try {
+    Scalar("ref.vrt", "ms13.vrt", false);
+    ADD_FAILURE() << "sequence step 2 is missing";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.GetMsg(), "Sequence step 2 of the reference file '" + In("ref.vrt") +
+                              "' is missing in the file under test '" + In("ms13.vrt") + "'.");
+  }
+  EXPECT_THROW(CompareL2(io_, In("ref.vrt"), In("ms13.vrt"), false, 1, 1e-6), Exception);
+}
+
 TEST_F(FileModes, NodeLimits) {
   try {
     SetOption("checkLimits", "yes");

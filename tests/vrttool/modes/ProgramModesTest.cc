@@ -99,7 +99,9 @@ TEST_F(ProgramModes, ScalardiffMeasuresNumpysDifference) {
   EXPECT_TRUE(ShowsValue(Measurement(run.out, "scalardiff"), meshD));
   EXPECT_TRUE(Contains(run.out, "error: maximum difference ")) << run.out;
 
-  run = Run({"-m", "scalardiff", "--eps", "0.01", In("ref.vrt"), In("pert.vrt")});
+  // A tolerance just above the difference passes.
+  run = Run({"-m", "scalardiff", "--eps", std::to_string(meshD * 1.01), In("ref.vrt"),
+             In("pert.vrt")});
   EXPECT_EQ(run.status, 0) << run.out << run.err;
 
   const double eigenD = Expected()["eigen"]["meshD"].get<double>();

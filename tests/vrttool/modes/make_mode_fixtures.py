@@ -22,6 +22,9 @@ Files:
   broken.vrt     ref.vrt whose element result lacks its values at step 2
   big.vrt        a mesh of 1066 nodes with one static result
   soft.vrt       a mesh of 868 nodes (above the soft node limit only)
+  ms13.vrt       ref.vrt with its harmonic sequence step numbered 3
+  own_ref.vrt, own_test.vrt   a result on steps 1..3 followed by one on
+                 steps 1, 2; the files differ at step 3 of the first only
 """
 import json
 import os
@@ -132,6 +135,13 @@ def build(outdir):
 
     pstatic = [perturb_mesh_result(r, 1e-3) for r in static]
     pharm = perturb_mesh_result(harmonic, 1e-3)
+    # One value turned by 200 degrees: its phase difference wraps to -160.
+    real, imag = pharm.values[1]["solid"]
+    r = harmonic.values[1]["solid"][0][0, 0] + 1j * harmonic.values[1]["solid"][1][0, 0]
+    turned = abs(r) * np.exp(1j * (np.angle(r) + np.radians(200.0)))
+    real, imag = real.copy(), imag.copy()
+    real[0, 0], imag[0, 0] = turned.real, turned.imag
+    pharm.values[1]["solid"] = (real, imag)
     write_file(os.path.join(outdir, "pert.vrt"), mesh,
                [(1, "static", pstatic, hist), (2, "harmonic", [pharm], [])])
     expected["pert"] = {"staticD": static_normed_d(static, pstatic),
@@ -220,6 +230,25 @@ def build(outdir):
         res = mf.MeshResult("elecPotential", ["-"], "V", "SCALAR", "NODE", ["solid"], [(1, 1.0)],
                             {1: {"solid": (mf.value_block(n, 1, 1, 5), None)}})
         write_file(os.path.join(outdir, name), grid, [(1, "static", [res], [])])
+
+    write_file(os.path.join(outdir, "ms13.vrt"), mesh,
+               [(1, "static", static, hist), (3, "harmonic", [harmonic], [])])
+
+    osteps = [(1, 0.1), (2, 0.2), (3, 0.3)]
+    first = mf.MeshResult("mechDisplacement", ["x", "y"], "m", "VECTOR", "NODE", ["solid"],
+                          osteps, {s: {"solid": (mf.value_block(count, 2, s, 30), None)}
+                                   for s, _ in osteps})
+    second = mf.MeshResult("potential", ["-"], "V", "SCALAR", "NODE", ["solid"], osteps[:2],
+                           {s: {"solid": (mf.value_block(count, 1, s, 31), None)}
+                            for s, _ in osteps[:2]})
+    changed = perturb_mesh_result(first, 0.0)
+    real = changed.values[3]["solid"][0].copy()
+    real[2, 0] += 0.5
+    changed.values[3]["solid"] = (real, None)
+    write_file(os.path.join(outdir, "own_ref.vrt"), mesh, [(1, "static", [first, second], [])])
+    write_file(os.path.join(outdir, "own_test.vrt"), mesh, [(1, "static", [changed, second], [])])
+    amplitude = max(np.abs(first.values[s]["solid"][0]).max() for s, _ in osteps)
+    expected["own"] = {"meshD": 0.5 / amplitude}
 
     with open(os.path.join(outdir, "expected.json"), "w") as out:
         json.dump(expected, out)
