@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "DataInOut/SimInOut/hdf5/SimOutputHDF5.hh"
+#include "Domain/Mesh/NodeList.hh"
 #include "Domain/Results/Result.hh"
 #include "Hdf5TestSupport.hh"
 
@@ -552,6 +553,67 @@ TEST(SimOutputHDF5Test, RestartContinuesTheStepListsOfAnExistingFile) {
   Tessaron::Test::RunCommand("h5dump -d /FileInfo/Date '" + w.file + "' 2>&1", &dateAfter);
   EXPECT_EQ(dateAfter, dateBefore); // the file information is left as it was
   Tessaron::Test::RunScript("check_layout.py '" + w.file + "'");
+}
+
+TEST(SimOutputHDF5Test, NodeValuesOfALinearisedRegionAreThoseOfItsCornerNodes) {
+  // Two QUAD8 elements side by side: nodes 1..6 are corners, 7..13 mid-side.
+  Tessaron::Test::InitHdf5Tables();
+  Tessaron::Test::TempDir dir;
+  GridVRT grid(2, nullptr, nullptr, "default");
+  const RegionIdType q = grid.RegisterRegion("q", false);
+  const double xy[13][2] = {{0, 0}, {1, 0}, {2, 0}, {2, 1}, {1, 1}, {0, 1}, {0.5, 0},
+                            {1, 0.5}, {0.5, 1}, {0, 0.5}, {1.5, 0}, {2, 0.5}, {1.5, 1}};
+  grid.AddNodes(13);
+  for (UInt i = 0; i < 13; ++i) {
+    Vector<double> c(3, 0.0);
+    c[0] = xy[i][0];
+    c[1] = xy[i][1];
+    grid.SetNodeCoordinate(i + 1, c);
+  }
+  grid.AddElems(2);
+  grid.SetElemData(1, ET_QUAD8, q, StdVector<UInt>{1, 2, 5, 6, 7, 8, 9, 10});
+  grid.SetElemData(2, ET_QUAD8, q, StdVector<UInt>{2, 3, 4, 5, 11, 12, 13, 8});
+  grid.FinishInit();
+  auto settings = Tessaron::Test::ReaderSettings();
+  Tessaron::Test::SetChild(settings, "directory", dir.Path().string());
+  std::string file;
+  {
+    SimOutputHDF5 writer("quad8", settings, nullptr, false);
+    file = writer.GetFilePath();
+    writer.Init(&grid, false);
+    auto r = NewResult<double>(Info("heatTemperature", 2, ResultInfo::NODE, ResultInfo::VECTOR),
+                               grid.GetEntityList(EntityList::NODE_LIST, "q"));
+    for (UInt i = 0; i < 13; ++i)
+      for (UInt j = 0; j < 2; ++j)
+        r->data[2 * i + j] = Value(8, 1, i, j); // stored entity i is node i + 1
+    writer.RegisterResult(r, 1, 1, 1, false);
+    writer.BeginMultiSequenceStep(1, BasePDEEnums::STATIC, 1);
+    writer.BeginStep(1, 1.0);
+    writer.AddResult(r);
+    writer.FinishStep();
+    writer.FinishMultiSequenceStep();
+    writer.Finalize();
+  }
+  auto readSettings = Tessaron::Test::ReaderSettings();
+  Tessaron::Test::SetChild(readSettings, "linearizeEntities", "__all__");
+  Tessaron::Test::OpenedFile f = Tessaron::Test::OpenFile(file, readSettings);
+  EXPECT_EQ(f.grid->GetElem(1)->type, ET_QUAD4);
+  EXPECT_EQ(f.grid->GetElem(2)->type, ET_QUAD4);
+  StdVector<std::shared_ptr<ResultInfo>> infos;
+  f.reader->GetResultTypes(1, infos, false);
+  auto r = std::make_shared<Result<double>>();
+  r->resultInfo = infos[0];
+  r->entityList = f.grid->GetEntityList(EntityList::NODE_LIST, "q");
+  f.reader->GetResult(1, 1, r, false);
+  const auto* nodes = dynamic_cast<const NodeList*>(r->entityList.get());
+  ASSERT_NE(nodes, nullptr);
+  ASSERT_EQ(nodes->GetSize(), 6u); // the corner nodes 1..6
+  ASSERT_EQ(r->data.GetSize(), 12u);
+  for (UInt p = 0; p < 6; ++p) {
+    const UInt node = nodes->GetNodes()[p];
+    for (UInt j = 0; j < 2; ++j)
+      EXPECT_EQ(r->data[2 * p + j], Value(8, 1, node - 1, j)) << "node " << node;
+  }
 }
 
 TEST(SimOutputHDF5Test, GroupsLeftOpenAreReportedOnDestruction) {
