@@ -29,6 +29,15 @@ struct LocPointMapped {
   bool useVolumePoint = false;
   Vector<double> normal;
   std::shared_ptr<LocPointMapped> volumePoint;
+
+  // Mapping needs the grid, so these are defined with the shape maps in the
+  // mesh library (LocPointMapping).
+  //! Maps lp on the element of shapeMap with integration weight w.
+  void Set(const LocPoint& lp, std::shared_ptr<ElemShapeMap> shapeMap, double w);
+  //! Global coordinates of this point, or of lp, through the shape map.
+  Vector<double>& GetGlobalCoord(Vector<double>& out, bool updatedGeo = false) const;
+  Vector<double>& GetGlobalCoord(Vector<double>& out, const LocPoint& lp,
+                                 bool updatedGeo = false) const;
 };
 
 } // namespace Tessaron

@@ -37,7 +37,7 @@ TEST(ShapeMap, DeterminantMeasuresOfSurfacesAndLinesInSpace) {
   for (const LocPoint& lp : {Point({0, 0}), Point({0.2, 0.7}), Point({1.0 / 3, 1.0 / 3})})
     EXPECT_NEAR(map->CalcJ(jac, lp, false), std::sqrt(45.0), 1e-13);
   LocPointMapped lpm;
-  LocPointMapping::Set(lpm, Point({0.25, 0.25}), map, 0.5);
+  lpm.Set(Point({0.25, 0.25}), map, 0.5);
   const double expected[2][3] = {{0.4, 0, 0.2}, {0, 1.0 / 3, 0}};
   ASSERT_EQ(lpm.jacInv.GetNumRows(), 2u);
   ASSERT_EQ(lpm.jacInv.GetNumCols(), 3u);

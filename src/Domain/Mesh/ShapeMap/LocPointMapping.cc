@@ -1,5 +1,7 @@
 #include "Domain/Mesh/ShapeMap/LocPointMapping.hh"
 
+#include <utility>
+
 #include "Domain/Domain/Domain.hh"
 #include "Domain/Mesh/Grid.hh"
 #include "Domain/Mesh/ShapeMap/ElemShapeMap.hh"
@@ -59,6 +61,19 @@ Vector<double>& LocPointMapping::GetGlobalCoord(const LocPointMapped& lpm, Vecto
   domain->GetGrids().begin()->second->GetNodeCoordinate(out, static_cast<UInt>(lp.number),
                                                         updatedGeo);
   return out;
+}
+
+void LocPointMapped::Set(const LocPoint& point, std::shared_ptr<ElemShapeMap> map, double w) {
+  LocPointMapping::Set(*this, point, std::move(map), w);
+}
+
+Vector<double>& LocPointMapped::GetGlobalCoord(Vector<double>& out, bool updatedGeo) const {
+  return LocPointMapping::GetGlobalCoord(*this, out, updatedGeo);
+}
+
+Vector<double>& LocPointMapped::GetGlobalCoord(Vector<double>& out, const LocPoint& point,
+                                               bool updatedGeo) const {
+  return LocPointMapping::GetGlobalCoord(*this, out, point, updatedGeo);
 }
 
 } // namespace Tessaron
