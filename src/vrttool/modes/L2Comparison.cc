@@ -25,10 +25,12 @@ struct HolderPair {
 void CheckSteps(const ResultInfo& partner, const StepValueMap& test, const StepValueMap& ref) {
   if (test.size() != ref.size())
     RaiseError("Result '" << partner.resultName << "' has " << test.size()
-                          << " step(s) but the reference has " << ref.size());
+                          << " step(s) but the reference has " << ref.size()
+                          << DescribeMissingStep(test, ref));
   for (auto t = test.begin(), r = ref.begin(); t != test.end(); ++t, ++r) {
     if (t->first != r->first)
-      RaiseError("Encountered different result steps for result " << partner.resultName);
+      RaiseError("Encountered different result steps for result "
+                 << partner.resultName << DescribeMissingStep(test, ref));
     if (StepValuesDiffer(t->second, r->second))
       RaiseError("For step " << r->first << " the step values differs by "
                              << 100.0 * std::abs(t->second - r->second) / std::abs(t->second)

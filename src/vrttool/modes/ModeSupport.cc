@@ -92,6 +92,18 @@ bool StepValuesDiffer(double t, double r) {
   return !(std::abs(t - r) / std::abs(t) <= 1e-4);
 }
 
+std::string DescribeMissingStep(const StepValueMap& test, const StepValueMap& ref) {
+  for (const auto& step : ref)
+    if (!test.count(step.first))
+      return " (step " + std::to_string(step.first) +
+             " of the reference is missing in the file under test)";
+  for (const auto& step : test)
+    if (!ref.count(step.first))
+      return " (step " + std::to_string(step.first) +
+             " of the file under test is missing in the reference)";
+  return "";
+}
+
 namespace {
 
 bool IsNaN(double x) { return std::isnan(x); }

@@ -50,6 +50,11 @@ std::shared_ptr<ResultInfo> FindPartner(const ResultInfo& ref,
 //! more than 1e-4 relative to t; values that are not numbers differ.
 bool StepValuesDiffer(double t, double r);
 
+//! " (step s of the reference is missing in the file under test)" for the
+//! first such step, else the same for the first step only the file under
+//! test has; empty when both list the same steps.
+std::string DescribeMissingStep(const StepValueMap& test, const StepValueMap& ref);
+
 //! Whether a real or complex result holds a value that is not a number.
 bool ContainsNaN(BaseResult& result);
 

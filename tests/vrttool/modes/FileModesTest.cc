@@ -199,6 +199,32 @@ TEST_F(FileModes, ASequenceStepMissingInTheFileUnderTestIsNamed) {
   EXPECT_THROW(CompareL2(io_, In("ref.vrt"), In("ms13.vrt"), false, 1, 1e-6), Exception);
 }
 
+TEST_F(FileModes, AStepMissingInTheFileUnderTestIsNamed) {
+  struct Case {
+    const char* test;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"gaps123.vrt", "Encountered different result steps for result elecPotential (step 4 of "
+                      "the reference is missing in the file under test)"},
+      {"gaps12.vrt", "Result 'elecPotential' has 2 step(s) but the reference has 3 (step 4 of "
+                     "the reference is missing in the file under test)"},
+  };
+  for (const Case& c : cases) {
+    for (bool l2 : {false, true}) {
+      try {
+        if (l2)
+          CompareL2(io_, In("gaps.vrt"), In(c.test), false, 1, 1e-6);
+        else
+          Scalar("gaps.vrt", c.test, false);
+        ADD_FAILURE() << c.test;
+      } catch (const Exception& e) {
+        EXPECT_EQ(e.GetMsg(), c.message);
+      }
+    }
+  }
+}
+
 TEST_F(FileModes, NodeLimits) {
   try {
     SetOption("checkLimits", "yes");

@@ -18,6 +18,7 @@ Files:
   stepval.vrt    ref.vrt whose static step 1 has the value 0.001 * 1.0002
   buckling_ref.vrt, buckling_test.vrt   a buckling sequence step
   gaps.vrt       a static result on steps 1, 2 and 4 with last step 5
+  gaps123.vrt, gaps12.vrt   the same result on steps 1, 2, 3 and on 1, 2
   mesh_only.vrt  the mesh without results
   broken.vrt     ref.vrt whose element result lacks its values at step 2
   big.vrt        a mesh of 1066 nodes with one static result
@@ -214,6 +215,13 @@ def build(outdir):
     write_file(gpath, mesh, [(1, "static", [gres], [])])
     with mf.h5py.File(gpath, "r+") as f:
         mf.attr_uint(f["Results/Mesh/MultiStep_1"], "LastStepNum", 5)
+
+    for name, keep in (("gaps123.vrt", [(1, 0.5), (2, 1.0), (3, 2.0)]),
+                       ("gaps12.vrt", [(1, 0.5), (2, 1.0)])):
+        other = mf.MeshResult("elecPotential", ["-"], "V", "SCALAR", "NODE", ["solid"], keep,
+                              {s: {"solid": (mf.value_block(nodes, 1, s, 90), None)}
+                               for s, _ in keep})
+        write_file(os.path.join(outdir, name), mesh, [(1, "static", [other], [])])
 
     write_file(os.path.join(outdir, "mesh_only.vrt"), mesh, [])
 
