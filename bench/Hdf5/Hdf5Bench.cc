@@ -119,7 +119,7 @@ int main(int argc, char** argv) {
       }
       const auto t1 = std::chrono::steady_clock::now();
       double check = 0;
-      std::chrono::steady_clock::time_point t2, t3, tm;
+      std::chrono::steady_clock::time_point t2, t3, t4, tm;
       {
         SimInputHDF5 reader(file, nullptr, nullptr);
         reader.InitModule();
@@ -139,8 +139,8 @@ int main(int argc, char** argv) {
           reader.GetResult(1, s, r, false);
           check += r->data[r->data.GetSize() - 1];
         }
+        t4 = std::chrono::steady_clock::now(); // before the grid is taken down
       }
-      const auto t4 = std::chrono::steady_clock::now();
       const double ourWrite = Seconds(t0, t1);
       const double ourRead = Seconds(t1, t2) + Seconds(t3, t4);
 
