@@ -1,0 +1,74 @@
+// The program's convert mode from and to Gmsh files: an HDF5 simulation file
+// with a real vector and a complex result to .msh, ASCII and binary, opened
+// in gmsh; a gmsh mesh through convert and back into gmsh.
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "GmshTestSupport.hh"
+#include "support/TestSupport.hh"
+
+namespace Tessaron {
+namespace {
+
+namespace tt = ::Tessaron::Test;
+
+#ifdef VRT_TOOL_EXE
+
+class ConvertGmshTest : public ::testing::Test {
+protected:
+  //! Runs the program in the test folder with its own home folders.
+  int Tool(const std::string& args, std::string& out) {
+    const std::string home = dir_.File("home");
+    const std::string command = "cd " + dir_.Path().string() + " && mkdir -p " + home +
+                                " && HOME=" + home + " XDG_DATA_HOME=" + home +
+                                "/data XDG_CONFIG_HOME=" + home + "/config " VRT_TOOL_EXE " " +
+                                args + " 2>&1";
+    return tt::RunCommand(command, &out);
+  }
+  int Python(const std::string& script, const std::string& args, std::string& out) {
+    return tt::RunCommand(tt::Python() + " " + tt::GmshScript(script) + " " + args + " 2>&1", &out);
+  }
+  //! Skips while the program is built without the Gmsh reader and writer.
+  bool Unsupported(const std::string& out) {
+    return out.find("Gmsh files is not supported in this build") != std::string::npos;
+  }
+
+  tt::TempDir dir_;
+};
+
+TEST_F(ConvertGmshTest, SimulationFileToMshInBothFormats) {
+  std::string out;
+  ASSERT_EQ(Python("check_convert.py", "make " + dir_.Path().string(), out), 0) << out;
+  const int binary = Tool("-m convert conv.vrt conv_bin.msh", out);
+  if (Unsupported(out))
+    GTEST_SKIP() << "the program is built without the Gmsh writer";
+  ASSERT_EQ(binary, 0) << out;
+  ASSERT_EQ(Tool("-m convert --formatArgs '<output><gmsh binaryFormat=\"no\"/></output>' "
+                 "conv.vrt conv_ascii.msh",
+                 out),
+            0)
+      << out;
+  EXPECT_EQ(Python("check_convert.py",
+                   "check " + dir_.Path().string() + " " + dir_.File("results_gmsh/conv_ascii.msh") +
+                       " " + dir_.File("results_gmsh/conv_bin.msh"),
+                   out),
+            0)
+      << out;
+}
+
+TEST_F(ConvertGmshTest, GmshMeshThroughConvertKeepsOrientation) {
+  const std::string mesh = tt::DataFile("gmsh/mixed2c_v22b.msh");
+  std::string out;
+  const int rc = Tool("-m convert " + mesh + " trip.msh", out);
+  if (Unsupported(out))
+    GTEST_SKIP() << "the program is built without the Gmsh reader and writer";
+  ASSERT_EQ(rc, 0) << out;
+  EXPECT_EQ(Python("check_round_trip.py", mesh + " " + dir_.File("results_gmsh/trip.msh"), out), 0)
+      << out;
+}
+
+#endif
+
+} // namespace
+} // namespace Tessaron
