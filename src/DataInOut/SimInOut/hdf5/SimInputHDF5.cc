@@ -420,6 +420,24 @@ void SimInputHDF5::ReadElements(hid_t mesh) {
       usedNodes.insert(fileNodes.begin(), fileNodes.end());
   }
 
+  // The grid's own refusals (a 3-D element in a 2-D mesh, a z coordinate in
+  // a plane mesh) are reported with the file they come from.
+  try {
+    FillGrid(types, connect, width, elemRegion, usedNodes, usedElems, firstNode, firstElem);
+  } catch (const Exception& e) {
+    RaisePlainError("The mesh of '" << fileName << "' cannot be entered into the grid: "
+                                    << e.GetMsg());
+  }
+  regions.Close();
+  if (genRegionNodes_)
+    RaiseError("Generation of nodes per region temporarily not supported!");
+}
+
+void SimInputHDF5::FillGrid(const StdVector<int>& types, const StdVector<UInt>& connect,
+                            UInt width, const StdVector<RegionIdType>& elemRegion,
+                            const std::set<UInt>& usedNodes, const std::set<UInt>& usedElems,
+                            UInt firstNode, UInt firstElem) {
+  const UInt numElems = types.GetSize();
   Vector<double> point(3, 0.0);
   if (sameNumbering_) {
     mi->AddNodes(numFileNodes_);
@@ -464,9 +482,6 @@ void SimInputHDF5::ReadElements(hid_t mesh) {
       ++gridElem;
     }
   }
-  regions.Close();
-  if (genRegionNodes_)
-    RaiseError("Generation of nodes per region temporarily not supported!");
 }
 
 void SimInputHDF5::ReadNamedGroups(hid_t mesh) {
@@ -498,7 +513,12 @@ void SimInputHDF5::ReadNamedGroups(hid_t mesh) {
     // Node results on the group are stored in the order of its Nodes.
     StoreNodePositions(name, sameNumbering_ ? fileNodes : kept, fileNodes, group);
     if (nodes.GetSize() > 0)
-      mi->AddNamedNodes(name, nodes);
+      try {
+        mi->AddNamedNodes(name, nodes);
+      } catch (const Exception& e) {
+        RaisePlainError("The named node group '" << name << "' cannot be entered into the grid: "
+                                                 << e.GetMsg() << DescribeLocation(group));
+      }
   }
   for (const std::string& name : elemGroupNames_) {
     if (!readEntities_.count(name))
@@ -516,7 +536,13 @@ void SimInputHDF5::ReadNamedGroups(hid_t mesh) {
         elems.Push_back(it->second);
     }
     if (elems.GetSize() > 0)
-      mi->AddNamedElems(name, elems);
+      try {
+        mi->AddNamedElems(name, elems);
+      } catch (const Exception& e) {
+        RaisePlainError("The named element group '" << name
+                                                    << "' cannot be entered into the grid: "
+                                                    << e.GetMsg() << DescribeLocation(group));
+      }
   }
 }
 

@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "DataInOut/SimInput.hh"
+#include "Domain/ElemMapping/Elem.hh"
 #include "General/ElementTypes.hh"
 
 namespace Tessaron {
@@ -64,6 +65,11 @@ private:
   void ReadCoordinates(hid_t meshGroup);
   void ReadElements(hid_t meshGroup);
   void ReadNamedGroups(hid_t meshGroup);
+  //! Hands the nodes and elements to the grid, renumbered unless the grid
+  //! was empty.
+  void FillGrid(const StdVector<int>& types, const StdVector<UInt>& connect, UInt width,
+                const StdVector<RegionIdType>& elemRegion, const std::set<UInt>& usedNodes,
+                const std::set<UInt>& usedElems, UInt firstNode, UInt firstElem);
   //! Elements of a region or element group, each within 1..NumElems.
   void ReadElementNumbers(hid_t group, const std::string& name, UInt numElems,
                           StdVector<UInt>& elems);

@@ -560,6 +560,15 @@ TEST_F(SimInputHDF5Test, ParameterFileFromTheDatabase) {
   EXPECT_THROW(reader.GetParameterFile(text), Exception);
 }
 
+TEST_F(SimInputHDF5Test, GridRefusalsNameTheFile) {
+  const std::string file = File("z_in_plane.vrt");
+  Tessaron::Test::RunScript("mutate_fixture.py '" + File("quad4_mesh.vrt") + "' '" + file +
+                            "' z_in_plane");
+  const std::string msg = ErrorOf([&] { OpenFile(file); });
+  EXPECT_EQ(msg.rfind("The mesh of '" + file + "' cannot be entered into the grid: ", 0), 0u) << msg;
+  EXPECT_NE(msg.find("Dimension of grid is 2D"), std::string::npos) << msg;
+}
+
 TEST_F(SimInputHDF5Test, HistoryOfAStepThatWasNotStoredIsRefused) {
   OpenedFile f = OpenFile(File("quad4_results.vrt"));
   StdVector<std::shared_ptr<ResultInfo>> infos;

@@ -10,6 +10,7 @@ CASE:
   three_dofs      NumDOFs of mechDisplacement says 1, DOFNames keeps 2 names
                   and a third, "z", is added with a third value column
   database        a database group with the parameter file "<db/>"
+  z_in_plane      node 1 of the 2-D mesh gets the z coordinate 1
 """
 import shutil
 import sys
@@ -49,6 +50,10 @@ def main(source, target, case):
         elif case == "database":
             db = f.create_group("DataBase/InputFiles")
             db.create_dataset("ParameterFile", data=np.array([b"<db/>"], dtype=object), dtype=STR)
+        elif case == "z_in_plane":
+            c = f["/Mesh/Nodes/Coordinates"][()]
+            c[0, 2] = 1.0
+            replace(f["/Mesh/Nodes"], "Coordinates", c)
         else:
             sys.exit("unknown case " + case)
 
