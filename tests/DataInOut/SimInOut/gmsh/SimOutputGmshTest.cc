@@ -240,6 +240,17 @@ TEST_F(SimOutputGmshTest, StepIndicesContinueOverSequenceStepsOfTimeAnalyses) {
   }
 }
 
+TEST_F(SimOutputGmshTest, RestartedRunsAreWarnedAbout) {
+  std::vector<std::string> warnings;
+  Exception::SetWarningHandler([&](Exception& w) { warnings.push_back(w.GetMsg()); });
+  { SimOutputGmsh writer("mesh", Settings("no", ""), nullptr, true); }
+  { SimOutputGmsh writer("mesh", Settings("no", ""), nullptr, false); }
+  Exception::SetWarningHandler(nullptr);
+  EXPECT_EQ(warnings, (std::vector<std::string>{
+                          "The GMSH-Writer is currently not adapted to write restarted results "
+                          "correctly, thus the results of the previous run get overwritten."}));
+}
+
 TEST_F(SimOutputGmshTest, Refusals) {
   // The output folder is made one level deep only.
   const std::string missingParent = ErrorOf(
