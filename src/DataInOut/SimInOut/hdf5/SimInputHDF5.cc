@@ -290,7 +290,7 @@ void SimInputHDF5::LinearizeElements(const StdVector<UInt>& elems, StdVector<int
 }
 
 void SimInputHDF5::StoreNodePositions(const std::string& name, const StdVector<UInt>& listNodes,
-                                      const StdVector<UInt>& fileNodes, hid_t where) {
+                                      const StdVector<UInt>& fileNodes) {
   StdVector<UInt>& positions = nodePositions_[name];
   positions.Resize(listNodes.GetSize());
   storedNodeCounts_[name] = fileNodes.GetSize();
@@ -306,7 +306,6 @@ void SimInputHDF5::StoreNodePositions(const std::string& name, const StdVector<U
     const auto it = index.find(listNodes[j]);
     positions[j] = it == index.end() ? NOT_STORED : it->second;
   }
-  (void)where;
 }
 
 void SimInputHDF5::ReadElements(hid_t mesh) {
@@ -386,7 +385,7 @@ void SimInputHDF5::ReadElements(hid_t mesh) {
       if (linear)
         LinearizeElements(elems, types, connect, width, group, listNodes);
       const StdVector<UInt>& nodeList = linear ? listNodes : fileNodes;
-      StoreNodePositions(name, nodeList, fileNodes, group);
+      StoreNodePositions(name, nodeList, fileNodes);
       if (!sameNumbering_)
         usedNodes.insert(nodeList.begin(), nodeList.end());
     }
@@ -415,7 +414,7 @@ void SimInputHDF5::ReadElements(hid_t mesh) {
     const bool linear = linearizeEntities_.count(name) > 0;
     if (linear)
       LinearizeElements(elems, types, connect, width, group, listNodes);
-    StoreNodePositions(name, linear ? listNodes : fileNodes, fileNodes, group);
+    StoreNodePositions(name, linear ? listNodes : fileNodes, fileNodes);
     if (!sameNumbering_)
       usedNodes.insert(fileNodes.begin(), fileNodes.end());
   }
@@ -511,7 +510,7 @@ void SimInputHDF5::ReadNamedGroups(hid_t mesh) {
       }
     }
     // Node results on the group are stored in the order of its Nodes.
-    StoreNodePositions(name, sameNumbering_ ? fileNodes : kept, fileNodes, group);
+    StoreNodePositions(name, sameNumbering_ ? fileNodes : kept, fileNodes);
     if (nodes.GetSize() > 0)
       try {
         mi->AddNamedNodes(name, nodes);

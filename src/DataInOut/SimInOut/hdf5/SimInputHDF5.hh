@@ -83,7 +83,7 @@ private:
   //! Records, for each node of the entity's list, its index in the entity's
   //! Nodes dataset.
   void StoreNodePositions(const std::string& name, const StdVector<UInt>& listNodes,
-                          const StdVector<UInt>& fileNodes, hid_t where);
+                          const StdVector<UInt>& fileNodes);
 
   void GetMeshResult(UInt sequenceStep, UInt stepNum, BaseResult& result);
   void GetHistoryResult(UInt sequenceStep, UInt stepNum, BaseResult& result);

@@ -5,6 +5,7 @@
 #include <complex>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -614,6 +615,41 @@ TEST(SimOutputHDF5Test, NodeValuesOfALinearisedRegionAreThoseOfItsCornerNodes) {
     for (UInt j = 0; j < 2; ++j)
       EXPECT_EQ(r->data[2 * p + j], Value(8, 1, node - 1, j)) << "node " << node;
   }
+}
+
+TEST(SimOutputHDF5Test, DefaultFolderAndAMeshWithoutElements) {
+  Tessaron::Test::InitHdf5Tables();
+  {
+    SimOutputHDF5 writer("B", nullptr, nullptr, false);
+    EXPECT_EQ(writer.GetFilePath(), "results_hdf5/B.vrt");
+    EXPECT_EQ(writer.GetFormatName(), "hdf5");
+    EXPECT_EQ(writer.GetCapabilities(), (std::set<int>{1, 2, 3, 5}));
+  } // nothing was opened, nothing is created
+  EXPECT_FALSE(fs::exists("results_hdf5/B.vrt"));
+
+  Tessaron::Test::TempDir dir;
+  GridVRT grid(3, nullptr, nullptr, "default");
+  grid.AddNodes(2);
+  Vector<double> c(3, 0.0);
+  grid.SetNodeCoordinate(1, c);
+  c[2] = 1.5;
+  grid.SetNodeCoordinate(2, c);
+  auto settings = Tessaron::Test::ReaderSettings();
+  Tessaron::Test::SetChild(settings, "directory", dir.Path().string());
+  std::string file;
+  {
+    SimOutputHDF5 writer("empty", settings, nullptr, false);
+    file = writer.GetFilePath();
+    writer.Init(&grid, true);
+    writer.Finalize();
+  }
+  Tessaron::Test::RunScript("check_layout.py '" + file + "'");
+  Tessaron::Test::OpenedFile f = Tessaron::Test::OpenFile(file);
+  EXPECT_EQ(f.grid->GetNumNodes(), 2u);
+  EXPECT_EQ(f.grid->GetNumElems(), 0u);
+  Vector<double> got;
+  f.grid->GetNodeCoordinate3D(got, 2, false);
+  EXPECT_EQ(got[2], 1.5);
 }
 
 TEST(SimOutputHDF5Test, GroupsLeftOpenAreReportedOnDestruction) {
