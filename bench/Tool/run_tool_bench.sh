@@ -13,7 +13,9 @@
 #   EPS       tolerance of both comparisons (default 1e-6)
 #   NODES     nodes per box edge, "NX NY NZ" (default "100 100 100")
 #   STEPS     steps of the nodal result (default 3)
-#   LEVEL     deflate level of the generated files and the h5py copy (default 1)
+#   LEVEL     deflate level of the generated files (default 1, the writer's
+#             default; 0 stores them contiguous). The h5py copy always
+#             compresses at level 1, as the tool's writer does by default.
 #   TIMER     "hyperfine" or "loop" (default: hyperfine when installed)
 set -euo pipefail
 
@@ -62,7 +64,7 @@ echo "== generating files in $WORKDIR"
 diff_tool="$VRTTOOL -m scalardiff --eps $EPS ref.h5 test.h5"
 diff_ref="h5diff -p $EPS ref.h5 test.h5"
 conv_tool="$VRTTOOL -m convert ref.h5 converted.h5"
-conv_ref="$py $here/h5py_copy.py --level $LEVEL ref.h5 copied.h5"
+conv_ref="$py $here/h5py_copy.py --level 1 ref.h5 copied.h5"
 
 echo "== checking that both sides do the work"
 out="$($diff_tool 2>&1)" || fail "scalardiff reported differences within $EPS: $out"
@@ -75,11 +77,14 @@ fi
 if h5diff -q -p 1e-14 ref.h5 test.h5 >/dev/null 2>&1; then
   fail "h5diff passed a perturbed file at eps 1e-14"
 fi
-$conv_tool >/dev/null || fail "convert failed"
+out="$($conv_tool 2>&1)" || fail "convert failed: $out"
+# The writer places its file by its own settings; the success line names it.
+converted="$(sed -n 's/^Output successfully written to //p' <<<"$out" | tail -1)"
+[[ -f "$converted" ]] || fail "convert names no written file: $out"
 $conv_ref || fail "h5py copy failed"
 for obj in /Mesh /Results; do
-  h5diff converted.h5 copied.h5 "$obj" "$obj" >/dev/null \
-    || echo "warning: $obj of the converted file differs from the h5py copy" >&2
+  h5diff "$converted" copied.h5 "$obj" "$obj" >/dev/null \
+    || fail "$obj of the converted file $converted differs from the h5py copy"
 done
 
 echo "== timing ($TIMER, $RUNS runs)"
