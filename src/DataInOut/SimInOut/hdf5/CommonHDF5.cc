@@ -724,18 +724,6 @@ hid_t GetStepGroup(hid_t file, UInt multiStep, UInt step) {
 
 // ---------------------------------------------------------------------------
 
-namespace HDF5Codes {
-const char* const ENTITY_GROUP_TABLE_NAME = "HDF5 entity group names";
-const EntityGroupRow ENTITY_GROUP_ROWS[11] = {
-    {NODE, "Nodes", true},          {EDGE, "Edges", true},
-    {FACE, "Faces", true},          {ELEMENT, "Elements", true},
-    {SURF_ELEM, "Elements", false}, {REGION, "Regions", true},
-    {REGION_AVERAGE, "Regions", false}, {SURF_REGION, "ElementGroup", true},
-    {NODELIST, "NodeGroup", true},  {COIL, "Coils", true},
-    {FREE, "Unknowns", true},
-};
-} // namespace HDF5Codes
-
 unsigned DefinedOnToFileCode(unsigned definedOn) {
   using namespace HDF5Codes;
   switch (definedOn) {

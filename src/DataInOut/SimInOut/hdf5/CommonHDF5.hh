@@ -167,11 +167,8 @@ hid_t GetStepGroup(hid_t file, UInt multiStep, UInt step);
 
 // ---------------------------------------------------------------------------
 // File codes of the result description entries `DefinedOn` and `EntryType`.
-// Until Domain/Results provides EntityUnknownType and ResultInfo::EntryType,
-// these take and give the enumerations' numeric values (NODE 0 ... FREE 10;
-// NO_DIM 0, SCALAR 1, VECTOR 2, TENSOR 3, STRING 4). The typed overloads and
-// the registration of the entity group name table (InitHDF5EntityGroupNames)
-// join here once those types exist.
+// The conversions take and give the numeric values of the result
+// descriptor's enumerations (ResultInfoEnums), named here by value.
 // ---------------------------------------------------------------------------
 
 namespace HDF5Codes {
@@ -180,17 +177,6 @@ enum EntityValue : unsigned {
   REGION_AVERAGE = 6, SURF_REGION = 7, NODELIST = 8, COIL = 9, FREE = 10
 };
 enum EntryValue : unsigned { NO_DIM = 0, SCALAR = 1, VECTOR = 2, TENSOR = 3, STRING = 4 };
-
-//! Rows (entity value, group name) of the "HDF5 entity group names" table,
-//! in the order they are registered; SURF_ELEM and REGION_AVERAGE repeat a
-//! name and are added without the uniqueness check.
-struct EntityGroupRow {
-  EntityValue value;
-  const char* name;
-  bool unique;
-};
-extern const EntityGroupRow ENTITY_GROUP_ROWS[11];
-extern const char* const ENTITY_GROUP_TABLE_NAME; // "HDF5 entity group names"
 } // namespace HDF5Codes
 
 unsigned DefinedOnToFileCode(unsigned definedOn);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "General/ResultTypes.hh"
 #include "DataInOut/SimInOut/hdf5/CommonHDF5.hh"
 #include "General/Exception.hh"
 #include "support/TestSupport.hh"
@@ -609,15 +610,13 @@ TEST_F(CommonHDF5Test, ResultDescriptionCodes) {
   for (unsigned code : {2u, 4u, 5u, 7u, 31u, 33u})
     EXPECT_EQ(FileCodeToEntryType(code), unsigned(NO_DIM)) << code;
 
-  EXPECT_STREQ(ENTITY_GROUP_TABLE_NAME, "HDF5 entity group names");
+  // The group names the reader and writer use for each entity kind.
+  EXPECT_EQ(HDF5EntityGroupEnum.GetDescription(), "HDF5 entity group names");
   const std::vector<std::string> names = {"Nodes",   "Edges",        "Faces",     "Elements",
                                           "Elements", "Regions",     "Regions",   "ElementGroup",
                                           "NodeGroup", "Coils",      "Unknowns"};
-  for (unsigned v = 0; v < 11; ++v) {
-    EXPECT_EQ(unsigned(ENTITY_GROUP_ROWS[v].value), v);
-    EXPECT_EQ(ENTITY_GROUP_ROWS[v].name, names[v]);
-    EXPECT_EQ(ENTITY_GROUP_ROWS[v].unique, v != SURF_ELEM && v != REGION_AVERAGE);
-  }
+  for (unsigned v = 0; v < 11; ++v)
+    EXPECT_EQ(HDF5EntityGroupEnum.ToString(static_cast<EntityUnknownType>(v)), names[v]);
 }
 
 TEST_F(CommonHDF5Test, LibraryErrorsAreNotPrinted) {
