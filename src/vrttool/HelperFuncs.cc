@@ -4,6 +4,8 @@
 #include <system_error>
 
 #include "DataInOut/ParamHandling/ParamNode.hh"
+#include "DataInOut/SimInOut/gmsh/SimInputGmsh.hh"
+#include "DataInOut/SimInOut/gmsh/SimOutputGmsh.hh"
 #include "DataInOut/SimInOut/hdf5/SimInputHDF5.hh"
 #include "DataInOut/SimInOut/hdf5/SimOutputHDF5.hh"
 #include "DataInOut/SimInputRefElems.hh"
@@ -97,6 +99,8 @@ std::shared_ptr<SimInput> ConstructReader(const InputChoice& choice, const std::
   switch (choice.format) {
   case InputFormat::HDF5:
     return std::make_shared<SimInputHDF5>(fileName, settings, info);
+  case InputFormat::GMSH:
+    return std::make_shared<SimInputGmsh>(fileName, settings, info);
   case InputFormat::REFELEM:
     return std::make_shared<SimInputRefElems>(fileName, settings, info);
   default:
@@ -112,6 +116,8 @@ std::shared_ptr<SimOutput> ConstructWriter(const OutputChoice& choice, const std
   switch (choice.format) {
   case OutputFormat::HDF5:
     return std::make_shared<SimOutputHDF5>(choice.baseName, settings, info, false);
+  case OutputFormat::GMSH:
+    return std::make_shared<SimOutputGmsh>(choice.baseName, settings, info, false);
   default:
     break;
   }

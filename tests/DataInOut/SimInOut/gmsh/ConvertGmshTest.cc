@@ -29,10 +29,6 @@ protected:
   int Python(const std::string& script, const std::string& args, std::string& out) {
     return tt::RunCommand(tt::Python() + " " + tt::GmshScript(script) + " " + args + " 2>&1", &out);
   }
-  //! Skips while the program is built without the Gmsh reader and writer.
-  bool Unsupported(const std::string& out) {
-    return out.find("Gmsh files is not supported in this build") != std::string::npos;
-  }
 
   tt::TempDir dir_;
 };
@@ -41,8 +37,6 @@ TEST_F(ConvertGmshTest, SimulationFileToMshInBothFormats) {
   std::string out;
   ASSERT_EQ(Python("check_convert.py", "make " + dir_.Path().string(), out), 0) << out;
   const int binary = Tool("-m convert conv.vrt conv_bin.msh", out);
-  if (Unsupported(out))
-    GTEST_SKIP() << "the program is built without the Gmsh writer";
   ASSERT_EQ(binary, 0) << out;
   ASSERT_EQ(Tool("-m convert --formatArgs '<output><gmsh binaryFormat=\"no\"/></output>' "
                  "conv.vrt conv_ascii.msh",
@@ -61,8 +55,6 @@ TEST_F(ConvertGmshTest, GmshMeshThroughConvertKeepsOrientation) {
   const std::string mesh = tt::DataFile("gmsh/mixed2c_v22b.msh");
   std::string out;
   const int rc = Tool("-m convert " + mesh + " trip.msh", out);
-  if (Unsupported(out))
-    GTEST_SKIP() << "the program is built without the Gmsh reader and writer";
   ASSERT_EQ(rc, 0) << out;
   EXPECT_EQ(Python("check_round_trip.py", mesh + " " + dir_.File("results_gmsh/trip.msh"), out), 0)
       << out;
