@@ -13,33 +13,16 @@
 #include "General/Environment.hh"
 #include "General/Exception.hh"
 
+#include "support/ErrorMessage.hh"
+#include "support/StartupTables.hh"
+
 namespace Tessaron::Test {
-
-//! The start-up tables readers and grids use, filled once per process.
-inline void InitTables() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    SetToolEnums();
-    Elem::InitShapes();
-  });
-}
-
-//! The message of the Exception fn raises; fails the test when none.
-inline std::string ErrorOf(const std::function<void()>& fn) {
-  try {
-    fn();
-  } catch (const Exception& ex) {
-    return ex.GetMsg();
-  }
-  ADD_FAILURE() << "no Exception raised";
-  return std::string();
-}
 
 //! A finished 2-D grid: four nodes in a row, three LINE2 elements, element 1
 //! in region "left", elements 2 and 3 in "right", the named node list
 //! "even" = {2, 4}.
 inline std::unique_ptr<GridVRT> MakeLineGrid() {
-  InitTables();
+  InitStartupTables();
   auto grid = std::make_unique<GridVRT>(2, nullptr, nullptr, "default");
   const RegionIdType left = grid->RegisterRegion("left", false);
   const RegionIdType right = grid->RegisterRegion("right", false);

@@ -18,7 +18,7 @@ struct ReadElem {
 };
 
 ReadElem Read(const std::string& name) {
-  Tessaron::Test::InitTables();
+  Tessaron::Test::InitStartupTables();
   SimInputRefElems reader(name, nullptr, nullptr);
   testing::internal::CaptureStdout();
   try {
@@ -115,7 +115,7 @@ TEST(SimInputRefElemsTest, NamesThatAreNoTypeWithALayoutAreRefused) {
 }
 
 TEST(SimInputRefElemsTest, DeliversAMeshAndNoResults) {
-  Tessaron::Test::InitTables();
+  Tessaron::Test::InitStartupTables();
   SimInputRefElems reader("TRIA3.refelem", nullptr, nullptr);
   EXPECT_TRUE(reader.Supports(SimInput::MESH));
   EXPECT_FALSE(reader.Supports(SimInput::RESULTS));

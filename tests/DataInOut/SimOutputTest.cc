@@ -30,7 +30,7 @@ public:
 //! Six nodes (2 x 3), QUAD4 elements 1 and 2 in "vol", LINE2 elements 3 and
 //! 4 in the surface region "bottom", named nodes "even" = {2, 4}.
 std::unique_ptr<GridVRT> MakeGrid() {
-  Tessaron::Test::InitTables();
+  Tessaron::Test::InitStartupTables();
   auto grid = std::make_unique<GridVRT>(2, nullptr, nullptr, "default");
   const RegionIdType vol = grid->RegisterRegion("vol", false);
   const RegionIdType bottom = grid->RegisterRegion("bottom", false);

@@ -97,7 +97,7 @@ TEST(FinishInit, InvertedElementsAreReoriented) {
 }
 
 TEST(FinishInit, InvertedSecondOrderHexahedronFailsAtOnce) {
-  InitMeshTables();
+  InitStartupTables();
   // The reference HEXA27 mirrored in z: no fixed correction exists, and no
   // search over 27! arrangements is started.
   const ElemShape& shape = Elem::shapes[ET_HEXA27];

@@ -36,7 +36,7 @@ TEST(GeometryQuery, NormalOfTheBottomEdgeOfTheUnitSquare) {
 // perpendicular to the face that points away from the element, and the
 // volume point of a surface point is the same global point.
 TEST(GeometryQuery, NormalsAndSurfacePointsOfEveryFace) {
-  InitMeshTables();
+  InitStartupTables();
   const double A[3][3] = {{1.2, 0.3, 0.1}, {-0.2, 0.9, 0.25}, {0.15, -0.1, 1.1}};
   const double b[3] = {0.5, -1, 2};
   for (FEType type : {ET_QUAD4, ET_TRIA3, ET_HEXA8, ET_TET4, ET_WEDGE6, ET_PYRA5}) {

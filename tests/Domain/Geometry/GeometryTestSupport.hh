@@ -39,7 +39,7 @@ inline std::unique_ptr<TestGrid> MakeTestGrid(UInt dim, const std::vector<std::s
                                               const std::vector<std::vector<double>>& coords,
                                               const std::vector<ElemSpec>& elems,
                                               std::shared_ptr<ParamNode> info = nullptr) {
-  InitMeshTables();
+  InitStartupTables();
   auto grid = std::make_unique<TestGrid>(dim, nullptr, info, "default");
   for (const std::string& name : regions)
     grid->RegisterRegion(name, false);
@@ -75,7 +75,7 @@ inline std::unique_ptr<GridVRT> GridFromJson(const nlohmann::json& mesh, UInt di
   std::vector<std::string> regions = mesh["regions"].get<std::vector<std::string>>();
   std::vector<std::vector<double>> coords = mesh["nodes"].get<std::vector<std::vector<double>>>();
   std::vector<ElemSpec> elems;
-  InitMeshTables();
+  InitStartupTables();
   for (const auto& e : mesh["elems"]) {
     const std::string region = e["region"];
     const auto pos = std::find(regions.begin(), regions.end(), region) - regions.begin();

@@ -12,7 +12,7 @@ namespace {
 // The strip of GridNamedTest.cc: four triangles of "strip" (elements 1-4)
 // and the lines 5, 6 of "bottom" and 7 of "right".
 std::unique_ptr<GridVRT> Strip(std::shared_ptr<ParamNode> param) {
-  InitMeshTables();
+  InitStartupTables();
   auto grid = std::make_unique<GridVRT>(2, param, nullptr, "default");
   for (const char* name : {"strip", "bottom", "right"})
     grid->RegisterRegion(name, false);

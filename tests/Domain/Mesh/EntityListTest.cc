@@ -40,7 +40,7 @@ std::vector<std::string> WalkIds(EntityIterator it) {
 }
 
 TEST(EntityList, NameTablesParseAndPrint) {
-  InitMeshTables();
+  InitStartupTables();
   EXPECT_EQ(EntityListTypeEnum.GetDescription(), "EntityList::ListType");
   EXPECT_EQ(EntityListTypeEnum.Parse("surfRegion"), EntityList::SURF_ELEM_LIST);
   EXPECT_EQ(EntityListTypeEnum.ToString(EntityList::SURF_ELEM_LIST), "surfElemList");

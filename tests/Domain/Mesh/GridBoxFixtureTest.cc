@@ -17,7 +17,7 @@ using nlohmann::json;
 class GridBoxFixture : public ::testing::Test {
 protected:
   void SetUp() override {
-    InitMeshTables();
+    InitStartupTables();
     std::ifstream in(DataFile("Mesh/box_tet4.json"));
     ASSERT_TRUE(in.good());
     fixture_ = json::parse(in);

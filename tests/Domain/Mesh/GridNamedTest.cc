@@ -15,7 +15,7 @@ namespace {
 //   | \ | \ |
 //   1---2---3
 std::unique_ptr<GridVRT> Strip(std::shared_ptr<ParamNode> param = nullptr) {
-  InitMeshTables();
+  InitStartupTables();
   auto grid = std::make_unique<GridVRT>(2, param, nullptr, "default");
   for (const char* name : {"strip", "bottom", "right"})
     grid->RegisterRegion(name, false);

@@ -16,7 +16,7 @@ std::unique_ptr<GridVRT> TwoRegionGrid() {
 }
 
 TEST(GridRegistry, FreshGridHoldsOnlyTheReservedRegions) {
-  InitMeshTables();
+  InitStartupTables();
   GridVRT grid(3, nullptr, nullptr, "default");
   Enum<RegionIdType> regions = grid.GetRegionEnum();
   EXPECT_EQ(regions.GetDescription(), "Grid::region");
@@ -36,7 +36,7 @@ TEST(GridRegistry, FreshGridHoldsOnlyTheReservedRegions) {
 }
 
 TEST(GridRegistry, RegionsGetConsecutiveIdsAndUniqueNames) {
-  InitMeshTables();
+  InitStartupTables();
   GridVRT grid(3, nullptr, nullptr, "default");
   StdVector<std::string> names{"a", "b"};
   StdVector<RegionIdType> ids;
@@ -100,7 +100,7 @@ TEST(GridRegistry, AddRegionNeedsAFinishedGridAndAFreeName) {
 }
 
 TEST(GridRegistry, IsRegularFollowsTheVolumeRegionsFlags) {
-  InitMeshTables();
+  InitStartupTables();
   GridVRT grid(2, nullptr, nullptr, "default");
   grid.RegisterRegion("r", true);
   grid.AddNodes(3);

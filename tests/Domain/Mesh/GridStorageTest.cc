@@ -15,7 +15,7 @@ Vector<double> Coord(double x, double y, double z) {
 }
 
 TEST(GridStorage, NewNodesLieAtTheOriginAndNumbersAreChecked) {
-  InitMeshTables();
+  InitStartupTables();
   GridVRT grid(2, nullptr, nullptr, "default");
   grid.AddNodes(3);
   Vector<double> out;
@@ -38,7 +38,7 @@ TEST(GridStorage, NewNodesLieAtTheOriginAndNumbersAreChecked) {
 }
 
 TEST(GridStorage, TwoDimensionalGridToleratesOnlyRoundOffInZ) {
-  InitMeshTables();
+  InitStartupTables();
   GridVRT grid(2, nullptr, nullptr, "default");
   grid.AddNodes(1);
   grid.SetNodeCoordinate(1, Coord(1, 2, 1e-16));
@@ -59,7 +59,7 @@ TEST(GridStorage, TwoDimensionalGridToleratesOnlyRoundOffInZ) {
 }
 
 TEST(GridStorage, ElementDataErrors) {
-  InitMeshTables();
+  InitStartupTables();
   struct Case {
     const char* what;
     UInt dim;
@@ -103,7 +103,7 @@ TEST(GridStorage, ElementDataErrors) {
 }
 
 TEST(GridStorage, RegionKeepsOneElementDimension) {
-  InitMeshTables();
+  InitStartupTables();
   GridVRT grid(3, nullptr, nullptr, "default");
   grid.RegisterRegion("r", false);
   grid.AddNodes(5);
@@ -118,7 +118,7 @@ TEST(GridStorage, RegionKeepsOneElementDimension) {
 }
 
 TEST(GridStorage, CountsPerTypeAndDimension) {
-  InitMeshTables();
+  InitStartupTables();
   GridVRT g(3, nullptr, nullptr, "default");
   g.RegisterRegion("v", false);
   g.AddNodes(18);
@@ -344,7 +344,7 @@ TEST(GridStorage, DeletingARegionRenumbersTheRest) {
 }
 
 TEST(GridStorage, AddElemsMakesFreshRecords) {
-  InitMeshTables();
+  InitStartupTables();
   GridVRT grid(3, nullptr, nullptr, "default");
   grid.AddElems(0);
   grid.AddElems(2);

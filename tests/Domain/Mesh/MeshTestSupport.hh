@@ -14,29 +14,10 @@
 #include "General/Environment.hh"
 #include "General/Exception.hh"
 
+#include "support/ErrorMessage.hh"
+#include "support/StartupTables.hh"
+
 namespace Tessaron::Test {
-
-//! The start-up tables the grid reads: the reference shapes and the
-//! entity-list names (filled once per process, as main does).
-inline void InitMeshTables() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    SetToolEnums();
-    Elem::InitShapes();
-  });
-}
-
-//! The message of the Exception that fn raises; fails the test when it
-//! raises none.
-inline std::string ErrorOf(const std::function<void()>& fn) {
-  try {
-    fn();
-  } catch (const Exception& ex) {
-    return ex.GetMsg();
-  }
-  ADD_FAILURE() << "no Exception raised";
-  return std::string();
-}
 
 //! A grid filled as a reader fills it: regions, then nodes, then elements.
 struct ElemSpec {
@@ -48,7 +29,7 @@ struct ElemSpec {
 inline std::unique_ptr<GridVRT> MakeGrid(UInt dim, const std::vector<std::string>& regions,
                                          const std::vector<std::vector<double>>& coords,
                                          const std::vector<ElemSpec>& elems) {
-  InitMeshTables();
+  InitStartupTables();
   auto grid = std::make_unique<GridVRT>(dim, nullptr, nullptr, "default");
   for (const std::string& name : regions)
     grid->RegisterRegion(name, false);

@@ -101,7 +101,7 @@ TEST_F(GmshMeshesTest, SecondOrderPyramidsStayCompleteOnlyBesideCompleteTypes) {
 }
 
 TEST_F(GmshMeshesTest, VersionFourIsRefused) {
-  tt::InitTables();
+  tt::InitStartupTables();
   SimInputGmsh reader(File("tet1_v41.msh"), nullptr, nullptr);
   EXPECT_EQ(ErrorOf([&] { reader.InitModule(); }),
             "Gmsh input files with version 4.1 are not supported at this time!\n"

@@ -14,7 +14,7 @@ namespace Tessaron::Test {
 
 std::unique_ptr<GridVRT> ReadGmsh(const std::string& file, std::shared_ptr<ParamNode> param,
                                   bool finish) {
-  InitTables();
+  InitStartupTables();
   SimInputGmsh reader(file, param, nullptr);
   reader.InitModule();
   auto grid = std::make_unique<GridVRT>(reader.GetDim() == 3 ? 3 : 2, nullptr, nullptr,

@@ -22,7 +22,7 @@ using tt::ErrorOf;
 
 class SimInputGmshTest : public ::testing::Test {
 protected:
-  void SetUp() override { tt::InitTables(); }
+  void SetUp() override { tt::InitStartupTables(); }
 
   std::string Write(const std::string& name, const std::string& content) {
     const std::string file = dir_.File(name);

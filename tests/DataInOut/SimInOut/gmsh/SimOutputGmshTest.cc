@@ -27,7 +27,7 @@ using tt::ErrorOf;
 //! Two tetrahedra in "solid", a triangle in "skin", the named element list
 //! "pair" (both tetrahedra) and the named node list "ends" (nodes 1 and 5).
 std::unique_ptr<GridVRT> MakeGrid() {
-  tt::InitTables();
+  tt::InitStartupTables();
   auto grid = std::make_unique<GridVRT>(3, nullptr, nullptr, "default");
   const RegionIdType solid = grid->RegisterRegion("solid", false);
   const RegionIdType skin = grid->RegisterRegion("skin", false);

@@ -18,30 +18,14 @@
 #include "General/Exception.hh"
 #include "support/TestSupport.hh"
 
+#include "support/ErrorMessage.hh"
+#include "support/StartupTables.hh"
+
 namespace Tessaron::Test {
 
 //! Folder of the fixture scripts (make_fixtures.py, check_layout.py, ...).
 inline std::string Hdf5ScriptDir() {
   return std::filesystem::path(__FILE__).parent_path().string();
-}
-
-inline void InitHdf5Tables() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    SetToolEnums();
-    Elem::InitShapes();
-  });
-}
-
-//! The message of the Exception fn raises; fails the test when none.
-inline std::string ErrorOf(const std::function<void()>& fn) {
-  try {
-    fn();
-  } catch (const Exception& ex) {
-    return ex.GetMsg();
-  }
-  ADD_FAILURE() << "no Exception raised";
-  return std::string();
 }
 
 //! Runs a python script of the fixture folder; returns its output, fails
@@ -73,7 +57,7 @@ struct OpenedFile {
 
 inline OpenedFile OpenFile(const std::string& path,
                            std::shared_ptr<ParamNode> settings = nullptr) {
-  InitHdf5Tables();
+  InitStartupTables();
   OpenedFile f;
   f.reader = std::make_shared<SimInputHDF5>(path, settings ? settings : ReaderSettings(), nullptr);
   f.reader->InitModule();

@@ -24,7 +24,7 @@ public:
 
   void Run(const std::string& stage) {
     if (stage == "open") {
-      Tessaron::Test::InitHdf5Tables();
+      Tessaron::Test::InitStartupTables();
       reader_ = std::make_shared<SimInputHDF5>(file_, Tessaron::Test::ReaderSettings(), nullptr);
       reader_->InitModule();
     } else if (stage == "mesh") {

@@ -254,7 +254,7 @@ TEST_F(SimInputHDF5Test, FilesWithoutResultsReportNoSequenceSteps) {
 }
 
 TEST_F(SimInputHDF5Test, OpeningNormalisesTheNameAndAddsTheExtension) {
-  Tessaron::Test::InitHdf5Tables();
+  Tessaron::Test::InitStartupTables();
   const std::string base = File("quad4_mesh");
   SimInputHDF5 reader(dir_->Path().string() + "/./sub/../quad4_mesh", nullptr, nullptr);
   std::filesystem::create_directories(dir_->Path() / "sub");
@@ -314,7 +314,7 @@ TEST_F(SimInputHDF5Test, ElementsOfNoSelectedRegionHaveNoRegion) {
 }
 
 TEST_F(SimInputHDF5Test, ReadingIntoAFilledGridRenumbersAndKeepsOnlySelectedEntities) {
-  Tessaron::Test::InitHdf5Tables();
+  Tessaron::Test::InitStartupTables();
   const json& mesh = Expected("quad4_results.vrt")["mesh"];
   auto grid = std::make_unique<GridVRT>(2, nullptr, nullptr, "default");
   grid->AddNodes(2); // two nodes before the file's
@@ -421,7 +421,7 @@ TEST_F(SimInputHDF5Test, ScaleFactorScalesThePlaneCoordinates) {
 TEST_F(SimInputHDF5Test, GenerateRegionNodesFailsAfterTheGridIsFilled) {
   auto settings = Tessaron::Test::ReaderSettings();
   Tessaron::Test::SetChild(settings, "generateRegionNodes", "yes");
-  Tessaron::Test::InitHdf5Tables();
+  Tessaron::Test::InitStartupTables();
   SimInputHDF5 reader(File("quad4_mesh.vrt"), settings, nullptr);
   reader.InitModule();
   GridVRT grid(2, nullptr, nullptr, "default");
@@ -545,7 +545,7 @@ TEST_F(SimInputHDF5Test, EdgeCasesOfStepsAndDescriptions) {
 TEST_F(SimInputHDF5Test, ParameterFileFromTheDatabase) {
   Tessaron::Test::RunScript("mutate_fixture.py '" + File("quad4_results.vrt") + "' '" +
                             File("with_db.vrt") + "' database");
-  Tessaron::Test::InitHdf5Tables();
+  Tessaron::Test::InitStartupTables();
   SimInputHDF5 reader(File("with_db.vrt"), nullptr, nullptr);
   reader.InitModule();
   std::string text = "unchanged";

@@ -28,7 +28,7 @@ namespace fs = std::filesystem;
 //! the surface region "edge"; named nodes "corner" = {9, 1}; named elements
 //! "tris" = {3, 4}.
 std::unique_ptr<GridVRT> MakeGrid() {
-  Tessaron::Test::InitHdf5Tables();
+  Tessaron::Test::InitStartupTables();
   auto grid = std::make_unique<GridVRT>(2, nullptr, nullptr, "default");
   const RegionIdType plate = grid->RegisterRegion("plate", false);
   const RegionIdType tri = grid->RegisterRegion("tri", false);
@@ -425,7 +425,7 @@ TEST(SimOutputHDF5Test, ExternalStepFilesWithAnotherExtension) {
 TEST(SimOutputHDF5Test, CompressionOnlyFromSixtyFourKilobytes) {
   // 2731 nodes take 65544 bytes of coordinates; the layout checker asserts
   // the size rule for every numeric dataset at the level written.
-  Tessaron::Test::InitHdf5Tables();
+  Tessaron::Test::InitStartupTables();
   for (int level : {0, 1, 6}) {
     SCOPED_TRACE(level);
     Tessaron::Test::TempDir dir;
@@ -558,7 +558,7 @@ TEST(SimOutputHDF5Test, RestartContinuesTheStepListsOfAnExistingFile) {
 
 TEST(SimOutputHDF5Test, NodeValuesOfALinearisedRegionAreThoseOfItsCornerNodes) {
   // Two QUAD8 elements side by side: nodes 1..6 are corners, 7..13 mid-side.
-  Tessaron::Test::InitHdf5Tables();
+  Tessaron::Test::InitStartupTables();
   Tessaron::Test::TempDir dir;
   GridVRT grid(2, nullptr, nullptr, "default");
   const RegionIdType q = grid.RegisterRegion("q", false);
@@ -618,7 +618,7 @@ TEST(SimOutputHDF5Test, NodeValuesOfALinearisedRegionAreThoseOfItsCornerNodes) {
 }
 
 TEST(SimOutputHDF5Test, DefaultFolderAndAMeshWithoutElements) {
-  Tessaron::Test::InitHdf5Tables();
+  Tessaron::Test::InitStartupTables();
   {
     SimOutputHDF5 writer("B", nullptr, nullptr, false);
     EXPECT_EQ(writer.GetFilePath(), "results_hdf5/B.vrt");
