@@ -3,6 +3,7 @@
 #include <cmath>
 #include <ostream>
 
+#include "DataInOut/SimInOut/gmsh/SimOutputGmsh.hh"
 #include "DataInOut/SimInOut/hdf5/SimOutputHDF5.hh"
 #include "Domain/Results/Result.hh"
 #include "General/Exception.hh"
@@ -132,6 +133,8 @@ UInt NumValues(BaseResult& result) { return result.GetSingleVector()->GetSize();
 std::string WrittenFile(const SimOutput& writer, const std::string& fileName) {
   if (const auto* hdf5 = dynamic_cast<const SimOutputHDF5*>(&writer))
     return hdf5->GetFilePath();
+  if (const auto* gmsh = dynamic_cast<const SimOutputGmsh*>(&writer))
+    return gmsh->GetFilePath();
   return fileName;
 }
 

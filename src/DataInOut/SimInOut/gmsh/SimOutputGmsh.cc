@@ -63,13 +63,17 @@ SimOutputGmsh::~SimOutputGmsh() {
   stepResults_.clear();
 }
 
-std::string SimOutputGmsh::FilePath() const { return (dirName / (fileName + ".msh")).string(); }
+std::string SimOutputGmsh::GetFilePath() const { return (dirName / (fileName + ".msh")).string(); }
 
 std::unique_ptr<std::ofstream> SimOutputGmsh::OpenFile(const std::string& name, bool append) {
   std::ios::openmode mode = std::ios::out | (append ? std::ios::app : std::ios::trunc);
   if (!isAscii_)
     mode |= std::ios::binary;
-  auto file = std::make_unique<std::ofstream>((dirName / name).string(), mode);
+  const std::filesystem::path path = dirName / name;
+  // An output name with folders gets them below the output folder.
+  std::error_code ignored;
+  std::filesystem::create_directories(path.parent_path(), ignored);
+  auto file = std::make_unique<std::ofstream>(path.string(), mode);
   if (!file->is_open()) {
     if (append)
       RaiseError("Could not open file " << name << " for appending Gmsh output");
@@ -85,7 +89,7 @@ void SimOutputGmsh::CloseFile() {
   const bool failed = outFile_->fail();
   outFile_.reset();
   if (failed)
-    RaiseError("Could not write Gmsh output " << fileName << ".msh (" << FilePath() << ")");
+    RaiseError("Could not write Gmsh output " << fileName << ".msh (" << GetFilePath() << ")");
 }
 
 void SimOutputGmsh::Init(Grid* grid, bool gridOnly) {
@@ -178,7 +182,7 @@ void SimOutputGmsh::WriteMesh(bool close) {
   WriteElements();
   out.flush();
   if (!out.good())
-    RaiseError("Could not write Gmsh output " << fileName << ".msh (" << FilePath() << ")");
+    RaiseError("Could not write Gmsh output " << fileName << ".msh (" << GetFilePath() << ")");
   if (close)
     CloseFile();
 }
@@ -351,7 +355,7 @@ void SimOutputGmsh::WriteData(const Vector<double>& values, const StdVector<std:
   out << "$End" << kind << "\n";
   out.flush();
   if (!out.good())
-    RaiseError("Could not write Gmsh output " << fileName << ".msh (" << FilePath() << ")");
+    RaiseError("Could not write Gmsh output " << fileName << ".msh (" << GetFilePath() << ")");
 }
 
 void SimOutputGmsh::WriteComplexData(const Vector<std::complex<double>>& values,

@@ -35,6 +35,9 @@ public:
   void FinishMultiSequenceStep() override;
   void Finalize() override;
 
+  //! The file the writer writes: the output folder, the base name and ".msh".
+  std::string GetFilePath() const;
+
 private:
   std::unique_ptr<std::ofstream> OpenFile(const std::string& name, bool append);
   void WriteMesh(bool close);
@@ -48,7 +51,6 @@ private:
   void WriteInt(std::int32_t value);
   void WriteDouble(double value);
   void CloseFile();
-  std::string FilePath() const;
   //! Common dimension of the given elements (1000 without elements).
   UInt PhysicalDim(const StdVector<Elem*>& elems) const;
 

@@ -1,6 +1,7 @@
 // The program's convert mode from and to Gmsh files: an HDF5 simulation file
 // with a real vector and a complex result to .msh, ASCII and binary, opened
 // in gmsh; a gmsh mesh through convert and back into gmsh.
+#include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -56,8 +57,20 @@ TEST_F(ConvertGmshTest, GmshMeshThroughConvertKeepsOrientation) {
   std::string out;
   const int rc = Tool("-m convert " + mesh + " trip.msh", out);
   ASSERT_EQ(rc, 0) << out;
+  EXPECT_NE(out.find("Output successfully written to results_gmsh/trip.msh\n"), std::string::npos)
+      << out;
   EXPECT_EQ(Python("check_round_trip.py", mesh + " " + dir_.File("results_gmsh/trip.msh"), out), 0)
       << out;
+}
+
+TEST_F(ConvertGmshTest, OutputNameWithFoldersCreatesThem) {
+  std::string out;
+  ASSERT_EQ(Tool("-m convert " + tt::DataFile("gmsh/mixed2c_v22b.msh") + " deep/er/trip.msh", out), 0)
+      << out;
+  EXPECT_NE(out.find("Output successfully written to results_gmsh/deep/er/trip.msh\n"),
+            std::string::npos)
+      << out;
+  EXPECT_TRUE(std::filesystem::exists(dir_.File("results_gmsh/deep/er/trip.msh")));
 }
 
 #endif
