@@ -23,19 +23,11 @@ struct HolderPair {
 };
 
 void CheckSteps(const ResultInfo& partner, const StepValueMap& test, const StepValueMap& ref) {
-  if (test.size() != ref.size())
-    RaiseError("Result '" << partner.resultName << "' has " << test.size()
-                          << " step(s) but the reference has " << ref.size()
-                          << DescribeMissingStep(test, ref));
-  for (auto t = test.begin(), r = ref.begin(); t != test.end(); ++t, ++r) {
-    if (t->first != r->first)
-      RaiseError("Encountered different result steps for result "
-                 << partner.resultName << DescribeMissingStep(test, ref));
-    if (StepValuesDiffer(t->second, r->second))
-      RaiseError("For step " << r->first << " the step values differs by "
-                             << 100.0 * std::abs(t->second - r->second) / std::abs(t->second)
-                             << "%: " << "ref=" << r->second << " test=" << t->second);
-  }
+  CheckSameSteps(partner, test, ref, [](UInt step, double t, double r) {
+    RaiseError("For step " << step << " the step values differs by "
+                           << 100.0 * std::abs(t - r) / std::abs(t) << "%: "
+                           << "ref=" << r << " test=" << t);
+  });
 }
 
 bool IsEigenAnalysis(BasePDEEnums::AnalysisType type) {

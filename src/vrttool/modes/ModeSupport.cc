@@ -130,6 +130,21 @@ bool ContainsNaN(BaseResult& result) {
 
 UInt NumValues(BaseResult& result) { return result.GetSingleVector()->GetSize(); }
 
+void CheckSameSteps(const ResultInfo& partner, const StepValueMap& test, const StepValueMap& ref,
+                    const std::function<void(UInt step, double t, double r)>& valuesDiffer) {
+  if (test.size() != ref.size())
+    RaiseError("Result '" << partner.resultName << "' has " << test.size()
+                          << " step(s) but the reference has " << ref.size()
+                          << DescribeMissingStep(test, ref));
+  for (auto t = test.begin(), r = ref.begin(); t != test.end(); ++t, ++r) {
+    if (t->first != r->first)
+      RaiseError("Encountered different result steps for result "
+                 << partner.resultName << DescribeMissingStep(test, ref));
+    if (StepValuesDiffer(t->second, r->second))
+      valuesDiffer(r->first, t->second, r->second);
+  }
+}
+
 std::string WrittenFile(const SimOutput& writer, const std::string& fileName) {
   if (const auto* hdf5 = dynamic_cast<const SimOutputHDF5*>(&writer))
     return hdf5->GetFilePath();

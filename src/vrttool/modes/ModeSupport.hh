@@ -1,6 +1,7 @@
 #ifndef TESSARON_VRTTOOL_MODES_MODESUPPORT_HH
 #define TESSARON_VRTTOOL_MODES_MODESUPPORT_HH
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -54,6 +55,12 @@ bool StepValuesDiffer(double t, double r);
 //! first such step, else the same for the first step only the file under
 //! test has; empty when both list the same steps.
 std::string DescribeMissingStep(const StepValueMap& test, const StepValueMap& ref);
+
+//! The step maps of a result (named by partner) and of its reference must
+//! list the same steps; valuesDiffer is called (and is expected to raise)
+//! for the first step whose values differ (StepValuesDiffer).
+void CheckSameSteps(const ResultInfo& partner, const StepValueMap& test, const StepValueMap& ref,
+                    const std::function<void(UInt step, double t, double r)>& valuesDiffer);
 
 //! Whether a real or complex result holds a value that is not a number.
 bool ContainsNaN(BaseResult& result);

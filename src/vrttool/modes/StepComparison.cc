@@ -60,21 +60,12 @@ void CheckLimits(std::unique_ptr<GridVRT>& grid) {
 //! The step maps of a result and its partner must list the same steps with
 //! the same values.
 void CheckSteps(const ResultInfo& partner, const StepValueMap& test, const StepValueMap& ref) {
-  if (test.size() != ref.size())
-    RaiseError("Result '" << partner.resultName << "' has " << test.size()
-                          << " step(s) but the reference has " << ref.size()
-                          << DescribeMissingStep(test, ref));
-  for (auto t = test.begin(), r = ref.begin(); t != test.end(); ++t, ++r) {
-    if (t->first != r->first)
-      RaiseError("Encountered different result steps for result "
-                 << partner.resultName << DescribeMissingStep(test, ref));
-    if (StepValuesDiffer(t->second, r->second))
-      RaiseError("Time / Frequency values of step "
-                 << r->first << " differ by "
-                 << 100.0 * std::abs(t->second - r->second) / std::abs(t->second) << " %:\n"
-                 << "\treference value: " << r->second << " s / Hz\n\tcompared value:  "
-                 << t->second << " s / Hz" << std::endl);
-  }
+  CheckSameSteps(partner, test, ref, [](UInt step, double t, double r) {
+    RaiseError("Time / Frequency values of step "
+               << step << " differ by " << 100.0 * std::abs(t - r) / std::abs(t) << " %:\n"
+               << "\treference value: " << r << " s / Hz\n\tcompared value:  " << t << " s / Hz"
+               << std::endl);
+  });
 }
 
 //! Every value of the two files must be comparable: the same number of
