@@ -144,11 +144,24 @@ void GridVRT::GetNodeCoordinates(StdVector<Vector<double>>& coords, const StdVec
 
 void GridVRT::GetNodeCoordMatrix(Matrix<double>& coords, const StdVector<UInt>& nodes,
                                  bool updated) const {
-  coords.Resize(dim_, nodes.GetSize());
-  for (UInt i = 0; i < nodes.GetSize(); ++i) {
-    CheckNodeForQuery(nodes[i]);
+  const UInt n = nodes.GetSize();
+  coords.Resize(dim_, n);
+  const bool withOffsets = updated && HasNodeOffsets();
+  for (UInt i = 0; i < n; ++i) {
+    const UInt node = nodes[i];
+    if (node == 0 || node > numNodes_)
+      CheckNodeForQuery(node);
+    // The same entries as CoordEntry, with the sizes looked up once per node.
+    const Vector<double>& stored = nodeCoords_[node - 1];
+    const UInt length = stored.GetSize();
     for (UInt d = 0; d < dim_; ++d)
-      coords[d][i] = CoordEntry(nodes[i], d, updated);
+      coords[d][i] = d < length ? stored[d] : 0.0;
+    if (withOffsets) {
+      const Vector<double>& offset = nodeOffsets_[node - 1];
+      const UInt offsetLength = offset.GetSize();
+      for (UInt d = 0; d < dim_ && d < offsetLength; ++d)
+        coords[d][i] += offset[d];
+    }
   }
 }
 

@@ -15,22 +15,45 @@ namespace Tessaron {
 
 namespace {
 
-//! Elements and node numbers gathered per region, ordered by region id.
+//! Elements gathered per region, ordered by region id, and the distinct
+//! node counts of the regions.
 template <class ELEMPTR>
 struct RegionGather {
   std::map<RegionIdType, StdVector<ELEMPTR>> elems;
-  std::map<RegionIdType, std::vector<UInt>> nodes;
+  //! Largest node number met, so that the marks cover every number.
+  UInt maxNode = 0;
+  //! Per node number: the stamp of the last region that counted it.
+  std::vector<UInt> marks;
+  UInt stamp = 0;
+
+  //! The list of the region last added to: neighbouring elements mostly
+  //! share their region.
+  StdVector<ELEMPTR>* lastList = nullptr;
+  RegionIdType lastRegion = 0;
 
   void Add(ELEMPTR elem) {
-    elems[elem->regionId].Push_back(elem);
-    auto& list = nodes[elem->regionId];
-    list.insert(list.end(), elem->connect.begin(), elem->connect.end());
+    if (lastList == nullptr || elem->regionId != lastRegion) {
+      lastList = &elems[elem->regionId];
+      lastRegion = elem->regionId;
+    }
+    lastList->Push_back(elem);
+    for (UInt node : elem->connect)
+      maxNode = std::max(maxNode, node);
   }
 
-  UInt NumDistinctNodes(RegionIdType region) {
-    auto& list = nodes[region];
-    std::sort(list.begin(), list.end());
-    return static_cast<UInt>(std::unique(list.begin(), list.end()) - list.begin());
+  //! One pass over the region's connectivity: a node counts when first met.
+  UInt NumDistinctNodes(const StdVector<ELEMPTR>& regionElems) {
+    if (marks.empty())
+      marks.assign(static_cast<std::size_t>(maxNode) + 1, 0);
+    ++stamp;
+    UInt count = 0;
+    for (const ELEMPTR elem : regionElems)
+      for (UInt node : elem->connect)
+        if (marks[node] != stamp) {
+          marks[node] = stamp;
+          ++count;
+        }
+    return count;
   }
 };
 
@@ -54,17 +77,30 @@ void GridVRT::FinishInit() {
   std::map<RegionIdType, UInt> regionDims;
   StdVector<Elem*> candidates;
   RegionGather<Elem*> volumes;
+  // Lookups of the type and region last met, kept across elements.
+  const ElemShape* shapeOfType = nullptr;
+  FEType lastType = ET_UNDEF;
+  UInt* dimOfRegion = nullptr;
+  RegionIdType lastRegion = NO_REGION;
   for (UInt i = 0; i < numElems_; ++i) {
     Elem* elem = elems_[i];
     // SetElemRegion does not check: a region id must name a registered region.
     if (elem->regionId < NO_REGION || elem->regionId >= static_cast<RegionIdType>(regionData_.GetSize()))
       RaiseError("Element #" << elem->elemNum << " has the region id " << elem->regionId
                  << ", but the grid has " << regionData_.GetSize() << " regions");
-    const ElemShape& shape = Elem::shapes[elem->type];
+    if (shapeOfType == nullptr || elem->type != lastType) {
+      shapeOfType = &Elem::shapes[elem->type];
+      lastType = elem->type;
+    }
+    const ElemShape& shape = *shapeOfType;
     maxNodesPerElem_ = std::max(maxNodesPerElem_, shape.numNodes);
     if (designRegion != NO_REGION && designFlags[elem->elemNum])
       elem->regionId = designRegion;
-    UInt& regionDim = regionDims[elem->regionId];
+    if (dimOfRegion == nullptr || elem->regionId != lastRegion) {
+      dimOfRegion = &regionDims[elem->regionId];
+      lastRegion = elem->regionId;
+    }
+    UInt& regionDim = *dimOfRegion;
     if (regionDim == 0)
       regionDim = shape.dim;
     else if (elem->regionId != NO_REGION && shape.dim != regionDim)
@@ -85,7 +121,7 @@ void GridVRT::FinishInit() {
     data.listIndex = static_cast<int>(volRegionIds_.GetSize());
     volRegionElems_.Push_back(entry.second);
     volRegionIds_.Push_back(entry.first);
-    numVolRegionNodes_.Push_back(volumes.NumDistinctNodes(entry.first));
+    numVolRegionNodes_.Push_back(volumes.NumDistinctNodes(entry.second));
   }
 
   StdVector<SurfElem*> surfElems;
@@ -103,7 +139,7 @@ void GridVRT::FinishInit() {
     data.listIndex = static_cast<int>(surfRegionIds_.GetSize());
     surfRegionElems_.Push_back(entry.second);
     surfRegionIds_.Push_back(entry.first);
-    numSurfRegionNodes_.Push_back(surfaces.NumDistinctNodes(entry.first));
+    numSurfRegionNodes_.Push_back(surfaces.NumDistinctNodes(entry.second));
   }
 
   if (regionData_.GetSize() > 0 &&
@@ -140,6 +176,10 @@ void GridVRT::FinishInit() {
 
 void GridVRT::MapSurfElemsToVolElems(const StdVector<Elem*>& candidates,
                                      StdVector<SurfElem*>& surfElems) {
+  surfElems.Resize(candidates.GetSize());
+  // Without surface candidates the volume index has no use.
+  if (candidates.GetSize() == 0)
+    return;
   // Volume elements per node (index node − 1), in region list order.
   std::vector<std::vector<UInt>> elemsOfNode(numNodes_);
   for (const auto& list : volRegionElems_)
@@ -147,7 +187,6 @@ void GridVRT::MapSurfElemsToVolElems(const StdVector<Elem*>& candidates,
       for (UInt node : elem->connect)
         elemsOfNode[node - 1].push_back(elem->elemNum);
 
-  surfElems.Resize(candidates.GetSize());
   for (UInt i = 0; i < candidates.GetSize(); ++i) {
     Elem* old = candidates[i];
     SurfElem* surf = new SurfElem();

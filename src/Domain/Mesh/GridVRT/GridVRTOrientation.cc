@@ -18,10 +18,10 @@ namespace {
 //! its cost grows with the factorial of the node count.
 constexpr UInt maxNodesForSearch = 8;
 
-double MidPointDet(ElemShapeMap& map, Elem* elem, const ElemShape& shape) {
+//! jac is scratch storage, reused across elements.
+double MidPointDet(ElemShapeMap& map, Elem* elem, const LocPoint& midPoint, Matrix<double>& jac) {
   map.SetElem(elem, false);
-  Matrix<double> jac;
-  return map.CalcJ(jac, LocPoint(shape.midPointCoord), false);
+  return map.CalcJ(jac, midPoint, false);
 }
 
 std::string ElemNumberList(const std::set<UInt>& numbers) {
@@ -49,6 +49,10 @@ void GridVRT::ReorientElems(RegionIdType region) {
 
   std::set<UInt> corrected, uncorrected;
   std::shared_ptr<ElemShapeMap> map;
+  Matrix<double> jac;
+  // Reference midpoint of the type last met.
+  LocPoint midPoint;
+  FEType midPointType = ET_UNDEF;
   for (Elem* elem : elems) {
     // Types without a reference element (points, polygons, polyhedra) have
     // no Jacobian to test.
@@ -56,10 +60,13 @@ void GridVRT::ReorientElems(RegionIdType region) {
     if (shapeIt == Elem::shapes.end() || elem->type == ET_POINT || elem->type == ET_UNDEF ||
         elem->type == ET_POLYGON || elem->type == ET_POLYHEDRON)
       continue;
-    const ElemShape& shape = shapeIt->second;
     if (!map)
       map = GetElemShapeMap(elem, false);
-    if (!(MidPointDet(*map, elem, shape) < 0.0))
+    if (elem->type != midPointType) {
+      midPoint = LocPoint(shapeIt->second.midPointCoord);
+      midPointType = elem->type;
+    }
+    if (!(MidPointDet(*map, elem, midPoint, jac) < 0.0))
       continue;
 
     bool fixed = false;
@@ -71,7 +78,7 @@ void GridVRT::ReorientElems(RegionIdType region) {
     }
     if (fixed) {
       // A fixed swap that leaves the element inverted has not repaired it.
-      if (MidPointDet(*map, elem, shape) < 0.0)
+      if (MidPointDet(*map, elem, midPoint, jac) < 0.0)
         uncorrected.insert(elem->elemNum);
       else
         corrected.insert(elem->elemNum);
@@ -85,7 +92,7 @@ void GridVRT::ReorientElems(RegionIdType region) {
                  "Recheck the mesh!");
     StdVector<UInt>& connect = elem->connect;
     while (true) {
-      if (MidPointDet(*map, elem, shape) > 0.0) {
+      if (MidPointDet(*map, elem, midPoint, jac) > 0.0) {
         corrected.insert(elem->elemNum);
         break;
       }

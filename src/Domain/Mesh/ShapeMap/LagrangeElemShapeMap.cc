@@ -68,10 +68,18 @@ LagrangeElemShapeMap::LagrangeElemShapeMap(const Grid* grid) : ElemShapeMap(grid
 void LagrangeElemShapeMap::SetElem(const Elem* elem, bool updatedGeo) {
   ElemShapeMap::SetElem(elem, updatedGeo);
   grid_->GetNodeCoordMatrix(coords_, elem->connect, updatedGeo);
-  refElem_ = elemStore_->GetElem(elem->type);
-  h1Elem_ = dynamic_cast<FeH1*>(refElem_);
-  auto shape = Elem::shapes.find(elem->type);
-  shape_ = shape != Elem::shapes.end() ? &shape->second : nullptr;
+  // Consecutive elements mostly share their type: the cast and the shape
+  // lookup are redone only when the reference element or the type changes.
+  BaseFE* refElem = elemStore_->GetElem(elem->type);
+  if (refElem != refElem_ || h1Elem_ == nullptr) {
+    refElem_ = refElem;
+    h1Elem_ = dynamic_cast<FeH1*>(refElem_);
+  }
+  if (shape_ == nullptr || elem->type != shapeType_) {
+    auto shape = Elem::shapes.find(elem->type);
+    shape_ = shape != Elem::shapes.end() ? &shape->second : nullptr;
+    shapeType_ = elem->type;
+  }
   // Evaluations index the coordinate columns by shape function.
   if (refElem_ != nullptr && coords_.GetNumCols() < refElem_->GetNumFncs())
     RaiseError("Element #" << elem->elemNum << " of type " << FETypeEnum.ToString(elem->type)

@@ -76,6 +76,8 @@ private:
   FeH1* h1Elem_ = nullptr;
   Matrix<double> coords_;
   const ElemShape* shape_ = nullptr;
+  //! The type shape_ was looked up for.
+  FEType shapeType_ = ET_UNDEF;
   std::shared_ptr<IntScheme> intScheme_;
   FeTypeElemStore* elemStore_ = nullptr;
   mutable Matrix<double> derivWork_;
