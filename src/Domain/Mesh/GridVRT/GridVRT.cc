@@ -40,17 +40,25 @@ void GridVRT::AddNodes(UInt count) {
 #pragma omp critical(gridNodes)
   {
     const UInt total = numNodes_ + count;
-    nodeCoords_.Resize(total);
-    for (UInt i = numNodes_; i < total; ++i)
-      nodeCoords_[i] = Vector<double>(dim_, 0.0);
-    // Existing offsets keep one entry per node.
-    if (HasNodeOffsets()) {
-      nodeOffsets_.Resize(total);
-      for (UInt i = numNodes_; i < total; ++i)
-        nodeOffsets_[i] = Vector<double>(dim_, 0.0);
-    }
+    // New nodes lie at the origin; existing offsets keep one entry per node.
+    coordValues_.resize(std::size_t(total) * coordStride_, 0.0);
+    if (HasNodeOffsets())
+      offsetValues_.resize(std::size_t(total) * dim_, 0.0);
     numNodes_ = total;
   }
+}
+
+void GridVRT::AppendNode(const Vector<double>& coord) {
+  const UInt length = coord.GetSize();
+  for (UInt d = 0; d < coordStride_; ++d)
+    coordValues_.push_back(d < length ? coord[d] : 0.0);
+  ++numNodes_;
+  // The stored length is returned by the queries: keep the whole vector
+  // when it differs from the grid dimension.
+  if (length != dim_)
+    oddCoords_[numNodes_] = coord;
+  if (HasNodeOffsets())
+    offsetValues_.resize(std::size_t(numNodes_) * dim_, 0.0);
 }
 
 void GridVRT::AddNodes(const StdVector<Vector<double>>& coords, StdVector<UInt>& nodeNums) {
@@ -60,11 +68,8 @@ void GridVRT::AddNodes(const StdVector<Vector<double>>& coords, StdVector<UInt>&
   {
     nodeNums.Resize(coords.GetSize());
     for (UInt i = 0; i < coords.GetSize(); ++i) {
-      nodeCoords_.Push_back(coords[i]);
-      ++numNodes_;
+      AppendNode(coords[i]);
       nodeNums[i] = numNodes_;
-      if (HasNodeOffsets())
-        nodeOffsets_.Push_back(Vector<double>(dim_, 0.0));
     }
   }
 }
@@ -76,11 +81,8 @@ void GridVRT::AddNode(const Vector<double>& coord, UInt& nodeNum) {
     RaiseError("Node to be added has wrong dimension!");
 #pragma omp critical(gridNodes)
   {
-    nodeCoords_.Push_back(coord);
-    ++numNodes_;
+    AppendNode(coord);
     nodeNum = numNodes_;
-    if (HasNodeOffsets())
-      nodeOffsets_.Push_back(Vector<double>(dim_, 0.0));
   }
 }
 
@@ -95,8 +97,19 @@ void GridVRT::SetNodeCoordinate(UInt node, const Vector<double>& coord) {
     RaiseError("GridVRT: Dimension of grid is 2D. But you wanted to set the 3D coordinate ("
                << coord[0] << ", " << coord[1] << ", " << coord[2] << ") for node number "
                << node);
-  Vector<double>& target = nodeCoords_[node - 1];
-  for (UInt d = 0; d < dim_; ++d)
+  // A node stored with fewer entries than the dimension keeps its length.
+  UInt length = dim_;
+  if (!oddCoords_.empty()) {
+    const auto it = oddCoords_.find(node);
+    if (it != oddCoords_.end()) {
+      Vector<double>& target = it->second;
+      length = std::min(dim_, target.GetSize());
+      for (UInt d = 0; d < length; ++d)
+        target[d] = coord[d];
+    }
+  }
+  double* target = &coordValues_[std::size_t(node - 1) * coordStride_];
+  for (UInt d = 0; d < length && d < coordStride_; ++d)
     target[d] = coord[d];
 }
 
@@ -108,21 +121,28 @@ void GridVRT::CheckNodeForQuery(UInt node) const {
 }
 
 double GridVRT::CoordEntry(UInt node, UInt d, bool updated) const {
-  // Nodes added to a finished grid keep the length they were given (2 or 3).
-  const Vector<double>& stored = nodeCoords_[node - 1];
-  double value = d < stored.GetSize() ? stored[d] : 0.0;
-  if (updated && HasNodeOffsets() && d < nodeOffsets_[node - 1].GetSize())
-    value += nodeOffsets_[node - 1][d];
+  // Entries beyond a node's stored length are kept as 0.
+  double value = d < coordStride_ ? coordValues_[std::size_t(node - 1) * coordStride_ + d] : 0.0;
+  if (updated && HasNodeOffsets() && d < dim_)
+    value += offsetValues_[std::size_t(node - 1) * dim_ + d];
   return value;
 }
 
 void GridVRT::GetNodeCoordinate(Vector<double>& coord, UInt node, bool updated) const {
   CheckNodeForQuery(node);
-  coord = nodeCoords_[node - 1];
+  const auto odd = oddCoords_.empty() ? oddCoords_.end() : oddCoords_.find(node);
+  if (odd != oddCoords_.end()) {
+    coord = odd->second;
+  } else {
+    coord.Resize(dim_);
+    const double* stored = &coordValues_[std::size_t(node - 1) * coordStride_];
+    for (UInt d = 0; d < dim_; ++d)
+      coord[d] = d < coordStride_ ? stored[d] : 0.0;
+  }
   if (updated && HasNodeOffsets()) {
     // A node added with three coordinates to a 2-D grid has a 2-entry offset.
-    const Vector<double>& offset = nodeOffsets_[node - 1];
-    for (UInt d = 0; d < coord.GetSize() && d < offset.GetSize(); ++d)
+    const double* offset = &offsetValues_[std::size_t(node - 1) * dim_];
+    for (UInt d = 0; d < coord.GetSize() && d < dim_; ++d)
       coord[d] += offset[d];
   }
 }
@@ -151,15 +171,13 @@ void GridVRT::GetNodeCoordMatrix(Matrix<double>& coords, const StdVector<UInt>& 
     const UInt node = nodes[i];
     if (node == 0 || node > numNodes_)
       CheckNodeForQuery(node);
-    // The same entries as CoordEntry, with the sizes looked up once per node.
-    const Vector<double>& stored = nodeCoords_[node - 1];
-    const UInt length = stored.GetSize();
+    // The same entries as CoordEntry, read straight from the flat arrays.
+    const double* stored = &coordValues_[std::size_t(node - 1) * coordStride_];
     for (UInt d = 0; d < dim_; ++d)
-      coords[d][i] = d < length ? stored[d] : 0.0;
+      coords[d][i] = d < coordStride_ ? stored[d] : 0.0;
     if (withOffsets) {
-      const Vector<double>& offset = nodeOffsets_[node - 1];
-      const UInt offsetLength = offset.GetSize();
-      for (UInt d = 0; d < dim_ && d < offsetLength; ++d)
+      const double* offset = &offsetValues_[std::size_t(node - 1) * dim_];
+      for (UInt d = 0; d < dim_; ++d)
         coords[d][i] += offset[d];
     }
   }
@@ -176,14 +194,11 @@ void GridVRT::SetNodeOffsets(const StdVector<UInt>& nodes, const Vector<double>&
       RaiseError("GridVRT: There are only " << numNodes_
                  << " nodes in the grid. You wanted to set an offset for node number "
                  << nodes[i]);
-  if (!HasNodeOffsets()) {
-    nodeOffsets_.Resize(nodeCoords_.GetSize());
-    for (UInt i = 0; i < nodeOffsets_.GetSize(); ++i)
-      nodeOffsets_[i] = Vector<double>(dim_, 0.0);
-  }
+  if (!HasNodeOffsets())
+    offsetValues_.assign(std::size_t(numNodes_) * dim_, 0.0);
   for (UInt i = 0; i < nodes.GetSize(); ++i)
     for (UInt d = 0; d < dim_; ++d)
-      nodeOffsets_[nodes[i] - 1][d] = values[i * dim_ + d];
+      offsetValues_[std::size_t(nodes[i] - 1) * dim_ + d] = values[i * dim_ + d];
 }
 
 // ---- elements ---------------------------------------------------------------------

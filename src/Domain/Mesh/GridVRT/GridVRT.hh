@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Domain/Mesh/Grid.hh"
 
@@ -44,7 +45,7 @@ public:
   void GetNodeCoordMatrix(Matrix<double>& coords, const StdVector<UInt>& nodes,
                           bool updated) const override;
   void SetNodeOffsets(const StdVector<UInt>& nodes, const Vector<double>& values) override;
-  bool HasNodeOffsets() const override { return nodeOffsets_.GetSize() > 0; }
+  bool HasNodeOffsets() const override { return !offsetValues_.empty(); }
 
   // ---- node-to-element adjacency ---------------------------------------------------
   void MapNodesToElems() override;
@@ -154,6 +155,9 @@ private:
   //! Coordinate d of a checked node, plus its offset when asked; 0 beyond
   //! the stored entries.
   double CoordEntry(UInt node, UInt d, bool updated) const;
+  //! Appends a node with the given coordinates (and a zero offset when the
+  //! grid has offsets).
+  void AppendNode(const Vector<double>& coord);
   //! Throws the node-range message of the coordinate queries.
   void CheckNodeForQuery(UInt node) const;
   //! Throws unless every number lies in 1 … count (names the list and its kind).
@@ -179,9 +183,16 @@ private:
   UInt numElems_ = 0;
   UInt numDGSurfElems_ = 0;
   bool isQuadratic_ = false;
-  StdVector<Vector<double>> nodeCoords_;
+  //! Node coordinates, coordStride_ entries per node (index node − 1);
+  //! entries beyond a node's stored length are 0.
+  static constexpr UInt coordStride_ = 3;
+  std::vector<double> coordValues_;
+  //! Whole coordinate vectors of the nodes added with a length other than
+  //! the grid dimension, by node number.
+  std::map<UInt, Vector<double>> oddCoords_;
   bool useKDTrees_ = false;
-  StdVector<Vector<double>> nodeOffsets_;
+  //! Node offsets, dim_ entries per node; empty when the grid has none.
+  std::vector<double> offsetValues_;
   StdVector<Elem*> elems_;
   std::map<FEType, UInt> numElemsOfType_;
   UInt maxNodesPerElem_ = 0;

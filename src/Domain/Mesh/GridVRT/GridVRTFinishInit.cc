@@ -157,8 +157,8 @@ void GridVRT::FinishInit() {
   ReorientElems(NO_REGION);
   ReadSurfRegionList();
 
-  nodeCoords_.ShrinkToFit();
-  nodeOffsets_.ShrinkToFit();
+  coordValues_.shrink_to_fit();
+  offsetValues_.shrink_to_fit();
   elems_.ShrinkToFit();
   finishInitTimer_->Stop();
 

@@ -168,10 +168,11 @@ void GridVRT::DeleteNamedNodes(const std::string& name) {
                << "Check the declaration of your ncInterfaces! ()");
 
   numNodes_ -= m;
-  nodeCoords_.Resize(numNodes_);
+  coordValues_.resize(std::size_t(numNodes_) * coordStride_);
+  oddCoords_.erase(oddCoords_.upper_bound(numNodes_), oddCoords_.end());
   // Offsets keep one entry per node only when they exist at all.
   if (HasNodeOffsets())
-    nodeOffsets_.Resize(numNodes_);
+    offsetValues_.resize(std::size_t(numNodes_) * dim_);
   namedNodeNames_.Erase(static_cast<UInt>(pos));
   namedNodes_.Erase(static_cast<UInt>(pos));
   nameTypeMap_.erase(name);
