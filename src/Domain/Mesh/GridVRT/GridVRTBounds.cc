@@ -278,13 +278,17 @@ bool GridVRT::CheckRegularRegion(RegionIdType region) {
   if (region < 0 || static_cast<UInt>(region) >= regionData_.GetSize())
     return false;
   const RegionData& data = regionData_[region];
-  StdVector<Elem*> elems;
+  // A volume region's list is used in place; a surface region's is copied
+  // as volume element pointers.
+  StdVector<Elem*> surfList;
+  const StdVector<Elem*>* list = &surfList;
   if (data.type == 1 && data.listIndex >= 0 && static_cast<UInt>(data.listIndex) < volRegionElems_.GetSize())
-    elems = volRegionElems_[data.listIndex];
+    list = &volRegionElems_[data.listIndex];
   else if (data.type == 2 && data.listIndex >= 0 &&
            static_cast<UInt>(data.listIndex) < surfRegionElems_.GetSize())
     for (SurfElem* elem : surfRegionElems_[data.listIndex])
-      elems.Push_back(elem);
+      surfList.Push_back(elem);
+  const StdVector<Elem*>& elems = *list;
   if (elems.GetSize() == 0)
     return false;
 

@@ -41,11 +41,12 @@ void GridVRT::ReorientElems(RegionIdType region) {
     ~StopTimer() { timer.Stop(); }
   } stopTimer{*correctElemConnTimer_};
 
-  StdVector<Elem*> elems;
-  if (region == NO_REGION)
-    elems = StdVector<Elem*>(elems_.begin(), elems_.begin() + numElems_);
-  else
-    GetElems(elems, region);
+  // The whole grid is checked in place; a region through its list.
+  StdVector<Elem*> regionElems;
+  if (region != NO_REGION)
+    GetElems(regionElems, region);
+  Elem* const* elems = region == NO_REGION ? elems_.begin() : regionElems.begin();
+  const UInt numElems = region == NO_REGION ? numElems_ : regionElems.GetSize();
 
   std::set<UInt> corrected, uncorrected;
   std::shared_ptr<ElemShapeMap> map;
@@ -53,7 +54,8 @@ void GridVRT::ReorientElems(RegionIdType region) {
   // Reference midpoint of the type last met.
   LocPoint midPoint;
   FEType midPointType = ET_UNDEF;
-  for (Elem* elem : elems) {
+  for (UInt i = 0; i < numElems; ++i) {
+    Elem* elem = elems[i];
     // Types without a reference element (points, polygons, polyhedra) have
     // no Jacobian to test.
     auto shapeIt = Elem::shapes.find(elem->type);
