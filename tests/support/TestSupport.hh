@@ -2,6 +2,7 @@
 #define TESSARON_TESTS_TESTSUPPORT_HH
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace Tessaron::Test {
@@ -29,6 +30,20 @@ std::string Python();
 //! Runs a shell command, returns its exit status; output goes to the given file
 //! when one is named.
 int RunCommand(const std::string& command, std::string* output = nullptr);
+
+//! Sets (or, with null, unsets) an environment variable for the life of
+//! the object and restores it afterwards.
+class ScopedEnv {
+public:
+  ScopedEnv(const char* name, const char* value);
+  ~ScopedEnv();
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
 
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& content);

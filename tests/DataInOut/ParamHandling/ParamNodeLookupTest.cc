@@ -7,12 +7,14 @@
 
 #include "DataInOut/ParamHandling/ParamNode.hh"
 #include "ParamTestSupport.hh"
+#include "support/TestSupport.hh"
 #include "Utils/Timer.hh"
 #include "Utils/mathParser/DomainParser.hh"
 #include "Utils/mathParser/MathParser.hh"
 
 using namespace Tessaron;
 using Tessaron::Test::ErrorOf;
+using Tessaron::Test::ScopedEnv;
 using Node = ParamNode;
 using NodePtr = std::shared_ptr<ParamNode>;
 
@@ -31,29 +33,6 @@ NodePtr AddChild(const NodePtr& parent, const std::string& name, const std::stri
   parent->AddChild(child);
   return child;
 }
-
-//! Sets an environment variable for the life of the object.
-class ScopedEnv {
-public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name))
-      old_ = old;
-    if (value)
-      setenv(name, value, 1);
-    else
-      unsetenv(name);
-  }
-  ~ScopedEnv() {
-    if (old_)
-      setenv(name_, old_->c_str(), 1);
-    else
-      unsetenv(name_);
-  }
-
-private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 } // namespace
 

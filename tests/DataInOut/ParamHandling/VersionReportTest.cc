@@ -20,6 +20,7 @@
 #include "support/TestSupport.hh"
 
 using namespace Tessaron;
+using Tessaron::Test::ScopedEnv;
 
 namespace {
 
@@ -64,28 +65,6 @@ const Line* Find(const std::vector<Line>& lines, const std::string& label) {
       return &line;
   return nullptr;
 }
-
-class ScopedEnv {
-public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name))
-      old_ = old;
-    if (value)
-      setenv(name, value, 1);
-    else
-      unsetenv(name);
-  }
-  ~ScopedEnv() {
-    if (old_)
-      setenv(name_, old_->c_str(), 1);
-    else
-      unsetenv(name_);
-  }
-
-private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 //! "1.2" or "1.2.3", optionally followed by ", " and extras.
 bool IsVersion(const std::string& value) {

@@ -39,22 +39,7 @@ inline std::unique_ptr<TestGrid> MakeTestGrid(UInt dim, const std::vector<std::s
                                               const std::vector<std::vector<double>>& coords,
                                               const std::vector<ElemSpec>& elems,
                                               std::shared_ptr<ParamNode> info = nullptr) {
-  InitStartupTables();
-  auto grid = std::make_unique<TestGrid>(dim, nullptr, info, "default");
-  for (const std::string& name : regions)
-    grid->RegisterRegion(name, false);
-  grid->AddNodes(static_cast<UInt>(coords.size()));
-  for (UInt i = 0; i < coords.size(); ++i) {
-    Vector<double> c(3, 0.0);
-    for (UInt d = 0; d < coords[i].size(); ++d)
-      c[d] = coords[i][d];
-    grid->SetNodeCoordinate(i + 1, c);
-  }
-  grid->AddElems(static_cast<UInt>(elems.size()));
-  for (UInt i = 0; i < elems.size(); ++i)
-    grid->SetElemData(i + 1, elems[i].type, elems[i].region,
-                      StdVector<UInt>(elems[i].connect.begin(), elems[i].connect.end()));
-  return grid;
+  return MakeGrid<TestGrid>(dim, regions, coords, elems, std::move(info));
 }
 
 //! A map bound to element elemNum of the grid.

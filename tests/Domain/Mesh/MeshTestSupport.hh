@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "DataInOut/ParamHandling/ParamNode.hh"
 #include "Domain/ElemMapping/Elem.hh"
 #include "Domain/Mesh/GridVRT/GridVRT.hh"
 #include "General/Environment.hh"
@@ -26,11 +27,13 @@ struct ElemSpec {
   std::vector<UInt> connect;
 };
 
-inline std::unique_ptr<GridVRT> MakeGrid(UInt dim, const std::vector<std::string>& regions,
-                                         const std::vector<std::vector<double>>& coords,
-                                         const std::vector<ElemSpec>& elems) {
+template <class GRID = GridVRT>
+std::unique_ptr<GRID> MakeGrid(UInt dim, const std::vector<std::string>& regions,
+                               const std::vector<std::vector<double>>& coords,
+                               const std::vector<ElemSpec>& elems,
+                               std::shared_ptr<ParamNode> info = nullptr) {
   InitStartupTables();
-  auto grid = std::make_unique<GridVRT>(dim, nullptr, nullptr, "default");
+  auto grid = std::make_unique<GRID>(dim, nullptr, info, "default");
   for (const std::string& name : regions)
     grid->RegisterRegion(name, false);
   grid->AddNodes(static_cast<UInt>(coords.size()));
