@@ -50,9 +50,9 @@ def good_file(path, external=False):
     with mf.new_file(path) as f:
         mf.write_mesh(f, mesh)
         ud = f.create_group("UserData")
-        mf.ds_string(ud, "ParameterFile", "<cfsSimulation/>")
+        mf.ds_string(ud, "ParameterFile", "<simulation/>")
         db = f.create_group("DataBase/InputFiles")
-        mf.ds_strings(db, "ParameterFile", ["<cfsSimulation/>"])
+        mf.ds_strings(db, "ParameterFile", ["<simulation/>"])
         mf.write_multistep(f, base, 1, "static", static, [] if external else hist,
                            external=external, outdir=os.path.dirname(path))
         if not external:
@@ -333,7 +333,7 @@ def build(outdir):
             ("truncated_superblock.vrt", data[:100], "the first 100 bytes of a good file"),
             ("truncated_tail.vrt", data[:-64], "a good file without its last 64 bytes"),
             ("empty_file.vrt", b"", "an empty file"),
-            ("not_hdf5.vrt", b"<cfsSimulation/>\n" * 20, "a text file")):
+            ("not_hdf5.vrt", b"<simulation/>\n" * 20, "a text file")):
         with open(os.path.join(outdir, name), "wb") as out:
             out.write(content)
         entry(name, "open", "", what)

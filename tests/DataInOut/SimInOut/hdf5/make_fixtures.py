@@ -459,13 +459,13 @@ def build(outdir):
     with new_file(os.path.join(outdir, "quad4_results.vrt")) as f:
         write_mesh(f, mesh)
         ud = f.create_group("UserData")
-        ds_string(ud, "ParameterFile", "<cfsSimulation/>")
+        ds_string(ud, "ParameterFile", "<simulation/>")
         write_multistep(f, "quad4_results", 1, "static", static, hist)
         write_multistep(f, "quad4_results", 2, "harmonic", [harmonic], [])
         write_file_info(f, [1, 2, 3])
     expected["quad4_results.vrt"] = {
         "mesh": mesh.to_json(),
-        "userData": {"ParameterFile": "<cfsSimulation/>"},
+        "userData": {"ParameterFile": "<simulation/>"},
         "multiSteps": {"1": multistep_json("static", static, hist, mesh),
                        "2": multistep_json("harmonic", [harmonic], [], mesh)}}
 
