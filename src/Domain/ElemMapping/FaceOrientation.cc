@@ -1,4 +1,4 @@
-#include "Domain/Mesh/ShapeMap/FaceOrientation.hh"
+#include "Domain/ElemMapping/FaceOrientation.hh"
 
 #include "General/Exception.hh"
 
