@@ -16,6 +16,8 @@ void SortFaceVertices(int& flag, StdVector<UInt>& vertices);
 //! numbers and its flag, as 0-based numbers (vertex number minus 1).
 void OrientFaceVertices(StdVector<UInt>& out, const StdVector<UInt>& vertices, UInt numVertices,
                         int flag);
+//! The same into out[0 ... 2] or out[0 ... 3], without allocating.
+void OrientFaceVertices(UInt* out, const StdVector<UInt>& vertices, UInt numVertices, int flag);
 
 } // namespace Tessaron
 
