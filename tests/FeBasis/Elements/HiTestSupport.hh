@@ -22,10 +22,10 @@
 
 namespace Tessaron::Test {
 
-//! An element record that owns its extension record.
+//! An element record; the record owns (and deletes) its extension record.
 struct HiElem {
   std::unique_ptr<Elem> elem = std::make_unique<Elem>();
-  std::unique_ptr<ElemExtendedInfo> ext = std::make_unique<ElemExtendedInfo>();
+  ElemExtendedInfo* ext = nullptr;
   const Elem* get() const { return elem.get(); }
 };
 
@@ -42,6 +42,8 @@ inline int EdgeId(UInt a, UInt b) {
 //! Element of type with the given global node numbers in local vertex order.
 inline HiElem MakeHiElem(FEType type, const std::vector<UInt>& nodes, UInt number = 1) {
   HiElem h;
+  h.ext = new ElemExtendedInfo;
+  h.elem->extended = h.ext;
   const ElemShape& s = Elem::shapes.at(type);
   h.elem->elemNum = number;
   h.elem->type = type;
@@ -64,7 +66,6 @@ inline HiElem MakeHiElem(FEType type, const std::vector<UInt>& nodes, UInt numbe
     h.ext->faces[f] = f + 1;
     h.ext->faceFlags[f] = flag;
   }
-  h.elem->extended = h.ext.get();
   return h;
 }
 
