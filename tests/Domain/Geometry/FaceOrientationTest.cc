@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Domain/Mesh/ShapeMap/FaceOrientation.hh"
+#include "Domain/ElemMapping/FaceOrientation.hh"
 #include "GeometryTestSupport.hh"
 
 namespace Tessaron::Test {

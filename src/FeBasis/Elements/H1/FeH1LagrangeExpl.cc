@@ -1,5 +1,7 @@
 #include "FeBasis/Elements/H1/FeH1LagrangeExpl.hh"
 
+#include "FeBasis/Elements/ReferenceShapeInside.hh"
+
 namespace Tessaron {
 
 FeH1LagrangeExpl::FeH1LagrangeExpl(FEType type, UInt numFunctions, UInt isoOrder, int fullNodes) {
@@ -129,40 +131,34 @@ bool FeH1LagrangeExpl::operator==(const BaseFE& other) const {
 }
 
 // ---------------------------------------------------------------------------
-// Inside tests; every comparison with a not-a-number fails.
+// Inside tests of the shape classes.
 
 bool FeH1LagrangeLine::CoordIsInsideElem(const Vector<double>& c, double tol) {
-  return c[0] >= -1.0 - tol && c[0] <= 1.0 + tol;
+  return IsInsideReferenceShape(ST_LINE, c, tol);
 }
 
 bool FeH1LagrangeQuad::CoordIsInsideElem(const Vector<double>& c, double tol) {
-  return c[0] >= -1.0 - tol && c[0] <= 1.0 + tol && c[1] >= -1.0 - tol && c[1] <= 1.0 + tol;
+  return IsInsideReferenceShape(ST_QUAD, c, tol);
 }
 
 bool FeH1LagrangeHex::CoordIsInsideElem(const Vector<double>& c, double tol) {
-  for (UInt d = 0; d < 3; ++d)
-    if (!(c[d] >= -1.0 - tol && c[d] <= 1.0 + tol))
-      return false;
-  return true;
+  return IsInsideReferenceShape(ST_HEX, c, tol);
 }
 
 bool FeH1LagrangeTria::CoordIsInsideElem(const Vector<double>& c, double tol) {
-  return c[0] >= -tol && c[1] >= -tol && c[0] + c[1] <= 1.0 + tol;
+  return IsInsideReferenceShape(ST_TRIA, c, tol);
 }
 
 bool FeH1LagrangeTet::CoordIsInsideElem(const Vector<double>& c, double tol) {
-  return c[0] >= -tol && c[1] >= -tol && c[2] >= -tol && c[0] + c[1] + c[2] <= 1.0 + tol;
+  return IsInsideReferenceShape(ST_TET, c, tol);
 }
 
 bool FeH1LagrangeWedge::CoordIsInsideElem(const Vector<double>& c, double tol) {
-  return c[0] >= -tol && c[1] >= -tol && c[0] + c[1] <= 1.0 + tol && c[2] >= -1.0 - tol &&
-         c[2] <= 1.0 + tol;
+  return IsInsideReferenceShape(ST_WEDGE, c, tol);
 }
 
 bool FeH1LagrangePyra::CoordIsInsideElem(const Vector<double>& c, double tol) {
-  const double a = 1.0 - c[2];
-  return c[2] >= -tol && c[2] <= 1.0 + tol && c[0] >= -a - tol && c[0] <= a + tol &&
-         c[1] >= -a - tol && c[1] <= a + tol;
+  return IsInsideReferenceShape(ST_PYRA, c, tol);
 }
 
 } // namespace Tessaron

@@ -1,4 +1,4 @@
-#include "Domain/Mesh/ShapeMap/FaceOrientation.hh"
+#include "Domain/ElemMapping/FaceOrientation.hh"
 
 #include "General/Exception.hh"
 
@@ -64,13 +64,11 @@ void SortFaceVertices(int& flag, StdVector<UInt>& vertices) {
   }
 }
 
-void OrientFaceVertices(StdVector<UInt>& out, const StdVector<UInt>& vertices, UInt numVertices,
-                        int flag) {
+void OrientFaceVertices(UInt* out, const StdVector<UInt>& vertices, UInt numVertices, int flag) {
   if (numVertices == 4) {
     if (flag < 0 || vertices.GetSize() < 4)
       RaiseError("OrientFaceVertices: flag " << flag << " for " << vertices.GetSize()
                  << " vertices of a quadrilateral face");
-    out.Resize(4);
     for (UInt k = 0; k < 4; ++k)
       out[k] = vertices[quadOrder[flag % 8][k]] - 1;
     return;
@@ -78,9 +76,18 @@ void OrientFaceVertices(StdVector<UInt>& out, const StdVector<UInt>& vertices, U
   if (flag < 0 || flag > 7 || triaOrder[flag][0] < 0 || vertices.GetSize() < 3)
     RaiseError("OrientFaceVertices: flag " << flag << " for " << vertices.GetSize()
                << " vertices of a triangular face");
-  out.Resize(3);
   for (UInt k = 0; k < 3; ++k)
     out[k] = vertices[triaOrder[flag][k]] - 1;
+}
+
+void OrientFaceVertices(StdVector<UInt>& out, const StdVector<UInt>& vertices, UInt numVertices,
+                        int flag) {
+  UInt oriented[4];
+  OrientFaceVertices(oriented, vertices, numVertices, flag);
+  const UInt n = numVertices == 4 ? 4 : 3;
+  out.Resize(n);
+  for (UInt k = 0; k < n; ++k)
+    out[k] = oriented[k];
 }
 
 } // namespace Tessaron

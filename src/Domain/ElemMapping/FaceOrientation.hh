@@ -1,5 +1,5 @@
-#ifndef TESSARON_DOMAIN_MESH_SHAPEMAP_FACEORIENTATION_HH
-#define TESSARON_DOMAIN_MESH_SHAPEMAP_FACEORIENTATION_HH
+#ifndef TESSARON_DOMAIN_ELEMMAPPING_FACEORIENTATION_HH
+#define TESSARON_DOMAIN_ELEMMAPPING_FACEORIENTATION_HH
 
 #include "Utils/StdVector.hh"
 
@@ -16,6 +16,8 @@ void SortFaceVertices(int& flag, StdVector<UInt>& vertices);
 //! numbers and its flag, as 0-based numbers (vertex number minus 1).
 void OrientFaceVertices(StdVector<UInt>& out, const StdVector<UInt>& vertices, UInt numVertices,
                         int flag);
+//! The same into out[0 ... 2] or out[0 ... 3], without allocating.
+void OrientFaceVertices(UInt* out, const StdVector<UInt>& vertices, UInt numVertices, int flag);
 
 } // namespace Tessaron
 
