@@ -6,6 +6,7 @@
 #include "DataInOut/ParamHandling/ParamNode.hh"
 #include "DataInOut/SimInOut/gmsh/SimInputGmsh.hh"
 #include "DataInOut/SimInOut/gmsh/SimOutputGmsh.hh"
+#include "DataInOut/SimInOut/mesh/SimInputMESH.hh"
 #include "DataInOut/SimInOut/hdf5/SimInputHDF5.hh"
 #include "DataInOut/SimInOut/hdf5/SimOutputHDF5.hh"
 #include "DataInOut/SimInputRefElems.hh"
@@ -97,6 +98,8 @@ std::shared_ptr<SimInput> ConstructReader(const InputChoice& choice, const std::
                                           const std::shared_ptr<ParamNode>& settings,
                                           const std::shared_ptr<ParamNode>& info) {
   switch (choice.format) {
+  case InputFormat::MESH:
+    return std::make_shared<SimInputMESH>(fileName, settings, info);
   case InputFormat::HDF5:
     return std::make_shared<SimInputHDF5>(fileName, settings, info);
   case InputFormat::GMSH:

@@ -1,0 +1,94 @@
+#include "DataInOut/SimInOut/mesh/MeshLineReader.hh"
+
+#include "General/Exception.hh"
+
+namespace Tessaron {
+
+namespace {
+
+constexpr std::size_t BLOCK = 1 << 20;
+
+} // namespace
+
+bool MeshLineReader::Open(const std::string& fileName) {
+  fileName_ = fileName;
+  file_.open(fileName, std::ios::in | std::ios::binary);
+  if (!file_.is_open())
+    return false;
+  file_.seekg(0, std::ios::end);
+  const std::streamoff size = file_.tellg();
+  file_.seekg(0, std::ios::beg);
+  fileSize_ = size > 0 ? static_cast<std::uint64_t>(size) : 0;
+  return file_.good();
+}
+
+std::uint64_t MeshLineReader::Remaining() const {
+  const std::uint64_t inBuffer = buffer_.size() - pos_;
+  return fileSize_ > consumed_ ? fileSize_ - consumed_ + inBuffer : inBuffer;
+}
+
+bool MeshLineReader::Fill() {
+  buffer_.resize(BLOCK);
+  file_.read(buffer_.data(), static_cast<std::streamsize>(BLOCK));
+  const std::size_t got = static_cast<std::size_t>(file_.gcount());
+  buffer_.resize(got);
+  consumed_ += got;
+  pos_ = 0;
+  if (file_.bad())
+    Fail("the file cannot be read");
+  return got > 0;
+}
+
+bool MeshLineReader::Next(std::string_view& line) {
+  carry_.clear();
+  bool any = false;
+  while (true) {
+    if (pos_ >= buffer_.size() && !Fill()) {
+      if (!any)
+        return false;
+      ++line_;
+      line = carry_;
+      return true;
+    }
+    any = true;
+    const std::size_t end = buffer_.find('\n', pos_);
+    if (end == std::string::npos) {
+      // The line runs on into the next block.
+      carry_.append(buffer_, pos_, std::string::npos);
+      pos_ = buffer_.size();
+      continue;
+    }
+    ++line_;
+    if (carry_.empty()) {
+      line = std::string_view(buffer_).substr(pos_, end - pos_);
+    } else {
+      carry_.append(buffer_, pos_, end - pos_);
+      line = carry_;
+    }
+    pos_ = end + 1;
+    return true;
+  }
+}
+
+void MeshLineReader::Fail(const std::string& what) const {
+  RaisePlainError("Mesh file '" << fileName_ << "', line " << line_ << ": " << what);
+}
+
+bool ParseMeshUInt(std::string_view text, std::size_t from, UInt& value, std::size_t& next) {
+  std::uint64_t v = 0;
+  std::size_t i = from;
+  const std::size_t stop = std::min(text.size(), from + 20);
+  while (i < stop && text[i] >= '0' && text[i] <= '9') {
+    v = v * 10 + static_cast<unsigned>(text[i] - '0');
+    if (v > 0xFFFFFFFFull)
+      return false;
+    ++i;
+  }
+  if (i == from)
+    return false;
+  value = static_cast<UInt>(v);
+  next = i + 1;
+  return true;
+}
+
+} // namespace Tessaron

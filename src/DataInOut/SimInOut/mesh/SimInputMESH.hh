@@ -1,0 +1,64 @@
+#ifndef TESSARON_DATAINOUT_SIMINOUT_MESH_SIMINPUTMESH_HH
+#define TESSARON_DATAINOUT_SIMINOUT_MESH_SIMINPUTMESH_HH
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "DataInOut/SimInOut/mesh/MeshLineReader.hh"
+#include "DataInOut/SimInput.hh"
+#include "General/ElementTypes.hh"
+#include "Utils/StdVector.hh"
+
+namespace Tessaron {
+
+//! Reader of the suite's line-oriented text meshes (.mesh): an [Info] header
+//! of nine key lines, the node block, the 1-D, 2-D and 3-D element blocks
+//! with region names, and the named node and element blocks. InitModule
+//! reads the header, ReadMesh the rest into the grid. Offers no results.
+class SimInputMESH : public SimInput {
+public:
+  //! One list of a named block: a name and its entity numbers.
+  struct NamedEntityList {
+    std::string name;
+    StdVector<UInt> numbers;
+  };
+
+  SimInputMESH(const std::string& fileName, std::shared_ptr<ParamNode> param,
+               std::shared_ptr<ParamNode> info);
+  ~SimInputMESH() override;
+
+  void InitModule() override;
+  void ReadMesh(Grid* grid) override;
+  UInt GetDim() override { return meshDim_; }
+
+  //! The element type of a record's code; UNDEF for unknown codes.
+  static FEType TypeOfCode(UInt code);
+
+private:
+  void ReadHeader();
+  //! The header value of a key; a missing key is refused.
+  UInt HeaderValue(const std::string& key) const;
+  //! Refuses counts that the rest of the file cannot hold.
+  void CheckCountsFitFile() const;
+  //! Next line, or the refusal "file ends ..." naming what was expected.
+  std::string_view NextLine(const char* what);
+  //! Skips short lines; the first other line (trailing white space removed).
+  std::string_view SkipShortLines();
+  void ReadNodes();
+  void ReadElemBlock();
+  void ReadNamedEntities(UInt count, UInt maxNumber, StdVector<NamedEntityList>& lists);
+
+  UInt meshDim_ = 0;
+  UInt numElems_ = 0;
+  UInt numNodes_ = 0;
+  MeshLineReader in_;
+  std::map<std::string, UInt> header_;
+  //! Element blocks already read, by their dimension digit.
+  std::string blocksRead_;
+};
+
+} // namespace Tessaron
+
+#endif
