@@ -4,6 +4,8 @@
 #include <system_error>
 
 #include "DataInOut/ParamHandling/ParamNode.hh"
+#include "DataInOut/SimInOut/AnsysCDB/SimInputCDB.hh"
+#include "DataInOut/SimInOut/Unverg/SimOutputUnv.hh"
 #include "DataInOut/SimInOut/gmsh/SimInputGmsh.hh"
 #include "DataInOut/SimInOut/gmsh/SimOutputGmsh.hh"
 #include "DataInOut/SimInOut/mesh/SimInputMESH.hh"
@@ -104,6 +106,8 @@ std::shared_ptr<SimInput> ConstructReader(const InputChoice& choice, const std::
     return std::make_shared<SimInputHDF5>(fileName, settings, info);
   case InputFormat::GMSH:
     return std::make_shared<SimInputGmsh>(fileName, settings, info);
+  case InputFormat::CDB:
+    return std::make_shared<SimInputCDB>(fileName, settings, info);
   case InputFormat::REFELEM:
     return std::make_shared<SimInputRefElems>(fileName, settings, info);
   default:
@@ -121,6 +125,8 @@ std::shared_ptr<SimOutput> ConstructWriter(const OutputChoice& choice, const std
     return std::make_shared<SimOutputHDF5>(choice.baseName, settings, info, false);
   case OutputFormat::GMSH:
     return std::make_shared<SimOutputGmsh>(choice.baseName, settings, info, false);
+  case OutputFormat::UNV:
+    return std::make_shared<SimOutputUnv>(choice.baseName, settings, info, false);
   default:
     break;
   }

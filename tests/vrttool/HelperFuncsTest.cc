@@ -6,6 +6,8 @@
 #include "vrttool/HelperFuncs.hh"
 #include "DataInOut/SimInOut/hdf5/SimInputHDF5.hh"
 #include "DataInOut/SimInOut/hdf5/SimOutputHDF5.hh"
+#include "DataInOut/SimInOut/AnsysCDB/SimInputCDB.hh"
+#include "DataInOut/SimInOut/Unverg/SimOutputUnv.hh"
 #include "DataInOut/SimInputRefElems.hh"
 
 namespace Tessaron::Test {
@@ -143,15 +145,15 @@ TEST(WriterChoice, SettingsDefaults) {
 
 TEST(ReaderFactory, MissingFilesAndFormatsOfThisBuild) {
   TempDir temp;
-  const std::string cdb = temp.File("a.cdb");
-  WriteFile(cdb, "");
+  const std::string mesh = temp.File("a.mesh");
+  WriteFile(mesh, "");
   const Node options = MakeOptions();
   EXPECT_EQ(ErrorOf([&] { GetInputReader(temp.File("missing.h5"), options, nullptr); }),
             "\nFile '" + temp.File("missing.h5") + "' does not exist!");
   // An existing file without a reader in this build is refused by name.
-  const std::string message = ErrorOf([&] { GetInputReader(cdb, options, nullptr); });
+  const std::string message = ErrorOf([&] { GetInputReader(mesh, options, nullptr); });
   EXPECT_NE(message.find("not supported in this build"), std::string::npos) << message;
-  EXPECT_NE(message.find(cdb), std::string::npos) << message;
+  EXPECT_NE(message.find(mesh), std::string::npos) << message;
   // Nothing was recorded for readers that were not made.
   EXPECT_FALSE(options->Get("fileFormats/input")->HasChildren());
   // Reference-element pseudo files are never looked for on disk.
@@ -171,14 +173,40 @@ TEST(ReaderFactory, SimulationFilesGetTheHdf5Reader) {
   EXPECT_TRUE(options->Get("fileFormats/input")->HasChildren());
 }
 
+TEST(ReaderFactory, AnsysFilesGetTheCdbReader) {
+  TempDir temp;
+  const Node options = MakeOptions();
+  for (const std::string name : {"a.cdb", "b.inp"}) {
+    WriteFile(temp.File(name), "");
+    const std::shared_ptr<SimInput> reader = GetInputReader(temp.File(name), options, nullptr);
+    EXPECT_NE(dynamic_cast<SimInputCDB*>(reader.get()), nullptr) << name;
+    EXPECT_FALSE(reader->Supports(SimInput::RESULTS)) << name;
+  }
+  EXPECT_EQ(options->Get("fileFormats/input/cdb")->GetList("fileName").GetSize(), 2u);
+}
+
+TEST(WriterFactory, UniversalFilesGetTheUnvWriter) {
+  TempDir temp;
+  const Node options = MakeOptions();
+  const auto unv = [&](const std::string& name) {
+    const std::shared_ptr<SimOutput> writer = GetOutputWriter(temp.File(name), options, nullptr);
+    auto* w = dynamic_cast<SimOutputUnv*>(writer.get());
+    EXPECT_NE(w, nullptr) << name;
+    return w ? w->GetFilePath() : std::string();
+  };
+  // An absolute name replaces the output folder.
+  EXPECT_EQ(unv("out.unv"), temp.File("out") + ".unv");
+  // ".unverg" selects the ZUVA flavour with its own extension and folder.
+  const Node zuva = MakeOptions();
+  const std::shared_ptr<SimOutput> writer = GetOutputWriter("x.unverg", zuva, nullptr);
+  EXPECT_EQ(dynamic_cast<SimOutputUnv&>(*writer).GetFilePath(), "results_unverg/x.unverg");
+}
+
 TEST(WriterFactory, FormatsOfThisBuild) {
   TempDir temp;
   const Node options = MakeOptions();
   EXPECT_EQ(ErrorOf([&] { GetOutputWriter("out.txt", options, nullptr); }),
             "Output format not supported!");
-  const std::string message = ErrorOf([&] { GetOutputWriter("out.unv", options, nullptr); });
-  EXPECT_NE(message.find("not supported in this build"), std::string::npos) << message;
-  EXPECT_NE(message.find("'out.unv'"), std::string::npos) << message;
   EXPECT_FALSE(options->Get("fileFormats/output")->HasChildren());
   EXPECT_NE(dynamic_cast<SimOutputHDF5*>(GetOutputWriter(temp.File("out.h5"), options, nullptr).get()),
             nullptr);

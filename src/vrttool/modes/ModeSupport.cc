@@ -3,6 +3,7 @@
 #include <cmath>
 #include <ostream>
 
+#include "DataInOut/SimInOut/Unverg/SimOutputUnv.hh"
 #include "DataInOut/SimInOut/gmsh/SimOutputGmsh.hh"
 #include "DataInOut/SimInOut/hdf5/SimOutputHDF5.hh"
 #include "Domain/Results/Result.hh"
@@ -150,6 +151,8 @@ std::string WrittenFile(const SimOutput& writer, const std::string& fileName) {
     return hdf5->GetFilePath();
   if (const auto* gmsh = dynamic_cast<const SimOutputGmsh*>(&writer))
     return gmsh->GetFilePath();
+  if (const auto* unv = dynamic_cast<const SimOutputUnv*>(&writer))
+    return unv->GetFilePath();
   return fileName;
 }
 

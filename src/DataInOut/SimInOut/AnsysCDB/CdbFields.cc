@@ -1,0 +1,144 @@
+#include "DataInOut/SimInOut/AnsysCDB/CdbFields.hh"
+
+#include <charconv>
+#include <cmath>
+
+#include "DataInOut/SimInOut/AnsysCDB/CdbLineReader.hh"
+
+namespace Tessaron {
+
+namespace {
+
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+
+std::string_view TrimSpace(std::string_view s) {
+  while (!s.empty() && IsSpace(s.front()))
+    s.remove_prefix(1);
+  while (!s.empty() && IsSpace(s.back()))
+    s.remove_suffix(1);
+  return s;
+}
+
+std::string Shown(std::string_view s) { return "'" + std::string(s.substr(0, 40)) + "'"; }
+
+} // namespace
+
+bool ParseCdbUInt(std::string_view text, UInt& value) {
+  text = TrimSpace(text);
+  if (!text.empty() && text.front() == '+')
+    text.remove_prefix(1);
+  if (text.empty())
+    return false;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, 10);
+  return ec == std::errc() && end == text.data() + text.size();
+}
+
+bool ParseCdbInt(std::string_view text, std::int32_t& value) {
+  text = TrimSpace(text);
+  if (!text.empty() && text.front() == '+')
+    text.remove_prefix(1);
+  if (text.empty())
+    return false;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, 10);
+  return ec == std::errc() && end == text.data() + text.size();
+}
+
+bool ParseCdbDouble(std::string_view text, double& value) {
+  text = TrimSpace(text);
+  if (!text.empty() && text.front() == '+')
+    text.remove_prefix(1);
+  if (text.empty())
+    return false;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return ec == std::errc() && end == text.data() + text.size() && std::isfinite(value);
+}
+
+UInt CdbFields::Split(const std::string& line, UInt lineNum, std::string_view extraSeps, bool trim) {
+  line_ = line;
+  lineNum_ = lineNum;
+  fields_.clear();
+  const std::string_view all(line_);
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= all.size(); ++i) {
+    if (i < all.size() && all[i] != ',' && extraSeps.find(all[i]) == std::string_view::npos)
+      continue;
+    std::string_view field = all.substr(start, i - start);
+    if (trim)
+      field = TrimSpace(field);
+    if (!field.empty())
+      fields_.push_back(field);
+    start = i + 1;
+  }
+  return Size();
+}
+
+UInt CdbFields::SplitFixed(const std::string& line, UInt lineNum, const std::vector<UInt>& widths) {
+  line_ = line;
+  lineNum_ = lineNum;
+  fields_.clear();
+  const std::string_view all(line_);
+  std::size_t at = 0, w = 0;
+  while (at < all.size() && !widths.empty()) {
+    const std::size_t width = widths[w];
+    fields_.push_back(all.substr(at, width));
+    at += width;
+    w = (w + 1) % widths.size();
+  }
+  return Size();
+}
+
+void CdbFields::Fail(const std::string& what) const { reader_.Fail(lineNum_, what); }
+
+UInt CdbFields::GetUInt(UInt i, const char* what) const {
+  const std::string_view f = (*this)[i];
+  UInt value = 0;
+  if (!TrimSpace(f).empty() && !ParseCdbUInt(f, value))
+    Fail(std::string("malformed ") + what + " " + Shown(f));
+  return value;
+}
+
+std::int32_t CdbFields::GetInt(UInt i, const char* what) const {
+  const std::string_view f = (*this)[i];
+  std::int32_t value = 0;
+  if (!TrimSpace(f).empty() && !ParseCdbInt(f, value))
+    Fail(std::string("malformed ") + what + " " + Shown(f));
+  return value;
+}
+
+double CdbFields::GetDouble(UInt i, const char* what) const {
+  const std::string_view f = (*this)[i];
+  double value = 0.0;
+  if (!TrimSpace(f).empty() && !ParseCdbDouble(f, value))
+    Fail(std::string("malformed ") + what + " " + Shown(f));
+  return value;
+}
+
+UInt ParseFortranFormat(const CdbLineReader& reader, const std::string& line, UInt lineNum,
+                        std::vector<UInt>& widths) {
+  widths.clear();
+  CdbFields parts(reader);
+  parts.Split(line, lineNum);
+  const std::string intPart(parts[0]), realPart(parts[1]);
+  const auto append = [&](const std::string& part, std::string_view seps) {
+    CdbFields f(reader);
+    f.Split(part, lineNum, seps);
+    const UInt count = f.GetUInt(0, "field count of the format line");
+    const UInt width = f.GetUInt(1, "field width of the format line");
+    if (count == 0)
+      return 0u;
+    if (width == 0)
+      reader.Fail(lineNum, "format line " + line.substr(0, 40) + " gives no field width");
+    if (count > CdbLineReader::PIECE || widths.size() + count > CdbLineReader::PIECE)
+      reader.Fail(lineNum, "format line " + line.substr(0, 40) + " asks for more fields than a line holds");
+    widths.insert(widths.end(), count, width);
+    return count;
+  };
+  const UInt numInts = append(intPart, "(iI)");
+  if (!realPart.empty())
+    append(realPart, "eE.");
+  if (widths.empty())
+    reader.Fail(lineNum, "format line " + line.substr(0, 40) + " gives no fields");
+  return numInts;
+}
+
+} // namespace Tessaron
