@@ -93,9 +93,8 @@ const char* FormatLabel(OutputFormat format) {
   return "unknown";
 }
 
-// The reader and writer classes join here as their formats are built (the
-// writer is constructed with choice.baseName); until
-// then their rows report that this build cannot handle the format.
+// One row per format (writers are constructed with choice.baseName); a format
+// value without a row is refused by name.
 std::shared_ptr<SimInput> ConstructReader(const InputChoice& choice, const std::string& fileName,
                                           const std::shared_ptr<ParamNode>& settings,
                                           const std::shared_ptr<ParamNode>& info) {

@@ -143,18 +143,12 @@ TEST(WriterChoice, SettingsDefaults) {
   }
 }
 
-TEST(ReaderFactory, MissingFilesAndFormatsOfThisBuild) {
+TEST(ReaderFactory, MissingFilesAndReferenceElements) {
   TempDir temp;
-  const std::string mesh = temp.File("a.mesh");
-  WriteFile(mesh, "");
   const Node options = MakeOptions();
   EXPECT_EQ(ErrorOf([&] { GetInputReader(temp.File("missing.h5"), options, nullptr); }),
             "\nFile '" + temp.File("missing.h5") + "' does not exist!");
-  // An existing file without a reader in this build is refused by name.
-  const std::string message = ErrorOf([&] { GetInputReader(mesh, options, nullptr); });
-  EXPECT_NE(message.find("not supported in this build"), std::string::npos) << message;
-  EXPECT_NE(message.find(mesh), std::string::npos) << message;
-  // Nothing was recorded for readers that were not made.
+  // Nothing was recorded for a reader that was not made.
   EXPECT_FALSE(options->Get("fileFormats/input")->HasChildren());
   // Reference-element pseudo files are never looked for on disk.
   EXPECT_NE(dynamic_cast<SimInputRefElems*>(GetInputReader("HEXA20.refelem", options, nullptr).get()),
