@@ -58,6 +58,8 @@ RegionIdType Grid::AddRegion(const std::string& name, int type) {
     RaiseError("Entities with name " << name << " are already defined");
   if (!initialized_)
     RaiseError("Cannot add a region to an uninitialized grid!");
+  // The regions present at completion are checked as they stood then.
+  ResolveRegularity();
   const RegionIdType id = RegisterRegion(name, false);
   RegionData& data = regionData_[id];
   data.type = type;
@@ -98,6 +100,7 @@ void Grid::GetRegionNames(StdVector<std::string>& names) const {
 }
 
 bool Grid::IsRegular() const {
+  ResolveRegularity();
   for (const RegionData& data : regionData_)
     if (data.type == 1 && !data.regular)
       return false;

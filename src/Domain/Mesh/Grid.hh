@@ -218,6 +218,10 @@ protected:
   //! Only implementations construct a grid.
   Grid(std::shared_ptr<ParamNode> param, std::shared_ptr<ParamNode> info);
 
+  //! Completes the regular flags of the regions when an implementation
+  //! defers that check to first use.
+  virtual void ResolveRegularity() const {}
+
   //! Throws "Entities with name <name> are already defined" when the name is
   //! taken by a named node or element list.
   void CheckNameFreeForRegion(const std::string& name) const;
