@@ -193,6 +193,31 @@ void Grid::SetElemData(UInt elemNum, FEType type, RegionIdType region,
   SetElemData(elemNum, type, region, connect.GetSize() ? &connect[0] : nullptr);
 }
 
+void Grid::SetNodeCoordinates(UInt firstNode, UInt count, const double* xyz) {
+  Vector<double> point(3, 0.0);
+  for (UInt k = 0; k < count; ++k) {
+    for (UInt c = 0; c < 3; ++c)
+      point[c] = xyz[std::size_t(k) * 3 + c];
+    SetNodeCoordinate(firstNode + k, point);
+  }
+}
+
+void Grid::SetElemsData(UInt firstElem, const StdVector<int>& types,
+                        const StdVector<RegionIdType>& regions, StdVector<UInt>&& connect,
+                        UInt width) {
+  if (regions.GetSize() != types.GetSize() ||
+      static_cast<unsigned long long>(types.GetSize()) * width > connect.GetSize())
+    RaiseError("Grid::SetElemsData(): " << types.GetSize() << " types, " << regions.GetSize()
+               << " regions and " << connect.GetSize() << " connectivity entries in rows of "
+               << width << " do not fit together");
+  StdVector<UInt> row(width);
+  for (UInt i = 0; i < types.GetSize(); ++i) {
+    for (UInt k = 0; k < width; ++k)
+      row[k] = connect[std::size_t(i) * width + k];
+    SetElemData(firstElem + i, static_cast<FEType>(types[i]), regions[i], row);
+  }
+}
+
 // ---- defaults of the virtual interface ------------------------------------------------
 
 void Grid::WriteGridToInfo(std::shared_ptr<ParamNode>) { RaiseError("Not implemented"); }

@@ -116,6 +116,36 @@ void GridVRT::SetNodeCoordinate(UInt node, const Vector<double>& coord) {
     target[d] = coord[d];
 }
 
+void GridVRT::SetNodeCoordinates(UInt firstNode, UInt count, const double* xyz) {
+  if (count == 0)
+    return;
+  // Nodes of another stored length, and refusals, take the one-node path
+  // and its messages; the checks run over the whole array first.
+  const bool inRange = firstNode >= 1 && firstNode <= numNodes_ && count <= numNodes_ - firstNode + 1;
+  std::ptrdiff_t firstBad = count;
+  const std::ptrdiff_t n = count;
+  if (inRange && dim_ == 2) {
+#pragma omp parallel for schedule(static) reduction(min : firstBad) if (n >= PARALLEL_MIN_ELEMS)
+    for (std::ptrdiff_t k = 0; k < n; ++k)
+      if (k < firstBad && std::abs(xyz[std::size_t(k) * 3 + 2]) > 1e-15)
+        firstBad = k;
+  }
+  if (!inRange || !oddCoords_.empty() || dim_ > coordStride_) {
+    Grid::SetNodeCoordinates(firstNode, count, xyz);
+    return;
+  }
+  ResolveRegularity();
+  const UInt length = dim_;
+  double* target = &coordValues_[std::size_t(firstNode - 1) * coordStride_];
+#pragma omp parallel for schedule(static) if (firstBad >= PARALLEL_MIN_ELEMS)
+  for (std::ptrdiff_t k = 0; k < firstBad; ++k)
+    for (UInt d = 0; d < length; ++d)
+      target[std::size_t(k) * coordStride_ + d] = xyz[std::size_t(k) * 3 + d];
+  if (firstBad < n)
+    Grid::SetNodeCoordinates(firstNode + static_cast<UInt>(firstBad), 1,
+                             xyz + std::size_t(firstBad) * 3);
+}
+
 void GridVRT::CheckNodeForQuery(UInt node) const {
   if (node == 0 || node > numNodes_)
     RaiseError("GridVRT: There are only " << numNodes_
@@ -390,7 +420,7 @@ void GridVRT::SetElemsData(UInt firstElem, const StdVector<int>& types,
               shapeOf[t]->numNodes > width;
   }
   if (unusual)
-    return SetElemsOneByOne(firstElem, types, regions, connect, width);
+    return Grid::SetElemsData(firstElem, types, regions, std::move(connect), width);
 
   // The first element the one-element path would refuse: the checks that
   // need no state run in parallel, the region dimensions in one pass.
@@ -448,18 +478,6 @@ void GridVRT::SetElemsData(UInt firstElem, const StdVector<int>& types,
   if (good < n)
     SetElemData(firstElem + static_cast<UInt>(good), static_cast<FEType>(typeCodes[good]),
                 regionIds[good], kept + std::size_t(good) * width);
-}
-
-void GridVRT::SetElemsOneByOne(UInt firstElem, const StdVector<int>& types,
-                               const StdVector<RegionIdType>& regions,
-                               const StdVector<UInt>& connect, UInt width) {
-  // Each row with its length, so that a row too short for its type is refused.
-  StdVector<UInt> row(width);
-  for (UInt i = 0; i < types.GetSize(); ++i) {
-    for (UInt k = 0; k < width; ++k)
-      row[k] = connect[std::size_t(i) * width + k];
-    SetElemData(firstElem + i, static_cast<FEType>(types[i]), regions[i], row);
-  }
 }
 
 void GridVRT::GetElemData(UInt elemNum, FEType& type, RegionIdType& region, UInt* connect) const {

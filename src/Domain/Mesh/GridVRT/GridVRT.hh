@@ -73,7 +73,9 @@ public:
   //! those of SetElemData: the first element it would refuse raises its
   //! message after the elements before it were set.
   void SetElemsData(UInt firstElem, const StdVector<int>& types,
-                    const StdVector<RegionIdType>& regions, StdVector<UInt>&& connect, UInt width);
+                    const StdVector<RegionIdType>& regions, StdVector<UInt>&& connect,
+                    UInt width) override;
+  void SetNodeCoordinates(UInt firstNode, UInt count, const double* xyz) override;
   void GetElemData(UInt elemNum, FEType& type, RegionIdType& region, UInt* connect) const override;
   Elem* GetElem(UInt elemNum) const override { return elems_[elemNum - 1]; }
   void GetElemNodes(StdVector<UInt>& nodes, UInt elemNum) const override;
@@ -219,9 +221,6 @@ private:
   //! entries at connect, which the grid keeps.
   void StoreElemData(Elem* elem, FEType type, RegionIdType region, const UInt* connect, UInt n,
                      bool wrap);
-  void SetElemsOneByOne(UInt firstElem, const StdVector<int>& types,
-                        const StdVector<RegionIdType>& regions, const StdVector<UInt>& connect,
-                        UInt width);
   //! Distinct, ascending node numbers of the listed elements.
   template <class ELEMPTR>
   void CollectNodes(StdVector<UInt>& nodes, const StdVector<ELEMPTR>& elems, bool byType) const;
