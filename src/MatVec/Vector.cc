@@ -7,6 +7,8 @@
 #include <memory>
 #include <sstream>
 
+#include "MatVec/BlockedSum.hh"
+
 namespace Tessaron {
 
 // ---------------------------------------------------------------------------
@@ -591,14 +593,12 @@ void Vector<T>::Inner(const SingleVector& x, Double& result) const {
 template <class T>
 T Vector<T>::Inner(const Vector<T>& x) const requires IsFloatingV<T> {
   CheckSameSize(x.size_);
-  T sum = T();
-  for (UInt i = 0; i < size_; ++i) {
-    if constexpr (IsComplexV<T>)
-      sum += data_[i] * std::conj(x.data_[i]);
-    else
-      sum += data_[i] * x.data_[i];
-  }
-  return sum;
+  const T* a = data_;
+  const T* b = x.data_;
+  if constexpr (IsComplexV<T>)
+    return ReduceSum<T>(size_, [a, b](UInt i) { return a[i] * std::conj(b[i]); });
+  else
+    return ReduceSum<T>(size_, [a, b](UInt i) { return a[i] * b[i]; });
 }
 
 template <class T>
@@ -618,14 +618,15 @@ Complex Vector<T>::InnerNoConj(const Vector<Complex>& x) const requires IsComple
 
 template <class T>
 Double Vector<T>::NormL2Squared() const {
-  Double sum = 0.0;
-  for (UInt i = 0; i < size_; ++i) {
-    if constexpr (IsComplexV<T>)
-      sum += data_[i].real() * data_[i].real() + data_[i].imag() * data_[i].imag();
-    else
-      sum += static_cast<Double>(data_[i]) * static_cast<Double>(data_[i]);
-  }
-  return sum;
+  const T* a = data_;
+  if constexpr (IsComplexV<T>)
+    return ReduceSum<Double>(size_, [a](UInt i) {
+      return a[i].real() * a[i].real() + a[i].imag() * a[i].imag();
+    });
+  else
+    return ReduceSum<Double>(size_, [a](UInt i) {
+      return static_cast<Double>(a[i]) * static_cast<Double>(a[i]);
+    });
 }
 
 template <class T>
@@ -636,12 +637,12 @@ Double Vector<T>::NormL2() const {
 template <class T>
 Double Vector<T>::Distance(const Vector<Double>& other) const requires IsDoubleV<T> {
   CheckSameSize(other.GetSize());
-  Double sum = 0.0;
-  for (UInt i = 0; i < size_; ++i) {
-    const Double d = data_[i] - other[i];
-    sum += d * d;
-  }
-  return std::sqrt(sum);
+  const Double* a = data_;
+  const Double* b = other.GetPointer();
+  return std::sqrt(ReduceSum<Double>(size_, [a, b](UInt i) {
+    const Double d = a[i] - b[i];
+    return d * d;
+  }));
 }
 
 template <class T>
@@ -770,9 +771,8 @@ void Vector<T>::MinMax(T& min, T& max) const requires IsFloatingV<T> {
 
 template <class T>
 T Vector<T>::Avg() const requires IsFloatingV<T> {
-  T sum = T();
-  for (UInt i = 0; i < size_; ++i)
-    sum += data_[i];
+  const T* a = data_;
+  const T sum = ReduceSum<T>(size_, [a](UInt i) { return a[i]; });
   // An empty vector gives 0 * inf: NaN in every part.
   return sum * (1.0 / static_cast<Double>(size_));
 }

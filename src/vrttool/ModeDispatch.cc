@@ -8,6 +8,7 @@
 #include "vrttool/Modes.hh"
 #include "vrttool/ToolExit.hh"
 #include "vrttool/ToolGlobals.hh"
+#include "vrttool/modes/ModeIO.hh"
 
 namespace Tessaron {
 
@@ -76,6 +77,8 @@ double ReadTolerance(const std::shared_ptr<ParamNode>& options) {
 int RunScalarDiff(const std::string& refFile, const std::string& testFile, double eps,
                   const ComparisonModes& modes, std::ostream& out) {
   std::string worst;
+  // Both passes read each file and its mesh once.
+  const FileCacheScope files;
   out << "Checking for mesh results:\n==========================\n";
   const double dMesh = modes.scalarDiff(refFile, testFile, "", 1, false, worst);
   PrintMeasurement(out, "scalardiff (mesh)", dMesh);
@@ -101,6 +104,8 @@ int RunScalarDiff(const std::string& refFile, const std::string& testFile, doubl
 int RunL2Diff(const std::string& mode, const std::string& refFile, const std::string& testFile,
               double eps, const ComparisonModes& modes, std::ostream& out) {
   const int measure = mode == "relL2diff" ? 1 : 0;
+  // Both passes read each file and its mesh once.
+  const FileCacheScope files;
   out << "Check L2-difference of files with mode = " << mode << std::endl;
   out << "<DartMeasurement name=\"mode\">" << mode << "</DartMeasurement>\n";
 

@@ -9,6 +9,8 @@
 #include <stdexcept>
 #include <sys/wait.h>
 
+#include <omp.h>
+
 namespace Tessaron::Test {
 
 TempDir::TempDir() {
@@ -75,5 +77,11 @@ void WriteFile(const std::string& path, const std::string& content) {
   std::ofstream out(path, std::ios::binary);
   out << content;
 }
+
+ScopedThreadCount::ScopedThreadCount(int threads) : old_(omp_get_max_threads()) {
+  omp_set_num_threads(threads);
+}
+
+ScopedThreadCount::~ScopedThreadCount() { omp_set_num_threads(old_); }
 
 } // namespace Tessaron::Test

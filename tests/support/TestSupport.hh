@@ -45,6 +45,19 @@ private:
   std::optional<std::string> old_;
 };
 
+//! Sets the OpenMP thread count of later parallel regions for the life of
+//! the object and restores the former count afterwards.
+class ScopedThreadCount {
+public:
+  explicit ScopedThreadCount(int threads);
+  ~ScopedThreadCount();
+  ScopedThreadCount(const ScopedThreadCount&) = delete;
+  ScopedThreadCount& operator=(const ScopedThreadCount&) = delete;
+
+private:
+  int old_;
+};
+
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& content);
 

@@ -10,7 +10,8 @@ namespace Tessaron {
 std::map<FEType, ElemShape> Elem::shapes;
 
 Elem::~Elem() {
-  delete extended;
+  if (ownsExtended)
+    delete extended;
 }
 
 NcSurfElem::NcSurfElem() {

@@ -41,13 +41,16 @@ struct Elem {
   //! Records own their extension record, so they are not copied.
   Elem(const Elem&) = delete;
   Elem& operator=(const Elem&) = delete;
-  //! Deletes the extension record; the connectivity frees its storage
-  //! unless it wraps an array owned elsewhere.
+  //! Deletes the extension record when it owns it; the connectivity frees
+  //! its storage unless it wraps an array owned elsewhere.
   virtual ~Elem();
 
   UInt elemNum = 0;          //!< 1-based within the grid; 0 in a fresh record
   FEType type = ET_UNDEF;
   RegionIdType regionId = -1;
+  //! False when the extension record lies in storage of the grid, which
+  //! frees it with all others.
+  bool ownsExtended = true;
   //! Global node numbers (1-based) in local node order.
   StdVector<UInt> connect;
   ElemExtendedInfo* extended = nullptr;

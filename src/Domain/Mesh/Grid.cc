@@ -58,6 +58,8 @@ RegionIdType Grid::AddRegion(const std::string& name, int type) {
     RaiseError("Entities with name " << name << " are already defined");
   if (!initialized_)
     RaiseError("Cannot add a region to an uninitialized grid!");
+  // The regions present at completion are checked as they stood then.
+  ResolveRegularity();
   const RegionIdType id = RegisterRegion(name, false);
   RegionData& data = regionData_[id];
   data.type = type;
@@ -98,6 +100,7 @@ void Grid::GetRegionNames(StdVector<std::string>& names) const {
 }
 
 bool Grid::IsRegular() const {
+  ResolveRegularity();
   for (const RegionData& data : regionData_)
     if (data.type == 1 && !data.regular)
       return false;
@@ -188,6 +191,31 @@ void Grid::SetElemData(UInt elemNum, FEType type, RegionIdType region,
                << ") has " << connect.GetSize() << " node number(s), but its type "
                << FETypeEnum.ToString(type) << " needs " << needed);
   SetElemData(elemNum, type, region, connect.GetSize() ? &connect[0] : nullptr);
+}
+
+void Grid::SetNodeCoordinates(UInt firstNode, UInt count, const double* xyz) {
+  Vector<double> point(3, 0.0);
+  for (UInt k = 0; k < count; ++k) {
+    for (UInt c = 0; c < 3; ++c)
+      point[c] = xyz[std::size_t(k) * 3 + c];
+    SetNodeCoordinate(firstNode + k, point);
+  }
+}
+
+void Grid::SetElemsData(UInt firstElem, const StdVector<int>& types,
+                        const StdVector<RegionIdType>& regions, StdVector<UInt>&& connect,
+                        UInt width) {
+  if (regions.GetSize() != types.GetSize() ||
+      static_cast<unsigned long long>(types.GetSize()) * width > connect.GetSize())
+    RaiseError("Grid::SetElemsData(): " << types.GetSize() << " types, " << regions.GetSize()
+               << " regions and " << connect.GetSize() << " connectivity entries in rows of "
+               << width << " do not fit together");
+  StdVector<UInt> row(width);
+  for (UInt i = 0; i < types.GetSize(); ++i) {
+    for (UInt k = 0; k < width; ++k)
+      row[k] = connect[std::size_t(i) * width + k];
+    SetElemData(firstElem + i, static_cast<FEType>(types[i]), regions[i], row);
+  }
 }
 
 // ---- defaults of the virtual interface ------------------------------------------------

@@ -79,6 +79,18 @@ public:
   //! shorter than the element type's node count is refused.
   void SetElemData(UInt elemNum, FEType type, RegionIdType region,
                    const StdVector<UInt>& connect);
+  //! SetNodeCoordinate for count nodes from firstNode on, three values per
+  //! node in xyz; the same checks and messages, the first refused node
+  //! raising after the ones before it were set.
+  virtual void SetNodeCoordinates(UInt firstNode, UInt count, const double* xyz);
+  //! SetElemData for types.GetSize() elements from firstElem on, with the
+  //! connectivity in rows of width entries (a row's first entries as many as
+  //! its type has nodes); connect may be taken over by the grid. The same
+  //! checks and messages, the first refused element raising after the ones
+  //! before it were set.
+  virtual void SetElemsData(UInt firstElem, const StdVector<int>& types,
+                            const StdVector<RegionIdType>& regions, StdVector<UInt>&& connect,
+                            UInt width);
 
   // ---- virtual interface: defaults refuse -------------------------------------
   virtual bool IsQuadratic() const = 0;
@@ -217,6 +229,10 @@ public:
 protected:
   //! Only implementations construct a grid.
   Grid(std::shared_ptr<ParamNode> param, std::shared_ptr<ParamNode> info);
+
+  //! Completes the regular flags of the regions when an implementation
+  //! defers that check to first use.
+  virtual void ResolveRegularity() const {}
 
   //! Throws "Entities with name <name> are already defined" when the name is
   //! taken by a named node or element list.

@@ -75,12 +75,15 @@ L2DiffResult CompareL2(const ModeIO& io, const std::string& refFile, const std::
                        bool history, int measure, double eps) {
   std::ostream& out = *io.out;
   L2DiffResult overall;
-  const std::shared_ptr<SimInput> refReader = io.makeReader(refFile);
-  const std::shared_ptr<SimInput> testReader = io.makeReader(testFile);
+  // Later passes over the same files take the readers and grids of the first.
+  PassFile refPass(io, "ref", refFile);
+  PassFile testPass(io, "test", testFile);
+  const std::shared_ptr<SimInput> refReader = refPass.ReaderPtr();
+  const std::shared_ptr<SimInput> testReader = testPass.ReaderPtr();
   RequireResults(*refReader, *testReader, io);
 
-  const std::unique_ptr<GridVRT> refGrid = ReadGrid(*refReader, 0, io);
-  const std::unique_ptr<GridVRT> testGrid = ReadGrid(*testReader, refReader->GetDim(), io);
+  GridVRT* refGrid = &refPass.GetGrid(0);
+  GridVRT* testGrid = &testPass.GetGrid(refReader->GetDim());
   if (refGrid->GetNumNodes() != testGrid->GetNumNodes() ||
       refGrid->GetNumElems() != testGrid->GetNumElems())
     out << "WARNING: Mesh mismatch: ref has " << refGrid->GetNumNodes() << " nodes / "

@@ -4,10 +4,25 @@
 
 #include "DataInOut/SimInput.hh"
 #include "DataInOut/SimOutput.hh"
+#include "vrttool/modes/ModeSupport.hh"
 #include "vrttool/HelperFuncs.hh"
 #include "vrttool/ToolGlobals.hh"
 
 namespace Tessaron {
+
+namespace {
+
+//! The cache of the FileCacheScope alive.
+std::shared_ptr<FileCache>& CurrentFileCache() {
+  static std::shared_ptr<FileCache> current;
+  return current;
+}
+
+} // namespace
+
+FileCacheScope::FileCacheScope() { CurrentFileCache() = std::make_shared<FileCache>(); }
+
+FileCacheScope::~FileCacheScope() { CurrentFileCache().reset(); }
 
 ModeIO ModeIO::Tool() {
   ModeIO io;
@@ -21,6 +36,7 @@ ModeIO ModeIO::Tool() {
   io.info = toolInfo;
   io.out = &std::cout;
   io.err = &std::cerr;
+  io.files = CurrentFileCache();
   return io;
 }
 

@@ -8,6 +8,7 @@
 
 namespace Tessaron {
 
+class FileCache;
 class ParamNode;
 class SimInput;
 class SimOutput;
@@ -22,10 +23,24 @@ struct ModeIO {
   std::shared_ptr<ParamNode> info;
   std::ostream* out = nullptr;
   std::ostream* err = nullptr;
+  //! Readers and grids that later passes over the same files reuse; null:
+  //! every pass reads its files itself.
+  std::shared_ptr<FileCache> files;
 
   //! GetInputReader and GetOutputWriter on the tool's trees, std::cout and
-  //! std::cerr.
+  //! std::cerr; the cache of the FileCacheScope alive, if any.
   static ModeIO Tool();
+};
+
+//! While alive, the tool's mode sets (ModeIO::Tool) share one FileCache, so
+//! that the passes of one comparison (mesh and history results) read each
+//! file and its mesh once. Scopes do not nest.
+class FileCacheScope {
+public:
+  FileCacheScope();
+  ~FileCacheScope();
+  FileCacheScope(const FileCacheScope&) = delete;
+  FileCacheScope& operator=(const FileCacheScope&) = delete;
 };
 
 } // namespace Tessaron

@@ -41,6 +41,37 @@ std::unique_ptr<GridVRT> ReadGrid(SimInput& reader, UInt dim, const ModeIO& io) 
   return grid;
 }
 
+std::shared_ptr<SimInput> FileCache::GetReader(const ModeIO& io, const std::string& role,
+                                            const std::string& fileName) {
+  Entry& entry = entries_[{role, fileName}];
+  if (!entry.reader)
+    entry.reader = io.makeReader(fileName);
+  return entry.reader;
+}
+
+GridVRT& FileCache::GetGrid(const ModeIO& io, const std::string& role, const std::string& fileName,
+                         UInt dim) {
+  Entry& entry = entries_[{role, fileName}];
+  if (!entry.reader)
+    entry.reader = io.makeReader(fileName);
+  if (!entry.grid)
+    entry.grid = ReadGrid(*entry.reader, dim, io);
+  return *entry.grid;
+}
+
+PassFile::PassFile(const ModeIO& io, const std::string& role, const std::string& fileName)
+    : io_(io), role_(role), fileName_(fileName) {
+  reader_ = io.files ? io.files->GetReader(io, role, fileName) : io.makeReader(fileName);
+}
+
+GridVRT& PassFile::GetGrid(UInt dim) {
+  if (io_.files)
+    return io_.files->GetGrid(io_, role_, fileName_, dim);
+  if (!ownGrid_)
+    ownGrid_ = ReadGrid(*reader_, dim, io_);
+  return *ownGrid_;
+}
+
 std::string AnalysisName(BasePDEEnums::AnalysisType type) {
   switch (type) {
   case BasePDEEnums::UNDEFINED: return "undefined";

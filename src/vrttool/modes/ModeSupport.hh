@@ -30,6 +30,43 @@ void RequireResults(const SimInput& ref, const SimInput& test, const ModeIO& io)
 //! mesh (dim 0: the reader's own dimension).
 std::unique_ptr<GridVRT> ReadGrid(SimInput& reader, UInt dim, const ModeIO& io);
 
+//! The readers of the files of a run and the grids read from them, per role
+//! ("ref", "test") and file name, so that a later pass takes them instead
+//! of reading the mesh again.
+class FileCache {
+public:
+  //! The reader of the file in that role: io.makeReader's on first use.
+  std::shared_ptr<SimInput> GetReader(const ModeIO& io, const std::string& role,
+                                   const std::string& fileName);
+  //! The grid of that reader: ReadGrid's on first use.
+  GridVRT& GetGrid(const ModeIO& io, const std::string& role, const std::string& fileName, UInt dim);
+
+private:
+  struct Entry {
+    std::shared_ptr<SimInput> reader;
+    std::unique_ptr<GridVRT> grid;
+  };
+  std::map<std::pair<std::string, std::string>, Entry> entries_;
+};
+
+//! A file's reader and grid of one pass: from io.files when set, else read
+//! for this pass alone (held here).
+class PassFile {
+public:
+  PassFile(const ModeIO& io, const std::string& role, const std::string& fileName);
+  SimInput& Reader() const { return *reader_; }
+  const std::shared_ptr<SimInput>& ReaderPtr() const { return reader_; }
+  //! The grid, read on first use with the dimension (0: the reader's own).
+  GridVRT& GetGrid(UInt dim);
+
+private:
+  const ModeIO& io_;
+  std::string role_;
+  std::string fileName_;
+  std::shared_ptr<SimInput> reader_;
+  std::unique_ptr<GridVRT> ownGrid_;
+};
+
 //! The name of an analysis type ("static", "buckling", ...).
 std::string AnalysisName(BasePDEEnums::AnalysisType type);
 

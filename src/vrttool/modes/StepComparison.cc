@@ -38,20 +38,18 @@ bool LimitsApply(const ModeIO& io, const std::string& refFile) {
   return refFile.find(".h5ref") != std::string::npos;
 }
 
-void CheckLimits(std::unique_ptr<GridVRT>& grid) {
-  const UInt n = grid->GetNumNodes();
-  const UInt e = grid->GetNumElems();
+void CheckLimits(const GridVRT& grid) {
+  const UInt n = grid.GetNumNodes();
+  const UInt e = grid.GetNumElems();
   if (n > SOFT_NODE_LIMIT)
     RaiseWarning("Number of nodes " << n << " exceeds soft limit " << SOFT_NODE_LIMIT << ".");
   if (e > SOFT_ELEM_LIMIT)
     RaiseWarning("Number of elements " << e << " exceeds soft limit " << SOFT_ELEM_LIMIT << ".");
   if (n > HARD_NODE_LIMIT) {
-    grid.reset();
     RaiseError("Number of nodes " << n << " exceeds hard limit " << HARD_NODE_LIMIT << "."
                                   << LIMITS_NOTICE);
   }
   if (e > HARD_ELEM_LIMIT) {
-    grid.reset();
     RaiseError("Number of elements " << e << " exceeds hard limit " << HARD_ELEM_LIMIT << "."
                                      << LIMITS_NOTICE);
   }
@@ -109,21 +107,24 @@ double CompareResultFiles(const ModeIO& io, const std::string& refFile,
                           const std::string& testFile, const std::string& diffFile, int normed,
                           bool history, std::string& worstResult) {
   std::ostream& out = *io.out;
-  const std::shared_ptr<SimInput> refReader = io.makeReader(refFile);
-  const std::shared_ptr<SimInput> testReader = io.makeReader(testFile);
+  // Later passes over the same files take the readers and grids of the first.
+  PassFile refPass(io, "ref", refFile);
+  PassFile testPass(io, "test", testFile);
+  const std::shared_ptr<SimInput> refReader = refPass.ReaderPtr();
+  const std::shared_ptr<SimInput> testReader = testPass.ReaderPtr();
   RequireResults(*refReader, *testReader, io);
 
-  std::unique_ptr<GridVRT> refGrid = ReadGrid(*refReader, 0, io);
+  GridVRT& refGrid = refPass.GetGrid(0);
   const UInt dim = refReader->GetDim();
   if (LimitsApply(io, refFile))
     CheckLimits(refGrid);
-  std::unique_ptr<GridVRT> testGrid = ReadGrid(*testReader, dim, io);
+  GridVRT* testGrid = &testPass.GetGrid(dim);
 
   // Declared after the grids: the writer keeps a pointer to the test grid.
   std::shared_ptr<SimOutput> writer;
   if (!diffFile.empty()) {
     writer = io.makeWriter(diffFile);
-    writer->Init(testGrid.get(), false);
+    writer->Init(testGrid, false);
   }
 
   AnalysisMap testAnalysis, refAnalysis;

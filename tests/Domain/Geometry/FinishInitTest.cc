@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <fstream>
 
 #include <gtest/gtest.h>
@@ -96,10 +97,12 @@ TEST(FinishInit, InvertedElementsAreReoriented) {
   }
 }
 
-TEST(FinishInit, InvertedSecondOrderHexahedronFailsAtOnce) {
+// Types without a fixed correction are searched over node arrangements in
+// lexicographic order, also with more than eight nodes: the reference HEXA27
+// mirrored in z is mended at the third arrangement, which exchanges its two
+// face centres in z (positions 25 and 26).
+TEST(FinishInit, InvertedSecondOrderHexahedronIsMendedByTheSearch) {
   InitStartupTables();
-  // The reference HEXA27 mirrored in z: no fixed correction exists, and no
-  // search over 27! arrangements is started.
   const ElemShape& shape = Elem::shapes[ET_HEXA27];
   std::vector<std::vector<double>> nodes;
   std::vector<UInt> connect;
@@ -109,11 +112,21 @@ TEST(FinishInit, InvertedSecondOrderHexahedronFailsAtOnce) {
     connect.push_back(k + 1);
   }
   auto grid = MakeTestGrid(3, {"v"}, nodes, {{ET_HEXA27, 0, connect}});
+  ASSERT_LT(MidpointDet(*grid, 1), 0.0);
   WarningRecorder warnings;
-  EXPECT_EQ(ErrorOf([&] { grid->FinishInit(); }),
-            "The following elements have a wrong orientation and could NOT be re-oriented:\n1, "
-            "\n\nPlease check your mesh!\n");
-  EXPECT_TRUE(warnings.messages.empty()) << warnings.messages[0];
+  grid->FinishInit();
+  ASSERT_EQ(warnings.messages.size(), 2u);
+  EXPECT_EQ(warnings.messages[0], "Trying to correct connectivity by permutating array. This "
+                                  "can be costly! Recheck the mesh!");
+  EXPECT_EQ(warnings.messages[1], "The following elements have a wrong orientation and were "
+                                  "re-oriented:\n1, \n\nPlease check your mesh!\n");
+  std::vector<UInt> third = connect;
+  std::next_permutation(third.begin(), third.end());
+  std::next_permutation(third.begin(), third.end());
+  EXPECT_EQ(ToStd(grid->GetElem(1)->connect), third);
+  EXPECT_EQ(third[24], 26u);
+  EXPECT_EQ(third[25], 25u);
+  EXPECT_GT(MidpointDet(*grid, 1), 0.0);
 }
 
 // Types without a fixed correction and at most eight nodes are searched:
@@ -190,6 +203,31 @@ TEST(FinishInit, WithoutInformationTreeNoCountsArePublished) {
               parser->Eval(h);
             }),
             "");
+}
+
+// A plate of more elements than the parallel screening's threshold: the
+// inverted ones are found, repaired and reported in element order, with
+// one thread and with several alike.
+TEST(FinishInit, ScreeningOfManyElementsFindsTheInvertedOnes) {
+  for (const int threads : {1, 4}) {
+    SCOPED_TRACE(threads);
+    ScopedThreadCount scoped(threads);
+    auto grid = QuadPlate(150, 120, 0.01);
+    const std::vector<UInt> flipped = {17, 9001, 17999};
+    for (UInt e : flipped) {
+      StdVector<UInt>& connect = grid->GetElem(e)->connect;
+      std::swap(connect[1], connect[3]);
+      ASSERT_LT(MidpointDet(*grid, e), 0.0);
+    }
+    WarningRecorder warnings;
+    grid->FinishInit();
+    ASSERT_EQ(warnings.messages.size(), 1u);
+    EXPECT_EQ(warnings.messages[0], "The following elements have a wrong orientation and were "
+                                    "re-oriented:\n17, 9001, 17999, \n\nPlease check your mesh!\n");
+    for (UInt e = 1; e <= grid->GetNumElems(); ++e)
+      ASSERT_GT(MidpointDet(*grid, e), 0.0) << e;
+    EXPECT_TRUE(grid->IsRegular()) << "the deferred regular check sees the repaired plate";
+  }
 }
 
 } // namespace

@@ -355,5 +355,74 @@ TEST(GridStorage, AddElemsMakesFreshRecords) {
   ASSERT_NE(grid.GetElem(2)->extended, nullptr);
 }
 
+// The bulk fill keeps the one-element fill's meaning: the same records and
+// counts, and the refusal of the first bad element with its message after
+// the elements before it were set. One case is larger than the threshold
+// of the parallel checks.
+TEST(GridStorage, BulkFillMatchesTheOneElementFill) {
+  InitStartupTables();
+  struct Case {
+    const char* what;
+    UInt dim;
+    std::vector<int> types;
+    std::vector<RegionIdType> regions;
+    std::vector<UInt> rows; // width 4
+  };
+  std::vector<Case> cases = {
+      {"valid", 2, {ET_QUAD4, ET_TRIA3, ET_LINE2}, {0, 0, 1}, {1, 2, 3, 4, 2, 3, 4, 0, 1, 2, 0, 0}},
+      {"node beyond the grid", 2, {ET_QUAD4, ET_TRIA3, ET_TRIA3}, {0, 0, 0},
+       {1, 2, 3, 4, 2, 3, 4, 0, 1, 9, 3, 0}},
+      {"region id", 2, {ET_TRIA3, ET_TRIA3}, {0, 5}, {1, 2, 3, 0, 2, 3, 4, 0}},
+      {"mixed dimensions", 2, {ET_TRIA3, ET_LINE2}, {0, 0}, {1, 2, 3, 0, 2, 3, 0, 0}},
+      {"3-D in a plane grid", 2, {ET_TRIA3, ET_TET4}, {-1, 1}, {1, 2, 3, 4, 1, 2, 3, 4}},
+      {"short rows", 3, {ET_HEXA8}, {0}, {1, 2, 3, 4}},
+  };
+  Case large{"large", 2, {}, {}, {}};
+  for (UInt e = 0; e < 20000; ++e) {
+    large.types.push_back(ET_LINE2);
+    large.regions.push_back(1);
+    large.rows.insert(large.rows.end(), {1 + e % 3, 2 + e % 3, 0, 0});
+  }
+  large.rows[4 * 15000 + 1] = 77;
+  cases.push_back(large);
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const UInt n = static_cast<UInt>(c.types.size());
+    auto fresh = [&c, n] {
+      auto grid = std::make_unique<GridVRT>(c.dim, nullptr, nullptr, "default");
+      grid->RegisterRegion("a", false);
+      grid->RegisterRegion("b", false);
+      grid->AddNodes(8);
+      grid->AddElems(n);
+      return grid;
+    };
+    auto one = fresh();
+    const std::string oneError = MessageOf([&] {
+      for (UInt i = 0; i < n; ++i)
+        one->SetElemData(i + 1, static_cast<FEType>(c.types[i]), c.regions[i],
+                         StdVector<UInt>(c.rows.begin() + 4 * i, c.rows.begin() + 4 * i + 4));
+    });
+    auto bulk = fresh();
+    StdVector<UInt> rows(c.rows.begin(), c.rows.end());
+    const std::string bulkError = MessageOf([&] {
+      bulk->SetElemsData(1, StdVector<int>(c.types.begin(), c.types.end()),
+                         StdVector<RegionIdType>(c.regions.begin(), c.regions.end()),
+                         std::move(rows), 4);
+    });
+    EXPECT_EQ(bulkError, oneError);
+    for (UInt e = 1; e <= n; ++e) {
+      ASSERT_EQ(bulk->GetElem(e)->type, one->GetElem(e)->type) << e;
+      ASSERT_EQ(bulk->GetElem(e)->regionId, one->GetElem(e)->regionId) << e;
+      ASSERT_EQ(ToStd(bulk->GetElem(e)->connect), ToStd(one->GetElem(e)->connect)) << e;
+    }
+    for (int t = ET_POINT; t <= ET_POLYHEDRON; ++t)
+      EXPECT_EQ(bulk->GetNumElemsOfType(static_cast<FEType>(t)),
+                one->GetNumElemsOfType(static_cast<FEType>(t)));
+    EXPECT_EQ(bulk->IsQuadratic(), one->IsQuadratic());
+    EXPECT_EQ(MessageOf([&] { bulk->GetEntityDim("b"); }), MessageOf([&] { one->GetEntityDim("b"); }));
+  }
+}
+
 } // namespace
 } // namespace Tessaron::Test

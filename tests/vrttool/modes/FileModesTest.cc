@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -20,6 +21,7 @@
 #include "vrttool/ToolExit.hh"
 #include "vrttool/modes/FileModes.hh"
 #include "vrttool/modes/L2Comparison.hh"
+#include "vrttool/modes/ModeSupport.hh"
 #include "vrttool/modes/StepComparison.hh"
 
 namespace Tessaron {
@@ -124,6 +126,53 @@ TEST_F(FileModes, IdenticalFilesHaveNoDifference) {
   EXPECT_TRUE(Contains(out_.str(), "\nFound 2 sequence step(s) in '" + In("same.vrt") + "'\n"));
   EXPECT_TRUE(Contains(out_.str(), "\t-- Comparing result mechStress on air --\n")) << out_.str();
   EXPECT_TRUE(Contains(out_.str(), "\t-- Comparing result mechDisplacement on corners --\n"));
+}
+
+// A reader that counts the meshes it reads.
+class CountingReader : public SimInputHDF5 {
+public:
+  CountingReader(const std::string& file, std::map<std::string, int>& reads)
+      : SimInputHDF5(file, nullptr, nullptr), reads_(reads), file_(file) {}
+  void ReadMesh(Grid* grid) override {
+    ++reads_[file_];
+    SimInputHDF5::ReadMesh(grid);
+  }
+
+private:
+  std::map<std::string, int>& reads_;
+  std::string file_;
+};
+
+// With a file cache the mesh and history passes of a comparison (scalar and
+// L2) read each file's mesh once and give what passes without it give.
+TEST_F(FileModes, PassesOfOneComparisonReadEachMeshOnce) {
+  std::map<std::string, int> reads;
+  ModeIO counted = io_;
+  counted.makeReader = [&reads](const std::string& file) {
+    return std::make_shared<CountingReader>(file, reads);
+  };
+  std::string worst;
+  const double plainMesh = Scalar("ref.vrt", "pert.vrt", false);
+  const double plainHistory = Scalar("ref.vrt", "pert.vrt", true);
+  const std::string plainOutput = out_.str();
+  out_.str("");
+
+  counted.files = std::make_shared<FileCache>();
+  EXPECT_EQ(CompareResultFiles(counted, In("ref.vrt"), In("pert.vrt"), "", 1, false, worst),
+            plainMesh);
+  EXPECT_EQ(CompareResultFiles(counted, In("ref.vrt"), In("pert.vrt"), "", 1, true, worst),
+            plainHistory);
+  EXPECT_EQ(out_.str(), plainOutput) << "the passes print what they print without the cache";
+  EXPECT_EQ(reads, (std::map<std::string, int>{{In("ref.vrt"), 1}, {In("pert.vrt"), 1}}));
+
+  reads.clear();
+  counted.files = std::make_shared<FileCache>();
+  const L2DiffResult mesh = CompareL2(counted, In("ref.vrt"), In("pert.vrt"), false, 1, 1e-6);
+  const L2DiffResult history = CompareL2(counted, In("ref.vrt"), In("pert.vrt"), true, 1, 1e-6);
+  EXPECT_EQ(mesh.maxAbsDiff, CompareL2(io_, In("ref.vrt"), In("pert.vrt"), false, 1, 1e-6).maxAbsDiff);
+  EXPECT_EQ(history.maxAbsDiff,
+            CompareL2(io_, In("ref.vrt"), In("pert.vrt"), true, 1, 1e-6).maxAbsDiff);
+  EXPECT_EQ(reads, (std::map<std::string, int>{{In("ref.vrt"), 1}, {In("pert.vrt"), 1}}));
 }
 
 TEST_F(FileModes, PerturbedFilesGiveNumpysDifference) {

@@ -63,6 +63,33 @@ UInt NodesOfType(int code) {
   return code < 0 || code > ET_POLYHEDRON ? 0 : counts[code];
 }
 
+//! Index of the first element whose type code is unknown, whose row is too
+//! short for its type or holds a node number outside 1 … numNodes; the
+//! element count when there is none. Parallel over large meshes.
+UInt FirstBadElement(const StdVector<int>& types, const StdVector<UInt>& connect, UInt width,
+                     UInt numNodes) {
+  const std::ptrdiff_t n = types.GetSize();
+  if (n == 0)
+    return 0;
+  const int* codes = types.GetPointer();
+  const UInt* rows = connect.GetSize() > 0 ? connect.GetPointer() : nullptr;
+  std::ptrdiff_t firstBad = n;
+#pragma omp parallel for schedule(static) reduction(min : firstBad) if (n >= 16384)
+  for (std::ptrdiff_t e = 0; e < n; ++e) {
+    if (e >= firstBad)
+      continue;
+    const UInt count = NodesOfType(codes[e]);
+    bool bad = count == 0 || width < count;
+    for (UInt k = 0; k < count && !bad; ++k) {
+      const UInt node = rows[std::size_t(e) * width + k];
+      bad = node < 1 || node > numNodes;
+    }
+    if (bad)
+      firstBad = e;
+  }
+  return static_cast<UInt>(firstBad);
+}
+
 bool Contains(const StdVector<std::string>& names, const std::string& name) {
   for (const std::string& n : names)
     if (n == name)
@@ -330,7 +357,10 @@ void SimInputHDF5::ReadElements(hid_t mesh) {
     RaisePlainError("Connectivity holds " << connect.GetSize() << " entries for " << numElems
                                           << " rows of " << width
                                           << DescribeLocation(elemsGroup));
-  for (UInt e = 0; e < numElems; ++e) {
+  // One pass over the whole arrays finds the first element to refuse; only
+  // that one is then described.
+  const UInt firstBad = FirstBadElement(types, connect, width, numFileNodes_);
+  for (UInt e = firstBad; e < numElems; ++e) {
     const int code = types[e];
     const UInt n = NodesOfType(code);
     if (n == 0)
@@ -432,22 +462,19 @@ void SimInputHDF5::ReadElements(hid_t mesh) {
     RaiseError("Generation of nodes per region temporarily not supported!");
 }
 
-void SimInputHDF5::FillGrid(const StdVector<int>& types, const StdVector<UInt>& connect,
+void SimInputHDF5::FillGrid(const StdVector<int>& types, StdVector<UInt>& connect,
                             UInt width, const StdVector<RegionIdType>& elemRegion,
                             const std::set<UInt>& usedNodes, const std::set<UInt>& usedElems,
                             UInt firstNode, UInt firstElem) {
   const UInt numElems = types.GetSize();
   Vector<double> point(3, 0.0);
   if (sameNumbering_) {
+    // Straight from the file's arrays: the grid takes over the rows.
     mi->AddNodes(numFileNodes_);
-    for (UInt k = 1; k <= numFileNodes_; ++k) {
-      for (UInt c = 0; c < 3; ++c)
-        point[c] = fileCoords_[3 * (k - 1) + c];
-      mi->SetNodeCoordinate(k, point);
-    }
+    if (numFileNodes_ > 0)
+      mi->SetNodeCoordinates(1, numFileNodes_, fileCoords_.GetPointer());
     mi->AddElems(numElems);
-    for (UInt i = 0; i < numElems; ++i)
-      mi->SetElemData(i + 1, static_cast<FEType>(types[i]), elemRegion[i], &connect[i * width]);
+    mi->SetElemsData(1, types, elemRegion, std::move(connect), width);
   } else {
     numFileNodes_ = static_cast<UInt>(usedNodes.size());
     mi->AddNodes(numFileNodes_);

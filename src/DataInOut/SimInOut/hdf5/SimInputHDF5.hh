@@ -67,7 +67,7 @@ private:
   void ReadNamedGroups(hid_t meshGroup);
   //! Hands the nodes and elements to the grid, renumbered unless the grid
   //! was empty.
-  void FillGrid(const StdVector<int>& types, const StdVector<UInt>& connect, UInt width,
+  void FillGrid(const StdVector<int>& types, StdVector<UInt>& connect, UInt width,
                 const StdVector<RegionIdType>& elemRegion, const std::set<UInt>& usedNodes,
                 const std::set<UInt>& usedElems, UInt firstNode, UInt firstElem);
   //! Elements of a region or element group, each within 1..NumElems.

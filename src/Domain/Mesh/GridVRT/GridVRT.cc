@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <sstream>
 
 #include "General/Exception.hh"
 #include "Utils/Timer.hh"
@@ -26,8 +27,9 @@ GridVRT::GridVRT(UInt dim, std::shared_ptr<ParamNode> param, std::shared_ptr<Par
 }
 
 GridVRT::~GridVRT() {
+  // Adopted records one by one; the blocks free the others in one go.
   for (UInt i = 0; i < numElems_; ++i)
-    delete elems_[i];
+    ReleaseElem(elems_[i]);
   elems_.Clear();
 }
 
@@ -87,6 +89,7 @@ void GridVRT::AddNode(const Vector<double>& coord, UInt& nodeNum) {
 }
 
 void GridVRT::SetNodeCoordinate(UInt node, const Vector<double>& coord) {
+  ResolveRegularity();
   if (node == 0 || node > numNodes_)
     RaiseError("GridVRT: There are only " << numNodes_
                << " nodes in the grid. You wanted to set coordinates for node number " << node);
@@ -111,6 +114,36 @@ void GridVRT::SetNodeCoordinate(UInt node, const Vector<double>& coord) {
   double* target = &coordValues_[std::size_t(node - 1) * coordStride_];
   for (UInt d = 0; d < length && d < coordStride_; ++d)
     target[d] = coord[d];
+}
+
+void GridVRT::SetNodeCoordinates(UInt firstNode, UInt count, const double* xyz) {
+  if (count == 0)
+    return;
+  // Nodes of another stored length, and refusals, take the one-node path
+  // and its messages; the checks run over the whole array first.
+  const bool inRange = firstNode >= 1 && firstNode <= numNodes_ && count <= numNodes_ - firstNode + 1;
+  std::ptrdiff_t firstBad = count;
+  const std::ptrdiff_t n = count;
+  if (inRange && dim_ == 2) {
+#pragma omp parallel for schedule(static) reduction(min : firstBad) if (n >= PARALLEL_MIN_ELEMS)
+    for (std::ptrdiff_t k = 0; k < n; ++k)
+      if (k < firstBad && std::abs(xyz[std::size_t(k) * 3 + 2]) > 1e-15)
+        firstBad = k;
+  }
+  if (!inRange || !oddCoords_.empty() || dim_ > coordStride_) {
+    Grid::SetNodeCoordinates(firstNode, count, xyz);
+    return;
+  }
+  ResolveRegularity();
+  const UInt length = dim_;
+  double* target = &coordValues_[std::size_t(firstNode - 1) * coordStride_];
+#pragma omp parallel for schedule(static) if (firstBad >= PARALLEL_MIN_ELEMS)
+  for (std::ptrdiff_t k = 0; k < firstBad; ++k)
+    for (UInt d = 0; d < length; ++d)
+      target[std::size_t(k) * coordStride_ + d] = xyz[std::size_t(k) * 3 + d];
+  if (firstBad < n)
+    Grid::SetNodeCoordinates(firstNode + static_cast<UInt>(firstBad), 1,
+                             xyz + std::size_t(firstBad) * 3);
 }
 
 void GridVRT::CheckNodeForQuery(UInt node) const {
@@ -203,11 +236,36 @@ void GridVRT::SetNodeOffsets(const StdVector<UInt>& nodes, const Vector<double>&
 
 // ---- elements ---------------------------------------------------------------------
 
-Elem* GridVRT::NewElem(UInt elemNum) {
-  Elem* elem = new Elem();
-  elem->elemNum = elemNum;
-  elem->extended = new ElemExtendedInfo();
-  return elem;
+bool GridVRT::InRecordBlock(const Elem* elem) const {
+  for (const RecordBlock<Elem>& block : elemBlocks_)
+    if (block.Holds(elem))
+      return true;
+  for (const RecordBlock<SurfElem>& block : surfBlocks_)
+    if (block.Holds(elem))
+      return true;
+  return false;
+}
+
+void GridVRT::ReleaseElem(Elem* elem) {
+  // Records of a block go with their block; adopted ones are freed here.
+  if (elem != nullptr && !InRecordBlock(elem))
+    delete elem;
+}
+
+UInt* GridVRT::ConnectSlice(UInt n) {
+  if (n == 0)
+    return nullptr;
+  if (connectChunks_.empty() || connectChunks_.back().GetCapacity() - connectChunkUsed_ < n) {
+    // Chunks never move: element records keep pointers into them.
+    constexpr UInt chunkEntries = 1u << 16;
+    StdVector<UInt> chunk;
+    chunk.Reserve(std::max(n, chunkEntries));
+    connectChunks_.push_back(std::move(chunk));
+    connectChunkUsed_ = 0;
+  }
+  UInt* slice = connectChunks_.back().GetPointer() + connectChunkUsed_;
+  connectChunkUsed_ += n;
+  return slice;
 }
 
 void GridVRT::AddElems(UInt count) {
@@ -218,36 +276,100 @@ void GridVRT::AddElems(UInt count) {
   if (total < numElems_)
     RaiseError("GridVRT::AddElems(): " << numElems_ << " + " << count
                << " elements exceed the element number range");
+  if (count == 0)
+    return;
+  // One block of records and one of extension records for all new elements.
+  RecordBlock<ElemExtendedInfo> ext(count, [](ElemExtendedInfo&, std::size_t) {});
+  ElemExtendedInfo* extData = ext.Data();
+  const UInt first = numElems_;
+  RecordBlock<Elem> block(count, [extData, first](Elem& elem, std::size_t i) {
+    elem.elemNum = first + static_cast<UInt>(i) + 1;
+    elem.extended = extData + i;
+    elem.ownsExtended = false;
+  });
   elems_.Resize(total);
-  for (UInt i = numElems_; i < total; ++i)
-    elems_[i] = NewElem(i + 1);
+  Elem* records = block.Data();
+  for (UInt i = 0; i < count; ++i)
+    elems_[first + i] = records + i;
+  extBlocks_.push_back(std::move(ext));
+  elemBlocks_.push_back(std::move(block));
   numElems_ = total;
 }
 
 void GridVRT::ReserveElems(UInt count) { elems_.Reserve(elems_.GetCapacity() + count); }
 
-void GridVRT::SetElemData(UInt elemNum, FEType type, RegionIdType region, const UInt* connect) {
+void GridVRT::CheckElemNumber(UInt elemNum) const {
   if (elemNum == 0 || elemNum > elems_.GetSize())
     RaiseError("Element numbers are not contiguous: Element number " << elemNum
                << " is out of allowed range. Either you forgot to write out some elements or"
                   " you need to compress the element numbering. Please check your mesh!");
+}
+
+std::string GridVRT::ElemDataError(UInt elemNum, FEType type, RegionIdType region,
+                                   const UInt* connect) const {
+  const ElemShape& shape = Elem::shapes[type];
+  const UInt n = shape.numNodes;
+  std::ostringstream msg;
+  if (region != NO_REGION && (region < 0 || static_cast<UInt>(region) >= regionData_.GetSize()))
+    msg << "Element #" << elemNum << " has the region id " << region << ", but the grid has "
+        << regionData_.GetSize() << " regions";
+  else if (dim_ == 2 && shape.dim == 3)
+    msg << "GridVRT: Cannot add 3D element type " << FETypeEnum.ToString(type) << " to 2D grid.";
+  else
+    for (UInt i = 0; i < n; ++i)
+      if (connect[i] == 0 || connect[i] > numNodes_) {
+        msg << "Element #" << elemNum << " with connectivity ("
+            << StdVector<UInt>::ToString(n, connect, 0, ", ")
+            << ") has node number(s) larger than number of nodes in grid (" << numNodes_ << ")";
+        break;
+      }
+  return msg.str();
+}
+
+bool GridVRT::ElemDataFits(const ElemShape& shape, RegionIdType region,
+                           const UInt* connect) const {
+  if (region != NO_REGION && (region < 0 || static_cast<UInt>(region) >= regionData_.GetSize()))
+    return false;
+  if (dim_ == 2 && shape.dim == 3)
+    return false;
+  for (UInt i = 0; i < shape.numNodes; ++i)
+    if (connect[i] == 0 || connect[i] > numNodes_)
+      return false;
+  return true;
+}
+
+void GridVRT::StoreElemData(Elem* elem, FEType type, RegionIdType region, const UInt* connect,
+                            UInt n, bool wrap) {
+  elem->type = type;
+  elem->regionId = region;
+  if (wrap) {
+    // The row lies in a chunk the grid keeps: the record views it.
+    elem->connect.Assign(const_cast<UInt*>(connect), n, false);
+    return;
+  }
+  UInt* target = nullptr;
+  if (elem->connect.GetCapacity() >= n && elem->connect.GetCapacity() > 0) {
+    elem->connect.Resize(n);
+    target = elem->connect.GetPointer();
+  } else {
+    target = ConnectSlice(n);
+    elem->connect.Assign(target, n, false);
+  }
+  for (UInt i = 0; i < n; ++i)
+    target[i] = connect[i];
+}
+
+void GridVRT::SetElemData(UInt elemNum, FEType type, RegionIdType region, const UInt* connect) {
+  ResolveRegularity();
+  CheckElemNumber(elemNum);
   Elem* elem = elems_[elemNum - 1];
   const FEType previous = elem->type;
   const ElemShape& shape = Elem::shapes[type];
   const UInt n = shape.numNodes;
 
-  if (region != NO_REGION && (region < 0 || static_cast<UInt>(region) >= regionData_.GetSize()))
-    RaiseError("Element #" << elemNum << " has the region id " << region
-               << ", but the grid has " << regionData_.GetSize() << " regions");
-  if (dim_ == 2 && shape.dim == 3)
-    RaiseError("GridVRT: Cannot add 3D element type " << FETypeEnum.ToString(type)
-               << " to 2D grid.");
-  for (UInt i = 0; i < n; ++i)
-    if (connect[i] == 0 || connect[i] > numNodes_)
-      RaiseError("Element #" << elemNum << " with connectivity ("
-                 << StdVector<UInt>::ToString(n, connect, 0, ", ")
-                 << ") has node number(s) larger than number of nodes in grid (" << numNodes_
-                 << ")");
+  const std::string error = ElemDataError(elemNum, type, region, connect);
+  if (!error.empty())
+    RaiseError(error);
   std::string regionName;
   if (region != NO_REGION) {
     regionName = regionEnum_.ToString(region);
@@ -257,17 +379,105 @@ void GridVRT::SetElemData(UInt elemNum, FEType type, RegionIdType region, const 
   }
 
   // Every check passed: the element changes only now.
-  elem->type = type;
-  elem->regionId = region;
   if (shape.order == 2)
     isQuadratic_ = true;
   if (previous == ET_UNDEF)
     ++numElemsOfType_[type];
-  elem->connect.Resize(n);
-  for (UInt i = 0; i < n; ++i)
-    elem->connect[i] = connect[i];
+  StoreElemData(elem, type, region, connect, n, false);
   if (region != NO_REGION)
     entityDims_.emplace(regionName, shape.dim);
+}
+
+void GridVRT::SetElemsData(UInt firstElem, const StdVector<int>& types,
+                           const StdVector<RegionIdType>& regions, StdVector<UInt>&& connect,
+                           UInt width) {
+  const UInt count = types.GetSize();
+  if (regions.GetSize() != count ||
+      static_cast<unsigned long long>(count) * width > connect.GetSize())
+    RaiseError("GridVRT::SetElemsData(): " << count << " types, " << regions.GetSize()
+               << " regions and " << connect.GetSize() << " connectivity entries in rows of "
+               << width << " do not fit together");
+  if (count == 0)
+    return;
+  ResolveRegularity();
+  CheckElemNumber(firstElem);
+  CheckElemNumber(firstElem + count - 1);
+
+  // Shape records by type code, looked up once instead of per element.
+  std::vector<const ElemShape*> shapeOf(MAX_TYPE_CODE, nullptr);
+  for (const auto& [type, shape] : Elem::shapes)
+    if (type >= 0 && type < MAX_TYPE_CODE)
+      shapeOf[type] = &shape;
+  const std::ptrdiff_t n = count;
+  const int* typeCodes = types.GetPointer();
+  // Types without a record, or rows too short for them, take the one-element
+  // path and its messages.
+  bool unusual = false;
+#pragma omp parallel for schedule(static) reduction(|| : unusual) if (n >= PARALLEL_MIN_ELEMS)
+  for (std::ptrdiff_t i = 0; i < n; ++i) {
+    const int t = typeCodes[i];
+    unusual = unusual || t < 0 || t >= MAX_TYPE_CODE || shapeOf[t] == nullptr ||
+              shapeOf[t]->numNodes > width;
+  }
+  if (unusual)
+    return Grid::SetElemsData(firstElem, types, regions, std::move(connect), width);
+
+  // The first element the one-element path would refuse: the checks that
+  // need no state run in parallel, the region dimensions in one pass.
+  std::ptrdiff_t firstBad = n;
+  const UInt* rows = connect.GetPointer();
+  const RegionIdType* regionIds = regions.GetPointer();
+#pragma omp parallel for schedule(static) reduction(min : firstBad) if (n >= PARALLEL_MIN_ELEMS)
+  for (std::ptrdiff_t i = 0; i < n; ++i)
+    if (i < firstBad && !ElemDataFits(*shapeOf[typeCodes[i]], regionIds[i],
+                                      rows + std::size_t(i) * width))
+      firstBad = i;
+  // Dimension of every region as the earlier elements fix it.
+  std::vector<UInt> regionDim(regionData_.GetSize(), 0);
+  for (UInt r = 0; r < regionData_.GetSize(); ++r) {
+    auto it = entityDims_.find(regionData_[r].name);
+    if (it != entityDims_.end())
+      regionDim[r] = it->second;
+  }
+  std::vector<UInt> fresh(MAX_TYPE_CODE, 0);
+  bool quadratic = false;
+  std::ptrdiff_t good = 0;
+  for (; good < firstBad; ++good) {
+    const ElemShape& shape = *shapeOf[typeCodes[good]];
+    const RegionIdType region = regionIds[good];
+    if (region != NO_REGION) {
+      UInt& known = regionDim[region];
+      if (known == 0)
+        known = shape.dim;
+      else if (known != shape.dim)
+        break;
+    }
+    if (elems_[firstElem - 1 + good]->type == ET_UNDEF)
+      ++fresh[typeCodes[good]];
+    quadratic = quadratic || shape.order == 2;
+  }
+
+  // The grid keeps the rows: the records view them.
+  connectChunks_.push_back(std::move(connect));
+  const UInt* kept = connectChunks_.back().GetPointer();
+  connectChunkUsed_ = connectChunks_.back().GetCapacity();
+  Elem* const* records = elems_.GetPointer() + (firstElem - 1);
+#pragma omp parallel for schedule(static) if (good >= PARALLEL_MIN_ELEMS)
+  for (std::ptrdiff_t i = 0; i < good; ++i)
+    StoreElemData(records[i], static_cast<FEType>(typeCodes[i]), regionIds[i],
+                  kept + std::size_t(i) * width, shapeOf[typeCodes[i]]->numNodes, true);
+  if (quadratic)
+    isQuadratic_ = true;
+  for (int t = 0; t < MAX_TYPE_CODE; ++t)
+    if (fresh[t] > 0)
+      numElemsOfType_[static_cast<FEType>(t)] += fresh[t];
+  for (UInt r = 0; r < regionDim.size(); ++r)
+    if (regionDim[r] != 0)
+      entityDims_.emplace(regionData_[r].name, regionDim[r]);
+  // The refused element raises its own message; the ones after it stay unset.
+  if (good < n)
+    SetElemData(firstElem + static_cast<UInt>(good), static_cast<FEType>(typeCodes[good]),
+                regionIds[good], kept + std::size_t(good) * width);
 }
 
 void GridVRT::GetElemData(UInt elemNum, FEType& type, RegionIdType& region, UInt* connect) const {
@@ -315,6 +525,7 @@ void GridVRT::GetNodesOfElems(StdVector<UInt>& nodes, const StdVector<const Elem
 }
 
 void GridVRT::SetElemRegion(UInt elemNum, RegionIdType region) {
+  ResolveRegularity();
   elems_[elemNum - 1]->regionId = region;
 }
 
@@ -326,6 +537,7 @@ void GridVRT::GetElemRegion(UInt elemNum, RegionIdType& region) const {
 
 void GridVRT::AddSurfElems(RegionIdType region, const StdVector<SurfElem*>& elems,
                            StdVector<UInt>& elemNums) {
+  ResolveRegularity();
   if (!initialized_)
     RaiseError("Cannot add surface elements to uninitialized grid!");
   const int pos = FindSurfRegion(region);
@@ -339,8 +551,10 @@ void GridVRT::AddSurfElems(RegionIdType region, const StdVector<SurfElem*>& elem
     SurfElem* elem = elems[i];
     elem->regionId = region;
     elem->elemNum = ++numElems_;
-    if (!elem->extended)
+    if (!elem->extended) {
       elem->extended = new ElemExtendedInfo();
+      elem->ownsExtended = true;
+    }
     elems_.Push_back(elem);
     surfRegionElems_[pos].Push_back(elem);
     elemNums[i] = elem->elemNum;
@@ -352,6 +566,7 @@ void GridVRT::AddSurfElems(RegionIdType region, const StdVector<SurfElem*>& elem
 
 void GridVRT::AddVolElems(RegionIdType region, const StdVector<Elem*>& elems,
                           StdVector<UInt>& elemNums) {
+  ResolveRegularity();
   if (!initialized_)
     RaiseError("Cannot add volume elements to uninitialized grid!");
   const int pos = FindVolRegion(region);
@@ -365,8 +580,10 @@ void GridVRT::AddVolElems(RegionIdType region, const StdVector<Elem*>& elems,
     Elem* elem = elems[i];
     elem->regionId = region;
     elem->elemNum = ++numElems_;
-    if (!elem->extended)
+    if (!elem->extended) {
       elem->extended = new ElemExtendedInfo();
+      elem->ownsExtended = true;
+    }
     elems_.Push_back(elem);
     volRegionElems_[pos].Push_back(elem);
     elemNums[i] = elem->elemNum;
@@ -377,6 +594,7 @@ void GridVRT::AddVolElems(RegionIdType region, const StdVector<Elem*>& elems,
 }
 
 void GridVRT::DeleteElemsOfRegion(RegionIdType region) {
+  ResolveRegularity();
   int pos = FindVolRegion(region);
   const bool volume = pos >= 0;
   if (!volume)
@@ -386,7 +604,7 @@ void GridVRT::DeleteElemsOfRegion(RegionIdType region) {
 
   auto drop = [this](Elem* elem) {
     elems_[elem->elemNum - 1] = nullptr;
-    delete elem;
+    ReleaseElem(elem);
   };
   if (volume) {
     for (Elem* elem : volRegionElems_[pos])
@@ -416,18 +634,35 @@ void GridVRT::DeleteElemsOfRegion(RegionIdType region) {
 
 // ---- counts and lists by region ----------------------------------------------------------
 
-int GridVRT::FindVolRegion(RegionIdType region) const {
-  for (UInt i = 0; i < volRegionIds_.GetSize(); ++i)
-    if (volRegionIds_[i] == region)
+namespace {
+
+//! Position of the region in the id list, through the position the region
+//! table records (one lookup per query, also with many regions); a region
+//! not classified yet by a walk over the list.
+int FindRegionIn(const StdVector<RegionIdType>& ids, const StdVector<RegionData>& table,
+                 RegionIdType region) {
+  if (region >= 0 && static_cast<UInt>(region) < table.GetSize()) {
+    const int pos = table[region].listIndex;
+    if (pos >= 0 && static_cast<UInt>(pos) < ids.GetSize() && ids[pos] == region)
+      return pos;
+    // A classified region is at its recorded position or in the other list.
+    if (table[region].type != 0 && pos >= 0)
+      return -1;
+  }
+  for (UInt i = 0; i < ids.GetSize(); ++i)
+    if (ids[i] == region)
       return static_cast<int>(i);
   return -1;
 }
 
+} // namespace
+
+int GridVRT::FindVolRegion(RegionIdType region) const {
+  return FindRegionIn(volRegionIds_, regionData_, region);
+}
+
 int GridVRT::FindSurfRegion(RegionIdType region) const {
-  for (UInt i = 0; i < surfRegionIds_.GetSize(); ++i)
-    if (surfRegionIds_[i] == region)
-      return static_cast<int>(i);
-  return -1;
+  return FindRegionIn(surfRegionIds_, regionData_, region);
 }
 
 UInt GridVRT::GetNumNodes(RegionIdType region) const {

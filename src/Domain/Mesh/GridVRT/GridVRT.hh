@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "Domain/ElemMapping/LocPoint.hh"
 #include "Domain/Mesh/Grid.hh"
+#include "Domain/Mesh/GridVRT/RecordBlock.hh"
 
 namespace Tessaron {
 
@@ -64,6 +66,16 @@ public:
   void ReserveElems(UInt count) override;
   using Grid::SetElemData;
   void SetElemData(UInt elemNum, FEType type, RegionIdType region, const UInt* connect) override;
+  //! SetElemData for the types.GetSize() elements from firstElem on, with
+  //! the connectivity in rows of width entries (the first entries of a row
+  //! as many as its type has nodes). The grid keeps the rows (connect is
+  //! moved in) and the records view them. The checks and their messages are
+  //! those of SetElemData: the first element it would refuse raises its
+  //! message after the elements before it were set.
+  void SetElemsData(UInt firstElem, const StdVector<int>& types,
+                    const StdVector<RegionIdType>& regions, StdVector<UInt>&& connect,
+                    UInt width) override;
+  void SetNodeCoordinates(UInt firstNode, UInt count, const double* xyz) override;
   void GetElemData(UInt elemNum, FEType& type, RegionIdType& region, UInt* connect) const override;
   Elem* GetElem(UInt elemNum) const override { return elems_[elemNum - 1]; }
   void GetElemNodes(StdVector<UInt>& nodes, UInt elemNum) const override;
@@ -126,9 +138,13 @@ public:
   //! Replaces the surface candidates by SurfElem records with volume neighbours.
   void MapSurfElemsToVolElems(const StdVector<Elem*>& candidates, StdVector<SurfElem*>& surfElems);
   //! Corrects the inverted elements of a region (−1: of the whole grid):
-  //! fixed node swaps per type, for types of up to eight nodes without one a
-  //! search over node arrangements. Elements that stay inverted are an error.
+  //! fixed node swaps per type, for types without one a search over node
+  //! arrangements (at most MAX_ORIENTATION_ARRANGEMENTS of them). Elements
+  //! that stay inverted are an error.
   void ReorientElems(RegionIdType region);
+  //! Bound of the search over node arrangements of one element: all
+  //! arrangements of eight nodes.
+  static constexpr UInt MAX_ORIENTATION_ARRANGEMENTS = 40320;
 
   // ---- bounding boxes, volumes, regular grids ---------------------------------------------
   void GetElemMidPoint(Vector<double>& midPoint, UInt elemNum, bool updatedGeo) override;
@@ -146,6 +162,10 @@ public:
   StdVector<UInt> GetNumElemsPerDim() const override;
 
 protected:
+  //! Runs the regular-grid check that FinishInit deferred: once, before the
+  //! first question or change that could depend on it.
+  void ResolveRegularity() const override;
+
   //! The refusal text for an index of that many nodes and entries, empty
   //! when both fit the index's 32-bit offsets.
   static std::string NodeElemIndexSizeError(unsigned long long numNodes,
@@ -166,8 +186,41 @@ private:
   //! Volume region list position of the region, or −1.
   int FindVolRegion(RegionIdType region) const;
   int FindSurfRegion(RegionIdType region) const;
-  //! Makes an empty element record with its extension record.
-  static Elem* NewElem(UInt elemNum);
+  //! Whether elements of the type have a Jacobian whose sign tells their
+  //! orientation.
+  static bool HasOrientation(FEType type);
+  //! Flags (in parallel, without allocation per element) the elements
+  //! that may be inverted: all but those whose Jacobian determinant at the
+  //! reference midpoint is clearly positive.
+  void ScreenOrientation(Elem* const* elems, UInt numElems,
+                         std::vector<unsigned char>& suspect) const;
+  //! The bounded search over node arrangements of an inverted element;
+  //! true when one gives a positive determinant (connect then holds it).
+  static bool SearchOrientation(ElemShapeMap& map, Elem* elem, const LocPoint& midPoint,
+                                Matrix<double>& jac);
+  //! Type codes below this have a slot in the per-type tables.
+  static constexpr int MAX_TYPE_CODE = 64;
+  //! Element loops below this many elements stay sequential.
+  static constexpr std::ptrdiff_t PARALLEL_MIN_ELEMS = 1 << 14;
+  //! Whether the record lies in one of the grid's record blocks (else the
+  //! grid adopted it from a caller and frees it on its own).
+  bool InRecordBlock(const Elem* elem) const;
+  //! Frees an adopted record; block records go with their block.
+  void ReleaseElem(Elem* elem);
+  //! n entries of connectivity storage that never moves.
+  UInt* ConnectSlice(UInt n);
+  //! Throws the "not contiguous" message for a number outside the elements.
+  void CheckElemNumber(UInt elemNum) const;
+  //! The refusal of SetElemData for these data (region id, dimension, node
+  //! numbers), empty when they pass.
+  std::string ElemDataError(UInt elemNum, FEType type, RegionIdType region,
+                            const UInt* connect) const;
+  //! Whether ElemDataError would be empty; safe to call from parallel code.
+  bool ElemDataFits(const ElemShape& shape, RegionIdType region, const UInt* connect) const;
+  //! Writes checked data into a record; wrap makes the record view the n
+  //! entries at connect, which the grid keeps.
+  void StoreElemData(Elem* elem, FEType type, RegionIdType region, const UInt* connect, UInt n,
+                     bool wrap);
   //! Distinct, ascending node numbers of the listed elements.
   template <class ELEMPTR>
   void CollectNodes(StdVector<UInt>& nodes, const StdVector<ELEMPTR>& elems, bool byType) const;
@@ -193,9 +246,20 @@ private:
   bool useKDTrees_ = false;
   //! Node offsets, dim_ entries per node; empty when the grid has none.
   std::vector<double> offsetValues_;
+  //! Element records by number (index elemNum − 1); they lie in the record
+  //! blocks below, or were adopted from callers (AddVolElems, AddSurfElems).
   StdVector<Elem*> elems_;
+  std::vector<RecordBlock<Elem>> elemBlocks_;
+  std::vector<RecordBlock<SurfElem>> surfBlocks_;
+  std::vector<RecordBlock<ElemExtendedInfo>> extBlocks_;
+  //! Connectivity storage: rows taken over from readers and chunks for the
+  //! one-element path; the records view slices, so chunks never move.
+  std::vector<StdVector<UInt>> connectChunks_;
+  UInt connectChunkUsed_ = 0;
   std::map<FEType, UInt> numElemsOfType_;
   UInt maxNodesPerElem_ = 0;
+  //! Set by FinishInit: the regions' regular flags are not checked yet.
+  mutable bool regularityPending_ = false;
 
   // node-to-element index in compressed-row form
   StdVector<UInt> nodeElemOffsets_;

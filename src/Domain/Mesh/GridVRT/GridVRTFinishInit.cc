@@ -59,7 +59,22 @@ struct RegionGather {
 
 } // namespace
 
+void GridVRT::ResolveRegularity() const {
+  if (!regularityPending_)
+    return;
+  // Cached answers of a const question: the flags change from unknown to known.
+  GridVRT* self = const_cast<GridVRT*>(this);
+#pragma omp critical(gridRegularity)
+  if (regularityPending_) {
+    for (UInt i = 0; i < regionData_.GetSize(); ++i)
+      if (!regionData_[i].regular)
+        self->regionData_[i].regular = self->CheckRegularRegion(regionData_[i].id);
+    regularityPending_ = false;
+  }
+}
+
 void GridVRT::FinishInit() {
+  ResolveRegularity();
   finishInitTimer_->Start();
   volRegionIds_.Clear(true);
   surfRegionIds_.Clear(true);
@@ -148,10 +163,9 @@ void GridVRT::FinishInit() {
       if (FindVolRegion(data.id) < 0 && FindSurfRegion(data.id) < 0)
         RaiseError("Region has neither volume nor surface elements: " << data.name);
 
-  // A reader may have flagged a region regular already.
-  for (UInt i = 0; i < regionData_.GetSize(); ++i)
-    if (!regionData_[i].regular)
-      regionData_[i].regular = CheckRegularRegion(regionData_[i].id);
+  // The regular-grid check runs on first use (most callers never ask); a
+  // reader may have flagged a region regular already.
+  regularityPending_ = true;
 
   initialized_ = true;
   ReorientElems(NO_REGION);
@@ -187,17 +201,32 @@ void GridVRT::MapSurfElemsToVolElems(const StdVector<Elem*>& candidates,
       for (UInt node : elem->connect)
         elemsOfNode[node - 1].push_back(elem->elemNum);
 
+  // One block of surface records; each takes over the extension record of
+  // its candidate, emptied, and views the candidate's connectivity when the
+  // candidate is a block record (those live as long as the grid).
+  RecordBlock<SurfElem> block(candidates.GetSize(), [](SurfElem&, std::size_t) {});
   for (UInt i = 0; i < candidates.GetSize(); ++i) {
     Elem* old = candidates[i];
-    SurfElem* surf = new SurfElem();
+    SurfElem* surf = block.Data() + i;
     surf->elemNum = old->elemNum;
     surf->type = old->type;
     surf->regionId = old->regionId;
-    surf->connect = old->connect;
-    surf->extended = new ElemExtendedInfo();
+    if (InRecordBlock(old) && old->connect.GetSize() > 0)
+      surf->connect.Assign(old->connect.GetPointer(), old->connect.GetSize(), false);
+    else
+      surf->connect = old->connect;
+    if (old->extended != nullptr) {
+      surf->extended = old->extended;
+      surf->ownsExtended = old->ownsExtended;
+      *surf->extended = ElemExtendedInfo();
+      old->extended = nullptr;
+    } else {
+      surf->extended = new ElemExtendedInfo();
+    }
     surfElems[i] = surf;
-    delete old;
+    ReleaseElem(old);
   }
+  surfBlocks_.push_back(std::move(block));
 
   for (SurfElem* surf : surfElems) {
     const UInt n = surf->connect.GetSize();

@@ -2,21 +2,22 @@
 // reference midpoint is negative gets its nodes rearranged.
 
 #include <algorithm>
+#include <cmath>
 #include <set>
+#include <vector>
 #include <sstream>
 
 #include "Domain/Mesh/GridVRT/GridVRT.hh"
 #include "Domain/Mesh/ShapeMap/ElemShapeMap.hh"
+#include "Domain/Mesh/ShapeMap/FeTypeElemStore.hh"
+#include "Domain/Mesh/ShapeMap/LagrangeElemShapeMap.hh"
+#include "FeBasis/Elements/FeH1.hh"
 #include "General/Exception.hh"
 #include "Utils/Timer.hh"
 
 namespace Tessaron {
 
 namespace {
-
-//! Types with more nodes than this get no search over node arrangements:
-//! its cost grows with the factorial of the node count.
-constexpr UInt maxNodesForSearch = 8;
 
 //! jac is scratch storage, reused across elements.
 double MidPointDet(ElemShapeMap& map, Elem* elem, const LocPoint& midPoint, Matrix<double>& jac) {
@@ -33,6 +34,111 @@ std::string ElemNumberList(const std::set<UInt>& numbers) {
 
 } // namespace
 
+bool GridVRT::HasOrientation(FEType type) {
+  // Types without a reference element (points, polygons, polyhedra) have no
+  // Jacobian to test.
+  return type != ET_POINT && type != ET_UNDEF && type != ET_POLYGON && type != ET_POLYHEDRON &&
+         Elem::shapes.find(type) != Elem::shapes.end();
+}
+
+namespace {
+
+//! Determinant of the d x d Jacobian (row-major, d <= 3) and the product of
+//! its column lengths, which bounds the determinant's magnitude.
+void ScreenDet(const double* jac, UInt d, double& det, double& scale) {
+  auto column = [jac, d](UInt j) {
+    double sum = 0.0;
+    for (UInt i = 0; i < d; ++i)
+      sum += jac[i * d + j] * jac[i * d + j];
+    return std::sqrt(sum);
+  };
+  if (d == 1) {
+    det = jac[0];
+    scale = std::abs(jac[0]);
+  } else if (d == 2) {
+    det = jac[0] * jac[3] - jac[1] * jac[2];
+    scale = column(0) * column(1);
+  } else {
+    det = jac[0] * (jac[4] * jac[8] - jac[5] * jac[7]) -
+          jac[1] * (jac[3] * jac[8] - jac[5] * jac[6]) +
+          jac[2] * (jac[3] * jac[7] - jac[4] * jac[6]);
+    scale = column(0) * column(1) * column(2);
+  }
+}
+
+} // namespace
+
+void GridVRT::ScreenOrientation(Elem* const* elems, UInt numElems,
+                                std::vector<unsigned char>& suspect) const {
+  // Shape-function derivatives at the reference midpoint per element type,
+  // taken once on this thread. Only elements of the grid's dimension have a
+  // signed Jacobian; pyramids use their own map and are always checked.
+  std::vector<Matrix<double>> derivs(MAX_TYPE_CODE);
+  std::vector<unsigned char> screened(MAX_TYPE_CODE, 0);
+  FeTypeElemStore& store = LagrangeElemShapeMap::GetRefElemStore();
+  for (UInt i = 0; i < numElems; ++i) {
+    const FEType type = elems[i]->type;
+    if (type < 0 || type >= MAX_TYPE_CODE || screened[type] != 0)
+      continue;
+    screened[type] = 2; // checked one by one
+    if (!HasOrientation(type) || type == ET_PYRA5 || type == ET_PYRA13 || type == ET_PYRA14)
+      continue;
+    const ElemShape& shape = Elem::shapes.find(type)->second;
+    if (shape.dim != dim_)
+      continue;
+    FeH1* fe = dynamic_cast<FeH1*>(store.GetElem(type));
+    if (fe == nullptr)
+      continue;
+    fe->GetLocDerivShFnc(derivs[type], LocPoint(shape.midPointCoord), elems[i], 1);
+    if (derivs[type].GetNumRows() == shape.numNodes && derivs[type].GetNumCols() == dim_)
+      screened[type] = 1;
+  }
+
+  suspect.assign(numElems, 0);
+  const std::ptrdiff_t n = numElems;
+  const UInt d = dim_;
+  const double* coords = coordValues_.data();
+  const UInt numNodes = numNodes_;
+  // Elements whose determinant is clearly positive are left out; the others
+  // (negative, near zero, not a number, bad node numbers, types not
+  // screened) are checked exactly by the caller, so rounding here decides
+  // nothing.
+#pragma omp parallel for schedule(static) if (n >= PARALLEL_MIN_ELEMS)
+  for (std::ptrdiff_t e = 0; e < n; ++e) {
+    const Elem* elem = elems[e];
+    const FEType type = elem->type;
+    if (type < 0 || type >= MAX_TYPE_CODE)
+      continue;
+    if (screened[type] != 1) {
+      suspect[e] = HasOrientation(type) && Elem::shapes.find(type)->second.dim == d;
+      continue;
+    }
+    const Matrix<double>& deriv = derivs[type];
+    const UInt* connect = elem->connect.begin();
+    const UInt k = elem->connect.GetSize();
+    if (k != deriv.GetNumRows()) {
+      suspect[e] = 1;
+      continue;
+    }
+    double jac[9] = {0, 0, 0, 0, 0, 0, 0, 0, 0};
+    bool valid = true;
+    for (UInt c = 0; c < k && valid; ++c) {
+      const UInt node = connect[c];
+      valid = node >= 1 && node <= numNodes;
+      if (!valid)
+        break;
+      const double* x = coords + std::size_t(node - 1) * coordStride_;
+      for (UInt i = 0; i < d; ++i)
+        for (UInt j = 0; j < d; ++j)
+          jac[i * d + j] += x[i] * deriv[c][j];
+    }
+    double det = 0.0, scale = 0.0;
+    if (valid)
+      ScreenDet(jac, d, det, scale);
+    suspect[e] = !(valid && det > 1e-8 * scale && scale > 0.0);
+  }
+}
+
 void GridVRT::ReorientElems(RegionIdType region) {
   correctElemConnTimer_->Start();
   // The timer stops whichever way the repair ends.
@@ -48,6 +154,12 @@ void GridVRT::ReorientElems(RegionIdType region) {
   Elem* const* elems = region == NO_REGION ? elems_.begin() : regionElems.begin();
   const UInt numElems = region == NO_REGION ? numElems_ : regionElems.GetSize();
 
+  // A parallel screening leaves out the elements that are clearly not
+  // inverted; the exact check, the repair, its warnings and its failures
+  // then run in element order over the others.
+  std::vector<unsigned char> suspect;
+  ScreenOrientation(elems, numElems, suspect);
+
   std::set<UInt> corrected, uncorrected;
   std::shared_ptr<ElemShapeMap> map;
   Matrix<double> jac;
@@ -55,17 +167,15 @@ void GridVRT::ReorientElems(RegionIdType region) {
   LocPoint midPoint;
   FEType midPointType = ET_UNDEF;
   for (UInt i = 0; i < numElems; ++i) {
+    if (!suspect[i])
+      continue;
     Elem* elem = elems[i];
-    // Types without a reference element (points, polygons, polyhedra) have
-    // no Jacobian to test.
-    auto shapeIt = Elem::shapes.find(elem->type);
-    if (shapeIt == Elem::shapes.end() || elem->type == ET_POINT || elem->type == ET_UNDEF ||
-        elem->type == ET_POLYGON || elem->type == ET_POLYHEDRON)
+    if (!HasOrientation(elem->type))
       continue;
     if (!map)
       map = GetElemShapeMap(elem, false);
     if (elem->type != midPointType) {
-      midPoint = LocPoint(shapeIt->second.midPointCoord);
+      midPoint = LocPoint(Elem::shapes.find(elem->type)->second.midPointCoord);
       midPointType = elem->type;
     }
     if (!(MidPointDet(*map, elem, midPoint, jac) < 0.0))
@@ -86,23 +196,12 @@ void GridVRT::ReorientElems(RegionIdType region) {
         corrected.insert(elem->elemNum);
       continue;
     }
-    if (elem->connect.GetSize() > maxNodesForSearch) {
-      uncorrected.insert(elem->elemNum);
-      continue;
-    }
     RaiseWarning("Trying to correct connectivity by permutating array. This can be costly! "
                  "Recheck the mesh!");
-    StdVector<UInt>& connect = elem->connect;
-    while (true) {
-      if (MidPointDet(*map, elem, midPoint, jac) > 0.0) {
-        corrected.insert(elem->elemNum);
-        break;
-      }
-      if (!std::next_permutation(connect.begin(), connect.end())) {
-        uncorrected.insert(elem->elemNum);
-        break;
-      }
-    }
+    if (SearchOrientation(*map, elem, midPoint, jac))
+      corrected.insert(elem->elemNum);
+    else
+      uncorrected.insert(elem->elemNum);
   }
 
   if (!corrected.empty() && corrected.size() <= 10)
@@ -115,6 +214,26 @@ void GridVRT::ReorientElems(RegionIdType region) {
   if (!uncorrected.empty())
     RaiseError("The following elements have a wrong orientation and could NOT be re-oriented:\n"
                << ElemNumberList(uncorrected) << "\n\nPlease check your mesh!\n");
+}
+
+bool GridVRT::SearchOrientation(ElemShapeMap& map, Elem* elem, const LocPoint& midPoint,
+                                Matrix<double>& jac) {
+  // The arrangements follow in lexicographic order of the node numbers,
+  // starting with the connectivity as it is; the search stops after
+  // MAX_ORIENTATION_ARRANGEMENTS of them, so that it cannot run away on
+  // elements with many nodes. An element left inverted keeps its original
+  // connectivity.
+  StdVector<UInt>& connect = elem->connect;
+  const StdVector<UInt> original(connect);
+  for (UInt arrangement = 0; arrangement < MAX_ORIENTATION_ARRANGEMENTS; ++arrangement) {
+    if (MidPointDet(map, elem, midPoint, jac) > 0.0)
+      return true;
+    if (!std::next_permutation(connect.begin(), connect.end()))
+      return false;
+  }
+  for (UInt k = 0; k < connect.GetSize(); ++k)
+    connect[k] = original[k];
+  return false;
 }
 
 } // namespace Tessaron

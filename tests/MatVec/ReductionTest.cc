@@ -1,0 +1,79 @@
+// The dense reductions: the same bits with one thread and with many, close to
+// a sum in long double, and the plain loop below the blocking size.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <cstring>
+#include <random>
+
+#include "MatVec/BlockedSum.hh"
+#include "MatVec/Vector.hh"
+#include "support/TestSupport.hh"
+
+namespace Tessaron {
+namespace {
+
+bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+struct Reductions {
+  double inner, norm, distance;
+  Complex innerComplex, avgComplex;
+};
+
+Reductions Reduce(const Vector<double>& x, const Vector<double>& y, const Vector<Complex>& z) {
+  return {x.Inner(y), x.NormL2(), x.Distance(y), z.Inner(z.Conj()), z.Avg()};
+}
+
+TEST(Reductions, SameBitsWithOneAndWithManyThreads) {
+  // Sizes below, at and above the blocking threshold, one not a multiple of
+  // the block or of four.
+  for (const UInt n : {1000u, REDUCTION_PARALLEL_MIN, 3u * REDUCTION_PARALLEL_MIN + 4097u}) {
+    SCOPED_TRACE(n);
+    std::mt19937_64 random(n);
+    std::uniform_real_distribution<double> value(-1.0, 1.0);
+    Vector<double> x(n), y(n);
+    Vector<Complex> z(n);
+    long double inner = 0.0L, squares = 0.0L;
+    for (UInt i = 0; i < n; ++i) {
+      // Magnitudes over many orders make the order of the additions visible.
+      x[i] = value(random) * std::pow(10.0, 8.0 * value(random));
+      y[i] = value(random);
+      z[i] = Complex(value(random), value(random));
+      inner += static_cast<long double>(x[i]) * y[i];
+      squares += static_cast<long double>(x[i]) * x[i];
+    }
+    Reductions one, many;
+    {
+      Tessaron::Test::ScopedThreadCount threads(1);
+      one = Reduce(x, y, z);
+    }
+    {
+      Tessaron::Test::ScopedThreadCount threads(15);
+      many = Reduce(x, y, z);
+    }
+    EXPECT_TRUE(SameBits(one.inner, many.inner)) << one.inner << " " << many.inner;
+    EXPECT_TRUE(SameBits(one.norm, many.norm));
+    EXPECT_TRUE(SameBits(one.distance, many.distance));
+    EXPECT_TRUE(SameBits(one.innerComplex.real(), many.innerComplex.real()));
+    EXPECT_TRUE(SameBits(one.innerComplex.imag(), many.innerComplex.imag()));
+    EXPECT_TRUE(SameBits(one.avgComplex.real(), many.avgComplex.real()));
+    EXPECT_NEAR(one.inner, static_cast<double>(inner), 1e-12 * std::sqrt(static_cast<double>(squares)) * std::sqrt(n));
+    EXPECT_NEAR(one.norm, std::sqrt(static_cast<double>(squares)), 1e-13 * one.norm);
+  }
+}
+
+TEST(Reductions, ShortVectorsSumInOneLoop) {
+  // Below the threshold the entries are added one after the other: 1e16 + 1
+  // loses the 1 each time. The blocked order loses only the one that meets
+  // 1e16 in the first partial sum: (1e16 + 2) + (2 + 2).
+  Vector<double> x(8, 1.0);
+  x[0] = 1e16;
+  Vector<double> ones(8, 1.0);
+  EXPECT_EQ(x.Inner(ones), 1e16);
+  EXPECT_EQ(BlockedSum<double>(8, [&x](UInt i) { return x[i]; }), 1e16 + 6.0);
+}
+
+} // namespace
+} // namespace Tessaron
