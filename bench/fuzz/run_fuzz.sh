@@ -1,16 +1,22 @@
 #!/bin/bash
-# Builds the libFuzzer target over the Gmsh reader with clang (address and
-# undefined-behaviour sanitizers) and runs it for a bounded time.
-#   bench/fuzz/run_fuzz.sh [seconds, default 600] [jobs, default 1]
-# Seeds: the committed .msh fixtures and meshes that gmsh writes (when the
-# Python module is there). Findings land in build/fuzz/findings.
+# Builds a libFuzzer target with clang (address and undefined-behaviour
+# sanitizers) and runs it for a bounded time.
+#   bench/fuzz/run_fuzz.sh [gmsh|hdf5, default gmsh] [seconds, default 600] [jobs, default 1]
+# Seeds: gmsh, the committed .msh fixtures and meshes that gmsh writes (when
+# the Python module is there); hdf5, the committed broken-file corpus and the
+# good fixtures. Findings land in build/fuzz/findings-<target>.
+# clang 14 rejects some of the code base's constrained members; Debian's
+# clang-19 builds it (apt-get install clang-19 libclang-rt-19-dev libomp-19-dev).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
-seconds=${1:-600}
-jobs=${2:-1}
+target=${1:-gmsh}
+seconds=${2:-600}
+jobs=${3:-1}
+case "$target" in
+  gmsh|hdf5) ;;
+  *) echo "unknown fuzz target '$target' (gmsh or hdf5)" >&2; exit 2 ;;
+esac
 build=$root/build/fuzz
-# clang 14 rejects some of the code base's constrained members; Debian's
-# clang-19 (packages clang-19, libclang-rt-19-dev and libomp-19-dev) builds it.
 cc=$(command -v clang-19 || command -v clang)
 cxx=$(command -v clang++-19 || command -v clang++)
 flags="-g -O1 -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all"
@@ -18,16 +24,25 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" \
   -DCMAKE_CXX_FLAGS_DEBUG="$flags" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
   -DVRT_BUILD_BENCH=ON -DVRT_BUILD_FUZZ=ON -DPython3_EXECUTABLE=/usr/bin/python3 >/dev/null
-cmake --build "$build" --target fuzz_gmsh_reader
-corpus=$build/corpus
-mkdir -p "$corpus" "$build/findings"
-cp "$root"/tests/data/gmsh/*.msh "$corpus"/ 2>/dev/null || true
-if /usr/bin/python3 -c "import gmsh" 2>/dev/null; then
-  /usr/bin/python3 "$root/tests/DataInOut/SimInOut/gmsh/make_gmsh_meshes.py" "$corpus" >/dev/null
-  # Keep the seeds small: the large tetrahedron meshes slow every run.
-  find "$corpus" -name '*.msh' -size +20k -delete
+cmake --build "$build" --target "fuzz_${target}_reader"
+corpus=$build/corpus-$target
+findings=$build/findings-$target
+mkdir -p "$corpus" "$findings"
+if [ "$target" = gmsh ]; then
+  cp "$root"/tests/data/gmsh/*.msh "$corpus"/ 2>/dev/null || true
+  if /usr/bin/python3 -c "import gmsh" 2>/dev/null; then
+    /usr/bin/python3 "$root/tests/DataInOut/SimInOut/gmsh/make_gmsh_meshes.py" "$corpus" >/dev/null
+    # Keep the seeds small: the large tetrahedron meshes slow every run.
+    find "$corpus" -name '*.msh' -size +20k -delete
+  fi
+  maxlen=65536
+else
+  cp "$root"/tests/data/hdf5/bad/*.vrt "$corpus"/ 2>/dev/null || true
+  cp "$root"/tests/data/hdf5/*.vrt "$root"/tests/data/hdf5/*.h5 "$corpus"/ 2>/dev/null || true
+  find "$corpus" -size +64k -delete
+  maxlen=65536
 fi
-cd "$build/findings"
-exec "$build/bench/fuzz/fuzz_gmsh_reader" "$corpus" -max_total_time="$seconds" \
-  -max_len=65536 -timeout=10 -rss_limit_mb=4096 -jobs="$jobs" -workers="$jobs" \
+cd "$findings"
+exec "$build/bench/fuzz/fuzz_${target}_reader" "$corpus" -max_total_time="$seconds" \
+  -max_len="$maxlen" -timeout=10 -rss_limit_mb=4096 -jobs="$jobs" -workers="$jobs" \
   -print_final_stats=1

@@ -1,5 +1,6 @@
 #include "vrttool/modes/DatasetComparison.hh"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <sstream>
@@ -25,12 +26,50 @@ bool ContainsNaN(const Vector<T>& v) {
   return false;
 }
 
+bool IsFinite(double x) { return std::isfinite(x); }
+bool IsFinite(const Complex& x) { return std::isfinite(x.real()) && std::isfinite(x.imag()); }
+
+//! The Euclidean norm, scaled by the largest magnitude so that large finite
+//! entries do not overflow the sum of squares.
 template <class T>
 double Norm(const Vector<T>& v) {
-  double sum = 0.0;
+  double scale = 0.0;
   for (UInt i = 0; i < v.GetSize(); ++i)
-    sum += std::norm(v[i]);
-  return std::sqrt(sum);
+    scale = std::max(scale, std::abs(v[i]));
+  if (scale == 0.0 || !std::isfinite(scale))
+    return scale;
+  double sum = 0.0;
+  for (UInt i = 0; i < v.GetSize(); ++i) {
+    const double a = std::abs(v[i]) / scale;
+    sum += a * a;
+  }
+  return scale * std::sqrt(sum);
+}
+
+//! The entries where test and reference are both finite, for the norms.
+//! A non-finite entry that both files hold alike is no difference and is
+//! left out (inf - inf would be NaN); one that differs is counted in
+//! `differing`, a difference no tolerance admits.
+template <class T>
+void FiniteEntries(const Vector<T>& test, const Vector<T>& ref, Vector<T>& finiteTest,
+                   Vector<T>& finiteRef, UInt& alike, UInt& differing) {
+  alike = differing = 0;
+  UInt n = 0;
+  finiteTest.Resize(test.GetSize());
+  finiteRef.Resize(ref.GetSize());
+  for (UInt i = 0; i < test.GetSize(); ++i) {
+    if (IsFinite(test[i]) && IsFinite(ref[i])) {
+      finiteTest[n] = test[i];
+      finiteRef[n] = ref[i];
+      ++n;
+    } else if (test[i] == ref[i]) {
+      ++alike;
+    } else {
+      ++differing;
+    }
+  }
+  finiteTest.Resize(n);
+  finiteRef.Resize(n);
 }
 
 void WriteEntry(std::ostream& out, double x) { out << x; }
@@ -155,6 +194,10 @@ void PrintPeaks(int measure, double eps, double E, double dn, const L2DiffResult
 }
 
 template <class T>
+void Compared(int measure, double eps, const Vector<T>& test, const Vector<T>& ref,
+              const std::string& label, L2DiffResult& record, std::ostream& out);
+
+template <class T>
 void Compare(int measure, double eps, const Vector<T>& test, const Vector<T>& ref, bool history,
              unsigned int sequenceStep, unsigned int step, const std::string& resultName,
              const std::string& listName, unsigned int numDofs, L2DiffResult& record,
@@ -192,6 +235,25 @@ void Compare(int measure, double eps, const Vector<T>& test, const Vector<T>& re
     return;
   }
 
+  Vector<T> finiteTest, finiteRef;
+  UInt alike = 0, differing = 0;
+  FiniteEntries(test, ref, finiteTest, finiteRef, alike, differing);
+  if (differing > 0) {
+    out << "  ERROR: " << differing
+        << " non-finite value(s) differ between test and reference data\n";
+    MarkDatasetFailed(record, "non-finite values that differ in test and reference data " + label);
+    return;
+  }
+  if (alike > 0)
+    out << "  INFO: " << alike
+        << " non-finite value(s) alike in test and reference data are left out of the norms\n";
+  Compared(measure, eps, finiteTest, finiteRef, label, record, out);
+}
+
+//! The norms and the verdict of finite data.
+template <class T>
+void Compared(int measure, double eps, const Vector<T>& test, const Vector<T>& ref,
+              const std::string& label, L2DiffResult& record, std::ostream& out) {
   Vector<T> d(test.GetSize());
   for (UInt i = 0; i < test.GetSize(); ++i)
     d[i] = test[i] - ref[i];
@@ -214,6 +276,11 @@ void Compare(int measure, double eps, const Vector<T>& test, const Vector<T>& re
   }
 
   const double E = dn / rn;
+  if (std::isnan(E)) { // norms beyond the range of doubles
+    out << "  ERROR: L2-Norm: test=" << tn << " ref=" << rn << " cannot be compared\n";
+    MarkDatasetFailed(record, "norms beyond the range of doubles in " + label);
+    return;
+  }
   const double tested = measure == 1 ? E : dn;
   const bool ok = eps >= tested;
   out << (ok ? "OK:" : "ERROR:") << " L2-Norm: test=" << tn << " ref=" << rn << " ";
@@ -284,7 +351,7 @@ bool NormaliseModes(Vector<Complex>& test, Vector<Complex>& ref, std::ostream& o
   UInt k = 0;
   double largest = 0.0;
   for (UInt i = 0; i < ref.GetSize(); ++i) {
-    if (std::abs(ref[i]) > largest) {
+    if (IsFinite(ref[i]) && std::abs(ref[i]) > largest) {
       largest = std::abs(ref[i]);
       k = i;
     }
@@ -308,9 +375,13 @@ bool NormaliseModes(Vector<Complex>& test, Vector<Complex>& ref, std::ostream& o
     return false;
   }
   out << "  Normalizing modes by " << testDivisor << " (test), " << refDivisor << " (ref)\n";
+  // Non-finite entries keep their values: scaled, an infinity could turn
+  // into NaN, and the comparison tells alike from differing ones.
   for (UInt i = 0; i < test.GetSize(); ++i) {
-    test[i] /= testDivisor;
-    ref[i] /= refDivisor;
+    if (IsFinite(test[i]))
+      test[i] /= testDivisor;
+    if (IsFinite(ref[i]))
+      ref[i] /= refDivisor;
   }
   return true;
 }

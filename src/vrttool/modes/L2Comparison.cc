@@ -9,6 +9,7 @@
 #include "vrttool/ToolExit.hh"
 #include "vrttool/modes/DatasetComparison.hh"
 #include "vrttool/modes/ModeSupport.hh"
+#include "vrttool/modes/StepMeasures.hh"
 
 namespace Tessaron {
 
@@ -111,6 +112,7 @@ L2DiffResult CompareL2(const ModeIO& io, const std::string& refFile, const std::
       RaiseError("Sequence step " << m << " of the reference file '" << refFile
                                   << "' is missing in the test file '" << testFile << "'.");
     const BasePDEEnums::AnalysisType type = testAnalysis.at(m);
+    RequireComparableAnalyses(entry.second, type, m, refFile, testFile);
     const bool real = IsRealAnalysis(type);
     L2DiffResult stepRecord;
     StdVector<std::shared_ptr<ResultInfo>> refInfos, testInfos;

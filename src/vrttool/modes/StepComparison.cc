@@ -86,21 +86,6 @@ void CheckComparable(const Holder& holder, unsigned int numDofs, UInt step, UInt
                           << " degree(s) of freedom");
 }
 
-template <class T>
-double LargestMagnitude(const Vector<T>& values) {
-  double largest = 0.0;
-  for (UInt i = 0; i < values.GetSize(); ++i)
-    if (std::abs(values[i]) > largest)
-      largest = std::abs(values[i]);
-  return largest;
-}
-
-double LargestMagnitude(BaseResult& result) {
-  if (auto* real = dynamic_cast<Result<double>*>(&result))
-    return LargestMagnitude(real->data);
-  return LargestMagnitude(dynamic_cast<Result<std::complex<double>>&>(result).data);
-}
-
 } // namespace
 
 double CompareResultFiles(const ModeIO& io, const std::string& refFile,
@@ -145,6 +130,7 @@ double CompareResultFiles(const ModeIO& io, const std::string& refFile,
       RaiseError("Sequence step " << m << " of the reference file '" << refFile
                                   << "' is missing in the file under test '" << testFile << "'.");
     const BasePDEEnums::AnalysisType type = testAnalysis.at(m);
+    RequireComparableAnalyses(refType, type, m, refFile, testFile);
     const bool real = IsRealAnalysis(type);
 
     out << " Diffing sequence step " << m << std::endl << "-------------------------\n\n";
@@ -203,7 +189,7 @@ double CompareResultFiles(const ModeIO& io, const std::string& refFile,
         holder.maxAmplitude = 0.0;
         for (const auto& [s, v] : *holder.refSteps) {
           refReader->GetResult(m, s, holder.ref, history);
-          const double largest = LargestMagnitude(*holder.ref);
+          const double largest = LargestFiniteMagnitude(*holder.ref);
           if (largest > holder.maxAmplitude)
             holder.maxAmplitude = largest;
         }

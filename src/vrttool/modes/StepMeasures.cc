@@ -1,8 +1,10 @@
 #include "vrttool/modes/StepMeasures.hh"
 
 #include <cmath>
+#include <limits>
 
 #include "General/Exception.hh"
+#include "vrttool/modes/ModeSupport.hh"
 
 namespace Tessaron {
 
@@ -16,15 +18,48 @@ constexpr double TO_DEGREES = 180.0 / PI;
 //! divisor is 0 (0 / 0 would write NaN for identical zero data).
 double Relative(double x, double divisor) { return x == 0.0 ? 0.0 : x / divisor; }
 
-//! The largest magnitude of the values (0 when there are none).
-double LargestMagnitude(const Vector<std::complex<double>>& values) {
+//! |t - r| of one real or imaginary part; equal infinities are no difference
+//! (inf - inf would be NaN, which no comparison sees).
+double PartDifference(double t, double r) { return t == r ? 0.0 : std::abs(t - r); }
+
+//! |t| - |r|; values that are equal give 0, and two different values of
+//! infinite magnitude (whose difference is NaN) give an infinite difference.
+double AmplitudeDifference(const std::complex<double>& t, const std::complex<double>& r) {
+  if (t == r)
+    return 0.0;
+  const double d = std::abs(t) - std::abs(r);
+  return std::isnan(d) ? std::numeric_limits<double>::infinity() : d;
+}
+
+bool IsFinite(double x) { return std::isfinite(x); }
+bool IsFinite(const std::complex<double>& x) {
+  return std::isfinite(x.real()) && std::isfinite(x.imag());
+}
+
+template <class T>
+double LargestFinite(const Vector<T>& values) {
   double largest = 0.0;
-  for (UInt i = 0; i < values.GetSize(); ++i) {
-    const double magnitude = std::abs(values[i]);
-    if (magnitude > largest)
-      largest = magnitude;
-  }
+  for (UInt i = 0; i < values.GetSize(); ++i)
+    if (IsFinite(values[i]) && std::abs(values[i]) > largest)
+      largest = std::abs(values[i]);
   return largest;
+}
+
+//! Names the infinite values of a step pair: they stay out of the
+//! amplitudes, and each that differs between the files is an infinite
+//! difference.
+template <class T>
+void ReportNonFinite(const Vector<T>& t, const Vector<T>& r, std::ostream& out) {
+  UInt count = 0, differing = 0;
+  for (UInt i = 0; i < t.GetSize() && i < r.GetSize(); ++i)
+    if (!IsFinite(t[i]) || !IsFinite(r[i])) {
+      ++count;
+      if (!(t[i] == r[i]))
+        ++differing;
+    }
+  if (count > 0)
+    out << "	INFO: " << count << " non-finite value(s) left out of the largest amplitude, "
+        << differing << " of them differ between the files (an infinite difference)\n";
 }
 
 void CheckSameSize(UInt test, UInt ref) {
@@ -53,7 +88,7 @@ void CompareRealStep(const Result<double>& test, const Result<double>& ref,
   Vector<double>& d = diff.data;
   d.Resize(t.GetSize());
   for (UInt i = 0; i < t.GetSize(); ++i) {
-    d[i] = t[i] - r[i];
+    d[i] = t[i] == r[i] ? 0.0 : t[i] - r[i];
     if (normed == 1)
       d[i] = Relative(d[i], maxAmplitude);
   }
@@ -74,14 +109,14 @@ void CompareHarmonicStep(const Result<std::complex<double>>& test,
   CheckSameSize(t.GetSize(), r.GetSize());
   Vector<std::complex<double>>& d = diff.data;
   d.Resize(t.GetSize());
-  const double a = LargestMagnitude(r);
+  const double a = LargestFinite(r);
   const UInt numEntities = numDofs == 0 ? 0 : r.GetSize() / numDofs;
 
   double cMax = 0.0, cMin = 0.0, pMax = 0.0, pMin = 0.0, reMax = 0.0, imMax = 0.0;
   for (unsigned int k = 0; k < numDofs; ++k) {
     for (UInt j = 0; j < numEntities; ++j) {
       const UInt i = k + numDofs * j;
-      const double amplitude = std::abs(t[i]) - std::abs(r[i]);
+      const double amplitude = AmplitudeDifference(t[i], r[i]);
       const double c = normed == 1 ? Relative(amplitude, a) : amplitude;
       const double p = PhaseDifference(t[i], r[i]);
       d[i] = std::complex<double>(c, p * TO_DEGREES);
@@ -93,8 +128,8 @@ void CompareHarmonicStep(const Result<std::complex<double>>& test,
         pMax = p;
       if (p < pMin)
         pMin = p;
-      const double re = Relative(std::abs(t[i].real() - r[i].real()), a);
-      const double im = Relative(std::abs(t[i].imag() - r[i].imag()), a);
+      const double re = Relative(PartDifference(t[i].real(), r[i].real()), a);
+      const double im = Relative(PartDifference(t[i].imag(), r[i].imag()), a);
       if (re > reMax)
         reMax = re;
       if (im > imMax)
@@ -125,12 +160,12 @@ void CompareEigenmodeStep(const Result<std::complex<double>>& test,
   CheckSameSize(t.GetSize(), r.GetSize());
   Vector<std::complex<double>>& d = diff.data;
   d.Resize(t.GetSize());
-  const double a = LargestMagnitude(r);
+  const double a = LargestFinite(r);
   const UInt numEntities = numDofs == 0 ? 0 : r.GetSize() / numDofs;
   for (unsigned int k = 0; k < numDofs; ++k) {
     for (UInt j = 0; j < numEntities; ++j) {
       const UInt i = k + numDofs * j;
-      const double amplitude = std::abs(t[i]) - std::abs(r[i]);
+      const double amplitude = AmplitudeDifference(t[i], r[i]);
       const double e = std::abs(normed == 1 ? Relative(amplitude, a) : amplitude);
       d[i] = std::complex<double>(e, PhaseDifference(t[i], r[i]) * TO_DEGREES);
       if (e > maxDiff)
@@ -155,6 +190,19 @@ bool HasStepMeasure(BasePDEEnums::AnalysisType type) {
 
 namespace {
 
+enum class ValueMeasure { REAL, MODE, RESPONSE };
+
+ValueMeasure MeasureOf(BasePDEEnums::AnalysisType type) {
+  switch (type) {
+  case BasePDEEnums::STATIC:
+  case BasePDEEnums::TRANSIENT: return ValueMeasure::REAL;
+  case BasePDEEnums::EIGEN_FREQUENCY:
+  case BasePDEEnums::EIGEN_VALUE:
+  case BasePDEEnums::BUCKLING: return ValueMeasure::MODE;
+  default: return ValueMeasure::RESPONSE;
+  }
+}
+
 template <class T>
 Result<T>& Narrow(BaseResult& result) {
   auto* typed = dynamic_cast<Result<T>*>(&result);
@@ -166,10 +214,36 @@ Result<T>& Narrow(BaseResult& result) {
 
 } // namespace
 
+double LargestFiniteMagnitude(BaseResult& result) {
+  if (auto* real = dynamic_cast<Result<double>*>(&result))
+    return LargestFinite(real->data);
+  if (auto* complex = dynamic_cast<Result<std::complex<double>>*>(&result))
+    return LargestFinite(complex->data);
+  return 0.0;
+}
+
+void RequireComparableAnalyses(BasePDEEnums::AnalysisType ref, BasePDEEnums::AnalysisType test,
+                               UInt sequenceStep, const std::string& refFile,
+                               const std::string& testFile) {
+  if (MeasureOf(ref) != MeasureOf(test))
+    RaiseError("Sequence step " << sequenceStep << " is a '" << AnalysisName(ref)
+                                << "' analysis in the reference file '" << refFile
+                                << "' but a '" << AnalysisName(test)
+                                << "' analysis in the file under test '" << testFile
+                                << "': their values are of another number kind or measure and "
+                                   "cannot be compared");
+}
+
 void CompareStep(BasePDEEnums::AnalysisType type, BaseResult& test, BaseResult& ref,
                  BaseResult& diff, unsigned int numDofs, int normed, double maxAmplitude,
                  double& maxDiff, std::string& worstResult, std::ostream& out) {
   using Complex = std::complex<double>;
+  if (auto* real = dynamic_cast<Result<double>*>(&test))
+    if (auto* realRef = dynamic_cast<Result<double>*>(&ref))
+      ReportNonFinite(real->data, realRef->data, out);
+  if (auto* complex = dynamic_cast<Result<Complex>*>(&test))
+    if (auto* complexRef = dynamic_cast<Result<Complex>*>(&ref))
+      ReportNonFinite(complex->data, complexRef->data, out);
   switch (type) {
   case BasePDEEnums::STATIC:
   case BasePDEEnums::TRANSIENT:

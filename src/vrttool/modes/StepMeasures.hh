@@ -13,7 +13,13 @@ namespace Tessaron {
 //! arg t - arg r, wrapped into [-pi, pi].
 double PhaseDifference(const std::complex<double>& t, const std::complex<double>& r);
 
-//! d = t - r, divided by maxAmplitude when normed is 1; raises maxDiff (and
+//! The largest magnitude of the finite values of a real or complex result
+//! (0 when there are none): an infinite value would make every finite
+//! difference relative to it vanish.
+double LargestFiniteMagnitude(BaseResult& result);
+
+//! d = t - r (0 where both hold the same value, also the same infinity),
+//! divided by maxAmplitude when normed is 1; raises maxDiff (and
 //! names the result in worstResult) by the largest |d|. The two inputs must
 //! have the same length.
 void CompareRealStep(const Result<double>& test, const Result<double>& ref,
@@ -39,7 +45,17 @@ void CompareEigenmodeStep(const Result<std::complex<double>>& test,
 //! harmonic, eigenfrequency, eigenvalue).
 bool HasStepMeasure(BasePDEEnums::AnalysisType type);
 
-//! Compares one holder pair by the measure of the analysis type. The holders
+//! Refuses to compare a sequence step whose analysis types in the two files
+//! give values of another number kind (real or complex) or another measure
+//! (static and transient are real, the eigen analyses complex modes, the
+//! others complex responses): read by one type, the other file's values would
+//! lose their imaginary parts or their phases and could pass unseen.
+void RequireComparableAnalyses(BasePDEEnums::AnalysisType ref, BasePDEEnums::AnalysisType test,
+                               UInt sequenceStep, const std::string& refFile,
+                               const std::string& testFile);
+
+//! Compares one holder pair by the measure of the analysis type, after
+//! reporting its non-finite values. The holders
 //! are Result<double> for static and transient analyses, complex otherwise;
 //! test and reference must hold the same number of values. Analysis types
 //! without a measure leave everything unchanged.

@@ -15,6 +15,7 @@
 #include "Domain/Mesh/Grid.hh"
 #include "General/Exception.hh"
 #include "MatVec/Vector.hh"
+#include "Utils/FileChecks.hh"
 
 namespace Tessaron {
 
@@ -48,13 +49,43 @@ std::string ReadWholeFile(const std::string& fileName) {
   std::error_code ec;
   if (!std::filesystem::exists(fileName, ec))
     RaiseError("Input file does not exist:\n" << fileName << "\n");
+  RequireRegularFile(fileName, "Gmsh file");
   std::ifstream file(fileName, std::ios::in | std::ios::binary);
   if (!file.good())
     RaiseError("Could not open '" << fileName << "'!");
-  std::string data((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  if (file.bad())
+  const std::uintmax_t size = std::filesystem::file_size(fileName, ec);
+  if (ec)
+    RaiseError("Could not get the size of '" << fileName << "': " << ec.message());
+  // A Gmsh file begins with a keyword line; a file that does not (a file of
+  // zeros, say) is refused before it is read whole.
+  const std::size_t head = static_cast<std::size_t>(std::min<std::uintmax_t>(size, 4096));
+  std::string data(head, '\0');
+  file.read(data.data(), static_cast<std::streamsize>(head));
+  const std::size_t first = data.find_first_not_of(" \t\r\n");
+  if (first != std::string::npos && data[first] != '$')
+    RaiseError("Gmsh file '" << fileName << "' does not begin with a '$' keyword line");
+  try {
+    data.resize(static_cast<std::size_t>(size));
+  } catch (const std::exception&) {
+    RaiseError("Gmsh file '" << fileName << "' of " << size << " bytes does not fit into memory");
+  }
+  if (size > head)
+    file.read(data.data() + head, static_cast<std::streamsize>(size - head));
+  if (file.bad() || static_cast<std::uintmax_t>(file.gcount()) != size - (size > head ? head : 0))
     RaiseError("Could not read '" << fileName << "'!");
   return data;
+}
+
+//! The element type and node count of a Gmsh type code; an unknown code is
+//! refused naming the file and the line.
+void ElementType(GmshScanner& in, std::int64_t gmshType, FEType& type, UInt& numNodes) {
+  if (gmshType < 1 || gmshType > 0xFFFFFFFFll)
+    in.Fail("Gmsh element type " + std::to_string(gmshType) + " not supported!");
+  try {
+    GetFETypeFromGmsh(static_cast<UInt>(gmshType), type, numNodes);
+  } catch (const Exception& e) {
+    in.Fail(e.GetMsg());
+  }
 }
 
 //! Physical names keep their first white-space free word without quotes.
@@ -142,15 +173,19 @@ void SimInputGmsh::InitModule() {
     }
   }
   CheckElemNodes();
+  if (nodeRecords_.empty() || elemTypes_.empty())
+    RaiseError("Gmsh file '" << fileName << "' holds no "
+                             << (nodeRecords_.empty() ? "nodes" : "elements")
+                             << ": a mesh needs a $Nodes and an $Elements section with entries");
 }
 
 void SimInputGmsh::ReadFormat(GmshScanner& in) {
   version_ = in.ReadDouble("format version");
-  if (version_ < 0.0 || static_cast<UInt>(version_) > 2) {
+  if (!(version_ >= 0.0 && version_ < 3.0)) {
     std::ostringstream v;
     v << version_;
-    RaiseError("Gmsh input files with version " << v.str() << " are not supported at this time!\n"
-               << "The Gmsh reader currently supports up to version 2.");
+    in.Fail("Gmsh input files with version " + v.str() + " are not supported at this time!\n" +
+            "The Gmsh reader currently supports up to version 2.");
   }
   fileType_ = in.ReadUInt("file type");
   const UInt dataSize = in.ReadUInt("data size");
@@ -256,7 +291,7 @@ void SimInputGmsh::ReadAsciiElement(GmshScanner& in, bool autoNaming) {
   const UInt gmshType = in.ReadUInt("element type");
   FEType type = ET_UNDEF;
   UInt k = 0;
-  GetFETypeFromGmsh(gmshType, type, k);
+  ElementType(in, gmshType, type, k);
   UInt physical = 0;
   if (version_ == 1.0) {
     physical = in.ReadUInt("physical entity");
@@ -293,7 +328,7 @@ void SimInputGmsh::ReadBinaryElements(GmshScanner& in, UInt count, bool autoNami
     const std::int32_t numTags = in.ReadBinaryInt(swap_);
     FEType type = ET_UNDEF;
     UInt k = 0;
-    GetFETypeFromGmsh(gmshType < 0 ? 0u : static_cast<UInt>(gmshType), type, k);
+    ElementType(in, gmshType, type, k);
     if (m < 1 || static_cast<UInt>(m) > count - read)
       in.Fail("element block of " + std::to_string(m) + " records where " +
               std::to_string(count - read) + " of " + std::to_string(count) + " remain");

@@ -102,6 +102,38 @@ void ReadNumericAttribute(hid_t loc, const std::string& obj, const std::string& 
   value = read;
 }
 
+// Deflate, the one compression the suite writes, shrinks data at most about
+// 1032 times; a dataset declaring more than this many times what the file
+// stores for it cannot be what was written.
+constexpr unsigned long long MOST_COMPRESSION = 1100;
+// Room for a dataset of up to this many bytes is made whatever it stores.
+constexpr unsigned long long ALWAYS_READ_BYTES = 16ull << 20;
+
+//! Refuses, before room for its values is made, a dataset that keeps its
+//! values outside the file (external raw data, virtual datasets) or declares
+//! far more values than the file stores for it: chunks never written read as
+//! fill values, gigabytes of them from a file of kilobytes.
+void CheckStorage(hid_t loc, hid_t ds, const std::string& name, unsigned long long count,
+                  std::size_t valueSize) {
+  Handle dcpl(H5Dget_create_plist(ds), H5Pclose);
+  if (!dcpl.Ok())
+    RaisePlainError("cannot read the storage of dataset " << name << DescribeLocation(loc));
+  if (H5Pget_layout(dcpl.Get()) == H5D_VIRTUAL || H5Pget_external_count(dcpl.Get()) != 0)
+    RaisePlainError("dataset " << name << " keeps its values in other files (a virtual dataset "
+                    "or external raw data), which are not read" << DescribeLocation(loc));
+  if (valueSize == 0 || count > std::numeric_limits<unsigned long long>::max() / valueSize)
+    RaisePlainError("dataset " << name << " declares " << count << " values, more than can be "
+                    "held" << DescribeLocation(loc));
+  const unsigned long long bytes = count * valueSize;
+  if (bytes <= ALWAYS_READ_BYTES)
+    return;
+  const unsigned long long stored = H5Dget_storage_size(ds);
+  if (stored < bytes / MOST_COMPRESSION)
+    RaisePlainError("dataset " << name << " declares " << count << " values (" << bytes
+                    << " bytes) but the file stores only " << stored
+                    << " bytes for it: the declared size cannot be right" << DescribeLocation(loc));
+}
+
 //! One string entry as read: null pointers of variable-length strings are
 //! told apart from empty texts.
 struct ReadString {
@@ -136,6 +168,9 @@ std::vector<ReadString> ReadStrings(hid_t loc, hid_t ds, const std::string& read
   if (n < 0 || static_cast<unsigned long long>(n) > std::numeric_limits<UInt>::max())
     RaisePlainError(readText << ": no usable number of entries" << DescribeLocation(loc));
   const std::size_t count = static_cast<std::size_t>(n);
+  const std::size_t valueSize =
+      H5Tis_variable_str(type.Get()) > 0 ? sizeof(char*) : H5Tget_size(type.Get());
+  CheckStorage(loc, ds, readText, count, std::max<std::size_t>(valueSize, 1));
   sized(count);
   std::vector<ReadString> out(count);
   if (count == 0)
@@ -194,6 +229,7 @@ void ReadNumericDataSet(hid_t loc, const std::string& name, T* buffer, std::size
   if (static_cast<unsigned long long>(n) > capacity)
     RaiseError("error reading dataset " << name << ": its " << n
                << " values do not fit into room for " << capacity << DescribeLocation(loc));
+  CheckStorage(loc, ds.Get(), name, static_cast<unsigned long long>(n), sizeof(T));
   Handle type(H5Dget_type(ds.Get()), H5Tclose);
   if (!type.Ok() || !AcceptsClass<T>(H5Tget_class(type.Get())))
     RaiseError("error reading dataset " << name << ": it holds no "
@@ -210,6 +246,10 @@ void ReadNumericDataSet(hid_t loc, const std::string& name, T* buffer, std::size
 template <class T>
 void ReadNumericDataSet(hid_t loc, const std::string& name, StdVector<T>& data) {
   const UInt n = GetNumberOfElements(loc, name);
+  {
+    Handle ds(OpenDataSet(loc, name), H5Dclose);
+    CheckStorage(loc, ds.Get(), name, n, sizeof(T));
+  }
   try {
     data.Resize(n);
   } catch (const std::bad_alloc&) {
@@ -363,6 +403,44 @@ std::string DescribeLocation(hid_t loc) {
 }
 
 // ---------------------------------------------------------------------------
+
+namespace {
+
+herr_t RefuseOuterLink(hid_t, const char* name, const H5L_info_t* info, void* found) {
+  if (info->type == H5L_TYPE_HARD || info->type == H5L_TYPE_SOFT)
+    return 0;
+  *static_cast<std::string*>(found) = name;
+  return 1; // stops the walk
+}
+
+} // namespace
+
+void CheckNoExternalLinks(hid_t file, const std::string& fileName) {
+  SuppressHDF5ErrorPrinting();
+  std::string found;
+  const herr_t status =
+      H5Lvisit(file, H5_INDEX_NAME, H5_ITER_NATIVE, RefuseOuterLink, &found);
+  if (status < 0)
+    RaisePlainError("The links of the HDF5 file '" << fileName << "' cannot be listed");
+  if (found.empty())
+    return;
+  std::string target;
+  H5L_info_t info{};
+  if (H5Lget_info(file, found.c_str(), &info, H5P_DEFAULT) >= 0 &&
+      info.type == H5L_TYPE_EXTERNAL && info.u.val_size > 0) {
+    std::vector<char> value(info.u.val_size, '\0');
+    const char* targetFile = nullptr;
+    const char* targetObject = nullptr;
+    unsigned flags = 0;
+    if (H5Lget_val(file, found.c_str(), value.data(), value.size(), H5P_DEFAULT) >= 0 &&
+        H5Lunpack_elink_val(value.data(), value.size(), &flags, &targetFile, &targetObject) >= 0 &&
+        targetFile && targetObject)
+      target = std::string(" to '") + targetFile + ":" + targetObject + "'";
+  }
+  RaisePlainError("The HDF5 file '" << fileName << "' holds the link '/" << found << "'"
+                  << target
+                  << " into another file; external and user-defined links are not followed");
+}
 
 bool LinkExists(hid_t loc, const std::string& path) {
   SuppressHDF5ErrorPrinting();

@@ -40,6 +40,10 @@ void CheckHDF5LibraryVersion();
 //! location belongs to and its path inside the file.
 std::string DescribeLocation(hid_t loc);
 
+//! Refuses a file that holds a link into another file (an external or a
+//! user-defined link): the file's content would choose which file is read.
+void CheckNoExternalLinks(hid_t file, const std::string& fileName);
+
 // ---------------------------------------------------------------------------
 // Existence tests. A path is walked one link at a time, so a missing (or
 // non-group) parent answers "no" instead of failing.

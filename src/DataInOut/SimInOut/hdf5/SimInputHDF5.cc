@@ -15,6 +15,7 @@
 #include "Domain/Mesh/Grid.hh"
 #include "General/Exception.hh"
 #include "MatVec/Vector.hh"
+#include "Utils/FileChecks.hh"
 
 namespace Tessaron {
 
@@ -155,6 +156,7 @@ void SimInputHDF5::InitModule() {
   std::error_code ec;
   if (!std::filesystem::exists(path, ec))
     RaisePlainError("Input file does not exist: " << fileName);
+  RequireRegularFile(fileName, "Input file");
 
   HDF5Handle fapl(H5Pcreate(H5P_FILE_ACCESS));
   if (fapl < 0 || H5Pset_file_locking(fapl, false, true) < 0)
@@ -166,6 +168,7 @@ void SimInputHDF5::InitModule() {
   rootGroup_ = H5Gopen2(fileId_, "/", H5P_DEFAULT);
   if (rootGroup_ < 0)
     RaisePlainError("Could not open main root for reading");
+  CheckNoExternalLinks(rootGroup_, fileName);
 
   HDF5Handle mesh(OpenGroup(rootGroup_, "Mesh"));
   if (AttributeExists(mesh, ".", "Dimension")) {
@@ -339,6 +342,12 @@ void SimInputHDF5::ReadElements(hid_t mesh) {
   HDF5Handle elemsGroup(OpenGroup(mesh, "Elements"));
   UInt numElems = 0;
   ReadAttribute(mesh, "Elements", "NumElems", numElems);
+  // Counts first: a Types dataset declaring more entries than NumElems is
+  // refused before room for them is made.
+  const UInt numTypes = GetNumberOfElements(elemsGroup, "Types");
+  if (numTypes != numElems)
+    RaisePlainError("Types holds " << numTypes << " entries, but NumElems is " << numElems
+                                   << DescribeLocation(elemsGroup));
   StdVector<int> types;
   ReadDataSet(elemsGroup, "Types", types);
   if (types.GetSize() != numElems)

@@ -12,6 +12,7 @@
 #include "Domain/Mesh/Grid.hh"
 #include "Domain/Results/Result.hh"
 #include "General/Exception.hh"
+#include "Utils/FileChecks.hh"
 
 namespace Tessaron {
 
@@ -223,6 +224,14 @@ hid_t SimInputHDF5::OpenExternalFile(hid_t stepGroup, const std::string& resultN
                                "folder of the main file"
                     << DescribeLocation(stepGroup));
   const std::string path = fileDir_ + "/" + name;
+  try {
+    RequireRegularFile(path, "External step file");
+  } catch (const Exception& e) {
+    RaisePlainError(e.GetMsg() << " (attribute ExtHDF5FileName of result '" << resultName
+                               << "' in multisequence step " << sequenceStep
+                               << ", analysis step " << stepNum << ")"
+                               << DescribeLocation(stepGroup));
+  }
   HDF5Handle fapl(H5Pcreate(H5P_FILE_ACCESS));
   hid_t file = -1;
   if (fapl >= 0 && H5Pset_file_locking(fapl, false, true) >= 0) {
@@ -234,7 +243,9 @@ hid_t SimInputHDF5::OpenExternalFile(hid_t stepGroup, const std::string& resultN
                                                 << "' in multisequence step " << sequenceStep
                                                 << ", analysis step " << stepNum
                                                 << DescribeLocation(stepGroup));
-  return file;
+  HDF5Handle opened(file);
+  CheckNoExternalLinks(file, path);
+  return opened.Release();
 }
 
 void SimInputHDF5::GetMeshResult(UInt sequenceStep, UInt stepNum, BaseResult& result) {

@@ -104,7 +104,8 @@ TEST_F(GmshMeshesTest, VersionFourIsRefused) {
   tt::InitStartupTables();
   SimInputGmsh reader(File("tet1_v41.msh"), nullptr, nullptr);
   EXPECT_EQ(ErrorOf([&] { reader.InitModule(); }),
-            "Gmsh input files with version 4.1 are not supported at this time!\n"
+            "Gmsh file '" + File("tet1_v41.msh") +
+                "', line 2: Gmsh input files with version 4.1 are not supported at this time!\n"
             "The Gmsh reader currently supports up to version 2.");
 }
 

@@ -2,6 +2,8 @@
 // physical names and the regions and lists they give, settings, binary files
 // in both byte orders, and refusals of bad input.
 #include <bit>
+#include <filesystem>
+#include <sys/stat.h>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -265,7 +267,8 @@ TEST_F(SimInputGmshTest, VersionsAboveTwoAreRefused) {
     std::ostringstream v;
     v << std::stod(version);
     EXPECT_EQ(ErrorOf([&] { reader.InitModule(); }),
-              "Gmsh input files with version " + v.str() +
+              "Gmsh file '" + dir_.File("v.msh") + "', line 2: Gmsh input files with version " +
+                  v.str() +
                   " are not supported at this time!\nThe Gmsh reader currently supports up "
                   "to version 2.");
   }
@@ -290,6 +293,9 @@ TEST_F(SimInputGmshTest, BadInputNamesFileLineAndFault) {
   std::string hugeBlock = bigHeader;
   hugeBlock.replace(hugeBlock.find("$Elements\n3\n") + 16, 4, std::string("\xff\xff\xff\x0f", 4));
   std::string badCheck = BinaryMesh(false, 2);
+  std::string negativeType = bigHeader;
+  negativeType.replace(negativeType.find("$Elements\n3\n") + 12, 4,
+                       std::string("\xfd\xff\xff\xff", 4));
   const std::vector<Case> cases = {
       {"truncated node section", head + "$Nodes\n2\n1 0 0 0\n2 1 0",
        "line 7: file ends where z coordinate is expected"},
@@ -324,6 +330,21 @@ TEST_F(SimInputGmshTest, BadInputNamesFileLineAndFault) {
       {"binary nodes beyond the data", truncatedBinary, "node records need 140 bytes but only 21 are left"},
       {"binary block of no records", zeroBlock, "element block of 0 records where 3 of 3 remain"},
       {"binary block beyond the count", hugeBlock, "element block of 268435455 records where 3 of 3 remain"},
+      {"binary element type -3", negativeType, "Gmsh element type -3 not supported!"},
+      {"element type 0", head + nodesV2 + "$Elements\n1\n1 0 2 1 1 10\n$EndElements\n",
+       "line 14: Gmsh element type 0 not supported!"},
+      {"element type 999", head + nodesV2 + "$Elements\n1\n1 999 2 1 1 10\n$EndElements\n",
+       "line 14: Gmsh element type 999 not supported!"},
+      {"element count beyond the records", head + nodesV2 + "$Elements\n4294967295\n1 4 2 1 1 10 20 30 40\n$EndElements\n",
+       "line 15: malformed element number '$EndElements'"},
+      {"version 4.1", "$MeshFormat\n4.1 0 8\n$EndMeshFormat\n",
+       "line 2: Gmsh input files with version 4.1 are not supported"},
+      {"version beyond every integer", "$MeshFormat\n3e69 0 8\n$EndMeshFormat\n",
+       "line 2: Gmsh input files with version 3e+69 are not supported"},
+      {"empty file", "", "holds no nodes"},
+      {"only the format", head, "holds no nodes"},
+      {"nodes without elements", head + nodesV2, "holds no elements"},
+      {"no keyword line", std::string(5000, '\0'), "does not begin with a '$' keyword line"},
       {"binary check integer", badCheck, "line 3: the binary check integer is 2, neither 1 nor 1 in the other byte order"},
   };
   for (const Case& c : cases) {
@@ -331,8 +352,8 @@ TEST_F(SimInputGmshTest, BadInputNamesFileLineAndFault) {
     const std::string file = Write("bad.msh", c.content);
     SimInputGmsh reader(file, nullptr, nullptr);
     const std::string msg = ErrorOf([&] { reader.InitModule(); });
-    const std::string prefix = "Gmsh file '" + file + "', ";
-    EXPECT_EQ(msg.substr(0, prefix.size()), prefix) << msg;
+    const std::string prefix = "Gmsh file '" + file + "' ";
+    EXPECT_EQ(msg.substr(0, prefix.size() - 1), prefix.substr(0, prefix.size() - 1)) << msg;
     EXPECT_NE(msg.find(c.message), std::string::npos) << msg;
   }
 }
@@ -341,7 +362,8 @@ TEST_F(SimInputGmshTest, UnknownElementTypeIsRefused) {
   const std::string file =
       Write("type.msh", std::string(nodesV2) + "$Elements\n1\n1 31 2 1 1 10 20\n$EndElements\n");
   SimInputGmsh reader(file, nullptr, nullptr);
-  EXPECT_EQ(ErrorOf([&] { reader.InitModule(); }).rfind("Gmsh element type 31 not supported!\n", 0),
+  EXPECT_EQ(ErrorOf([&] { reader.InitModule(); })
+                .rfind("Gmsh file '" + file + "', line 11: Gmsh element type 31 not supported!\n", 0),
             0u);
 }
 
@@ -353,6 +375,32 @@ TEST_F(SimInputGmshTest, OtherSectionsAreSkippedEvenWithBinaryData) {
   data += "$Comments\n" + std::string(400, 'c') + "\n$EndComments\n";
   auto grid = Read(data);
   EXPECT_EQ(grid->GetNumElems(), 3u);
+}
+
+} // namespace
+} // namespace Tessaron
+
+namespace Tessaron {
+namespace {
+
+// A folder, a named pipe and a device are refused before they are opened:
+// a pipe would block, /dev/zero would fill the memory.
+TEST(SimInputGmshPaths, NoRegularFileIsRefusedWithoutOpeningIt) {
+  tt::TempDir dir;
+  const std::string folder = dir.File("folder.msh");
+  const std::string pipe = dir.File("pipe.msh");
+  const std::string zero = dir.File("zero.msh");
+  std::filesystem::create_directory(folder);
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  std::filesystem::create_symlink("/dev/zero", zero);
+  const std::pair<std::string, const char*> cases[] = {
+      {folder, "is a folder"}, {pipe, "is a named pipe"}, {zero, "is a device"}};
+  for (const auto& [path, kind] : cases) {
+    SimInputGmsh reader(path, nullptr, nullptr);
+    EXPECT_EQ(ErrorOf([&] { reader.InitModule(); }),
+              "Gmsh file '" + path + "' " + kind +
+                  ", not a regular file; only regular files are read");
+  }
 }
 
 } // namespace
