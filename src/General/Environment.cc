@@ -14,6 +14,7 @@ Enum<NonLinMethod> NonLinMethodEnum;
 Enum<MatrixStructureType> MatrixStructureTypeEnum;
 Enum<MatrixEntryType> MatrixEntryTypeEnum;
 Enum<MatrixStorageType> MatrixStorageTypeEnum;
+unsigned int MAX_NUM_FE_MATRICES = 0;
 Enum<MatrixOutputFormat> MatrixOutputFormatEnum;
 
 namespace {
@@ -1043,6 +1044,7 @@ void InitSolutionTypeEnum() {
   MaterialTensorNotationEnum.SetDescription("MaterialTensorNotation");
   AddRows(MaterialTensorNotationEnum, MaterialTensorNotationRows);
   AddRows(FEMatrixTypeEnum, FEMatrixTypeRows);
+  MAX_NUM_FE_MATRICES = static_cast<unsigned int>(FEMatrixTypeEnum.GetSize()) - 1;
   AddRows(ApproximationTypeEnum, ApproximationTypeRows);
   AddRows(NonLinMethodEnum, NonLinMethodRows);
   MatrixStructureTypeEnum.SetDescription("MatrixStructureTypeEnum");

@@ -70,6 +70,8 @@ enum MatrixOutputFormat : int {
 };
 
 extern Enum<FEMatrixType> FEMatrixTypeEnum; // empty description
+//! The number of FEMatrixType names minus one (17), set with the table.
+extern unsigned int MAX_NUM_FE_MATRICES;
 extern Enum<MatrixStructureType> MatrixStructureTypeEnum; // "MatrixStructureTypeEnum"
 extern Enum<MatrixEntryType> MatrixEntryTypeEnum; // "MatrixEntryTypeEnum"
 extern Enum<MatrixStorageType> MatrixStorageTypeEnum; // "MatrixStorageTypeEnum"

@@ -7,6 +7,7 @@
 #include <memory>
 #include <sstream>
 
+#include "MatVec/AtomicAdd.hh"
 #include "MatVec/BlockedSum.hh"
 
 namespace Tessaron {
@@ -172,26 +173,10 @@ void Vector<T>::AddToEntry(UInt i, Double v) {
     BaseVector::AddToEntry(i, v);
 }
 
-namespace {
-
-// Lock-free add: retry the compare-and-swap until no other thread has
-// changed the value between our read and our write.
-void AtomicAdd(Double& target, Double v) {
-  std::atomic_ref<Double> ref(target);
-  Double current = ref.load(std::memory_order_relaxed);
-  while (!ref.compare_exchange_weak(current, current + v, std::memory_order_relaxed))
-    ;
-}
-
-} // namespace
-
 template <class T>
 void Vector<T>::AddToEntryAtomic(UInt i, const Complex& v) {
   if constexpr (IsComplexV<T>) {
-    // Each part atomically; the pair is not one atomic step.
-    Double* parts = reinterpret_cast<Double*>(&data_[i]);
-    AtomicAdd(parts[0], v.real());
-    AtomicAdd(parts[1], v.imag());
+    AtomicAdd(data_[i], v);
   } else {
     BaseVector::AddToEntryAtomic(i, v);
   }
