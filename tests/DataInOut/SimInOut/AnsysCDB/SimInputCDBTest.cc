@@ -1,0 +1,237 @@
+// The ANSYS reader on small files: the scan report, element types from ET
+// and KEYOPT lines, collapsed elements, node numbering, long lines,
+// components and selections, and the surface elements of the three modes.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "CdbTestSupport.hh"
+#include "Domain/ElemMapping/Elem.hh"
+#include "support/ErrorMessage.hh"
+
+namespace Tessaron::Test {
+namespace {
+
+std::vector<UInt> Connect(const Grid& grid, UInt elem) {
+  const StdVector<UInt>& c = grid.GetElem(elem)->connect;
+  return std::vector<UInt>(c.GetPointer(), c.GetPointer() + c.GetSize());
+}
+
+std::vector<std::string> Names(const StdVector<std::string>& names) {
+  return std::vector<std::string>(names.GetPointer(), names.GetPointer() + names.GetSize());
+}
+
+TEST(CdbScan, ReportsBlocksCommandsAndSkippedBlocks) {
+  const std::string text = "/COM,test\n" + TwoBricks() +
+                           "/wb,contact,start\nNBLOCK,6,SOLID,1,1\nEBLOCK,19,SOLID,1,1\n"
+                           "/wb,contact,end\n" +
+                           CmBlock("LEFT", "NODE", {1, -4}) +
+                           "ESEL,S,MAT,,1\nesel,a,mat,,2\nCM,BOTH,ELEM\n"
+                           "/com, Pressure Using Surface Effect Elements\n"
+                           "Nblock,not a keyword\nKEYOPT,1,2,0\n";
+  std::string out;
+  const auto grid = ReadCdbText(text, {}, &out);
+  const std::string scan = out.substr(0, out.find("Finished scanning input file\n") + 29);
+  EXPECT_EQ(scan,
+            "Initial scan of input file\n"
+            "Ignoring block '/wb,contact,start' starting in line 23...\n"
+            "Continuing scan after '/wb,contact,end' in line 26...\n"
+            "\n"
+            "Number of node blocks found 1\n"
+            "Number of element blocks found 1\n"
+            "Number of cm blocks found 1\n"
+            "Number of N commands found 1\n"
+            "Number of ESEL commands found 2\n"
+            "Number of CM commands found 1\n"
+            "Number of ET commands found 1\n"
+            "Number of Pressure Surface groups found 1\n"
+            "Finished scanning input file\n");
+  // Both selections of the window make up BOTH; LEFT's face is a surface region.
+  StdVector<std::string> regions;
+  grid->GetRegionNames(regions);
+  EXPECT_EQ(Names(regions), (std::vector<std::string>{"BOTH", "LEFT"}));
+  EXPECT_EQ(grid->GetNumElems(), 3u);
+}
+
+TEST(CdbScan, LongLinesArePieces) {
+  // The scan sees a line of more than 511 characters as several lines, so
+  // a command from character 512 on counts.
+  const std::string text = "!" + std::string(510, 'x') + "ET,1,185\n" +
+                           TwoBricks().substr(std::string("ET,1,185\n").size()) +
+                           CmBlock("ALL", "ELEM", {1, -2});
+  std::string out;
+  const auto grid = ReadCdbText(text, {}, &out);
+  EXPECT_NE(out.find("Number of ET commands found 1\n"), std::string::npos) << out;
+  EXPECT_EQ(grid->GetElem(1)->type, ET_HEXA8);
+}
+
+struct TypeCase {
+  std::string name;
+  std::string etLines;
+  std::vector<unsigned> nodes;
+  std::map<std::string, std::string> options;
+  FEType type;
+  std::vector<UInt> connect; // grid nodes of element 1 when given
+  std::string error;
+};
+
+TEST(CdbElemTypes, EtAndKeyoptLinesAndCollapsedElements) {
+  const std::vector<unsigned> n4 = {1, 2, 3, 4}, n8 = {1, 2, 3, 4, 5, 6, 7, 8};
+  const std::vector<unsigned> n10 = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+  const std::vector<unsigned> n20 = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10,
+                                     11, 12, 13, 14, 15, 16, 17, 18, 19, 20};
+  // A 20-node brick collapsed to a 10-node tetrahedron: corners I,J,K,K,L,L,L,L,
+  // midsides M,N,K,O,L,L,L,L,P,Q,R,R.
+  const std::vector<unsigned> tet10As186 = {1, 2, 3, 3, 4, 4, 4, 4, 5, 6, 3, 7,
+                                            4, 4, 4, 4, 8, 9, 10, 10};
+  const std::vector<TypeCase> cases = {
+      {"185", "ET,1,185\n", n8, {}, ET_HEXA8, {}, ""},
+      {"name with digits", "ET,1,SOLID187\n", n10, {}, ET_TET10, {}, ""},
+      {"later ET wins", "ET,1,187\nET,1,185\n", n8, {}, ET_HEXA8, {}, ""},
+      {"leading zero is decimal", "ET,1,0185\n", n8, {}, ET_HEXA8, {}, ""},
+      {"154 without KEYOPT", "ET,1,154\n", n8, {}, ET_QUAD8, {}, ""},
+      {"154 key option 4 = 1", "ET,1,154\nKEYOPT,1,4,1\n", n4, {}, ET_QUAD4, {}, ""},
+      {"first KEYOPT of the type decides", "ET,1,154\nKEYOPT,1,2,1\nKEYOPT,1,4,1\n", n8, {},
+       ET_QUAD8, {}, ""},
+      {"200 by KEYOPT", "ET,1,200\nKEYOPT,1,1,6\n", n4, {}, ET_QUAD4, {}, ""},
+      {"200 by ET field", "ET,1,200,6\n", n4, {}, ET_QUAD4, {}, ""},
+      {"200 without subtype", "ET,1,200\n", n4, {}, ET_UNDEF, {},
+       "line 1: ANSYS element type is 200 no subtype could be determined!"},
+      {"200 without subtype, not strict", "ET,1,200\n", n4, {{"strict", "no"}}, ET_UNDEF, {}, ""},
+      {"200 key option above 11", "ET,1,200,12\n", n4, {}, ET_UNDEF, {},
+       "line 1: key option 1 of element 200 is 12"},
+      {"invalid element", "ET,1,300\n", n8, {{"strict", "no"}}, ET_UNDEF, {},
+       "line 1: Error: invalid ANSYS element type encountered in .cdb/.inp interface: 300"},
+      {"no element number", "ET,1\n", n8, {}, ET_UNDEF, {},
+       "line 1: ET command without an element number"},
+      {"element name without digits", "ET,1,SOLID\n", n8, {}, ET_UNDEF, {},
+       "line 1: ET command without an element number"},
+      {"type number 0", "ET,0,185\n", n8, {}, ET_UNDEF, {},
+       "line 1: ANSYS element type pointer or type is 0."},
+      {"collapsed brick", "ET,1,185\n", {1, 2, 3, 3, 4, 4, 4, 4}, {}, ET_TET4, {1, 2, 3, 4}, ""},
+      {"collapsed brick kept", "ET,1,185\n", {1, 2, 3, 3, 4, 4, 4, 4}, {{"degenerate", "yes"}},
+       ET_HEXA8, {1, 2, 3, 3, 4, 4, 4, 4}, ""},
+      {"collapsed brick to wedge", "ET,1,185\n", {1, 2, 3, 3, 4, 5, 6, 6}, {}, ET_WEDGE6,
+       {1, 2, 3, 4, 5, 6}, ""},
+      {"collapsed 20-node brick", "ET,1,186\n", tet10As186, {}, ET_TET10,
+       {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, ""},
+      {"tetrahedron as degenerate brick", "ET,1,187\n", n10, {{"degenerate", "yes"}}, ET_HEXA20,
+       {1, 2, 3, 3, 4, 4, 4, 4, 5, 6, 3, 7, 4, 4, 4, 4, 8, 9, 10, 10}, ""},
+  };
+  std::vector<std::vector<double>> coords;
+  for (unsigned i = 0; i < 20; ++i)
+    coords.push_back({double(i % 5), double(i / 5), 0.0});
+  for (const TypeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string text = c.etLines + NBlock(coords) +
+                             EBlock({SolidRecord(1, 1, 1, c.nodes)}) + CmBlock("ALL", "ELEM", {1});
+    if (!c.error.empty()) {
+      const std::string msg = ErrorOf([&] { ReadCdbText(text, c.options); });
+      EXPECT_NE(msg.find("CDB file '"), std::string::npos) << msg;
+      EXPECT_NE(msg.find(c.error), std::string::npos) << msg;
+      continue;
+    }
+    const auto grid = ReadCdbText(text, c.options);
+    if (c.type == ET_UNDEF) {
+      EXPECT_EQ(grid->GetNumElems(), 0u) << "an element without counterpart is skipped";
+      continue;
+    }
+    ASSERT_EQ(grid->GetNumElems(), 1u);
+    EXPECT_EQ(grid->GetElem(1)->type, c.type);
+    if (!c.connect.empty()) {
+      EXPECT_EQ(Connect(*grid, 1), c.connect);
+    }
+  }
+}
+
+TEST(CdbNodes, NumberingAcrossBlocksAndGaps) {
+  const std::vector<std::vector<double>> one = {{0, 0, 0}}, two = {{1, 0, 0}, {2, 0, 0}};
+  const std::string elem = EBlock({SolidRecord(1, 1, 1, {1, 2, 3, 3})}) + CmBlock("A", "ELEM", {1});
+  // Node numbers 1 | 2, 3 in two blocks are one consecutive numbering.
+  auto grid = ReadCdbText("ET,1,182\n" + NBlock(one) + NBlock(two, 2) + elem);
+  EXPECT_EQ(grid->GetNumNodes(), 3u);
+  EXPECT_EQ(grid->GetElem(1)->type, ET_TRIA3);
+  // 1, 2, 4: refused when strict, read with the gap report otherwise.
+  const std::string gappy = "ET,1,182\n" + NBlock(one) + NBlock({{1, 0, 0}}, 2) +
+                            NBlock({{2, 0, 0}}, 4) +
+                            EBlock({SolidRecord(1, 1, 1, {1, 2, 4, 4})}) + CmBlock("A", "ELEM", {1});
+  const std::string strict = ErrorOf([&] { ReadCdbText(gappy); });
+  EXPECT_NE(strict.find("line 12: Nodes seem to be not consecutive! Node number 4 in file does not "
+                      "match internal node number 3.\nPlease check your model!"),
+            std::string::npos)
+      << strict;
+  testing::internal::CaptureStderr();
+  grid = ReadCdbText(gappy, {{"strict", "false"}});
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("Node array written by ANSYS seems to have gaps!\nmaxNodeNum 4\nnumNodes 3\n"),
+            std::string::npos)
+      << err;
+  EXPECT_EQ(Connect(*grid, 1), (std::vector<UInt>{1, 2, 3}));
+}
+
+TEST(CdbGroups, ComponentsAndSelections) {
+  const std::string base = TwoBricks();
+  // Ranges of a component; the kind "element" (lower case) is not a kind.
+  auto grid = ReadCdbText(base + CmBlock("ALL", "ELEM", {1, -2}) +
+                          CmBlock("RANGE", "NODE", {1, -3, 12}) +
+                          CmBlock("IGNORED", "element", {1}));
+  StdVector<UInt> nodes;
+  grid->GetNodesByName(nodes, "RANGE");
+  EXPECT_EQ(std::vector<UInt>(nodes.GetPointer(), nodes.GetPointer() + nodes.GetSize()),
+            (std::vector<UInt>{1, 2, 3, 12}));
+  StdVector<std::string> names;
+  grid->GetRegionNames(names);
+  EXPECT_EQ(Names(names), (std::vector<std::string>{"ALL"}));
+
+  // Overlapping S and A selections list each element once; an increment
+  // steps through the range.
+  grid = ReadCdbText(base + "ESEL,S,MAT,,1\nESEL,A,ELEM,,1,2\nCM,BOTH,ELEM\n"
+                            "NSEL,S,NODE,,9,12,3\nCM,ENDS,NODE\n");
+  grid->GetRegionNames(names);
+  EXPECT_EQ(Names(names), (std::vector<std::string>{"BOTH"}));
+  grid->GetNodesByName(nodes, "ENDS");
+  EXPECT_EQ(std::vector<UInt>(nodes.GetPointer(), nodes.GetPointer() + nodes.GetSize()),
+            (std::vector<UInt>{9, 12}));
+  // A second selection of element 1 would give it a second region.
+  const std::string clash = ErrorOf([&] {
+    ReadCdbText(base + "ESEL,S,MAT,,1\nCM,ONE,ELEM\nESEL,S,ELEM,,1\nCM,AGAIN,ELEM\n");
+  });
+  EXPECT_NE(clash.find("line 25: Element nr. 1 is contained in more than one region. This affects "
+                       "region AGAIN and region ONE"),
+            std::string::npos)
+      << clash;
+}
+
+TEST(CdbSurfaces, FacesOfTheModes) {
+  const std::string text = TwoBricks() + CmBlock("BOTH", "ELEM", {1, -2}) +
+                           CmBlock("LEFT", "NODE", {1, -4});
+  std::string out;
+  // Mode 1: the face in LEFT becomes a surface region of one QUAD4.
+  auto grid = ReadCdbText(text, {}, &out);
+  EXPECT_NE(out.find("Overall number of faces generated: 11\n"), std::string::npos) << out;
+  ASSERT_EQ(grid->GetNumElems(), 3u);
+  EXPECT_EQ(grid->GetElem(3)->type, ET_QUAD4);
+  EXPECT_EQ(Connect(*grid, 3), (std::vector<UInt>{2, 1, 3, 4}));
+  EXPECT_EQ(grid->GetRegionName(grid->GetElem(3)->regionId), "LEFT");
+  StdVector<std::string> names;
+  grid->GetListNodeNames(names);
+  EXPECT_EQ(names.GetSize(), 0u) << "the node group is consumed";
+
+  // Mode 0: the same element without region, in a named element list.
+  grid = ReadCdbText(text, {{"surfElemsMode", "nodeCmpToNamedElems"}});
+  ASSERT_EQ(grid->GetNumElems(), 3u);
+  EXPECT_EQ(grid->GetElem(3)->regionId, -1);
+  grid->GetListElemNames(names);
+  EXPECT_EQ(Names(names), (std::vector<std::string>{"LEFT"}));
+
+  // Mode 2: no faces; LEFT stays a node list.
+  grid = ReadCdbText(text, {{"surfElemsMode", "surfBCsToNamedElems"}}, &out);
+  EXPECT_EQ(out.find("Overall number of faces generated"), std::string::npos) << out;
+  EXPECT_EQ(grid->GetNumElems(), 2u);
+  grid->GetListNodeNames(names);
+  EXPECT_EQ(Names(names), (std::vector<std::string>{"LEFT"}));
+}
+
+} // namespace
+} // namespace Tessaron::Test

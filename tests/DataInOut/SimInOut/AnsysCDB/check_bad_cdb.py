@@ -1,0 +1,145 @@
+#!/usr/bin/python3
+"""A corpus of bad ANSYS files, each converted with vrttool: every one must end
+with exit status 255 and an error naming the file and the line at fault, with
+the reason. (VRT_BUILD names the build tree.)"""
+import os
+import subprocess
+import sys
+import tempfile
+
+
+def nblock(count, first=1, terminator=True):
+    lines = ["NBLOCK,6,SOLID,%d,%d" % (count, count), "(3i9,6e21.13e3)"]
+    for i in range(count):
+        n = first + i
+        lines.append("%9d%9d%9d%21.13E%21.13E%21.13E" % (n, 0, 0, n % 3, (n // 3) % 2, n // 6))
+    return lines + (["N,R5.3,LOC,       -1,"] if terminator else [])
+
+
+def record(num, nodes, typ=1, mat=1):
+    head = [mat, typ, 1, 1, 0, 0, 0, 0, len(nodes), 0, num]
+    lines = ["".join("%9d" % v for v in head + nodes[:8])]
+    if len(nodes) > 8:
+        lines.append("".join("%9d" % v for v in nodes[8:]))
+    return lines
+
+
+def eblock(records, terminator=True):
+    lines = ["EBLOCK,19,SOLID,%d,%d" % (len(records), len(records)), "(19i9)"]
+    for r in records:
+        lines += r
+    return lines + (["       -1"] if terminator else [])
+
+
+def cmblock(name, kind, entries, count=None):
+    lines = ["CMBLOCK,%s,%s,%8d" % (name, kind, len(entries) if count is None else count), "(8i10)"]
+    for i in range(0, len(entries), 8):
+        lines.append("".join("%10d" % e for e in entries[i:i + 8]))
+    return lines
+
+
+BRICKS = [record(1, [1, 2, 3, 4, 5, 6, 7, 8]), record(2, [5, 6, 7, 8, 9, 10, 11, 12])]
+MODEL = ["ET,1,185"] + nblock(12)
+GOOD = MODEL + eblock(BRICKS)
+EN41 = "EN,1," + ",".join(str(1 + i % 12) for i in range(30))
+EMORE11 = "EMORE," + ",".join(str(1 + i % 12) for i in range(11))
+
+# name: (lines, text of the line at fault, reason)
+CASES = {
+    "elem_41_nodes": (MODEL + ["TYPE,1", "MAT,1", EN41, EMORE11], EMORE11,
+                      "element with more than 40 node numbers"),
+    "keyopt_200_above_11": (["ET,1,200", "KEYOPT,1,1,12"] + nblock(12), "KEYOPT,1,1,12",
+                            "key option 1 of element 200 is 12"),
+    "et_without_number": (["ET,1"] + nblock(12), "ET,1", "ET command without an element number"),
+    "node_line_short": (MODEL + ["EN,R5.5,ATTR,8,1,1,1,1,1,1", "EN,R5.5,NODE"], "EN,R5.5,NODE",
+                        "NODE line of element 1 without node numbers"),
+    "emore_without_element": (MODEL + ["TYPE,1", "MAT,1", "EMORE,1,2"], "EMORE,1,2",
+                              "EMORE command without its element"),
+    "nblock_without_terminator": (["ET,1,185"] + nblock(12, terminator=False), "NBLOCK",
+                                  "node block ends at the end of the file without its terminator"),
+    "cmblock_short": (GOOD + cmblock("PART", "ELEM", [1, 2], count=5), "CMBLOCK",
+                      "component block PART ends after 2 of its 5 entries"),
+    "cmblock_huge_count": (GOOD + cmblock("PART", "NODE", [], count=4000000000), "CMBLOCK",
+                           "component block PART ends after 0 of its 4000000000 entries"),
+    "element_twice": (MODEL + eblock(BRICKS + [record(1, [1, 2, 3, 4, 5, 6, 7, 8])]),
+                      record(1, [1, 2, 3, 4, 5, 6, 7, 8])[0] + "#2",
+                      "element 1 is defined twice"),
+    "component_undefined_element": (GOOD + cmblock("PART", "ELEM", [1, -5]), "CMBLOCK",
+                                    "names element 3, which the file does not define"),
+    "component_negative_entry": (GOOD + cmblock("PART", "ELEM", [-7]), "CMBLOCK",
+                                 "names element -7, which the file does not define"),
+    "component_undefined_node": (GOOD + cmblock("FACE", "NODE", [1, 50]), "CMBLOCK",
+                                 "names node 50, which no node record defines"),
+    "element_undefined_node": (MODEL + eblock([record(1, [1, 2, 3, 4, 5, 6, 7, 99])]),
+                               record(1, [1, 2, 3, 4, 5, 6, 7, 99])[0],
+                               "element 1 refers to node 99, which no node record defines"),
+    "mat_without_type": (MODEL + ["MAT,1", "EN,1,1,2,3,4,5,6,7,8"], "MAT,1",
+                         "MAT command without a TYPE command before it"),
+    "garbage_coordinate": (["ET,1,185", "NBLOCK,6,SOLID,1,1", "(3i9,6e21.13e3)",
+                            "        1        0        0      1.0x", "N,R5.3,LOC,  -1,"],
+                           "        1        0        0      1.0x", "malformed x coordinate"),
+    "garbage_node_number": (MODEL + eblock([[record(1, [1, 2, 3, 4, 5, 6, 7, 8])[0][:-9] + "      abc"]]),
+                            record(1, [1, 2, 3, 4, 5, 6, 7, 8])[0][:-9] + "      abc",
+                            "malformed node number '      abc'"),
+    "number_out_of_range": (["ET,1,185", "NBLOCK,6,SOLID,1,1", "(1i12,3e21.13e3)",
+                             "99999999999" + "%21.13E" % 1 * 3, "N,R5.3,LOC,  -1,"],
+                            "99999999999", "malformed node number"),
+    "eblock_without_terminator": (MODEL + eblock(BRICKS, terminator=False), "EBLOCK",
+                                  "element block ends at the end of the file without its terminator"),
+    "truncated_record": (["ET,1,186"] + nblock(20) + ["EBLOCK,19,SOLID,1,1", "(19i9)"] +
+                         record(1, list(range(1, 21)))[:1], record(1, list(range(1, 21)))[0],
+                         "the file ends within the record of element 1"),
+    "format_width_0": (["ET,1,185", "NBLOCK,6,SOLID,1,1", "(3i0,6e21.13e3)"], "(3i0",
+                       "gives no field width"),
+    "format_too_many_fields": (["ET,1,185", "NBLOCK,6,SOLID,1,1", "(999999i9)"], "(999999i9)",
+                               "asks for more fields than a line holds"),
+    "invalid_ansys_element": (["ET,1,300"] + nblock(12), "ET,1,300",
+                              "Error: invalid ANSYS element type encountered in .cdb/.inp interface: 300"),
+    "region_clash": (GOOD + cmblock("A", "ELEM", [1, 2]) + cmblock("B", "ELEM", [2]), "CMBLOCK,B",
+                     "Element nr. 2 is contained in more than one region. This affects region B and region A"),
+    "selection_garbage": (GOOD + ["ESEL,S,ELEM,,1x", "CM,SEL,ELEM"], "ESEL,S,ELEM,,1x",
+                          "malformed VMIN of a selection '1x'"),
+    "sfe_garbage": (GOOD + cmblock("ALL", "ELEM", [1, 2]) + ["SFE,one,1,PRES,,%A%"],
+                    "SFE,one", "malformed element number of an SFE command 'one'"),
+    "nodes_not_consecutive": (["ET,1,185"] + nblock(2) + nblock(1, first=5), "        5",
+                              "Nodes seem to be not consecutive! Node number 5 in file does not "
+                              "match internal node number 3."),
+}
+
+
+def line_of(lines, text):
+    """1-based line of the first line that starts with text; "#2" after the
+    text asks for its second occurrence."""
+    nth = 2 if text.endswith("#2") else 1
+    text = text[:-2] if nth == 2 else text
+    found = [i + 1 for i, l in enumerate(lines) if l.startswith(text)]
+    return found[nth - 1]
+
+
+def main(work):
+    tool = os.path.join(os.environ["VRT_BUILD"], "bin", "vrttool")
+    home = os.path.join(work, "home")
+    os.makedirs(home)
+    env = dict(os.environ, HOME=home, XDG_DATA_HOME=home + "/data", XDG_CONFIG_HOME=home + "/config")
+    failures = 0
+    for name, (lines, at, reason) in sorted(CASES.items()):
+        path = name + (".inp" if name.startswith("e") else ".cdb")
+        with open(os.path.join(work, path), "w") as f:
+            f.write("\n".join(lines) + "\n")
+        r = subprocess.run([tool, "-m", "convert", path, name + ".msh"], cwd=work, env=env,
+                           capture_output=True, text=True, timeout=120)
+        prefix = "CDB file '%s', line %d: " % (path, line_of(lines, at))
+        want = prefix + "... " + reason
+        named = [l for l in r.stderr.splitlines() if l.startswith(prefix) and reason in l]
+        ok = r.returncode == 255 and named and "Sanitizer" not in r.stderr
+        if not ok:
+            failures += 1
+            print("FAIL %s: exit %d, expected\n  %s\nstderr:\n%s" % (name, r.returncode, want,
+                                                                     r.stderr[-1500:]))
+    print("%d of %d bad files not refused as expected" % (failures, len(CASES)))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    with tempfile.TemporaryDirectory() as work:
+        sys.exit(main(work))
