@@ -23,7 +23,10 @@ mkdir -p "$corpus" "$build/findings-$kind"
 case $kind in
   mesh) /usr/bin/python3 "$root/tests/DataInOut/SimInOut/mesh/make_bad_meshes.py" "$corpus" >/dev/null
         rm -f "$corpus/corpus.json" ;;
-  *) cp "$root"/tests/data/ScatteredData/*."$kind" "$corpus"/ 2>/dev/null || true ;;
+  csv) cp "$root"/tests/data/ScatteredData/*.csv "$corpus"/ ;;
+  # Step values, geometry and two value files, separated by NUL bytes.
+  csvt) printf '0\n1\0000,0\n1,0\n2,1\n\0001,2\n3,4\n\0001.5+i2,-1e-3+i2\n1,2\n' > "$corpus/steps.seed"
+        printf '0.5\n1\000"a",0\n1,0\n\0001,2,3\n' > "$corpus/quoted.seed" ;;
 esac
 cd "$build/findings-$kind"
 exec "$build/bench/fuzz/fuzz_${kind}_reader" "$corpus" -max_total_time="$seconds" \
