@@ -56,13 +56,18 @@ std::size_t ScatteredDataFile::Split() {
   return numFields_;
 }
 
-void ScatteredDataFile::CheckFieldCount(std::size_t firstCount, std::size_t needed) const {
-  if (numFields_ > firstCount)
+std::size_t ScatteredDataFile::SplitDataLine(std::size_t needed) {
+  Split();
+  if (!seenData_)
+    firstCount_ = numFields_;
+  seenData_ = true;
+  if (numFields_ > firstCount_)
     Fail("the line has " + std::to_string(numFields_) + " fields, more than the " +
-         std::to_string(firstCount) + " of the first data line");
+         std::to_string(firstCount_) + " of the first data line");
   if (numFields_ < needed)
     Fail("the line has " + std::to_string(numFields_) + " fields, but column " +
          std::to_string(needed - 1) + " is referenced");
+  return numFields_;
 }
 
 double ScatteredDataFile::LeadingNumber(std::size_t i) const {

@@ -31,9 +31,10 @@ public:
   std::size_t NumFields() const { return numFields_; }
   const std::string& Field(std::size_t i) const { return fields_[i]; }
 
-  //! Refuses a data line longer than the first one (`firstCount` fields)
-  //! or too short for the largest referenced column.
-  void CheckFieldCount(std::size_t firstCount, std::size_t needed) const;
+  //! Splits a data line. The first one sets the field count; a later line
+  //! with more fields, or any line too short for `needed` columns, is
+  //! refused.
+  std::size_t SplitDataLine(std::size_t needed);
 
   //! The number at the start of field i after blanks, as formatted stream
   //! input reads it (the rest of the field is ignored); refused without one.
@@ -51,6 +52,9 @@ private:
   UInt lineNumber_ = 0;
   std::vector<std::string> fields_;
   std::size_t numFields_ = 0;
+  //! Field count of the first data line; none before it.
+  std::size_t firstCount_ = 0;
+  bool seenData_ = false;
 };
 
 } // namespace Tessaron

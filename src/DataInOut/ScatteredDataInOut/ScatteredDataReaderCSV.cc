@@ -32,8 +32,6 @@ void ScatteredDataReaderCSV::Read() {
     imagValues[q].clear();
   }
   const std::size_t needed = ColumnsNeeded(coordColumns, quantityColumns, requestedQuantities);
-  std::size_t firstCount = 0;
-  bool first = true;
   std::vector<double> point(3, 0.0);
   std::vector<const ColumnMap*> requested;
   for (const std::string& q : requestedQuantities)
@@ -42,11 +40,7 @@ void ScatteredDataReaderCSV::Read() {
   while (file.NextLine()) {
     if (file.LineNumber() <= headerLines)
       continue;
-    const std::size_t count = file.Split();
-    if (first)
-      firstCount = count;
-    first = false;
-    file.CheckFieldCount(firstCount, needed);
+    file.SplitDataLine(needed);
     // The whole line is converted before anything is stored, so a refused
     // line leaves points and values of equal length.
     for (const auto& [k, c] : coordColumns)

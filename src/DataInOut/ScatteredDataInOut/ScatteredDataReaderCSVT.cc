@@ -120,17 +120,11 @@ void ScatteredDataReaderCSVT::ReadGeometry(const std::string& geometryFileName) 
     RaiseError("Scattered data geometry file '" << geometryFileName << "' could not be opened!");
   coordinates.clear();
   const std::size_t needed = ColumnsNeeded(coordColumns, {}, {});
-  std::size_t firstCount = 0;
-  bool first = true;
   std::vector<double> row, point(3, 0.0);
   while (geo.NextLine()) {
     if (geo.LineNumber() <= headerLines)
       continue;
-    const std::size_t count = geo.Split();
-    if (first)
-      firstCount = count;
-    first = false;
-    geo.CheckFieldCount(firstCount, needed);
+    const std::size_t count = geo.SplitDataLine(needed);
     row.resize(count);
     for (std::size_t j = 0; j < count; ++j)
       row[j] = geo.WholeNumber(geo.Field(j), "the field");
@@ -146,7 +140,7 @@ void ScatteredDataReaderCSVT::LoadValueFile(const std::string& valueFile) {
     RaiseError("Scattered data value file '" << valueFile << "' could not be opened!");
   const std::size_t numPoints = coordinates.size();
   const std::size_t needed = ColumnsNeeded({}, quantityColumns, requestedQuantities);
-  std::size_t firstCount = 0, point = 0;
+  std::size_t point = 0;
   std::vector<double> re, im;
   while (file.NextLine()) {
     if (file.LineNumber() <= headerLines)
@@ -154,10 +148,7 @@ void ScatteredDataReaderCSVT::LoadValueFile(const std::string& valueFile) {
     if (point >= numPoints)
       file.Fail("the file has more lines than the " + std::to_string(numPoints) +
                 " points of the geometry");
-    const std::size_t count = file.Split();
-    if (point == 0)
-      firstCount = count;
-    file.CheckFieldCount(firstCount, needed);
+    const std::size_t count = file.SplitDataLine(needed);
     re.assign(count, 0.0);
     im.assign(count, 0.0);
     for (std::size_t j = 0; j < count; ++j)
