@@ -220,18 +220,16 @@ void LagrangeElemShapeMap::Global2LocalSimplex(Vector<double>& local, const Vect
       local[i] = l1 * xi[0][i] + l2 * xi[1][i] + l3 * xi[2][i];
     return;
   }
-  // TET4: barycentric coordinates relative to node 4.
-  Matrix<double> m(3, 3), inv;
-  for (UInt i = 0; i < 3; ++i)
+  // TET4: barycentric coordinates relative to node 4, by Cramer's rule
+  // (the closed-form inverse, without allocation: the element search runs
+  // this for every candidate).
+  double m[3][3], rhs[3], l[3];
+  for (UInt i = 0; i < 3; ++i) {
     for (UInt j = 0; j < 3; ++j)
       m[i][j] = coords_[i][j] - coords_[i][3];
-  m.Invert(inv);
-  double l[3];
-  for (UInt i = 0; i < 3; ++i) {
-    l[i] = 0.0;
-    for (UInt j = 0; j < 3; ++j)
-      l[i] += inv[i][j] * (x[j] - coords_[j][3]);
+    rhs[i] = coords_[i][3] - x[i];
   }
+  SolveCramer3(m, rhs, l);
   const double l4 = 1.0 - l[0] - l[1] - l[2];
   local.Resize(3);
   for (UInt i = 0; i < 3; ++i)
