@@ -5,8 +5,10 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "Domain/ElemMapping/Elem.hh"
+#include "Domain/ElemMapping/LocPoint.hh"
 #include "Domain/Mesh/EntityList.hh"
 #include "General/Enum.hh"
 #include "MatVec/Vector.hh"
@@ -15,6 +17,7 @@
 
 namespace Tessaron {
 
+class BoxTree;
 class CoordSystem;
 class ElemShapeMap;
 class ParamNode;
@@ -218,6 +221,31 @@ public:
   virtual void ReadGeometryFromFile(std::shared_ptr<ParamNode> layer);
   virtual void WriteGeometryToFile(std::shared_ptr<ParamNode> layer);
 
+  // ---- element search at coordinates (GridElemSearch.cc) -----------------------
+  //! Axis-aligned box of one element.
+  struct ElemBox {
+    double min[3];
+    double max[3];
+    UInt elemNum;
+  };
+  //! For every point the element that contains it and the point's local
+  //! coordinates there (null and the local point untouched where none does).
+  //! Candidates are the elements whose box, widened by boxTol relative to
+  //! the element's extent, holds the point, of the entity lists' elements
+  //! when lists are given (else of the line, surface and volume elements);
+  //! they are tried in element-number order: the first whose local point
+  //! passes the inside test exactly wins, else the first within insideTol.
+  //! With warn every point without element is reported; with updated the
+  //! displaced coordinates are used and the boxes rebuilt.
+  void GetElemsAtGlobalCoords(const StdVector<Vector<double>>& points,
+                              StdVector<LocPoint>& locPoints, StdVector<const Elem*>& elems,
+                              const StdVector<std::shared_ptr<EntityList>>& lists, double boxTol,
+                              double insideTol, bool warn, bool updated);
+  //! Box over all nodes of the element, widened by tol times the extent per
+  //! axis, or times the largest extent for an element of a lower dimension
+  //! than its coordinates (so that it gets a thickness).
+  void CalcElemBoundingBox(const Elem* elem, double tol, ElemBox& box, bool updated) const;
+
   // ---- accessors of shared members ---------------------------------------------
   double GetDepth() const { return depth_; }
   bool IsAxi() const { return isAxi_; }
@@ -237,6 +265,12 @@ protected:
   //! Throws "Entities with name <name> are already defined" when the name is
   //! taken by a named node or element list.
   void CheckNameFreeForRegion(const std::string& name) const;
+
+  //! Candidate phase of the element search: per point the numbers of the
+  //! elements whose box holds it, ascending.
+  void MapPointsToBoundingBox(const StdVector<Vector<double>>& points,
+                              const StdVector<std::shared_ptr<EntityList>>& lists, double boxTol,
+                              bool updated, std::vector<std::vector<UInt>>& candidates);
 
   StdVector<std::shared_ptr<ParamNode>> entityParamTrees_;
   std::shared_ptr<Timer> timer_;
@@ -262,6 +296,12 @@ protected:
   std::map<std::string, UInt> entityDims_;
   std::shared_ptr<IntScheme> intScheme_;
   Matrix<double> boundingBox_;
+
+  //! Element boxes per element dimension, with a spatial index each, built
+  //! with the box tolerance elemBoxTol_.
+  std::map<UInt, StdVector<ElemBox>> elemBoxes_;
+  std::map<UInt, std::shared_ptr<BoxTree>> elemBoxTrees_;
+  double elemBoxTol_ = 0.0;
 };
 
 } // namespace Tessaron

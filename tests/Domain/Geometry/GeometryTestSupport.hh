@@ -16,16 +16,6 @@
 
 namespace Tessaron::Test {
 
-//! Warnings raised while the object lives, in order.
-class WarningRecorder {
-public:
-  WarningRecorder() {
-    Exception::SetWarningHandler([this](Exception& ex) { messages.push_back(ex.GetMsg()); });
-  }
-  ~WarningRecorder() { Exception::SetWarningHandler(nullptr); }
-  std::vector<std::string> messages;
-};
-
 //! A grid whose depth and axisymmetric flag a test can set.
 class TestGrid : public GridVRT {
 public:

@@ -20,6 +20,16 @@
 
 namespace Tessaron::Test {
 
+//! Warnings raised while the object lives, in order.
+class WarningRecorder {
+public:
+  WarningRecorder() {
+    Exception::SetWarningHandler([this](Exception& ex) { messages.push_back(ex.GetMsg()); });
+  }
+  ~WarningRecorder() { Exception::SetWarningHandler(nullptr); }
+  std::vector<std::string> messages;
+};
+
 //! A grid filled as a reader fills it: regions, then nodes, then elements.
 struct ElemSpec {
   FEType type;

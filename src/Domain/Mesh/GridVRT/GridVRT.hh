@@ -13,6 +13,8 @@
 
 namespace Tessaron {
 
+class PointKDTree;
+
 //! The grid implementation: nodes with optional offsets, the element array
 //! with per-type counts, region lists, named node and element lists and the
 //! node-to-element index.
@@ -21,7 +23,8 @@ namespace Tessaron {
 //! node lists, design region), GridVRTNodeElemMap.cc (adjacency),
 //! GridVRTFinishInit.cc (completion and neighbours), GridVRTOrientation.cc
 //! (repair of inverted elements), GridVRTBounds.cc (bounding boxes, volumes,
-//! bounding planes, regular grids, midpoints).
+//! bounding planes, regular grids, midpoints), GridVRTKDTrees.cc (nearest
+//! nodes and elements).
 class GridVRT : public Grid {
 public:
   GridVRT(UInt dim, std::shared_ptr<ParamNode> param, std::shared_ptr<ParamNode> info,
@@ -161,6 +164,16 @@ public:
   //! Elements along x, y and z of a regular grid; empty when not regular.
   StdVector<UInt> GetNumElemsPerDim() const override;
 
+  // ---- nearest nodes and elements (GridVRTKDTrees.cc) -----------------------------------
+  //! Builds the KD-tree over the node coordinates (nodes true) or over the
+  //! stored element midpoints (false) unless it exists. Elements of a lower
+  //! dimension than the grid sit far away and are never the nearest.
+  void InitKDTrees(bool nodes);
+  //! Number (from 1) of the node, or the element with the midpoint, nearest
+  //! to the first dimension coordinates of point. The radius is not used.
+  //! Refuses a tree that is not built or has no points.
+  UInt SearchKDTree(bool nodes, const Vector<double>& point, double radius);
+
 protected:
   //! Runs the regular-grid check that FinishInit deferred: once, before the
   //! first question or change that could depend on it.
@@ -284,6 +297,10 @@ private:
   std::shared_ptr<Timer> finishInitTimer_;
   std::shared_ptr<Timer> calcVolumeTimer_;
   std::shared_ptr<Timer> mapFacesEdgesTimer_;
+
+  //! Nearest-node and nearest-element trees; absent until built.
+  std::shared_ptr<PointKDTree> nodeTree_;
+  std::shared_ptr<PointKDTree> elemTree_;
 };
 
 } // namespace Tessaron

@@ -54,6 +54,18 @@ public:
   //! bound volume element.
   virtual void GetSurfElemLocalDirs(const Elem* surfElem, StdVector<int>& dirs) const = 0;
   virtual bool CoordIsInsideElem(const Vector<double>& local, double tol) = 0;
+  //! Local coordinates of a global point (the inverse of Local2Global). The
+  //! point need not lie in the element: callers test the result with
+  //! CoordIsInsideElem.
+  virtual void Global2Local(Vector<double>& local, const Vector<double>& global) = 0;
+  //! Moves the point along dir onto the line (2-D grid) or plane (3-D grid)
+  //! of the bound surface element.
+  virtual void ProjectOntoSurfElem(const Vector<double>& dir, Vector<double>& point) = 0;
+  //! 2-D sector models: maps the point across the sector boundary that the
+  //! bound line element represents, by rotating it about centre by ±angle
+  //! (radians) with the offset.
+  virtual void ProjectCakePiece(const Vector<double>& offset, const Vector<double>& centre,
+                                double& angle, Vector<double>& point) = 0;
   //! Per reference direction: largest minus smallest node coordinate.
   virtual void CalcExtent(Vector<double>& extent) const = 0;
   //! Mean of all node coordinates into the existing entries of out.

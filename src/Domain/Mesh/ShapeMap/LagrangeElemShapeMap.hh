@@ -18,7 +18,8 @@ class IntScheme;
 //!
 //! Sources: LagrangeElemShapeMap.cc (binding, coordinates, Jacobians,
 //! volume), LagrangeElemShapeMapGeometry.cc (midpoints, extents, edge
-//! lengths, normals, local directions).
+//! lengths, normals, local directions), LagrangeElemShapeMapInverse.cc
+//! (global-to-local mapping and projections onto surface elements).
 class LagrangeElemShapeMap : public ElemShapeMap {
 public:
   explicit LagrangeElemShapeMap(const Grid* grid);
@@ -36,6 +37,10 @@ public:
                                  LocPoint& volPoint, Vector<double>& locNormal) override;
   void GetSurfElemLocalDirs(const Elem* surfElem, StdVector<int>& dirs) const override;
   bool CoordIsInsideElem(const Vector<double>& local, double tol) override;
+  void Global2Local(Vector<double>& local, const Vector<double>& global) override;
+  void ProjectOntoSurfElem(const Vector<double>& dir, Vector<double>& point) override;
+  void ProjectCakePiece(const Vector<double>& offset, const Vector<double>& centre, double& angle,
+                        Vector<double>& point) override;
   void CalcExtent(Vector<double>& extent) const override;
   void CalcBarycenter(Vector<double>& out) const override;
   void CalcMaxMinEdgeLength(double& longest, double& shortest) const override;
@@ -59,6 +64,11 @@ public:
   //! the cross product of the columns (r = 3, c = 2); 0 otherwise.
   static double JacobianMeasure(const Matrix<double>& jac);
 
+  //! Newton step delta = -J^-1 r by explicit formulas for 2 x 2, 3 x 3 and
+  //! 3 x 2 (a surface in space: the normal part of r is dropped); returns
+  //! the determinant used. Other shapes are refused.
+  static double CalcNewtonStep(const Matrix<double>& jac, const double* residual, double* delta);
+
   //! The process-wide store of reference elements, made on first use with
   //! the 18 Lagrange elements in every slot.
   static FeTypeElemStore& GetRefElemStore();
@@ -69,6 +79,28 @@ private:
   FeH1& RefElem(const char* operation) const;
   //! Jacobian of the first five nodes with the rational pyramid functions.
   void CalcPyramidJacobian(Matrix<double>& jac, const Vector<double>& local) const;
+  // Inversion steps (LagrangeElemShapeMapInverse.cc).
+  //! Local coordinates of the first node whose image lies within 1e-10 of x.
+  bool FindCoincidentNode(Vector<double>& local, const Vector<double>& x);
+  void Global2LocalLine(Vector<double>& local, const Vector<double>& x);
+  void Global2LocalSimplex(Vector<double>& local, const Vector<double>& x);
+  void Global2LocalQuad2D(Vector<double>& local, const Vector<double>& x);
+  //! Newton-Raphson with step halving from the best of the origin and the
+  //! given start, or without one of the origin and the corners of the
+  //! cubes ±0.5 and ±1.
+  void Global2LocalNewton(Vector<double>& local, const Vector<double>& x,
+                          const Vector<double>* start = nullptr);
+  //! Continues with Newton from local unless it already meets the tolerance.
+  void RefineWithNewton(Vector<double>& local, const Vector<double>& x);
+  //! Golden-section line search along normalised Newton directions, to a
+  //! scaled residual of 1e-5; false (and 99s) when it found no point.
+  bool Global2LocalLineSearch(Vector<double>& local, const Vector<double>& x);
+  //! r = X(xi) - x over the grid's coordinates; returns |r|. xi has the
+  //! reference dimension's entries.
+  double Residual(const Vector<double>& xi, const Vector<double>& x, double* r) const;
+  //! Global image of local node k (0-based).
+  void NodeImage(UInt k, double* out) const;
+
   //! Euclidean distance of two local nodes (1-based) over the first n rows.
   double NodeDistance(UInt a, UInt b, UInt n) const;
 
@@ -82,6 +114,8 @@ private:
   FeTypeElemStore* elemStore_ = nullptr;
   mutable Matrix<double> derivWork_;
   mutable Vector<double> shapeWork_;
+  mutable Vector<double> globalWork_;
+  Matrix<double> jacWork_;
 };
 
 } // namespace Tessaron
