@@ -130,6 +130,34 @@ UInt FeHi::OrientedFace(const Elem* elem, UInt f, UInt* v) const {
   return vertices.GetSize();
 }
 
+void FeHi::CopyNumFncsPerEntity(StdVector<UInt>& out, BaseFEEnums::EntityType type) {
+  UpdateIfChanged();
+  out = numFncsPerEntity[type];
+}
+
+void FeHi::IdentityPermutation(StdVector<UInt>& perm, BaseFEEnums::EntityType type, UInt entity) {
+  UpdateIfChanged();
+  using E = BaseFEEnums;
+  if (type != E::VERTEX && type != E::EDGE && type != E::FACE && type != E::INTERIOR)
+    return;
+  const StdVector<UInt>& counts = numFncsPerEntity[type];
+  if (entity >= counts.GetSize())
+    RaiseError("GetNodalPermutation: " << TypeName() << " element has " << counts.GetSize()
+               << " entities of type " << EntityTypeEnum.ToString(type) << ", no local entity " << entity);
+  perm.Resize(counts[entity]);
+  for (UInt k = 0; k < counts[entity]; ++k)
+    perm[k] = k;
+}
+
+void FeHi::CopyAnisoOrder(StdVector<UInt>& order) const {
+  if (isIsotropic) {
+    order.Resize(shape.dim);
+    order.Init(isoOrder);
+  } else {
+    order = anisoOrder;
+  }
+}
+
 bool FeHi::SameOrders(const FeHi& other) const {
   if (feType != other.feType || isIsotropic != other.isIsotropic)
     return false;

@@ -59,6 +59,17 @@ public:
   const StdVector<UInt>& HiAnisoOrder() const { return anisoOrder; }
 
 protected:
+  void UpdateIfChanged() {
+    if (changed)
+      UpdateNumFncs();
+  }
+  //! The queries both element families answer alike, after the update:
+  //! counts of an entity type (empty for types without entities), the
+  //! identity permutation of an entity's functions, and the order per local
+  //! direction (isoOrder everywhere when isotropic, else anisoOrder).
+  void CopyNumFncsPerEntity(StdVector<UInt>& out, BaseFEEnums::EntityType type);
+  void IdentityPermutation(StdVector<UInt>& perm, BaseFEEnums::EntityType type, UInt entity);
+  void CopyAnisoOrder(StdVector<UInt>& order) const;
   //! Raised when edges and faces of elem were not mapped by the grid.
   void CheckOrientationData(const Elem* elem) const;
   //! Compares the order data as the elements' operator== do: same type and

@@ -130,15 +130,15 @@ struct SharedFunctions {
   std::vector<UInt> onlyA, onlyB;
 };
 
-template <class FE>
-SharedFunctions MatchFaceClosure(FE& a, const std::vector<UInt>& na, UInt faceA, FE& b,
+template <class FA, class FB>
+SharedFunctions MatchFaceClosure(FA& a, const std::vector<UInt>& na, UInt faceA, FB& b,
                                  const std::vector<UInt>& nb, UInt faceB) {
   SharedFunctions s;
   const ElemShape& sa = Elem::shapes.at(a.GetFeType());
   const ElemShape& sb = Elem::shapes.at(b.GetFeType());
   const EntityOffsets oa = Offsets(a), ob = Offsets(b);
   std::set<UInt> inA, inB;
-  auto count = [](FE& fe, BaseFE::EntityType t, UInt i) {
+  auto count = [](auto& fe, BaseFE::EntityType t, UInt i) {
     StdVector<UInt> c;
     fe.GetNumFncsPerEntity(c, t);
     return c[i];

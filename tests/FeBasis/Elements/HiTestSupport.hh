@@ -141,7 +141,8 @@ inline std::string RunHiCheck(const std::string& script, const std::string& mode
   const std::string file = dir.File(mode + ".json");
   WriteFile(file, json);
   std::string out;
-  const int rc = RunCommand(Python() + " " + DataFile("FeElements/" + script) + " " + mode + " " + file + " 2>&1",
+  // One BLAS thread: the checks are small, and spinning threads cost more.
+  const int rc = RunCommand("OPENBLAS_NUM_THREADS=1 " + Python() + " " + DataFile("FeElements/" + script) + " " + mode + " " + file + " 2>&1",
                             &out);
   return rc == 0 ? std::string() : out.empty() ? "exit status " + std::to_string(rc) : out;
 }

@@ -89,7 +89,7 @@ def check_hcurl(data):
         for d in SYMMETRIC[shape]:
             scale[d] = 2.0
         F = F * scale
-        el = basix.create_element(FAMILIES[fam], CELLS[shape], deg)
+        el = basix.create_element(FAMILIES[fam], CELLS[shape], deg, basix.LagrangeVariant.legendre)
         B = el.tabulate(0, to_basix(shape, c["points"]))[0]  # points x dofs x dim
         Fm = F.transpose(0, 2, 1).reshape(npts * dim, n)
         Bm = B.transpose(0, 2, 1).reshape(npts * dim, el.dim)

@@ -63,8 +63,7 @@ void FeH1Hi::CheckCount() const {
 }
 
 void FeH1Hi::GetNumFncsPerEntity(StdVector<UInt>& out, EntityType type, UInt) {
-  UpdateIfChanged();
-  out = numFncsPerEntity[type];
+  CopyNumFncsPerEntity(out, type);
 }
 
 UInt FeH1Hi::GetNumFncs() const {
@@ -75,25 +74,11 @@ UInt FeH1Hi::GetNumFncs() const {
 }
 
 void FeH1Hi::GetNodalPermutation(StdVector<UInt>& perm, const Elem*, EntityType type, UInt entity) {
-  UpdateIfChanged();
-  if (type != VERTEX && type != EDGE && type != FACE && type != INTERIOR)
-    return;
-  const StdVector<UInt>& counts = numFncsPerEntity[type];
-  if (entity >= counts.GetSize())
-    RaiseError("GetNodalPermutation: " << TypeName() << " element has " << counts.GetSize() << " entities of type "
-               << EntityTypeEnum.ToString(type) << ", no local entity " << entity);
-  perm.Resize(counts[entity]);
-  for (UInt k = 0; k < counts[entity]; ++k)
-    perm[k] = k;
+  IdentityPermutation(perm, type, entity);
 }
 
 void FeH1Hi::GetAnisoOrder(StdVector<UInt>& order) const {
-  if (isIsotropic) {
-    order.Resize(FeHi::shape.dim);
-    order.Init(isoOrder);
-  } else {
-    order = anisoOrder;
-  }
+  CopyAnisoOrder(order);
 }
 
 bool FeH1Hi::CoordIsInsideElem(const Vector<double>& coord, double tol) {

@@ -50,10 +50,6 @@ protected:
   //! Refuses to evaluate when the element's function count is not what the
   //! orders give (the output would be overrun or left short).
   void CheckCount() const;
-  void UpdateIfChanged() {
-    if (changed)
-      UpdateNumFncs();
-  }
 };
 
 //! The three callers of a shape's kernel, shared by all shapes: values with

@@ -1,24 +1,12 @@
 #ifndef TESSARON_FEBASIS_ELEMENTS_H1_H1HIKERNELSUPPORT_HH
 #define TESSARON_FEBASIS_ELEMENTS_H1_H1HIKERNELSUPPORT_HH
 
-// What the hierarchical kernels share: a short sequence type that keeps the
-// one-dimensional families on the stack, and the three arithmetic types
-// with their output containers, for the explicit instantiations.
+// The explicit instantiations of the H1 kernels for their three arithmetic
+// types and output containers.
 
-#include <boost/container/small_vector.hpp>
-
-#include "FeBasis/Elements/Poly/DualNumber.hh"
-#include "FeBasis/Elements/Poly/Legendre.hh"
+#include "FeBasis/Elements/HiKernelSupport.hh"
 #include "FeBasis/Elements/Poly/Polynomial.hh"
-#include "MatVec/Vector.hh"
 
-namespace Tessaron {
-
-//! One family L_2 ... L_p (or P_0 ... P_n) at one argument.
-template <class T>
-using HiSeq = boost::container::small_vector<T, 16>;
-
-} // namespace Tessaron
 
 // Instantiates the member kernel CalcShFncT of shape class CLS of dimension D
 // for values, derivatives and degrees.

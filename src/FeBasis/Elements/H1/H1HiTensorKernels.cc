@@ -23,24 +23,6 @@ void FeH1HiLine::CalcShFncT(const T* x, const Elem* elem, Out& out) const {
 
 namespace {
 
-//! Vertex functions N_v and sigma_v of a tensor-product shape of dimension D.
-template <UInt D, class T>
-void TensorVertexData(const ElemShape& s, const T* x, T* N, T* sigma) {
-  const double scale = D == 1 ? 0.5 : D == 2 ? 0.25 : 0.125;
-  for (UInt v = 0; v < s.numVertices; ++v) {
-    T f[D];
-    for (UInt m = 0; m < D; ++m)
-      f[m] = 1.0 + s.nodeCoords[v][m] * x[m];
-    T prod = f[0], sum = f[0];
-    for (UInt m = 1; m < D; ++m) {
-      prod = prod * f[m];
-      sum = sum + f[m];
-    }
-    N[v] = prod * scale;
-    sigma[v] = sum * 0.5;
-  }
-}
-
 //! Edge functions (N_a + N_b) L_n(s (sigma_b - sigma_a)) of every edge.
 template <class T, class Out>
 void TensorEdges(const ElemShape& s, const StdVector<UInt>& edgeOrder, const Elem* elem, const T* N,
