@@ -54,14 +54,19 @@ std::string NumberText(double value) {
   return text;
 }
 
+StdVector<std::string> ZeroTexts(UInt n) {
+  StdVector<std::string> zeros(n);
+  for (UInt i = 0; i < n; ++i)
+    zeros[i] = "0.0";
+  return zeros;
+}
+
 void RealNumberTexts(const double* values, UInt n, StdVector<std::string>& real,
                      StdVector<std::string>& imag) {
   real.Resize(n);
-  imag.Resize(n);
-  for (UInt i = 0; i < n; ++i) {
+  for (UInt i = 0; i < n; ++i)
     real[i] = NumberText(values[i]);
-    imag[i] = "0.0";
-  }
+  imag = ZeroTexts(n);
 }
 
 } // namespace Tessaron

@@ -33,10 +33,23 @@ public:
 //! "nan", "-nan", "inf" and "-inf" for the special values.
 std::string NumberText(double value);
 
+//! n texts "0.0": the imaginary parts of a real function's entries.
+StdVector<std::string> ZeroTexts(UInt n);
+
 //! Real texts of values and one "0.0" per entry as imaginary texts.
 void RealNumberTexts(const double* values, UInt n, StdVector<std::string>& real,
                      StdVector<std::string>& imag);
 
 } // namespace Tessaron
+
+// In a class template on the value type T: OWN for the form of value type
+// TYPE when it is T, else DEFAULT (the interface's behaviour for the other
+// value type).
+#define VRT_FORM_OF_T(TYPE, OWN, DEFAULT)                                      \
+  if constexpr (std::is_same_v<TYPE, T>) {                                     \
+    OWN;                                                                       \
+  } else {                                                                     \
+    DEFAULT;                                                                   \
+  }
 
 #endif
