@@ -1,0 +1,72 @@
+#include "Domain/CoefFunction/CoefFunction.hh"
+#include "Domain/CoefFunction/GlobalPointSearch.hh"
+#include "Domain/Mesh/Grid.hh"
+#include "Domain/Mesh/ShapeMap/ElemShapeMap.hh"
+#include "General/Exception.hh"
+
+namespace Tessaron {
+
+namespace {
+
+constexpr double SEARCH_TOL = 0.001;
+constexpr double INSIDE_TOL = 0.01;
+
+//! Locates every point, then stores eval(value, mapped point) for a point
+//! with element and zero() with a warning for one without. The evaluation
+//! uses the geometry the search used.
+template <class VALUE, class EVAL, class ZERO>
+void EvalAtFoundPoints(const CoefFunction::Points& points, StdVector<VALUE>& values, Grid* grid,
+                       const CoefFunction::EntityLists& lists, bool updatedGeo, EVAL eval,
+                       ZERO zero) {
+  values.Resize(points.GetSize());
+  StdVector<LocPoint> locals;
+  StdVector<const Elem*> elems;
+  FindElemsAtGlobalCoords(grid, points, locals, elems, lists, SEARCH_TOL, INSIDE_TOL, true,
+                          updatedGeo);
+  LocPointMapped lpm;
+  for (UInt i = 0; i < points.GetSize(); ++i) {
+    if (elems[i]) {
+      lpm.Set(locals[i], grid->GetElemShapeMap(elems[i], updatedGeo), 0.0);
+      eval(values[i], lpm);
+    } else {
+      values[i] = zero();
+      RaiseWarning("Could not find suitable element for position " << points[i].ToString()
+                   << ". Setting values to zero for this point");
+    }
+  }
+}
+
+} // namespace
+
+void CoefFunction::GetVectorValuesAtCoords(const Points& points, StdVector<Vector<Complex>>& values,
+                                           Grid* grid, const EntityLists& lists, bool updatedGeo) {
+  EvalAtFoundPoints(
+      points, values, grid, lists, updatedGeo,
+      [this](Vector<Complex>& v, const LocPointMapped& lpm) { GetVector(v, lpm); },
+      [this] { return Vector<Complex>(GetVecSize(), Complex(0.0, 0.0)); });
+}
+
+void CoefFunction::GetVectorValuesAtCoords(const Points& points, StdVector<Vector<double>>& values,
+                                           Grid* grid, const EntityLists& lists, bool updatedGeo) {
+  EvalAtFoundPoints(
+      points, values, grid, lists, updatedGeo,
+      [this](Vector<double>& v, const LocPointMapped& lpm) { GetVector(v, lpm); },
+      [this] { return Vector<double>(GetVecSize(), 0.0); });
+}
+
+void CoefFunction::GetScalarValuesAtCoords(const Points& points, StdVector<Complex>& values,
+                                           Grid* grid, const EntityLists& lists) {
+  EvalAtFoundPoints(
+      points, values, grid, lists, false,
+      [this](Complex& v, const LocPointMapped& lpm) { GetScalar(v, lpm); },
+      [] { return Complex(0.0, 0.0); });
+}
+
+void CoefFunction::GetScalarValuesAtCoords(const Points& points, StdVector<double>& values,
+                                           Grid* grid, const EntityLists& lists) {
+  EvalAtFoundPoints(
+      points, values, grid, lists, false,
+      [this](double& v, const LocPointMapped& lpm) { GetScalar(v, lpm); }, [] { return 0.0; });
+}
+
+} // namespace Tessaron

@@ -1,0 +1,394 @@
+#include "Domain/CoefFunction/CoefFunctionExpression.hh"
+
+#include <sstream>
+
+#include "Domain/CoordinateSystems/CoordSystem.hh"
+#include "General/Exception.hh"
+
+namespace Tessaron {
+
+template <class T>
+CoefFunctionExpression<T>::CoefFunctionExpression(MathParser* mp)
+    : mp_(mp), varSys_(CoordVariableSystem()) {
+  dependType_ = GENERAL;
+  isComplex_ = COMPLEX;
+  for (Part& part : parts_)
+    part.handle = mp_->GetNewHandle(true);
+}
+
+template <class T> CoefFunctionExpression<T>::~CoefFunctionExpression() {
+  for (Part& part : parts_)
+    mp_->ReleaseHandle(part.handle);
+}
+
+template <class T> void CoefFunctionExpression<T>::SetDependency(bool timeFreq) {
+  dependType_ = timeFreq ? GENERAL : SPACE;
+}
+
+template <class T> void CoefFunctionExpression<T>::SetScalar(const Texts& exprs) {
+  bool timeFreq = false;
+  for (UInt p = 0; p < NUM_PARTS; ++p) {
+    mp_->SetExpr(parts_[p].handle, exprs[p]);
+    parts_[p].scalar = exprs[p];
+    timeFreq = IsTimeFreqDependent(mp_, exprs[p]) || timeFreq;
+  }
+  dimType_ = SCALAR;
+  SetDependency(timeFreq);
+}
+
+template <class T> void CoefFunctionExpression<T>::SetVector(const Lists& exprs) {
+  bool timeFreq = false;
+  for (UInt p = 0; p < NUM_PARTS; ++p) {
+    mp_->SetExpr(parts_[p].handle, exprs[p].Serialize(','));
+    parts_[p].vector = exprs[p];
+    timeFreq = IsTimeFreqDependent(mp_, exprs[p]) || timeFreq;
+  }
+  dimType_ = VECTOR;
+  SetDependency(timeFreq);
+}
+
+template <class T>
+void CoefFunctionExpression<T>::SetTensor(const Lists& exprs, UInt numRows, UInt numCols) {
+  for (UInt p = 0; p < NUM_PARTS; ++p)
+    if (exprs[p].GetSize() != numRows * numCols)
+      RaiseError("Tensor is supposed to have size " << numRows << " x " << numCols
+                 << ", but only " << exprs[p].GetSize() << " entries have been provided!");
+  bool timeFreq = false;
+  for (UInt p = 0; p < NUM_PARTS; ++p) {
+    mp_->SetExpr(parts_[p].handle, exprs[p].Serialize(','));
+    parts_[p].tensor = exprs[p];
+    timeFreq = IsTimeFreqDependent(mp_, exprs[p]) || timeFreq;
+  }
+  dimType_ = TENSOR;
+  numRows_ = numRows;
+  numCols_ = numCols;
+  SetDependency(timeFreq);
+}
+
+template <class T>
+std::shared_ptr<CoefFunction> CoefFunctionExpression<T>::GetComplexPart(ComplexPart part) {
+  if constexpr (!COMPLEX) {
+    if (part != REAL_PART)
+      RaiseError("Can only return the real-part of a real-valued coefFunction");
+    return this->shared_from_this();
+  } else {
+    if (part == COMPLEX_PART)
+      return this->shared_from_this();
+    if (part != REAL_PART && part != IMAG_PART)
+      return nullptr;
+    const Part& src = parts_[part == REAL_PART ? 0 : 1];
+    auto result = std::make_shared<CoefFunctionExpression<double>>(mp_);
+    if (dimType_ == SCALAR)
+      result->SetScalar({src.scalar});
+    else if (dimType_ == VECTOR)
+      result->SetVector({src.vector});
+    else if (dimType_ == TENSOR)
+      result->SetTensor({src.tensor}, numRows_, numCols_);
+    else
+      RaiseError("Unknown dimType");
+    return result;
+  }
+}
+
+// ---- evaluation -------------------------------------------------------------
+
+template <class T>
+void CoefFunctionExpression<T>::SetPoint(const CoordSystem& cs, const Vector<double>& point) {
+  for (Part& part : parts_)
+    mp_->SetCoordinates(part.handle, cs, point);
+}
+
+template <class T> T CoefFunctionExpression<T>::EvalScalar() {
+  double values[NUM_PARTS];
+  for (UInt p = 0; p < NUM_PARTS; ++p) {
+    if (derivOp_ == VECTOR_DIVERGENCE)
+      mp_->EvalDivergence(parts_[p].handle, values[p]);
+    else
+      values[p] = mp_->Eval(parts_[p].handle);
+  }
+  if constexpr (COMPLEX)
+    return T(values[0], values[1]);
+  else
+    return values[0];
+}
+
+template <class T> void CoefFunctionExpression<T>::EvalVector(Vector<T>& out) {
+  if constexpr (COMPLEX) {
+    Vector<double> re, im;
+    mp_->EvalVector(parts_[0].handle, re);
+    mp_->EvalVector(parts_[1].handle, im);
+    out.Resize(re.GetSize());
+    out.SetPart(REAL_PART, re, true);
+    out.SetPart(IMAG_PART, im, false);
+  } else {
+    mp_->EvalVector(parts_[0].handle, out);
+  }
+}
+
+template <class T> void CoefFunctionExpression<T>::EvalTensor(Matrix<T>& out) {
+  if constexpr (COMPLEX) {
+    Matrix<double> re, im;
+    mp_->EvalMatrix(parts_[0].handle, re, numRows_, numCols_);
+    mp_->EvalMatrix(parts_[1].handle, im, numRows_, numCols_);
+    out.Resize(numRows_, numCols_);
+    out.SetPart(REAL_PART, re, true);
+    out.SetPart(IMAG_PART, im, false);
+  } else {
+    mp_->EvalMatrix(parts_[0].handle, out, numRows_, numCols_);
+  }
+}
+
+template <class T>
+void CoefFunctionExpression<T>::GetScalar(Complex& out, const LocPointMapped& lp) {
+  VRT_FORM_OF_T(Complex, Vector<double> p; SetPoint(*varSys_, lp.GetGlobalCoord(p));
+                out = EvalScalar(), CoefFunction::GetScalar(out, lp))
+}
+
+template <class T>
+void CoefFunctionExpression<T>::GetScalar(double& out, const LocPointMapped& lp) {
+  VRT_FORM_OF_T(double, Vector<double> p; SetPoint(*varSys_, lp.GetGlobalCoord(p));
+                out = EvalScalar(), CoefFunction::GetScalar(out, lp))
+}
+
+template <class T>
+void CoefFunctionExpression<T>::GetVector(Vector<Complex>& out, const LocPointMapped& lp) {
+  if constexpr (std::is_same_v<Complex, T>) {
+    if (dimType_ == SCALAR) {
+      out.Resize(1);
+      GetScalar(out[0], lp);
+      return;
+    }
+    Vector<double> p;
+    SetPoint(*varSys_, lp.GetGlobalCoord(p));
+    EvalVector(out);
+    if (coordSys_) {
+      const Vector<T> local = out;
+      coordSys_->Local2GlobalVector(out, local);
+    }
+  } else {
+    CoefFunction::GetVector(out, lp);
+  }
+}
+
+template <class T>
+void CoefFunctionExpression<T>::GetVector(Vector<double>& out, const LocPointMapped& lp) {
+  if constexpr (std::is_same_v<double, T>) {
+    if (dimType_ == SCALAR) {
+      out.Resize(1);
+      GetScalar(out[0], lp);
+      return;
+    }
+    Vector<double> p;
+    SetPoint(*varSys_, lp.GetGlobalCoord(p));
+    EvalVector(out);
+    if (coordSys_) {
+      const Vector<T> local = out;
+      coordSys_->Local2GlobalVector(out, local);
+    }
+  } else {
+    CoefFunction::GetVector(out, lp);
+  }
+}
+
+template <class T>
+void CoefFunctionExpression<T>::GetTensor(Matrix<Complex>& out, const LocPointMapped& lp) {
+  VRT_FORM_OF_T(Complex, Vector<double> p; SetPoint(*varSys_, lp.GetGlobalCoord(p));
+                Matrix<T> m; EvalTensor(m); TransformTensor(out, m, lp),
+                CoefFunction::GetTensor(out, lp))
+}
+
+// Only the real tensor names and measures its variables in the function's
+// own coordinate system.
+template <class T>
+void CoefFunctionExpression<T>::GetTensor(Matrix<double>& out, const LocPointMapped& lp) {
+  if constexpr (std::is_same_v<double, T>) {
+    if (derivOp_ == VECTOR_DIVERGENCE)
+      RaiseError("CoefFunctionExpression<Double>::GetTensor VECTOR_DIVERGENCE is not valid for "
+                 "GetTensor");
+    Vector<double> p;
+    SetPoint(coordSys_ ? *coordSys_ : *varSys_, lp.GetGlobalCoord(p));
+    Matrix<T> m;
+    EvalTensor(m);
+    TransformTensor(out, m, lp);
+  } else {
+    CoefFunction::GetTensor(out, lp);
+  }
+}
+
+template <class T>
+void CoefFunctionExpression<T>::GetTensorSize(UInt& numRows, UInt& numCols) const {
+  numRows = numRows_;
+  numCols = numCols_;
+}
+
+// ---- values at global points ------------------------------------------------
+
+template <class T>
+void CoefFunctionExpression<T>::ScalarAt(const Points& points, StdVector<T>& values) {
+  values.Resize(points.GetSize());
+  for (UInt i = 0; i < points.GetSize(); ++i) {
+    SetPoint(*varSys_, points[i]);
+    double v[NUM_PARTS];
+    for (UInt p = 0; p < NUM_PARTS; ++p)
+      v[p] = mp_->Eval(parts_[p].handle);
+    if constexpr (COMPLEX)
+      values[i] = T(v[0], v[1]);
+    else
+      values[i] = v[0];
+  }
+}
+
+template <class T>
+void CoefFunctionExpression<T>::VectorAt(const Points& points, StdVector<Vector<T>>& values) {
+  if (dimType_ == SCALAR) {
+    StdVector<T> scalars;
+    ScalarAt(points, scalars);
+    values.Resize(points.GetSize());
+    for (UInt i = 0; i < points.GetSize(); ++i)
+      values[i] = Vector<T>(1, scalars[i]);
+    return;
+  }
+  values.Resize(points.GetSize());
+  for (UInt i = 0; i < points.GetSize(); ++i) {
+    SetPoint(*varSys_, points[i]);
+    EvalVector(values[i]);
+    if (coordSys_) {
+      const Vector<T> local = values[i];
+      coordSys_->Local2GlobalVector(values[i], local);
+    }
+  }
+}
+
+template <class T>
+void CoefFunctionExpression<T>::TensorAt(const Points& points, StdVector<Matrix<T>>& values) {
+  values.Resize(points.GetSize());
+  Matrix<T> m;
+  for (UInt i = 0; i < points.GetSize(); ++i) {
+    SetPoint(*varSys_, points[i]);
+    EvalTensor(m);
+    TransformTensor(values[i], m, points[i]);
+  }
+}
+
+template <class T>
+void CoefFunctionExpression<T>::GetVectorValuesAtCoords(const Points& points,
+                                                        StdVector<Vector<Complex>>& values,
+                                                        Grid* grid, const EntityLists& lists,
+                                                        bool updatedGeo) {
+  VRT_FORM_OF_T(Complex, VectorAt(points, values),
+                CoefFunction::GetVectorValuesAtCoords(points, values, grid, lists, updatedGeo))
+}
+
+template <class T>
+void CoefFunctionExpression<T>::GetVectorValuesAtCoords(const Points& points,
+                                                        StdVector<Vector<double>>& values,
+                                                        Grid* grid, const EntityLists& lists,
+                                                        bool updatedGeo) {
+  VRT_FORM_OF_T(double, VectorAt(points, values),
+                CoefFunction::GetVectorValuesAtCoords(points, values, grid, lists, updatedGeo))
+}
+
+template <class T>
+void CoefFunctionExpression<T>::GetScalarValuesAtCoords(const Points& points,
+                                                        StdVector<Complex>& values, Grid* grid,
+                                                        const EntityLists& lists) {
+  VRT_FORM_OF_T(Complex, ScalarAt(points, values),
+                CoefFunction::GetScalarValuesAtCoords(points, values, grid, lists))
+}
+
+template <class T>
+void CoefFunctionExpression<T>::GetScalarValuesAtCoords(const Points& points,
+                                                        StdVector<double>& values, Grid* grid,
+                                                        const EntityLists& lists) {
+  VRT_FORM_OF_T(double, ScalarAt(points, values),
+                CoefFunction::GetScalarValuesAtCoords(points, values, grid, lists))
+}
+
+template <class T>
+void CoefFunctionExpression<T>::GetScalarValuesAtCoords(const Points& points,
+                                                        StdVector<Complex>& values, Grid* grid,
+                                                        const EntityLists& lists, bool) {
+  GetScalarValuesAtCoords(points, values, grid, lists);
+}
+
+template <class T>
+void CoefFunctionExpression<T>::GetTensorValuesAtCoords(const Points& points,
+                                                        StdVector<Matrix<Complex>>& values,
+                                                        Grid* grid) {
+  VRT_FORM_OF_T(Complex, TensorAt(points, values),
+                CoefFunction::GetTensorValuesAtCoords(points, values, grid))
+}
+
+template <class T>
+void CoefFunctionExpression<T>::GetTensorValuesAtCoords(const Points& points,
+                                                        StdVector<Matrix<double>>& values,
+                                                        Grid* grid) {
+  VRT_FORM_OF_T(double, TensorAt(points, values),
+                CoefFunction::GetTensorValuesAtCoords(points, values, grid))
+}
+
+// ---- text -------------------------------------------------------------------
+
+template <class T> std::string CoefFunctionExpression<T>::ToString() const {
+  std::ostringstream out;
+  switch (dimType_) {
+  case NO_DIM:
+    return std::string();
+  case SCALAR:
+    if (COMPLEX)
+      out << "(" << parts_[0].scalar << ", " << parts_[NUM_PARTS - 1].scalar << " )";
+    else
+      out << parts_[0].scalar;
+    break;
+  case VECTOR:
+    if (COMPLEX)
+      out << "Real-Part: " << parts_[0].vector.ToString(0, " ") << "\n"
+          << "Imag-Part: " << parts_[NUM_PARTS - 1].vector.ToString(0, " ");
+    else
+      out << parts_[0].vector.ToString(2);
+    break;
+  case TENSOR:
+    out << numRows_ << "x" << numCols_ << " tensor:\n";
+    for (UInt r = 0; r < numRows_; ++r) {
+      for (UInt c = 0; c < numCols_; ++c) {
+        out << parts_[0].tensor[r * numCols_ + c];
+        if (COMPLEX)
+          out << "+1j*" << parts_[NUM_PARTS - 1].tensor[r * numCols_ + c];
+        out << " ";
+      }
+      out << "\n";
+    }
+    break;
+  default:
+    RaiseError("Missing case");
+  }
+  return out.str();
+}
+
+template <class T>
+void CoefFunctionExpression<T>::GetStrScalar(std::string& real, std::string& imag) {
+  real = parts_[0].scalar;
+  imag = COMPLEX ? parts_[NUM_PARTS - 1].scalar : "0.0";
+}
+
+template <class T>
+void CoefFunctionExpression<T>::GetStrVector(StdVector<std::string>& real,
+                                             StdVector<std::string>& imag) {
+  real = parts_[0].vector;
+  imag = COMPLEX ? parts_[NUM_PARTS - 1].vector : ZeroTexts(real.GetSize());
+}
+
+template <class T>
+void CoefFunctionExpression<T>::GetStrTensor(UInt& numRows, UInt& numCols,
+                                             StdVector<std::string>& real,
+                                             StdVector<std::string>& imag) {
+  numRows = numRows_;
+  numCols = numCols_;
+  real = parts_[0].tensor;
+  imag = COMPLEX ? parts_[NUM_PARTS - 1].tensor : ZeroTexts(real.GetSize());
+}
+
+template class CoefFunctionExpression<double>;
+template class CoefFunctionExpression<std::complex<double>>;
+
+} // namespace Tessaron

@@ -1,0 +1,107 @@
+#ifndef TESSARON_DOMAIN_COEFFUNCTION_COEFFUNCTIONEXPRESSION_HH
+#define TESSARON_DOMAIN_COEFFUNCTION_COEFFUNCTIONEXPRESSION_HH
+
+#include <array>
+#include <memory>
+
+#include "Domain/CoefFunction/CoefFunctionAnalytic.hh"
+#include "Utils/mathParser/MathParser.hh"
+
+namespace Tessaron {
+
+//! A user expression of the coordinates x, y, z (and possibly of t and f),
+//! evaluated by the parser at every point asked. The complex function keeps
+//! one expression set and one parser handle for the real and one for the
+//! imaginary part.
+//!
+//! An evaluation writes the coordinate variables of the function's own
+//! handles and takes no lock: one expression function is evaluated by one
+//! thread at a time.
+template <class T>
+class CoefFunctionExpression : public CoefFunctionAnalytic,
+                               public std::enable_shared_from_this<CoefFunctionExpression<T>> {
+public:
+  static constexpr bool COMPLEX = std::is_same_v<T, std::complex<double>>;
+  static constexpr UInt NUM_PARTS = COMPLEX ? 2 : 1;
+  using Texts = std::array<std::string, NUM_PARTS>;
+  using Lists = std::array<StdVector<std::string>, NUM_PARTS>;
+
+  //! Takes the handle(s) of the parser, which outlives the function.
+  explicit CoefFunctionExpression(MathParser* mp);
+  //! Releases the handles.
+  ~CoefFunctionExpression() override;
+  //! The complex function keeps the base name "CoefFunctionAnalytic".
+  std::string GetName() const override {
+    return COMPLEX ? "CoefFunctionAnalytic" : "CoefFunctionExpression";
+  }
+
+  //! Set-up, one text or list per part (real first). A refused set-up
+  //! changes nothing.
+  void SetScalar(const Texts& exprs);
+  void SetVector(const Lists& exprs);
+  //! Refuses lists (real and imaginary) without numRows × numCols entries.
+  void SetTensor(const Lists& exprs, UInt numRows, UInt numCols);
+
+  std::shared_ptr<CoefFunction> GetComplexPart(ComplexPart part) override;
+  void GetTensor(Matrix<Complex>& out, const LocPointMapped& lp) override;
+  void GetTensor(Matrix<double>& out, const LocPointMapped& lp) override;
+  void GetVector(Vector<Complex>& out, const LocPointMapped& lp) override;
+  void GetVector(Vector<double>& out, const LocPointMapped& lp) override;
+  void GetScalar(Complex& out, const LocPointMapped& lp) override;
+  void GetScalar(double& out, const LocPointMapped& lp) override;
+  UInt GetVecSize() const override { return parts_[0].vector.GetSize(); }
+  void GetTensorSize(UInt& numRows, UInt& numCols) const override;
+  std::string ToString() const override;
+
+  //! Direct evaluation at the points in the default system: no search, the
+  //! grid and the lists are not used, the derivative operation is ignored.
+  void GetVectorValuesAtCoords(const Points& points, StdVector<Vector<Complex>>& values, Grid* grid,
+                               const EntityLists& lists, bool updatedGeo) override;
+  void GetVectorValuesAtCoords(const Points& points, StdVector<Vector<double>>& values, Grid* grid,
+                               const EntityLists& lists, bool updatedGeo) override;
+  void GetScalarValuesAtCoords(const Points& points, StdVector<Complex>& values, Grid* grid,
+                               const EntityLists& lists) override;
+  void GetScalarValuesAtCoords(const Points& points, StdVector<double>& values, Grid* grid,
+                               const EntityLists& lists) override;
+  void GetTensorValuesAtCoords(const Points& points, StdVector<Matrix<Complex>>& values,
+                               Grid* grid) override;
+  void GetTensorValuesAtCoords(const Points& points, StdVector<Matrix<double>>& values,
+                               Grid* grid) override;
+  //! The complex scalar values at points with a geometry flag (not read).
+  virtual void GetScalarValuesAtCoords(const Points& points, StdVector<Complex>& values, Grid* grid,
+                                       const EntityLists& lists, bool updatedGeo);
+
+  void GetStrScalar(std::string& real, std::string& imag) override;
+  void GetStrVector(StdVector<std::string>& real, StdVector<std::string>& imag) override;
+  void GetStrTensor(UInt& numRows, UInt& numCols, StdVector<std::string>& real,
+                    StdVector<std::string>& imag) override;
+
+private:
+  struct Part {
+    StdVector<std::string> tensor;
+    StdVector<std::string> vector;
+    std::string scalar;
+    MathParser::Handle handle = 0;
+  };
+
+  //! Sets the coordinate variables of every handle to point, measured in cs.
+  void SetPoint(const CoordSystem& cs, const Vector<double>& point);
+  T EvalScalar();
+  void EvalVector(Vector<T>& out);
+  void EvalTensor(Matrix<T>& out);
+  void ScalarAt(const Points& points, StdVector<T>& values);
+  void VectorAt(const Points& points, StdVector<Vector<T>>& values);
+  void TensorAt(const Points& points, StdVector<Matrix<T>>& values);
+  void SetDependency(bool timeFreq);
+
+  std::array<Part, NUM_PARTS> parts_;
+  UInt numRows_ = 0;
+  UInt numCols_ = 0;
+  MathParser* mp_;
+  //! Names and measures the coordinate variables ("default").
+  CoordSystem* varSys_;
+};
+
+} // namespace Tessaron
+
+#endif

@@ -1,0 +1,294 @@
+#include "Domain/CoefFunction/CoefFunctionTimeFreq.hh"
+
+#include "Domain/CoordinateSystems/CoordSystem.hh"
+#include "General/Exception.hh"
+
+namespace Tessaron {
+
+namespace {
+
+[[noreturn]] void RefuseSpatialText(const std::string& text) {
+  RaiseError("Expression '" << text << "' depends on spatial coordinates. "
+             << "Refusing to create CoefFunctionTimeFreq.");
+}
+
+void RefuseSize(UInt numRows, UInt numCols, UInt n) {
+  if (n != numRows * numCols)
+    RaiseError("Tensor is supposed to have size " << numRows << " x " << numCols << ", but only "
+               << n << " entries have been provided!");
+}
+
+} // namespace
+
+template <class T> CoefFunctionTimeFreq<T>::CoefFunctionTimeFreq(MathParser* mp) : mp_(mp) {
+  dependType_ = TIMEFREQ;
+  isComplex_ = COMPLEX;
+  for (Part& part : parts_)
+    part.handle = mp_->GetNewHandle(true);
+  for (Part& part : parts_)
+    part.change = mp_->AddChangeCallback([this] { UpdateValues(); }, part.handle);
+}
+
+template <class T> CoefFunctionTimeFreq<T>::~CoefFunctionTimeFreq() {
+  for (Part& part : parts_) {
+    part.change.disconnect();
+    mp_->ReleaseHandle(part.handle);
+  }
+}
+
+template <class T>
+void CoefFunctionTimeFreq<T>::RefuseSpatial(const StdVector<std::string>& exprs) const {
+  if (IsSpaceDependent(mp_, exprs))
+    RefuseSpatialText(exprs.ToString(0));
+}
+
+template <class T> void CoefFunctionTimeFreq<T>::SetScalar(const Texts& exprs) {
+  bool spatial = false;
+  for (const std::string& expr : exprs)
+    spatial = IsSpaceDependent(mp_, expr) || spatial;
+  if (spatial)
+    RefuseSpatialText(COMPLEX ? "(" + exprs[0] + ", " + exprs[NUM_PARTS - 1] + ")" : exprs[0]);
+  for (UInt p = 0; p < NUM_PARTS; ++p)
+    mp_->SetExpr(parts_[p].handle, exprs[p]);
+  for (UInt p = 0; p < NUM_PARTS; ++p)
+    parts_[p].scalar = exprs[p];
+  dimType_ = SCALAR;
+  UpdateValues();
+}
+
+template <class T> void CoefFunctionTimeFreq<T>::SetVector(const Lists& exprs) {
+  for (const auto& list : exprs)
+    RefuseSpatial(list);
+  for (UInt p = 0; p < NUM_PARTS; ++p)
+    mp_->SetExpr(parts_[p].handle, exprs[p].Serialize(','));
+  for (UInt p = 0; p < NUM_PARTS; ++p)
+    parts_[p].vector = exprs[p];
+  dimType_ = VECTOR;
+  UpdateValues();
+}
+
+template <class T>
+void CoefFunctionTimeFreq<T>::SetTensor(const Lists& exprs, UInt numRows, UInt numCols) {
+  for (const auto& list : exprs)
+    RefuseSpatial(list);
+  for (const auto& list : exprs)
+    RefuseSize(numRows, numCols, list.GetSize());
+  for (UInt p = 0; p < NUM_PARTS; ++p)
+    mp_->SetExpr(parts_[p].handle, exprs[p].Serialize(','));
+  for (UInt p = 0; p < NUM_PARTS; ++p)
+    parts_[p].tensor = exprs[p];
+  dimType_ = TENSOR;
+  numRows_ = numRows;
+  numCols_ = numCols;
+  UpdateValues();
+}
+
+template <class T> void CoefFunctionTimeFreq<T>::UpdateValues() {
+  switch (dimType_) {
+  case TENSOR:
+    if constexpr (COMPLEX) {
+      Matrix<double> work;
+      tensorValue_.Resize(numRows_, numCols_);
+      mp_->EvalMatrix(parts_[0].handle, work, numRows_, numCols_);
+      tensorValue_.SetPart(REAL_PART, work, false);
+      mp_->EvalMatrix(parts_[1].handle, work, numRows_, numCols_);
+      tensorValue_.SetPart(IMAG_PART, work, false);
+    } else {
+      mp_->EvalMatrix(parts_[0].handle, tensorValue_, numRows_, numCols_);
+    }
+    break;
+  case VECTOR:
+    if constexpr (COMPLEX) {
+      Vector<double> work;
+      mp_->EvalVector(parts_[0].handle, work);
+      vectorValue_.Resize(work.GetSize());
+      vectorValue_.SetPart(REAL_PART, work, false);
+      mp_->EvalVector(parts_[1].handle, work);
+      vectorValue_.SetPart(IMAG_PART, work, false);
+    } else {
+      mp_->EvalVector(parts_[0].handle, vectorValue_);
+    }
+    break;
+  case SCALAR:
+    if constexpr (COMPLEX)
+      scalarValue_ = T(mp_->Eval(parts_[0].handle), mp_->Eval(parts_[1].handle));
+    else
+      scalarValue_ = mp_->Eval(parts_[0].handle);
+    break;
+  default:
+    RaiseError("Not handled case");
+  }
+}
+
+template <class T>
+std::shared_ptr<CoefFunction> CoefFunctionTimeFreq<T>::GetComplexPart(ComplexPart part) {
+  if constexpr (!COMPLEX) {
+    if (part != REAL_PART)
+      RaiseError("Can only return the real-part of a real-valued coefFunction");
+    return this->shared_from_this();
+  } else {
+    if (part == COMPLEX_PART)
+      return this->shared_from_this();
+    if (part != REAL_PART && part != IMAG_PART)
+      return nullptr;
+    const Part& src = parts_[part == REAL_PART ? 0 : 1];
+    auto result = std::make_shared<CoefFunctionTimeFreq<double>>(mp_);
+    if (dimType_ == SCALAR)
+      result->SetScalar({src.scalar});
+    else if (dimType_ == VECTOR)
+      result->SetVector({src.vector});
+    else if (dimType_ == TENSOR)
+      result->SetTensor({src.tensor}, numRows_, numCols_);
+    else
+      RaiseError("Unknown dimType");
+    return result;
+  }
+}
+
+template <class T> void CoefFunctionTimeFreq<T>::VectorValue(Vector<T>& out) const {
+  if (dimType_ == SCALAR)
+    out = Vector<T>(1, scalarValue_);
+  else if (coordSys_)
+    coordSys_->Local2GlobalVector(out, vectorValue_);
+  else
+    out = vectorValue_;
+}
+
+template <class T>
+void CoefFunctionTimeFreq<T>::GetTensor(Matrix<Complex>& out, const LocPointMapped& lp) {
+  VRT_FORM_OF_T(Complex, TransformTensor(out, tensorValue_, lp), CoefFunction::GetTensor(out, lp))
+}
+
+template <class T>
+void CoefFunctionTimeFreq<T>::GetTensor(Matrix<double>& out, const LocPointMapped& lp) {
+  VRT_FORM_OF_T(double, TransformTensor(out, tensorValue_, lp), CoefFunction::GetTensor(out, lp))
+}
+
+template <class T>
+void CoefFunctionTimeFreq<T>::GetVector(Vector<Complex>& out, const LocPointMapped& lp) {
+  VRT_FORM_OF_T(Complex, VectorValue(out), CoefFunction::GetVector(out, lp))
+}
+
+template <class T>
+void CoefFunctionTimeFreq<T>::GetVector(Vector<double>& out, const LocPointMapped& lp) {
+  VRT_FORM_OF_T(double, VectorValue(out), CoefFunction::GetVector(out, lp))
+}
+
+template <class T> void CoefFunctionTimeFreq<T>::GetScalar(Complex& out, const LocPointMapped& lp) {
+  VRT_FORM_OF_T(Complex, out = scalarValue_, CoefFunction::GetScalar(out, lp))
+}
+
+template <class T> void CoefFunctionTimeFreq<T>::GetScalar(double& out, const LocPointMapped& lp) {
+  VRT_FORM_OF_T(double, out = scalarValue_, CoefFunction::GetScalar(out, lp))
+}
+
+template <class T>
+void CoefFunctionTimeFreq<T>::GetTensorSize(UInt& numRows, UInt& numCols) const {
+  numRows = tensorValue_.GetNumRows();
+  numCols = tensorValue_.GetNumCols();
+}
+
+template <class T>
+template <class V>
+void CoefFunctionTimeFreq<T>::VectorValues(const Points& points, StdVector<Vector<V>>& values) {
+  values.Resize(points.GetSize());
+  for (UInt i = 0; i < points.GetSize(); ++i)
+    VectorValue(values[i]);
+}
+
+template <class T>
+template <class V>
+void CoefFunctionTimeFreq<T>::TensorValues(const Points& points, StdVector<Matrix<V>>& values) {
+  values.Resize(points.GetSize());
+  for (UInt i = 0; i < points.GetSize(); ++i)
+    TransformTensor(values[i], tensorValue_, points[i]);
+}
+
+template <class T>
+void CoefFunctionTimeFreq<T>::GetVectorValuesAtCoords(const Points& points,
+                                                      StdVector<Vector<Complex>>& values,
+                                                      Grid* grid, const EntityLists& lists,
+                                                      bool updatedGeo) {
+  VRT_FORM_OF_T(Complex, VectorValues(points, values),
+                CoefFunction::GetVectorValuesAtCoords(points, values, grid, lists, updatedGeo))
+}
+
+template <class T>
+void CoefFunctionTimeFreq<T>::GetVectorValuesAtCoords(const Points& points,
+                                                      StdVector<Vector<double>>& values, Grid* grid,
+                                                      const EntityLists& lists, bool updatedGeo) {
+  VRT_FORM_OF_T(double, VectorValues(points, values),
+                CoefFunction::GetVectorValuesAtCoords(points, values, grid, lists, updatedGeo))
+}
+
+template <class T>
+void CoefFunctionTimeFreq<T>::GetTensorValuesAtCoords(const Points& points,
+                                                      StdVector<Matrix<Complex>>& values,
+                                                      Grid* grid) {
+  VRT_FORM_OF_T(Complex, TensorValues(points, values),
+                CoefFunction::GetTensorValuesAtCoords(points, values, grid))
+}
+
+template <class T>
+void CoefFunctionTimeFreq<T>::GetTensorValuesAtCoords(const Points& points,
+                                                      StdVector<Matrix<double>>& values,
+                                                      Grid* grid) {
+  VRT_FORM_OF_T(double, TensorValues(points, values),
+                CoefFunction::GetTensorValuesAtCoords(points, values, grid))
+}
+
+template <class T>
+void CoefFunctionTimeFreq<T>::GetScalarValuesAtCoords(const Points& points, StdVector<T>& values) {
+  values.Resize(points.GetSize());
+  for (UInt i = 0; i < points.GetSize(); ++i)
+    values[i] = scalarValue_;
+}
+
+template <class T> std::string CoefFunctionTimeFreq<T>::ToString() const {
+  const Part& re = parts_[0];
+  const Part& im = parts_[NUM_PARTS - 1];
+  switch (dimType_) {
+  case NO_DIM:
+    return std::string();
+  case SCALAR:
+    return COMPLEX ? "(" + re.scalar + ", " + im.scalar + " )" : re.scalar;
+  case VECTOR:
+  case TENSOR: {
+    const bool vec = dimType_ == VECTOR;
+    if (COMPLEX)
+      return "Real-Part: " + (vec ? re.vector : re.tensor).ToString(0) + "\n" +
+             "Imag-Part: " + (vec ? im.vector : im.tensor).ToString(0);
+    if (!vec)
+      RaiseWarning("Not clean implemented");
+    return (vec ? re.vector : re.tensor).ToString(0);
+  }
+  }
+  RaiseError("Missing case");
+}
+
+template <class T> void CoefFunctionTimeFreq<T>::GetStrScalar(std::string& real, std::string& imag) {
+  real = parts_[0].scalar;
+  imag = COMPLEX ? parts_[NUM_PARTS - 1].scalar : "0.0";
+}
+
+template <class T>
+void CoefFunctionTimeFreq<T>::GetStrVector(StdVector<std::string>& real,
+                                           StdVector<std::string>& imag) {
+  real = parts_[0].vector;
+  imag = COMPLEX ? parts_[NUM_PARTS - 1].vector : ZeroTexts(real.GetSize());
+}
+
+template <class T>
+void CoefFunctionTimeFreq<T>::GetStrTensor(UInt& numRows, UInt& numCols,
+                                           StdVector<std::string>& real,
+                                           StdVector<std::string>& imag) {
+  numRows = numRows_;
+  numCols = numCols_;
+  real = parts_[0].tensor;
+  imag = COMPLEX ? parts_[NUM_PARTS - 1].tensor : ZeroTexts(real.GetSize());
+}
+
+template class CoefFunctionTimeFreq<double>;
+template class CoefFunctionTimeFreq<std::complex<double>>;
+
+} // namespace Tessaron
