@@ -8,6 +8,18 @@ set(HDF5_PREFER_PARALLEL OFF)
 find_package(HDF5 REQUIRED COMPONENTS C HL)
 find_package(BLAS REQUIRED)
 find_package(LAPACK REQUIRED)
+# The OpenMP build of OpenBLAS runs its kernels on the program's OpenMP
+# threads; the default build starts a thread pool of its own at load time,
+# whose threads spin while the program reads its files.
+set(VRT_OPENBLAS_OPENMP_DIR /usr/lib/${CMAKE_LIBRARY_ARCHITECTURE}/openblas-openmp)
+find_library(VRT_OPENBLAS_OPENMP NAMES openblas PATHS ${VRT_OPENBLAS_OPENMP_DIR} NO_DEFAULT_PATH)
+find_library(VRT_LAPACK_OPENMP NAMES lapack PATHS ${VRT_OPENBLAS_OPENMP_DIR} NO_DEFAULT_PATH)
+if(VRT_OPENBLAS_OPENMP AND VRT_LAPACK_OPENMP)
+  set_target_properties(BLAS::BLAS PROPERTIES INTERFACE_LINK_LIBRARIES "${VRT_OPENBLAS_OPENMP}")
+  set_target_properties(LAPACK::LAPACK PROPERTIES
+    INTERFACE_LINK_LIBRARIES "${VRT_LAPACK_OPENMP};${VRT_OPENBLAS_OPENMP}")
+  message(STATUS "OpenBLAS: the OpenMP build in ${VRT_OPENBLAS_OPENMP_DIR}")
+endif()
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(MUPARSER REQUIRED IMPORTED_TARGET muparser)
 find_package(nlohmann_json REQUIRED)

@@ -13,7 +13,7 @@ PACKAGES=(
   libmuparser-dev
   libnanoflann-dev
   nlohmann-json3-dev
-  libopenblas-dev liblapack-dev
+  libopenblas-dev liblapack-dev libopenblas-openmp-dev
   libarpack2-dev
   libmetis-dev
   libsuitesparse-dev

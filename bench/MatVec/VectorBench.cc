@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "MatVec/BlockedSum.hh"
 #include "MatVec/Vector.hh"
 
 extern "C" {
@@ -111,6 +112,31 @@ void BM_BlasDnrm2(benchmark::State& state) {
   SetBytes(state, n, 1);
 }
 
+// The two forms the reductions choose between by size: one sequential loop,
+// and the blocked sum in parallel. Their crossing picks REDUCTION_PARALLEL_MIN.
+void BM_SequentialInnerLoop(benchmark::State& state) {
+  const UInt n = UInt(state.range(0));
+  std::vector<double> y(n, 1.0), x(n, 0.5);
+  for (auto _ : state) {
+    double sum = 0.0;
+    for (UInt i = 0; i < n; ++i)
+      sum += x[i] * y[i];
+    benchmark::DoNotOptimize(sum);
+  }
+  SetBytes(state, n, 2);
+}
+
+void BM_BlockedInner(benchmark::State& state) {
+  const UInt n = UInt(state.range(0));
+  std::vector<double> y(n, 1.0), x(n, 0.5);
+  const double* a = x.data();
+  const double* b = y.data();
+  for (auto _ : state)
+    benchmark::DoNotOptimize(
+        Tessaron::BlockedSum<double>(n, [a, b](UInt i) { return a[i] * b[i]; }));
+  SetBytes(state, n, 2);
+}
+
 } // namespace
 
 BENCHMARK(BM_StreamTriad)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -124,5 +150,9 @@ BENCHMARK(BM_BlasDnrm2)->Arg(LARGE)->Unit(benchmark::kMillisecond)->UseRealTime(
 BENCHMARK(BM_VectorAxpy)->Arg(1)->Arg(10)->Arg(100)->Arg(1000)->UseRealTime();
 BENCHMARK(BM_SerialAxpyLoop)->Arg(1)->Arg(10)->Arg(100)->Arg(1000)->UseRealTime();
 BENCHMARK(BM_BlasDaxpy)->Arg(1)->Arg(10)->Arg(100)->Arg(1000)->UseRealTime();
+
+BENCHMARK(BM_SequentialInnerLoop)->RangeMultiplier(2)->Range(1 << 12, 1 << 19)->UseRealTime();
+BENCHMARK(BM_BlockedInner)->RangeMultiplier(2)->Range(1 << 12, 1 << 19)->UseRealTime();
+BENCHMARK(BM_BlasDdot)->RangeMultiplier(2)->Range(1 << 12, 1 << 19)->UseRealTime();
 
 BENCHMARK_MAIN();

@@ -2,11 +2,13 @@
 """Writes a reference and a perturbed simulation file for the tool benchmark.
 
 The mesh is a box of nx x ny x nz nodes cut into HEXA8 elements, all in one
-region "domain". One transient sequence step holds a three-component nodal
-result "mechDisplacement" over a few steps. The file under test equals the
-reference except that every result value is scaled by (1 + delta * u) with u
-uniform in [-1, 1], so that both comparison tools find every value within a
-tolerance larger than delta and still have to read and compare all of them.
+region "domain". One transient sequence step holds a nodal result over a few
+steps: the three-component "mechDisplacement", or with --scalar the one-value
+"heatTemperature". The file under test equals the reference except that every
+result value is scaled by (1 + delta * u) with u uniform in [-1, 1] (with
+--one only the first value of the last step), so that both comparison tools
+find every value within a tolerance larger than delta and still have to read
+and compare all of them.
 
 Numeric datasets of at least 65536 bytes are stored as the simulation
 writer stores them: one chunk spanning the dataset, shuffle and deflate at
@@ -82,6 +84,11 @@ def box_mesh(nx, ny, nz):
     return coords, conn
 
 
+def temperature(coords, step):
+    x, y, z = coords[:, 0], coords[:, 1], coords[:, 2]
+    return (np.sin(3.0 * x + float(step)) * (1.0 + y) + z + 2.0)[:, None]
+
+
 def displacement(coords, step):
     x, y, z = coords[:, 0], coords[:, 1], coords[:, 2]
     s = float(step)
@@ -125,7 +132,7 @@ def write_file_info(f):
     f.create_group("UserData")
 
 
-def write_results(f, coords, steps, level, delta, seed):
+def write_results(f, coords, steps, level, delta, seed, scalar, one):
     mesh_results = f.create_group("Results").create_group("Mesh")
     int_attr(mesh_results, "ExternalFiles", 0)
     ms = mesh_results.create_group("MultiStep_1")
@@ -134,13 +141,14 @@ def write_results(f, coords, steps, level, delta, seed):
     uint_attr(ms, "LastStepNum", steps)
     double_attr(ms, "LastStepValue", step_values[-1])
 
-    desc = ms.create_group("ResultDescription").create_group("mechDisplacement")
+    name = "heatTemperature" if scalar else "mechDisplacement"
+    desc = ms.create_group("ResultDescription").create_group(name)
     numeric_dataset(desc, "DefinedOn", np.array([1], dtype=np.uint32), 0)
     string_array(desc, "EntityNames", ["domain"])
-    numeric_dataset(desc, "NumDOFs", np.array([3], dtype=np.uint32), 0)
-    string_array(desc, "DOFNames", ["x", "y", "z"])
-    numeric_dataset(desc, "EntryType", np.array([3], dtype=np.uint32), 0)
-    string_array(desc, "Unit", ["m"])
+    numeric_dataset(desc, "NumDOFs", np.array([1 if scalar else 3], dtype=np.uint32), 0)
+    string_array(desc, "DOFNames", ["-"] if scalar else ["x", "y", "z"])
+    numeric_dataset(desc, "EntryType", np.array([1 if scalar else 3], dtype=np.uint32), 0)
+    string_array(desc, "Unit", ["K"] if scalar else ["m"])
     extendible(desc, "StepNumbers", range(1, steps + 1), np.uint32, 256)
     extendible(desc, "StepValues", step_values, np.float64, 128)
 
@@ -148,18 +156,20 @@ def write_results(f, coords, steps, level, delta, seed):
     for s in range(1, steps + 1):
         group = ms.create_group("Step_%d" % s)
         double_attr(group, "StepValue", step_values[s - 1])
-        values = displacement(coords, s)
-        if delta != 0.0:
+        values = temperature(coords, s) if scalar else displacement(coords, s)
+        if delta != 0.0 and not one:
             values *= 1.0 + delta * rng.uniform(-1.0, 1.0, size=values.shape)
-        target = group.create_group("mechDisplacement/domain/Nodes")
+        elif delta != 0.0 and s == steps:
+            values[0, 0] *= 1.0 + delta
+        target = group.create_group(name + "/domain/Nodes")
         numeric_dataset(target, "Real", values, level)
 
 
-def write_file(path, coords, conn, steps, level, delta, seed):
+def write_file(path, coords, conn, steps, level, delta, seed, scalar, one):
     with h5py.File(path, "w", libver=("v110", "v110")) as f:
         write_mesh(f, coords, conn, level)
         write_file_info(f)
-        write_results(f, coords, steps, level, delta, seed)
+        write_results(f, coords, steps, level, delta, seed, scalar, one)
 
 
 def main():
@@ -173,15 +183,21 @@ def main():
                         help="relative perturbation of the file under test")
     parser.add_argument("--level", type=int, default=1, help="deflate level, 0 = contiguous")
     parser.add_argument("--seed", type=int, default=20261221)
+    parser.add_argument("--scalar", action="store_true", help="a one-value nodal result")
+    parser.add_argument("--one", action="store_true", help="perturb a single value only")
     args = parser.parse_args()
     if min(args.nodes) < 2 or args.steps < 1:
         sys.exit("need at least 2 nodes per edge and one step")
 
     coords, conn = box_mesh(*args.nodes)
-    write_file(args.ref, coords, conn, args.steps, args.level, 0.0, args.seed)
-    write_file(args.test, coords, conn, args.steps, args.level, args.delta, args.seed)
-    print("nodes %d, elements %d, result values per file %d (3 DOFs x %d steps)"
-          % (coords.shape[0], conn.shape[0], coords.shape[0] * 3 * args.steps, args.steps))
+    write_file(args.ref, coords, conn, args.steps, args.level, 0.0, args.seed, args.scalar,
+               args.one)
+    write_file(args.test, coords, conn, args.steps, args.level, args.delta, args.seed,
+               args.scalar, args.one)
+    dofs = 1 if args.scalar else 3
+    print("nodes %d, elements %d, result values per file %d (%d DOFs x %d steps)"
+          % (coords.shape[0], conn.shape[0], coords.shape[0] * dofs * args.steps, dofs,
+             args.steps))
 
 
 if __name__ == "__main__":

@@ -1,33 +1,37 @@
 #!/usr/bin/env bash
-# Times vrttool against the standard HDF5 tools on the same files, in one run:
+# Times vrttool against the standard HDF5 tools on the same files, in one run,
+# interleaved (each round runs every command once, so that a change of the
+# machine's load hits all of them), and prints medians and ratios as
+# "key: value" lines:
 #   vrttool -m scalardiff REF TEST   against  h5diff -p EPS REF TEST
+#   vrttool -m relL2diff REF TEST    against  h5diff -p EPS REF TEST
 #   vrttool -m convert REF OUT.h5    against  an h5py copy of every dataset
-# and prints the median times and the ratios tool / reference.
+# on three pairs of files (bench/Tool/make_bench_files.py):
+#   big_raw    a box of 101^3 nodes (10^6 HEXA8 elements) with ten steps of a
+#              nodal scalar (10^7 values per file), one value perturbed,
+#              stored uncompressed
+#   big_zip    the same stored as the writer stores it (shuffle, deflate 1)
+#   small      a regression-size pair: 8^3 nodes (343 elements), two steps of
+#              a three-component nodal result
 #
 # Settings (environment):
 #   VRTTOOL   tool executable; unset: build the release tree with
 #             scripts/build-release.sh and use build/release/bin/vrttool
 #   WORKDIR   folder for the generated files (default: a new temporary folder,
 #             removed at the end)
-#   RUNS      timed runs per command (default 5), WARMUP (default 1)
-#   EPS       tolerance of both comparisons (default 1e-6)
-#   NODES     nodes per box edge, "NX NY NZ" (default "100 100 100")
-#   STEPS     steps of the nodal result (default 3)
-#   LEVEL     deflate level of the generated files (default 1, the writer's
-#             default; 0 stores them contiguous). The h5py copy always
-#             compresses at level 1, as the tool's writer does by default.
-#   TIMER     "hyperfine" or "loop" (default: hyperfine when installed)
+#   RUNS      timed rounds (default 7; the small pair 5 times as many),
+#             WARMUP rounds (default 1)
+#   EPS       tolerance of the comparisons (default 1e-6)
+#   PAIRS     which pairs to run (default "big_raw big_zip small")
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
 repo="$(cd "$here/../.." && pwd)"
 py=/usr/bin/python3
-RUNS="${RUNS:-5}"
+RUNS="${RUNS:-7}"
 WARMUP="${WARMUP:-1}"
 EPS="${EPS:-1e-6}"
-NODES="${NODES:-100 100 100}"
-STEPS="${STEPS:-3}"
-LEVEL="${LEVEL:-1}"
+PAIRS="${PAIRS:-big_raw big_zip small}"
 
 fail() { echo "run_tool_bench: $*" >&2; exit 1; }
 
@@ -41,13 +45,6 @@ fi
 [[ -x "$VRTTOOL" ]] || fail "no executable tool at $VRTTOOL"
 VRTTOOL="$(cd "$(dirname "$VRTTOOL")" && pwd)/$(basename "$VRTTOOL")"
 
-if [[ -z "${TIMER:-}" ]]; then
-  if ! command -v hyperfine >/dev/null && [[ $(id -u) -eq 0 ]]; then
-    apt-get install -y hyperfine >/dev/null 2>&1 || true
-  fi
-  if command -v hyperfine >/dev/null; then TIMER=hyperfine; else TIMER=loop; fi
-fi
-
 if [[ -z "${WORKDIR:-}" ]]; then
   WORKDIR="$(mktemp -d)"
   trap 'rm -rf "$WORKDIR"' EXIT
@@ -57,52 +54,61 @@ cd "$WORKDIR"
 # A user's configuration file must not change the tool's settings.
 export HOME="$WORKDIR/home" XDG_DATA_HOME="$WORKDIR/data" XDG_CONFIG_HOME="$WORKDIR/config"
 
-echo "== generating files in $WORKDIR"
-# shellcheck disable=SC2086
-"$py" "$here/make_bench_files.py" --nodes $NODES --steps "$STEPS" --level "$LEVEL" ref.h5 test.h5
+echo "machine: $(nproc) CPUs, $(lscpu | sed -n 's/^Model name: *//p' | head -1)"
+echo "date: $(date -u '+%Y-%m-%d %H:%M UTC')"
+echo "load_before: $(cut -d' ' -f1-3 /proc/loadavg)"
 
-diff_tool="$VRTTOOL -m scalardiff --eps $EPS ref.h5 test.h5"
-diff_ref="h5diff -p $EPS ref.h5 test.h5"
-conv_tool="$VRTTOOL -m convert ref.h5 converted.h5"
-conv_ref="$py $here/h5py_copy.py --level 1 ref.h5 copied.h5"
-
-echo "== checking that both sides do the work"
-out="$($diff_tool 2>&1)" || fail "scalardiff reported differences within $EPS: $out"
-grep -q "No differences larger than tolerance found." <<<"$out" \
-  || fail "scalardiff did not report its verdict: $out"
-$diff_ref >/dev/null || fail "h5diff reported differences within $EPS"
-if $VRTTOOL -m scalardiff --eps 1e-14 ref.h5 test.h5 >/dev/null 2>&1; then
-  fail "scalardiff passed a perturbed file at eps 1e-14"
-fi
-if h5diff -q -p 1e-14 ref.h5 test.h5 >/dev/null 2>&1; then
-  fail "h5diff passed a perturbed file at eps 1e-14"
-fi
-out="$($conv_tool 2>&1)" || fail "convert failed: $out"
-# The writer places its file by its own settings; the success line names it.
-converted="$(sed -n 's/^Output successfully written to //p' <<<"$out" | tail -1)"
-[[ -f "$converted" ]] || fail "convert names no written file: $out"
-$conv_ref || fail "h5py copy failed"
-for obj in /Mesh /Results; do
-  h5diff "$converted" copied.h5 "$obj" "$obj" >/dev/null \
-    || fail "$obj of the converted file $converted differs from the h5py copy"
-done
-
-echo "== timing ($TIMER, $RUNS runs)"
-time_pair() {  # json name1 cmd1 name2 cmd2
-  if [[ $TIMER == hyperfine ]]; then
-    hyperfine -N --warmup "$WARMUP" --runs "$RUNS" --export-json "$1" \
-      -n "$2" "$3" -n "$4" "$5"
-  else
-    "$py" "$here/timing.py" run --runs "$RUNS" --warmup "$WARMUP" --export-json "$1" \
-      --cmd "$2" "$3" --cmd "$4" "$5"
-  fi
+generate() {  # pair
+  case "$1" in
+    big_raw) "$py" "$here/make_bench_files.py" --nodes 101 101 101 --steps 10 --scalar --one \
+               --level 0 "$1"_ref.h5 "$1"_test.h5 ;;
+    big_zip) "$py" "$here/make_bench_files.py" --nodes 101 101 101 --steps 10 --scalar --one \
+               --level 1 "$1"_ref.h5 "$1"_test.h5 ;;
+    small)   "$py" "$here/make_bench_files.py" --nodes 8 8 8 --steps 2 --level 1 \
+               "$1"_ref.h5 "$1"_test.h5 ;;
+    *) fail "unknown pair $1" ;;
+  esac
 }
-time_pair scalardiff.json "vrttool scalardiff" "$diff_tool" "h5diff -p $EPS" "$diff_ref"
-time_pair convert.json "vrttool convert" "$conv_tool" "h5py copy" "$conv_ref"
 
-echo
-echo "== results"
-echo "- Machine: $(nproc) CPUs, $(lscpu | sed -n 's/^Model name: *//p' | head -1), load average $(cut -d' ' -f1-3 /proc/loadavg)"
-echo "- Date: $(date '+%Y-%m-%d %H:%M')"
-echo "- Files: $("$py" -c "import h5py; f=h5py.File('ref.h5','r'); print(f['Mesh/Nodes/Coordinates'].shape[0], 'nodes,', f['Mesh/Elements/Types'].shape[0], 'HEXA8 elements,', 3*$STEPS*f['Mesh/Nodes/Coordinates'].shape[0], 'result values')"), deflate level $LEVEL, $(du -h ref.h5 | cut -f1) per file"
-"$py" "$here/timing.py" ratios scalardiff.json convert.json
+check_pair() {  # pair: both sides pass at EPS, fail at 1e-14; convert equals the h5py copy
+  local ref="$1_ref.h5" test="$1_test.h5" out converted
+  for mode in scalardiff relL2diff; do
+    out="$($VRTTOOL -m $mode --eps "$EPS" "$ref" "$test" 2>&1)" \
+      || fail "$mode reported differences within $EPS on $1: $out"
+    if $VRTTOOL -m $mode --eps 1e-14 "$ref" "$test" >/dev/null 2>&1; then
+      fail "$mode passed the perturbed file of $1 at eps 1e-14"
+    fi
+  done
+  h5diff -p "$EPS" "$ref" "$test" >/dev/null || fail "h5diff reported differences within $EPS"
+  if h5diff -q -p 1e-14 "$ref" "$test" >/dev/null 2>&1; then
+    fail "h5diff passed the perturbed file of $1 at eps 1e-14"
+  fi
+  out="$($VRTTOOL -m convert "$ref" "$1"_converted.h5 2>&1)" || fail "convert failed: $out"
+  # The writer places its file by its own settings; the success line names it.
+  converted="$(sed -n 's/^Output successfully written to //p' <<<"$out" | tail -1)"
+  [[ -f "$converted" ]] || fail "convert names no written file: $out"
+  "$py" "$here/h5py_copy.py" --level 1 "$ref" "$1"_copied.h5 || fail "h5py copy failed"
+  for obj in /Mesh /Results; do
+    h5diff "$converted" "$1"_copied.h5 "$obj" "$obj" >/dev/null \
+      || fail "$obj of the converted file $converted differs from the h5py copy"
+  done
+}
+
+for pair in $PAIRS; do
+  echo "== $pair: generating"
+  generate "$pair" | sed "s/^/${pair}_files: /"
+  echo "${pair}_file_size: $(du -h "${pair}_ref.h5" | cut -f1)"
+  check_pair "$pair"
+  runs=$RUNS
+  [[ $pair == small ]] && runs=$((RUNS * 5))
+  ref="${pair}_ref.h5" test="${pair}_test.h5"
+  "$py" "$here/timing.py" run --runs "$runs" --warmup "$WARMUP" --export-json "$pair.json" \
+    --cmd scalardiff "$VRTTOOL -m scalardiff --eps $EPS $ref $test" \
+    --cmd relL2diff "$VRTTOOL -m relL2diff --eps $EPS $ref $test" \
+    --cmd h5diff "h5diff -p $EPS $ref $test" \
+    --cmd convert "$VRTTOOL -m convert $ref ${pair}_converted.h5" \
+    --cmd h5py_copy "$py $here/h5py_copy.py --level 1 $ref ${pair}_copied.h5" >/dev/null
+  "$py" "$here/timing.py" keys --prefix "$pair" "$pair.json" \
+    --ratio scalardiff h5diff --ratio relL2diff h5diff --ratio convert h5py_copy
+done
+echo "load_after: $(cut -d' ' -f1-3 /proc/loadavg)"

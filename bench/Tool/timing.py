@@ -8,6 +8,10 @@
       that exits non-zero ends the run with an error. The JSON file has the
       layout of hyperfine's --export-json (results: command, times, median, ...).
 
+  timing.py keys --prefix P JSON --ratio TOOL REF [--ratio TOOL REF ...]
+      Prints "P_<command>_median_s: t" for every command of the JSON file and
+      "P_<tool>_over_<ref>: r" for every ratio of medians asked for.
+
   timing.py ratios JSON [JSON ...]
       Reads hyperfine-style JSON files holding pairs of commands (the tool
       first, the reference second) and prints the median times and the ratio
@@ -71,6 +75,16 @@ def ratios(args):
                  tool["median"] / ref["median"]))
 
 
+def keys(args):
+    with open(args.json) as f:
+        results = {r["command"]: r for r in json.load(f)["results"]}
+    for name, result in results.items():
+        print("%s_%s_median_s: %.4f" % (args.prefix, name, result["median"]))
+    for tool, ref in args.ratio:
+        print("%s_%s_over_%s: %.3f"
+              % (args.prefix, tool, ref, results[tool]["median"] / results[ref]["median"]))
+
+
 def main():
     parser = argparse.ArgumentParser()
     sub = parser.add_subparsers(dest="what", required=True)
@@ -82,8 +96,13 @@ def main():
                        metavar=("NAME", "COMMAND"))
     p_ratios = sub.add_parser("ratios")
     p_ratios.add_argument("json", nargs="+")
+    p_keys = sub.add_parser("keys")
+    p_keys.add_argument("--prefix", required=True)
+    p_keys.add_argument("json")
+    p_keys.add_argument("--ratio", nargs=2, action="append", default=[],
+                        metavar=("TOOL", "REF"))
     args = parser.parse_args()
-    run(args) if args.what == "run" else ratios(args)
+    {"run": run, "ratios": ratios, "keys": keys}[args.what](args)
 
 
 if __name__ == "__main__":

@@ -41,8 +41,14 @@ RegionIdType Grid::RegisterRegion(const std::string& name, bool regular) {
   data.id = static_cast<RegionIdType>(regionData_.GetSize());
   data.name = name;
   data.regular = regular;
-  regionEnum_.Add(data.id, name, true);
+  // The enumeration checks names by a walk over its entries: only a name it
+  // may hold already (a region's, or a reserved one) is left to its check,
+  // which refuses it with its message.
+  const bool known = regionIdByName_.count(name) > 0 || name == regionEnum_.ToString(ALL_REGIONS) ||
+                     name == regionEnum_.ToString(NO_REGION);
+  regionEnum_.Add(data.id, name, known);
   regionData_.Push_back(data);
+  regionIdByName_.emplace(name, data.id);
   nameTypeMap_[name] = NAME_REGION;
   return data.id;
 }
@@ -78,15 +84,17 @@ RegionIdType Grid::AddRegion(const std::string& name, int type) {
 }
 
 RegionIdType Grid::GetRegionId(const std::string& name, bool noThrow) const {
-  for (const RegionData& data : regionData_)
-    if (data.name == name)
-      return data.id;
+  const auto it = regionIdByName_.find(name);
+  if (it != regionIdByName_.end())
+    return it->second;
   if (noThrow)
     return NO_REGION;
   RaiseError("No Region found with name '" << name << "'");
 }
 
 std::string Grid::GetRegionName(RegionIdType id) const {
+  if (id >= 0 && static_cast<UInt>(id) < regionData_.GetSize() && regionData_[id].id == id)
+    return regionData_[id].name;
   for (const RegionData& data : regionData_)
     if (data.id == id)
       return data.name;
@@ -109,6 +117,11 @@ bool Grid::IsRegular() const {
 
 // ---- entity lists --------------------------------------------------------------
 
+RegionIdType Grid::RegionIdOf(const std::string& name) const {
+  const auto it = regionIdByName_.find(name);
+  return it != regionIdByName_.end() ? it->second : regionEnum_.Parse(name);
+}
+
 UInt Grid::GetEntityDim(const std::string& name) const {
   auto it = entityDims_.find(name);
   if (it == entityDims_.end())
@@ -120,9 +133,9 @@ namespace {
 
 //! Fills an element list (plain or surface) from a region or a named element list.
 template <class LIST>
-void FillElemList(LIST& list, int kind, const Enum<RegionIdType>& regions, const std::string& name) {
+void FillElemList(LIST& list, int kind, RegionIdType region, const std::string& name) {
   if (kind == Grid::NAME_REGION)
-    list.SetRegion(regions.Parse(name));
+    list.SetRegion(region);
   else
     list.SetNamedElems(name);
 }
@@ -135,21 +148,23 @@ std::shared_ptr<EntityList> Grid::GetEntityList(EntityList::ListType type, const
     RaiseError("There are no entities with name '" << name << "' in the mesh");
   const int kind = found->second;
   const UInt entityDim = GetEntityDim(name);
+  // The region of that name, looked up once (-1 for the named lists).
+  const RegionIdType region = kind == NAME_REGION ? RegionIdOf(name) : NO_REGION;
 
   switch (type) {
   case EntityList::ELEM_LIST: {
     if (entityDim + 1 == dim_) {
       auto list = std::make_shared<SurfElemList>(this);
-      FillElemList(*list, kind, regionEnum_, name);
+      FillElemList(*list, kind, region, name);
       return list;
     }
     auto list = std::make_shared<ElemList>(this);
-    FillElemList(*list, kind, regionEnum_, name);
+    FillElemList(*list, kind, region, name);
     return list;
   }
   case EntityList::SURF_ELEM_LIST: {
     auto list = std::make_shared<SurfElemList>(this);
-    FillElemList(*list, kind, regionEnum_, name);
+    FillElemList(*list, kind, region, name);
     return list;
   }
   case EntityList::NODE_LIST: {
@@ -157,7 +172,7 @@ std::shared_ptr<EntityList> Grid::GetEntityList(EntityList::ListType type, const
     if (kind == NAME_NODES || kind == NAME_ELEMS)
       list->SetNamedNodes(name);
     else if (kind == NAME_REGION)
-      list->SetRegion(regionEnum_.Parse(name));
+      list->SetRegion(region);
     else
       RaiseError("GetEntityList with NODE_LIST works only with regions and named nodes!");
     return list;
@@ -165,7 +180,7 @@ std::shared_ptr<EntityList> Grid::GetEntityList(EntityList::ListType type, const
   case EntityList::REGION_LIST: {
     auto list = std::make_shared<RegionList>(this);
     if (kind == NAME_REGION)
-      list->SetRegion(regionEnum_.Parse(name));
+      list->SetRegion(region);
     else if (kind != 0)
       RaiseError("GetEntityList with REGION_LIST works only with regions!");
     return list;

@@ -262,6 +262,10 @@ protected:
   //! defers that check to first use.
   virtual void ResolveRegularity() const {}
 
+  //! The id of a region name: through the name index, else as the region
+  //! enumeration parses it (with its message for an unknown name).
+  RegionIdType RegionIdOf(const std::string& name) const;
+
   //! Throws "Entities with name <name> are already defined" when the name is
   //! taken by a named node or element list.
   void CheckNameFreeForRegion(const std::string& name) const;
@@ -285,6 +289,8 @@ protected:
   std::shared_ptr<ParamNode> param_;
   std::shared_ptr<ParamNode> info_;
   Enum<RegionIdType> regionEnum_;
+  //! Region ids by name, so that lookups do not walk the region table.
+  std::map<std::string, RegionIdType> regionIdByName_;
   StdVector<StdVector<Elem*>> volRegionElems_;
   StdVector<UInt> numVolRegionNodes_;
   StdVector<RegionIdType> volRegionIds_;

@@ -81,7 +81,7 @@ void GridVRT::GetNodesByName(StdVector<UInt>& nodes, const std::string& name) co
     RaiseError("Entities with name " << name << " not found in nameTypeMap_");
   switch (it->second) {
   case NAME_REGION:
-    GetNodesByRegion(nodes, regionEnum_.Parse(name));
+    GetNodesByRegion(nodes, RegionIdOf(name));
     return;
   case NAME_NODES: {
     const int pos = FindName(namedNodeNames_, name);
@@ -112,7 +112,7 @@ void GridVRT::GetElemNumsByName(StdVector<UInt>& elemNums, const std::string& na
   }
   switch (it->second) {
   case NAME_REGION: {
-    const RegionIdType region = regionEnum_.Parse(name);
+    const RegionIdType region = RegionIdOf(name);
     if (FindVolRegion(region) < 0 && FindSurfRegion(region) < 0)
       RaiseError("The region with name '" << name << "' was not found in the grid");
     GetElemNumsByRegion(elemNums, region);
@@ -191,10 +191,10 @@ void GridVRT::ReadSurfRegionList() {
   }
   for (const auto& entry : requested) {
     StdVector<UInt> nodes;
-    GetNodesByRegion(nodes, regionEnum_.Parse(entry.first));
+    GetNodesByRegion(nodes, RegionIdOf(entry.first));
     if (!entry.second.empty()) {
       StdVector<UInt> excluded;
-      GetNodesByRegion(excluded, regionEnum_.Parse(entry.second));
+      GetNodesByRegion(excluded, RegionIdOf(entry.second));
       StdVector<UInt> kept;
       for (UInt node : nodes)
         if (!std::binary_search(excluded.begin(), excluded.end(), node))
