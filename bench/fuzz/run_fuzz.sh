@@ -41,6 +41,7 @@ else
   cp "$root"/tests/data/hdf5/*.vrt "$root"/tests/data/hdf5/*.h5 "$corpus"/ 2>/dev/null || true
   find "$corpus" -size +64k -delete
   maxlen=65536
+  export LSAN_OPTIONS="suppressions=$root/bench/fuzz/hdf5-library-leaks.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 fi
 cd "$findings"
 exec "$build/bench/fuzz/fuzz_${target}_reader" "$corpus" -max_total_time="$seconds" \
