@@ -169,12 +169,21 @@ public:
 
   bool AtEnd() { return in_.peek() == std::char_traits<char>::eof(); }
 
-  //! The next line; refuses when the data has ended.
+  //! The next line; refuses when the data has ended, and a line longer than
+  //! any header, size or entry line (a file of zeros, say) before it is
+  //! held whole.
   std::string NextLine() {
     if (AtEnd())
       RaiseError("Imported File " << base_ << " contains not enough entries");
+    constexpr std::size_t MAX_LINE = 4096;
     std::string line;
-    std::getline(in_, line);
+    char c;
+    while (in_.get(c) && c != '\n') {
+      if (line.size() == MAX_LINE)
+        RaiseError("Imported File " << base_ << " holds a line longer than " << MAX_LINE
+                                    << " characters");
+      line += c;
+    }
     return line;
   }
 
@@ -240,9 +249,9 @@ void Vector<T>::Import(const std::string& baseName, bool checkSize) {
     RaiseError("Entry Type of the Matrix is not supported by the Import Method");
   MatrixMarketReader reader(baseName);
   std::string banner, object, storage, fieldWord;
-  if (!(reader.Stream() >> banner >> object >> storage >> fieldWord))
+  std::istringstream header(reader.AtEnd() ? std::string() : reader.NextLine());
+  if (!(header >> banner >> object >> storage >> fieldWord))
     RaiseError("The header of the input file '" << baseName << "'could not be read properly");
-  reader.SkipRestOfLine();
   if (banner != "%%MatrixMarket")
     RaiseError("The Input File '" << baseName
                << "'has not the MatrixMarket format, first line must start with %%MatrixMarket");

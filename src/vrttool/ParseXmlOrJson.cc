@@ -133,6 +133,14 @@ void ParseJson(const std::string& text, const std::string& source, const std::st
 
 std::string ReadText(const std::string& file) {
   RequireRegularFile(file, "Configuration file");
+  // Configurations are small; a file of gigabytes (a sparse file, say) is
+  // refused before it is held in memory.
+  constexpr std::uintmax_t MAX_BYTES = 64u << 20;
+  std::error_code ec;
+  const std::uintmax_t size = std::filesystem::file_size(file, ec);
+  if (!ec && size > MAX_BYTES)
+    RaiseError("Configuration file '" << file << "' holds " << size << " bytes, more than the "
+                                      << MAX_BYTES << " a configuration may have");
   std::ifstream in(file, std::ios::binary);
   std::ostringstream text;
   if (in)

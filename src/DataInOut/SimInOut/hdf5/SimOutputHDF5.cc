@@ -389,6 +389,8 @@ void SimOutputHDF5::ReportOpenObjects(hid_t file) noexcept {
       H5Fget_name(file, buf.data(), buf.size());
       fileName = buf.data();
     }
+    if (fileName == tempPath_)
+      fileName = filePath_; // the name the output is written for
     std::ostringstream text;
     text << count << " object(s) were open on closing " << fileName << ": ";
     for (ssize_t i = 0; i < got; ++i) {
