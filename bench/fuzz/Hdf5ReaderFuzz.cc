@@ -5,27 +5,18 @@
 // finding.
 #include <complex>
 #include <cstdint>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 #include "DataInOut/SimInOut/hdf5/SimInputHDF5.hh"
-#include "Domain/ElemMapping/Elem.hh"
 #include "Domain/Mesh/GridVRT/GridVRT.hh"
 #include "Domain/Results/Result.hh"
-#include "General/Environment.hh"
-#include "General/Exception.hh"
+#include "FuzzSupport.hh"
 
 using namespace Tessaron;
 
 namespace {
-
-const std::string& InputFile() {
-  static const std::string file = "/tmp/vrt-hdf5-fuzz-" + std::to_string(getpid()) + ".vrt";
-  return file;
-}
 
 bool IsReal(SimInput::AnalysisType type) {
   return type == BasePDEEnums::STATIC || type == BasePDEEnums::TRANSIENT;
@@ -61,20 +52,14 @@ void ReadResults(SimInput& reader, bool history) {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  SetToolEnums();
-  Elem::InitShapes();
-  // Warnings of the grid are not findings.
-  Exception::SetWarningHandler([](Exception&) {});
+  Fuzz::InitTables();
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  {
-    std::ofstream out(InputFile(), std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-  }
+  const std::string& file = Fuzz::WriteInput("hdf5", ".vrt", data, size);
   try {
-    SimInputHDF5 reader(InputFile(), nullptr, nullptr);
+    SimInputHDF5 reader(file, nullptr, nullptr);
     reader.InitModule();
     GridVRT grid(reader.GetDim(), nullptr, nullptr, "default");
     reader.ReadMesh(&grid);

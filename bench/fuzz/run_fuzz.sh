@@ -41,8 +41,15 @@ else
   cp "$root"/tests/data/hdf5/*.vrt "$root"/tests/data/hdf5/*.h5 "$corpus"/ 2>/dev/null || true
   find "$corpus" -size +64k -delete
   maxlen=65536
+  export LSAN_OPTIONS="suppressions=$root/bench/fuzz/hdf5-library-leaks.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 fi
 cd "$findings"
+if [ "$target" = hdf5 ]; then
+  # The HDF5 library itself loops for ever on some damaged global heaps; in
+  # fork mode such timeouts are kept as timeout-* files and the run goes on.
+  mode=(-fork="$jobs" -ignore_timeouts=1)
+else
+  mode=(-jobs="$jobs" -workers="$jobs")
+fi
 exec "$build/bench/fuzz/fuzz_${target}_reader" "$corpus" -max_total_time="$seconds" \
-  -max_len="$maxlen" -timeout=10 -rss_limit_mb=4096 -jobs="$jobs" -workers="$jobs" \
-  -print_final_stats=1
+  -max_len="$maxlen" -timeout=10 -rss_limit_mb=4096 "${mode[@]}" -print_final_stats=1

@@ -1,14 +1,19 @@
 // Export and Import of Vector<T>: MatrixMarket coordinate, Harwell-Boeing
 // vector and plain value files out, MatrixMarket array and coordinate in.
 
+#include <array>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <memory>
 #include <sstream>
 #include <vector>
 
+#include <unistd.h>
+
 #include "MatVec/Vector.hh"
+#include "Utils/FileChecks.hh"
 
 namespace Tessaron {
 
@@ -154,6 +159,9 @@ namespace {
 class MatrixMarketReader {
 public:
   MatrixMarketReader(const std::string& baseName) : base_(baseName) {
+    std::error_code ec;
+    if (std::filesystem::exists(baseName + ".mtx", ec))
+      RequireRegularFile(baseName + ".mtx", "Vector file");
     in_.open(baseName + ".mtx");
     if (!in_)
       RaiseError("Cannot open file '" << baseName << "' for reading!");
@@ -161,12 +169,21 @@ public:
 
   bool AtEnd() { return in_.peek() == std::char_traits<char>::eof(); }
 
-  //! The next line; refuses when the data has ended.
+  //! The next line; refuses when the data has ended, and a line longer than
+  //! any header, size or entry line (a file of zeros, say) before it is
+  //! held whole.
   std::string NextLine() {
     if (AtEnd())
       RaiseError("Imported File " << base_ << " contains not enough entries");
+    constexpr std::size_t MAX_LINE = 4096;
     std::string line;
-    std::getline(in_, line);
+    char c;
+    while (in_.get(c) && c != '\n') {
+      if (line.size() == MAX_LINE)
+        RaiseError("Imported File " << base_ << " holds a line longer than " << MAX_LINE
+                                    << " characters");
+      line += c;
+    }
     return line;
   }
 
@@ -186,6 +203,35 @@ public:
     return here < 0 || end < here ? 0 : std::uint64_t(end - here);
   }
 
+  //! The counts of the size line, each a whole non-negative number of at
+  //! most 32 bits (a "-1" would otherwise read as 4294967295).
+  template <std::size_t N>
+  std::array<UInt, N> ReadCounts(const std::string& line, const char* what) {
+    std::istringstream in(line);
+    std::array<UInt, N> counts{};
+    for (UInt& count : counts) {
+      long long value = -1;
+      if (!(in >> value) || value < 0 || value > std::numeric_limits<UInt>::max())
+        RaiseError("Unable to read the amount of " << what << " in the input file '" << base_
+                   << "'");
+      count = static_cast<UInt>(value);
+    }
+    return counts;
+  }
+
+  //! A vector of `rows` entries must fit into the memory of the machine:
+  //! a size line of a coordinate file is no bound by the file's length.
+  void CheckRows(UInt rows, std::size_t entrySize) {
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGE_SIZE);
+    const std::uint64_t memory =
+        pages > 0 && pageSize > 0 ? std::uint64_t(pages) * std::uint64_t(pageSize) : 0;
+    if (memory > 0 && std::uint64_t(rows) * entrySize > memory / 2)
+      RaiseError("Imported File " << base_ << " declares " << rows << " rows, "
+                 << std::uint64_t(rows) * entrySize
+                 << " bytes, more than half the memory of this machine");
+  }
+
   std::ifstream& Stream() { return in_; }
   const std::string& Base() const { return base_; }
 
@@ -203,9 +249,9 @@ void Vector<T>::Import(const std::string& baseName, bool checkSize) {
     RaiseError("Entry Type of the Matrix is not supported by the Import Method");
   MatrixMarketReader reader(baseName);
   std::string banner, object, storage, fieldWord;
-  if (!(reader.Stream() >> banner >> object >> storage >> fieldWord))
+  std::istringstream header(reader.AtEnd() ? std::string() : reader.NextLine());
+  if (!(header >> banner >> object >> storage >> fieldWord))
     RaiseError("The header of the input file '" << baseName << "'could not be read properly");
-  reader.SkipRestOfLine();
   if (banner != "%%MatrixMarket")
     RaiseError("The Input File '" << baseName
                << "'has not the MatrixMarket format, first line must start with %%MatrixMarket");
@@ -214,7 +260,6 @@ void Vector<T>::Import(const std::string& baseName, bool checkSize) {
   if (fieldWord != field)
     RaiseError("Entry Type does not match the type of the imported file");
   reader.SkipComments();
-  std::istringstream sizeLine(reader.NextLine());
 
   auto checkShape = [&](UInt rows, UInt cols) {
     if (checkSize) {
@@ -226,11 +271,9 @@ void Vector<T>::Import(const std::string& baseName, bool checkSize) {
     }
   };
 
+  const std::string sizeText = reader.NextLine();
   if (storage == "array") {
-    UInt rows = 0, cols = 0;
-    if (!(sizeLine >> rows >> cols))
-      RaiseError("Unable to read the amount of rows and columns in the input file '"
-                 << baseName << "'");
+    const auto [rows, cols] = reader.ReadCounts<2>(sizeText, "rows and columns");
     checkShape(rows, cols);
     // Every entry needs at least a digit and a line break: a row count the
     // data cannot hold is refused before the vector is sized for it.
@@ -242,11 +285,13 @@ void Vector<T>::Import(const std::string& baseName, bool checkSize) {
       ReadSingleEntry(line, data_[k]);
     }
   } else if (storage == "coordinate") {
-    UInt rows = 0, cols = 0, count = 0;
-    if (!(sizeLine >> rows >> cols >> count))
-      RaiseError("Unable to read the amount of rows, columns and non-zero entries in the "
-                 << "input file '" << baseName << "'");
+    const auto [rows, cols, count] =
+        reader.ReadCounts<3>(sizeText, "rows, columns and non-zero entries");
     checkShape(rows, cols);
+    // Every entry line needs at least "r c v" and a line break.
+    if (std::uint64_t(count) > (reader.RemainingBytes() + 1) / 6)
+      RaiseError("Imported File " << baseName << " contains not enough entries");
+    reader.CheckRows(rows, sizeof(T));
     Resize(rows);
     Init();
     for (UInt k = 0; k < count; ++k) {

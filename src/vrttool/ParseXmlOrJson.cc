@@ -1,7 +1,10 @@
 #include "vrttool/ParseXmlOrJson.hh"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <system_error>
 
@@ -13,6 +16,7 @@
 #include "DataInOut/ParamHandling/ParamNode.hh"
 #include "DataInOut/ParamHandling/Xerces.hh"
 #include "General/Exception.hh"
+#include "Utils/FileChecks.hh"
 
 namespace Tessaron {
 
@@ -33,17 +37,131 @@ bool NamesExistingEntry(const std::string& text) {
   RaiseError("Cannot test whether '" << text << "' exists: " << ec.message());
 }
 
+// The parsers and the trees they build recurse once per level: a text nested
+// some 10^5 levels deep would overflow the stack. Both scans run before a
+// parser sees the text.
+
+//! Deepest nesting of objects and arrays of a JSON text (strings skipped).
+UInt JsonDepth(const std::string& text) {
+  UInt depth = 0, deepest = 0;
+  bool inString = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\')
+        ++i;
+      else if (c == '"')
+        inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '{' || c == '[') {
+      deepest = std::max(deepest, ++depth);
+    } else if ((c == '}' || c == ']') && depth > 0) {
+      --depth;
+    }
+  }
+  return deepest;
+}
+
+//! Deepest nesting of elements of an XML text (comments, CDATA sections,
+//! declarations and quoted attribute values skipped).
+UInt XmlDepth(const std::string& text) {
+  UInt depth = 0, deepest = 0;
+  std::size_t i = 0;
+  while ((i = text.find('<', i)) != std::string::npos) {
+    const auto skipPast = [&](const char* end, std::size_t from) {
+      const std::size_t at = text.find(end, from);
+      return at == std::string::npos ? text.size() : at + std::strlen(end);
+    };
+    if (text.compare(i, 4, "<!--") == 0) {
+      i = skipPast("-->", i + 4);
+      continue;
+    }
+    if (text.compare(i, 9, "<![CDATA[") == 0) {
+      i = skipPast("]]>", i + 9);
+      continue;
+    }
+    if (i + 1 < text.size() && (text[i + 1] == '?' || text[i + 1] == '!')) {
+      i = skipPast(">", i + 1);
+      continue;
+    }
+    std::size_t j = i + 1;
+    char quote = 0;
+    for (; j < text.size(); ++j) {
+      if (quote) {
+        if (text[j] == quote)
+          quote = 0;
+      } else if (text[j] == '"' || text[j] == '\'') {
+        quote = text[j];
+      } else if (text[j] == '>') {
+        break;
+      }
+    }
+    if (j >= text.size())
+      break;
+    if (text[i + 1] == '/') {
+      if (depth > 0)
+        --depth;
+    } else if (text[j - 1] != '/') {
+      deepest = std::max(deepest, ++depth);
+    }
+    i = j + 1;
+  }
+  return deepest;
+}
+
+void CheckDepth(UInt depth, const std::string& source, const std::string& rootName) {
+  if (depth > Xerces::maxDepth)
+    RaiseError("Could not read the " << rootName << " input " << source << ": it is nested "
+                                     << depth << " levels deep, deeper than "
+                                     << Xerces::maxDepth << " levels");
+}
+
+void ParseXml(const std::string& text, const std::string& source, const std::string& rootName,
+              pt::ptree& tree) {
+  CheckDepth(XmlDepth(text), source, rootName);
+  std::istringstream in(text);
+  pt::read_xml(in, tree);
+}
+
+void ParseJson(const std::string& text, const std::string& source, const std::string& rootName,
+               pt::ptree& tree) {
+  CheckDepth(JsonDepth(text), source, rootName);
+  std::istringstream in(text);
+  pt::read_json(in, tree);
+}
+
+std::string ReadText(const std::string& file) {
+  RequireRegularFile(file, "Configuration file");
+  // Configurations are small; a file of gigabytes (a sparse file, say) is
+  // refused before it is held in memory.
+  constexpr std::uintmax_t MAX_BYTES = 64u << 20;
+  std::error_code ec;
+  const std::uintmax_t size = std::filesystem::file_size(file, ec);
+  if (!ec && size > MAX_BYTES)
+    RaiseError("Configuration file '" << file << "' holds " << size << " bytes, more than the "
+                                      << MAX_BYTES << " a configuration may have");
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream text;
+  if (in)
+    text << in.rdbuf();
+  if (!in || in.bad())
+    RaiseError("Could not read the configuration file '" << file << "'");
+  return text.str();
+}
+
 void ReadFile(const std::string& text, const std::string& rootName, pt::ptree& tree) {
+  const std::string source = "file '" + text + "'";
   if (text.find(".xml") != std::string::npos) {
     try {
-      pt::read_xml(text, tree);
+      ParseXml(ReadText(text), source, rootName, tree);
     } catch (const pt::xml_parser_error& e) {
       RaiseError("Could not parse XML file '" << text << "' for " << rootName << "!" << std::endl
                                               << "XML problem: " << e.what() << std::endl);
     }
   } else if (text.find(".json") != std::string::npos) {
     try {
-      pt::read_json(text, tree);
+      ParseJson(ReadText(text), source, rootName, tree);
     } catch (const pt::json_parser_error& e) {
       RaiseError("Could not parse JSON file '" << text << "' for " << rootName << "!" << std::endl
                                                << "JSON problem: " << e.what() << std::endl);
@@ -54,16 +172,14 @@ void ReadFile(const std::string& text, const std::string& rootName, pt::ptree& t
 void ReadInline(const std::string& text, const std::string& rootName, pt::ptree& tree) {
   std::string xmlProblem;
   try {
-    std::istringstream in(text);
-    pt::read_xml(in, tree);
+    ParseXml(text, "text", rootName, tree);
     return;
   } catch (const pt::xml_parser_error& e) {
     xmlProblem = e.what();
   }
   tree.clear();
   try {
-    std::istringstream in(text);
-    pt::read_json(in, tree);
+    ParseJson(text, "text", rootName, tree);
   } catch (const pt::json_parser_error& e) {
     RaiseError("Could not parse input string neither as XML nor as JSON for "
                << rootName << "!" << std::endl

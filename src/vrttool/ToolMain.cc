@@ -4,9 +4,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <new>
 #include <system_error>
 
 #include "DataInOut/ParamHandling/ParamNode.hh"
+#include "DataInOut/SimInOut/hdf5/CommonHDF5.hh"
 #include "Domain/ElemMapping/Elem.hh"
 #include "General/Environment.hh"
 #include "General/Exception.hh"
@@ -40,7 +42,17 @@ void ReportError(const char* text) {
   std::cerr.flush();
 }
 
-int RunTool(int argc, char** argv, std::string& infoFileName) {
+//! The text of a standard exception that is no Exception of ours (an
+//! allocation failure, a library's own error): what it is and the files the
+//! run was working on.
+std::string StandardErrorText(const std::exception& e, const std::string& files) {
+  const bool memory = dynamic_cast<const std::bad_alloc*>(&e) != nullptr;
+  return std::string("\n") + (memory ? "Out of memory (" : "Unexpected error (") + e.what() +
+         ") while working on " + (files.empty() ? std::string("the command line") : files) +
+         "\n";
+}
+
+int RunTool(int argc, char** argv, std::string& infoFileName, std::string& fileList) {
   toolOptions = std::make_shared<ParamNode>(ParamNode::PASS, ParamNode::ELEMENT);
   ParamsInit(argc, argv, toolOptions);
 
@@ -65,6 +77,8 @@ int RunTool(int argc, char** argv, std::string& infoFileName) {
     files[i] = toolOptions->Get("file" + std::to_string(i + 1), ParamNode::MUST_EXIST)
                    ->As<std::string>();
   const unsigned int n = CountFiles(files);
+  for (unsigned int i = 0; i < n; ++i)
+    fileList += (i > 0 ? ", '" : "the files '") + files[i] + "'";
 
   toolInfo = std::make_shared<ParamNode>(ParamNode::INSERT, ParamNode::ELEMENT);
   infoFileName = InfoFileName(mode, files[0]);
@@ -116,23 +130,27 @@ std::string InfoFileName(const std::string& mode, const std::string& file1) {
 }
 
 int ToolMain(int argc, char** argv) {
+  SkipHDF5CleanupAtExit();
   SetToolEnums();
   Elem::InitShapes();
   // The tool creates no simulation domain; the global domain stays unset.
 
-  std::string infoFileName;
+  std::string infoFileName, fileList;
   try {
-    return RunTool(argc, argv, infoFileName);
+    return RunTool(argc, argv, infoFileName, fileList);
   } catch (const ToolExit& exit) {
     return exit.code;
-  } catch (const std::exception& e) {
-    ReportError(e.what());
+  } catch (const std::exception& caught) {
+    const std::string text = dynamic_cast<const Exception*>(&caught)
+                                 ? std::string(caught.what())
+                                 : StandardErrorText(caught, fileList);
+    ReportError(text.c_str());
     if (toolInfo) {
       try {
         // An element keeps the text's line breaks, which an attribute would not.
         const std::shared_ptr<ParamNode> error = toolInfo->Get(infoSectionError, ParamNode::INSERT);
         error->SetType(ParamNode::ELEMENT);
-        error->SetValue(std::string(e.what()));
+        error->SetValue(text);
         WriteRunInformation(toolInfo, infoFileName);
       } catch (const std::exception& writeError) {
         ReportError(writeError.what());

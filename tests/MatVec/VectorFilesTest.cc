@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <filesystem>
 #include <random>
@@ -225,6 +227,40 @@ TEST(VectorImport, BadFilesAreRefusedNamingTheFile) {
     Vector<Double> v(k.size, 0.0);
     EXPECT_EQ(MessageOf([&] { v.Import(data(k.file), k.checkSize); }), k.message) << k.file;
   }
+}
+
+// Size lines are checked before the vector is sized: negative counts, rows
+// beyond the memory, more entries than the file can hold. A large sparse
+// vector of an honest file stays readable.
+TEST(VectorImport, SizeLinesAreCheckedBeforeTheVectorIsSized) {
+  ref::TempDir dir;
+  const std::string head = "%%MatrixMarket matrix coordinate real general\n";
+  const std::pair<std::string, std::string> cases[] = {
+      {head + "-1 1 0\n", "Unable to read the amount of rows, columns and non-zero entries"},
+      {head + "3 -1 1\n1 1 2\n", "Unable to read the amount of rows, columns and non-zero entries"},
+      {head + "4294967296 1 1\n1 1 2\n", "Unable to read the amount of rows, columns and non-zero entries"},
+      {head + "4294967295 1 1\n1 1 2\n", "declares 4294967295 rows"},
+      {head + "3 1 4294967295\n1 1 2\n", "contains not enough entries"},
+      {"%%MatrixMarket matrix array real general\n-1 1\n", "Unable to read the amount of rows and columns"},
+  };
+  for (const auto& [content, message] : cases) {
+    ref::WriteFile(dir.File("v.mtx"), content);
+    Vector<Double> v;
+    const std::string got = MessageOf([&] { v.Import(dir.File("v"), false); });
+    EXPECT_NE(got.find(message), std::string::npos) << content << got;
+    EXPECT_NE(got.find(dir.File("v")), std::string::npos) << got;
+  }
+  ref::WriteFile(dir.File("big.mtx"), head + "2000000 1 2\n1 1 0.5\n2000000 1 -1\n");
+  Vector<Double> big;
+  big.Import(dir.File("big"), false);
+  ASSERT_EQ(big.GetSize(), 2000000u);
+  EXPECT_EQ(big[0], 0.5);
+  EXPECT_EQ(big[1999999], -1.0);
+  // A named pipe is refused without blocking.
+  ASSERT_EQ(mkfifo(dir.File("pipe.mtx").c_str(), 0600), 0);
+  Vector<Double> piped;
+  EXPECT_NE(MessageOf([&] { piped.Import(dir.File("pipe"), false); }).find("is a named pipe"),
+            std::string::npos);
 }
 
 TEST(VectorImport, CoordinateFilesResizeAndLeaveUnlistedEntriesZero) {

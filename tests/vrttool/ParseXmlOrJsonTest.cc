@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <sys/stat.h>
+
 #include "DataInOut/ParamHandling/ParamNode.hh"
 #include "General/Exception.hh"
 #include "ToolRunner.hh"
@@ -88,6 +91,52 @@ TEST(ParseXmlOrJson, Errors) {
     EXPECT_EQ(message.rfind(start, 0), 0u) << text << "\n" << message;
   }
   EXPECT_NE(ParseError("unv_flavor=ideas").find("\nJSON problem: "), std::string::npos);
+}
+
+// Texts nested 10^5 levels deep are refused before a parser recurses into
+// them; the allowed depth stays readable.
+TEST(ParseXmlOrJson, DeepNestingIsRefusedNamingTheSource) {
+  TempDir temp;
+  const auto repeat = [](const std::string& piece, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i)
+      out += piece;
+    return out;
+  };
+  const int deep = 100000;
+  const std::string xml = "<a>" + repeat("<b x=\"<>\">", deep) + repeat("</b>", deep) + "</a>";
+  const std::string json = "{\"a\": " + repeat("[", deep) + repeat("]", deep) + "}";
+  const std::string xmlFile = temp.File("deep.xml");
+  const std::string jsonFile = temp.File("deep.json");
+  WriteFile(xmlFile, xml);
+  WriteFile(jsonFile, json);
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {xml, "input text"}, {json, "input text"},
+      {xmlFile, "input file '" + xmlFile + "'"}, {jsonFile, "input file '" + jsonFile + "'"}};
+  for (const auto& [text, source] : cases) {
+    const std::string message = ParseError(text);
+    EXPECT_EQ(message.rfind("Could not read the formatArgs " + source + ": it is nested ", 0), 0u)
+        << message.substr(0, 200);
+    EXPECT_NE(message.find("deeper than 1000 levels"), std::string::npos) << message.substr(0, 200);
+  }
+  // Comments, CDATA and self-closing elements do not count as levels.
+  const std::string allowed = "<a>" + repeat("<b><!-- <c> --><![CDATA[<d>]]><e/>", 900) +
+                              repeat("</b>", 900) + "</a>";
+  EXPECT_NE(ParseXmlOrJson(allowed, "formatArgs"), nullptr);
+}
+
+// A folder or a named pipe as configuration file is refused, without
+// blocking on the pipe.
+TEST(ParseXmlOrJson, NoRegularFileIsRefused) {
+  TempDir temp;
+  const std::string folder = temp.File("folder.xml");
+  const std::string pipe = temp.File("pipe.json");
+  std::filesystem::create_directory(folder);
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  EXPECT_EQ(ParseError(folder), "Configuration file '" + folder +
+                                    "' is a folder, not a regular file; only regular files are read");
+  EXPECT_EQ(ParseError(pipe), "Configuration file '" + pipe +
+                                  "' is a named pipe, not a regular file; only regular files are read");
 }
 
 TEST(MergeParamNodes, TwoLevelsDeep) {

@@ -27,6 +27,7 @@
 
 #include "DataInOut/ParamHandling/ParamNode.hh"
 #include "General/Exception.hh"
+#include "Utils/FileChecks.hh"
 
 namespace fs = std::filesystem;
 using namespace xercesc;
@@ -265,6 +266,7 @@ void Xerces::SetXmlFile(const std::string& fileName) {
     RaisePlainError("xml file name must not be empty");
   if (!fs::exists(fs::absolute(fileName)))
     RaisePlainError("xml file " << fileName << " doesn't exist");
+  RequireRegularFile(fileName, "XML file");
   fileName_ = fileName;
   sourceName_ = fileName;
   memorySource_.reset();
@@ -423,6 +425,8 @@ std::string Xerces::Transcode(const XMLCh* text) {
 // Entry points
 
 std::string Xerces::ReadGzipFile(const std::string& fileName, std::uint64_t maxBytes) {
+  if (fs::exists(fileName))
+    RequireRegularFile(fileName, "XML file");
   std::ifstream file(fileName, std::ios::binary);
   if (!file.is_open())
     RaisePlainError("xml file " << fileName << " doesn't exist");

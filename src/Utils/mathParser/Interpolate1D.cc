@@ -1,6 +1,7 @@
 #include "Utils/mathParser/Interpolate1D.hh"
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <limits>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "General/Exception.hh"
+#include "Utils/FileChecks.hh"
 
 namespace Tessaron {
 
@@ -42,6 +44,9 @@ void CopyInto(const std::vector<double>& from, Vector<double>& to) {
 
 void ReadSampleFile(const std::string& fileName, Vector<double>& xs,
                     Vector<double>& ys) {
+  std::error_code ec;
+  if (std::filesystem::exists(fileName, ec)) // a pipe would block, a device never end
+    RequireRegularFile(fileName, "Sample file");
   std::ifstream in(fileName, std::ios::in | std::ios::binary);
   if (!in)
     RaiseError("Failed to open file '" << fileName

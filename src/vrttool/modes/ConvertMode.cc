@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <filesystem>
 #include <ostream>
 #include <sstream>
@@ -93,12 +94,13 @@ void ConvertFile(const ModeIO& io, const std::string& inFile, const std::string&
         }
       }
 
-      writer->BeginMultiSequenceStep(m, type, last);
-      // The listed steps from 1 to the last one, in order (a loop over every
-      // number up to a last step read from the file could run for ages).
+      // Every listed step is converted, in order, also one that LastStepNum
+      // does not reach (dropping it would lose data silently); the last step
+      // given to the writer covers them all. The loop runs over the listed
+      // steps, not over every number up to a last step read from the file.
+      const UInt lastListed = jointSteps.empty() ? 0 : jointSteps.rbegin()->first;
+      writer->BeginMultiSequenceStep(m, type, std::max(last, lastListed));
       for (const auto& [k, value] : jointSteps) {
-        if (k == 0 || k > last)
-          continue;
         writer->BeginStep(k, value);
         for (const std::shared_ptr<BaseResult>& result : results) {
           if (!stepMaps[result->resultInfo.get()].count(k))

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sys/stat.h>
+
 #include "support/TestSupport.hh"
 #include "vrttool/ToolRunner.hh"
 
@@ -38,7 +40,16 @@ protected:
   static void TearDownTestSuite() { delete fixtures_; }
 
   static std::string In(const std::string& name) { return fixtures_->File(name); }
-  ToolRun Run(const std::vector<std::string>& arguments) { return box_.Run(arguments); }
+
+  //! Runs the program through a shell script that first runs `setup`; every
+  //! run ends within a minute (a hang gives the status 124).
+  ToolRun Run(const std::vector<std::string>& arguments, const std::string& setup = "") {
+    const std::string script = (box_.Root() / "tool.sh").string();
+    ToolSandbox::Put(script, "#!/bin/sh\n" + setup + "\nexec timeout 60 '" +
+                                 Tessaron::Test::ToolExecutable() + "' \"$@\"\n");
+    fs::permissions(script, fs::perms::owner_all);
+    return box_.Run(arguments, script);
+  }
   std::string Work(const std::string& name) const { return (box_.Work() / name).string(); }
 
   //! An error run: exit 255, the error head and the texts on standard error.
@@ -109,6 +120,96 @@ TEST_F(HostileInput, AnalysesOfAnotherNumberKindOrMeasureAreNoPass) {
       ExpectError(Run(args), {"Sequence step 2 is a 'harmonic' analysis in the reference file",
                               test});
     }
+}
+
+TEST_F(HostileInput, ConvertKeepsTheStepsBeyondLastStepNum) {
+  const ToolRun run = Run({"-m", "convert", In("laststep.vrt"), "out.h5"});
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  std::string steps;
+  const std::string command = Python() +
+                              " -c \"import h5py; f = h5py.File('" + Work("results_hdf5/out.vrt") +
+                              "', 'r'); print(sorted(f['Results/Mesh/MultiStep_1']))\"";
+  ASSERT_EQ(RunCommand(command, &steps), 0) << steps;
+  EXPECT_EQ(steps, "['ResultDescription', 'Step_1', 'Step_2', 'Step_3']\n");
+}
+
+// Sizes a file declares but cannot hold are refused before room is made for
+// them (the allocator is capped, so that the unfixed program fails fast).
+TEST_F(HostileInput, DeclaredSizesTheFileCannotHoldAreRefused) {
+  const std::string capped =
+      "export ASAN_OPTIONS=\"$ASAN_OPTIONS:max_allocation_size_mb=1024:allocator_may_return_null=1\"";
+  ExpectError(Run({"-m", "convert", In("coords_huge.vrt"), "out.h5"}, capped),
+              {"coords_huge.vrt", "dataset Coordinates declares 805306368 values",
+               "the declared size cannot be right"});
+  ExpectError(Run({"-m", "convert", In("types_huge.vrt"), "out.h5"}, capped),
+              {"types_huge.vrt", "Types holds 2147483648 entries, but NumElems is 6"});
+}
+
+TEST_F(HostileInput, LinksIntoOtherFilesAreRefused) {
+  for (const char* file : {"link/abs_link.vrt", "link/near_link.vrt"}) {
+    SCOPED_TRACE(file);
+    ExpectError(Run({"-m", "convert", In(file), "out.h5"}),
+                {In(file), "holds the link '/UserData'", "target.vrt:/UserData",
+                 "external and user-defined links are not followed"});
+  }
+}
+
+// Pipes and folders never block or pass: the input, an external step file.
+TEST_F(HostileInput, OnlyRegularFilesAreRead) {
+  ASSERT_EQ(mkfifo(Work("pipe.vrt").c_str(), 0600), 0);
+  fs::create_directory(Work("folder.vrt"));
+  ExpectError(Run({"-m", "convert", "pipe.vrt", "out.h5"}),
+              {"Input file '" + Work("pipe.vrt") + "' is a named pipe, not a regular file"});
+  ExpectError(Run({"-m", "scalardiff", In("ref.vrt"), "folder.vrt"}),
+              {"Input file '" + Work("folder.vrt") + "' is a folder, not a regular file"});
+  ExpectError(Run({"-m", "convert", In("ext/quad4_ext.vrt"), "out.h5"}),
+              {"External step file '" + In("ext/quad4_ext_ms1_step2.vrt") + "' is a named pipe"});
+}
+
+// A write that fails half way (here the file size limit, as a full disk)
+// ends in a clear error; nothing is left under the output name. The HDF5
+// library leaks the file it could not close, which is not a finding here.
+TEST_F(HostileInput, AFailedWriteLeavesNoOutput) {
+  const std::string fullDisk =
+      "trap '' XFSZ\nulimit -f 30\nexport ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\"";
+  const ToolRun run = Run({"-m", "convert", In("big.vrt"), "full.h5"}, fullDisk);
+  ExpectError(run, {"results_hdf5/full.vrt"});
+  EXPECT_FALSE(fs::exists(Work("results_hdf5/full.vrt")));
+  EXPECT_TRUE(fs::is_empty(Work("results_hdf5"))) << "a temporary file is left";
+}
+
+// Concurrent conversions to one name: each exits 0 and the file left is one
+// whole output.
+TEST_F(HostileInput, ConcurrentConversionsLeaveOneWholeFile) {
+  std::string command = "cd '" + box_.Work().string() + "' && { ";
+  for (int i = 0; i < 6; ++i)
+    command += "('" + Tessaron::Test::ToolExecutable() + "' -m convert '" + In("big.vrt") +
+               "' same.h5 >/dev/null 2>&1; echo $? > status" + std::to_string(i) + ") & ";
+  command += "wait; }";
+  ASSERT_EQ(RunCommand(command), 0);
+  for (int i = 0; i < 6; ++i)
+    EXPECT_EQ(Tessaron::Test::ReadFile(Work("status" + std::to_string(i))), "0\n") << i;
+  std::string listing;
+  ASSERT_EQ(RunCommand(Python() + " -c \"import h5py; f = h5py.File('" +
+                           Work("results_hdf5/same.vrt") +
+                           "', 'r'); print(sorted(f), f['Mesh/Nodes/Coordinates'].shape)\" 2>&1",
+                       &listing),
+            0)
+      << listing;
+  EXPECT_EQ(listing, "['FileInfo', 'Mesh', 'Results', 'UserData'] (1066, 3)\n");
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(Work("results_hdf5")))
+    left.push_back(entry.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>{"same.vrt"});
+}
+
+// A name the Gmsh format cannot hold between its quotes is refused; the
+// written file never gains a forged section.
+TEST_F(HostileInput, NamesTheOutputFormatCannotHoldAreRefused) {
+  const ToolRun run = Run({"-m", "convert", In("quoted_name.vrt"), "mesh.msh"});
+  ExpectError(run, {"cannot be written as a quoted name of the Gmsh output",
+                    "it holds a quote or a line break"});
+  EXPECT_TRUE(fs::is_empty(Work("results_gmsh")));
 }
 
 } // namespace

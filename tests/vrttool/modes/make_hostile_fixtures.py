@@ -25,6 +25,10 @@ Files (beside the mode fixtures, ref.vrt first among them):
                      absolute path in another folder (other/target.vrt)
   link/near_link.vrt the same link to a bare file name in its own folder
   link/target.vrt, other/target.vrt  the link targets
+  quoted_name.vrt    mesh_only.vrt whose region "solid" is named with a quote
+                     and line breaks that would forge a $PhysicalNames section
+  ext/quad4_ext.vrt  a file with external step files; the file of step 2 is
+                     a named pipe
 """
 import os
 import shutil
@@ -36,6 +40,8 @@ import numpy as np
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import make_mode_fixtures as mm  # noqa: E402
+sys.path.insert(0, os.path.join(HERE, "..", "..", "DataInOut", "SimInOut", "hdf5"))
+import make_bad_corpus as mb  # noqa: E402
 
 DISP = "Results/Mesh/MultiStep_1/Step_2/mechDisplacement/solid/Nodes/Real"
 HARM = "Results/Mesh/MultiStep_2/Step_1/mechDisplacement/solid/Nodes"
@@ -121,6 +127,16 @@ def build(outdir):
         with variant(outdir, os.path.join("link", name)) as f:
             del f["UserData"]
             f["UserData"] = h5py.ExternalLink(file_name, "/UserData")
+
+
+    with variant(outdir, "quoted_name.vrt", "mesh_only.vrt") as f:
+        f.move("Mesh/Regions/solid", 'Mesh/Regions/so"lid\n$EndPhysicalNames\n$PhysicalNames\n1\n2 9 "forged')
+
+    os.makedirs(os.path.join(outdir, "ext"), exist_ok=True)
+    mb.good_file(os.path.join(outdir, "ext", "quad4_ext.vrt"), external=True)
+    step2 = os.path.join(outdir, "ext", "quad4_ext_ms1_step2.vrt")
+    os.remove(step2)
+    os.mkfifo(step2)
 
 
 if __name__ == "__main__":

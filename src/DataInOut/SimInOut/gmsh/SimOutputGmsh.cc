@@ -13,6 +13,7 @@
 #include "Domain/Mesh/Grid.hh"
 #include "Domain/Results/Result.hh"
 #include "General/Exception.hh"
+#include "Utils/OutputFiles.hh"
 
 namespace Tessaron {
 
@@ -60,6 +61,8 @@ SimOutputGmsh::SimOutputGmsh(const std::string& name, std::shared_ptr<ParamNode>
 SimOutputGmsh::~SimOutputGmsh() {
   if (outFile_)
     outFile_->close();
+  // An output that was not finalised never takes the output name.
+  RemoveTemporary(tempPath_);
   stepResults_.clear();
 }
 
@@ -73,7 +76,11 @@ std::unique_ptr<std::ofstream> SimOutputGmsh::OpenFile(const std::string& name, 
   // An output name with folders gets them below the output folder.
   std::error_code ignored;
   std::filesystem::create_directories(path.parent_path(), ignored);
-  auto file = std::make_unique<std::ofstream>(path.string(), mode);
+  // Written beside its name and renamed onto it by Finalize, so that the
+  // name always holds one whole file.
+  if (tempPath_.empty())
+    tempPath_ = CreateTemporaryBeside(path.string());
+  auto file = std::make_unique<std::ofstream>(tempPath_, mode);
   if (!file->is_open()) {
     if (append)
       RaiseError("Could not open file " << name << " for appending Gmsh output");
@@ -153,7 +160,21 @@ void SimOutputGmsh::FinishMultiSequenceStep() {
     stepOffset_ = static_cast<int>(actStep);
 }
 
-void SimOutputGmsh::Finalize() { CloseFile(); }
+void SimOutputGmsh::Finalize() {
+  CloseFile();
+  if (!tempPath_.empty()) {
+    MoveIntoPlace(tempPath_, GetFilePath());
+    tempPath_.clear();
+  }
+}
+
+std::string SimOutputGmsh::QuotedName(const std::string& name) const {
+  if (name.find_first_of("\"\n\r") != std::string::npos)
+    RaiseError("The name '" << name << "' cannot be written as a quoted name of the Gmsh "
+                            << "output " << GetFilePath()
+                            << ": it holds a quote or a line break");
+  return "\"" + name + "\"";
+}
 
 void SimOutputGmsh::WriteInt(std::int32_t value) {
   if (swapInts_)
@@ -214,16 +235,17 @@ void SimOutputGmsh::WritePhysicalNames() {
     for (RegionIdType r : *ids) {
       const std::string& name = regionEnum.ToString(r);
       ptGrid->GetElems(elems, r);
-      out << PhysicalDim(elems) << " " << r + 1 << " \"" << name << "\"\n";
+      out << PhysicalDim(elems) << " " << r + 1 << " " << QuotedName(name) << "\n";
     }
   }
   for (UInt k = 0; k < elemNames.GetSize(); ++k) {
     ptGrid->GetNamedElems(elems, elemNames[k]);
-    out << PhysicalDim(elems) << " " << numRegions + k + 1 << " \"" << elemNames[k] << "\"\n";
+    out << PhysicalDim(elems) << " " << numRegions + k + 1 << " " << QuotedName(elemNames[k])
+        << "\n";
   }
   for (UInt j = 0; j < nodeNames.GetSize(); ++j)
-    out << 0 << " " << numRegions + elemNames.GetSize() + j + 1 << " \"" << nodeNames[j]
-        << "\"\n";
+    out << 0 << " " << numRegions + elemNames.GetSize() + j + 1 << " "
+        << QuotedName(nodeNames[j]) << "\n";
   out << "$EndPhysicalNames\n";
 }
 
@@ -338,7 +360,7 @@ void SimOutputGmsh::WriteData(const Vector<double>& values, const StdVector<std:
   // The time-step index counts from 0; a step numbered 0 stays 0.
   const UInt stepIndex = actStep == 0 ? 0 : actStep - 1;
   out << "$" << kind << "\n"
-      << 1 << "\n\"" << title << "\"\n"
+      << 1 << "\n" << QuotedName(title) << "\n"
       << 1 << "\n" << actStepVal << "\n"
       << 3 << "\n" << stepIndex << "\n" << c << "\n" << n << "\n";
   for (UInt e = 1; e <= n; ++e) {

@@ -51,10 +51,15 @@ private:
   void WriteInt(std::int32_t value);
   void WriteDouble(double value);
   void CloseFile();
+  //! A physical name or view title as written between its quotes; a name the format
+  //! cannot hold (a quote, a line break) is refused.
+  std::string QuotedName(const std::string& name) const;
   //! Common dimension of the given elements (1000 without elements).
   UInt PhysicalDim(const StdVector<Elem*>& elems) const;
 
   std::unique_ptr<std::ofstream> outFile_;
+  //! The file written until Finalize renames it onto GetFilePath().
+  std::string tempPath_;
   int msStep_ = -1;
   int analysisType_ = 0;
   bool isAscii_ = true;

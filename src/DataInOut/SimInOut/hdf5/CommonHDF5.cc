@@ -369,6 +369,8 @@ void SuppressHDF5ErrorPrinting() {
   H5Eset_auto2(H5E_DEFAULT, nullptr, nullptr);
 }
 
+void SkipHDF5CleanupAtExit() { H5dont_atexit(); }
+
 void CheckHDF5LibraryVersion() {
   unsigned major = 0, minor = 0, release = 0;
   if (H5get_libversion(&major, &minor, &release) < 0 || major != H5_VERS_MAJOR ||

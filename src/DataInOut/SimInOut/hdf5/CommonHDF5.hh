@@ -36,6 +36,12 @@ void SuppressHDF5ErrorPrinting();
 //! this program was compiled against.
 void CheckHDF5LibraryVersion();
 
+//! Keeps the library from closing, at the program's exit, the files still
+//! open: a file whose close already failed (its disk full) crashes that
+//! clean-up. Call it before any other HDF5 call; the operating system
+//! releases everything at exit, and every writer closes its files itself.
+void SkipHDF5CleanupAtExit();
+
 //! "<context>" suffix of the failure messages for a location: the file the
 //! location belongs to and its path inside the file.
 std::string DescribeLocation(hid_t loc);

@@ -167,7 +167,7 @@ void SimInputHDF5::InitModule() {
     RaisePlainError("Could not open HDF5 file '" << fileName << "' for reading");
   rootGroup_ = H5Gopen2(fileId_, "/", H5P_DEFAULT);
   if (rootGroup_ < 0)
-    RaisePlainError("Could not open main root for reading");
+    RaisePlainError("Could not open main root for reading (file '" << fileName << "')");
   CheckNoExternalLinks(rootGroup_, fileName);
 
   HDF5Handle mesh(OpenGroup(rootGroup_, "Mesh"));

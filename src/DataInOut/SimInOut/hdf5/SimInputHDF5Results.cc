@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <limits>
 
 #include "DataInOut/SimInOut/hdf5/CommonHDF5.hh"
@@ -225,7 +226,9 @@ hid_t SimInputHDF5::OpenExternalFile(hid_t stepGroup, const std::string& resultN
                     << DescribeLocation(stepGroup));
   const std::string path = fileDir_ + "/" + name;
   try {
-    RequireRegularFile(path, "External step file");
+    std::error_code ec;
+    if (std::filesystem::exists(path, ec)) // a missing file gets the message below
+      RequireRegularFile(path, "External step file");
   } catch (const Exception& e) {
     RaisePlainError(e.GetMsg() << " (attribute ExtHDF5FileName of result '" << resultName
                                << "' in multisequence step " << sequenceStep

@@ -17,6 +17,7 @@
 #include "Domain/ElemMapping/Elem.hh"
 #include "Domain/Mesh/Grid.hh"
 #include "General/Exception.hh"
+#include "Utils/OutputFiles.hh"
 #include "Utils/Timer.hh"
 
 namespace Tessaron {
@@ -61,22 +62,43 @@ SimOutputHDF5::SimOutputHDF5(const std::string& fileName, std::shared_ptr<ParamN
 }
 
 SimOutputHDF5::~SimOutputHDF5() {
+  CloseOutput();
+  // An output that was not completed never takes the output name.
+  RemoveTemporary(tempPath_);
+}
+
+bool SimOutputHDF5::CloseOutput() noexcept {
   if (stepFile_ >= 0) {
     ReportOpenObjects(stepFile_);
     H5Fclose(stepFile_);
+    stepFile_ = -1;
   }
   for (hid_t* group : {&results_, &mesh_, &root_})
     if (*group >= 0) {
       H5Gclose(*group);
       *group = -1;
     }
-  if (file_ >= 0) {
-    ReportOpenObjects(file_);
-    // Reported, then closed, so that the file itself is released.
-    for (hid_t group : {stepGroup_, msMesh_, msHistory_, resultsMesh_, resultsHistory_})
-      if (group >= 0)
-        H5Gclose(group);
-    H5Fclose(file_);
+  if (file_ < 0)
+    return true;
+  ReportOpenObjects(file_);
+  // Reported, then closed, so that the file itself is released.
+  for (hid_t* group : {&stepGroup_, &msMesh_, &msHistory_, &resultsMesh_, &resultsHistory_})
+    if (*group >= 0) {
+      H5Gclose(*group);
+      *group = -1;
+    }
+  const bool closed = H5Fclose(file_) >= 0;
+  file_ = -1;
+  return closed;
+}
+
+void SimOutputHDF5::CommitOutput() {
+  Flush();
+  if (!CloseOutput())
+    RaisePlainError("Could not close the hdf5 file '" << filePath_ << "'");
+  if (!tempPath_.empty()) {
+    MoveIntoPlace(tempPath_, filePath_);
+    tempPath_.clear();
   }
 }
 
@@ -105,8 +127,10 @@ void SimOutputHDF5::OpenOutput() {
                       << folder.string() << "': " << ec.message());
   }
   HDF5Handle fapl(MakeFileAccess());
+  if (!isRestart)
+    tempPath_ = CreateTemporaryBeside(filePath_);
   file_ = isRestart ? H5Fopen(filePath_.c_str(), H5F_ACC_RDWR, fapl)
-                    : H5Fcreate(filePath_.c_str(), H5F_ACC_TRUNC, H5P_DEFAULT, fapl);
+                    : H5Fcreate(tempPath_.c_str(), H5F_ACC_TRUNC, H5P_DEFAULT, fapl);
   if (file_ < 0)
     RaisePlainError("Could not open/create hdf5 file '" << filePath_ << "'");
   root_ = OpenGroup(file_, "/");
@@ -287,10 +311,9 @@ void SimOutputHDF5::Finalize() {
   if (!opened_)
     RaiseError("The HDF5 writer of '" << filePath_ << "' was finalised before Init");
   WriteFileInfo();
-  if (printGridOnly_)
-    return;
-  if (programOptions && myParam)
+  if (!printGridOnly_ && programOptions && myParam)
     DumpFiles();
+  CommitOutput();
 }
 
 void SimOutputHDF5::WriteFileInfo() {
@@ -366,6 +389,8 @@ void SimOutputHDF5::ReportOpenObjects(hid_t file) noexcept {
       H5Fget_name(file, buf.data(), buf.size());
       fileName = buf.data();
     }
+    if (fileName == tempPath_)
+      fileName = filePath_; // the name the output is written for
     std::ostringstream text;
     text << count << " object(s) were open on closing " << fileName << ": ";
     for (ssize_t i = 0; i < got; ++i) {

@@ -48,6 +48,11 @@ private:
   using StepValMap = std::map<std::string, StdVector<double>>;
 
   void OpenOutput();
+  //! Closes the groups and the file; false when the file could not be
+  //! closed (its last writes failed).
+  bool CloseOutput() noexcept;
+  //! Flushes and closes the completed file and renames it onto its name.
+  void CommitOutput();
   void WriteGrid();
   void WriteNodes(hid_t mesh);
   void WriteElements(hid_t mesh);
@@ -104,6 +109,9 @@ private:
   StepValMap historyStepVals_;
 
   std::string filePath_;
+  //! The file written until it is complete (empty once it is renamed onto
+  //! filePath_, and for a restart, which writes the file in place).
+  std::string tempPath_;
   std::shared_ptr<Timer> ownTimer_;
   std::int64_t lastFlush_ = 0;
 };

@@ -672,8 +672,10 @@ TEST(SimOutputHDF5Test, GroupsLeftOpenAreReportedOnDestruction) {
   const std::string file = (dir.Path() / "open.vrt").string();
   EXPECT_EQ(warnings[0], "2 object(s) were open on closing " + file +
                              ":  group: /Results/History group: /Results/History/MultiStep_1");
-  // The file was closed all the same and reads.
-  EXPECT_NO_THROW(Tessaron::Test::OpenFile(file));
+  // The file was closed all the same; never finalised, it is no complete
+  // output and is not left under its name (nor as a temporary file).
+  EXPECT_FALSE(fs::exists(file));
+  EXPECT_TRUE(fs::is_empty(dir.Path()));
 }
 
 } // namespace

@@ -1,0 +1,27 @@
+#ifndef TESSARON_UTILS_OUTPUTFILES_HH
+#define TESSARON_UTILS_OUTPUTFILES_HH
+
+#include <string>
+
+namespace Tessaron {
+
+// An output is written whole into a temporary file beside it and then
+// renamed onto its name: the name always holds one complete output (the old
+// one or the new one), also when a write fails half way (a full disk) or two
+// runs write the same name at once.
+
+//! Creates a new empty file in the folder of `path` under a name no other
+//! run uses, and returns that name.
+std::string CreateTemporaryBeside(const std::string& path);
+
+//! Renames the completed temporary file onto `path`; raises naming both
+//! when that fails.
+void MoveIntoPlace(const std::string& temporary, const std::string& path);
+
+//! Removes a temporary file that will not be completed; failures are
+//! ignored (it runs on error paths and in destructors).
+void RemoveTemporary(const std::string& temporary) noexcept;
+
+} // namespace Tessaron
+
+#endif
