@@ -17,7 +17,7 @@ for line in subprocess.run(["/usr/bin/python3", os.path.join(here, "sparse_refer
     key, value = line.split(": ")
     ref[key] = float(value)
 
-times = {b["name"]: b for b in ours["benchmarks"]}
+times = {b["name"].replace("/real_time", ""): b for b in ours["benchmarks"]}
 for name, b in times.items():
     extra = f" GBps: {b['bytes_per_second'] / 1e9:.2f}" if "bytes_per_second" in b else ""
     print(f"{name}_ms: {b['real_time']:.4f}{extra}")
@@ -27,18 +27,18 @@ for key, value in sorted(ref.items()):
     print(f"{key}: {value}")
 for kind in ("Real", "Complex"):
     for target in (1000000, 10000000):
-        nnz = int(times[f"BM_CrsMult{kind}/{target}/1/real_time"]["nnz"])
+        nnz = int(times[f"BM_CrsMult{kind}/{target}/1"]["nnz"])
         ref_ms = ref[f"scipy_mult_{kind.lower()}_nnz{nnz}_ms"]
-        one = times[f"BM_CrsMult{kind}/{target}/1/real_time"]
-        full = times[f"BM_CrsMult{kind}/{target}/0/real_time"]
+        one = times[f"BM_CrsMult{kind}/{target}/1"]
+        full = times[f"BM_CrsMult{kind}/{target}/0"]
         print(f"ratio_crs_{kind.lower()}_nnz{nnz}_1thread_vs_scipy: {one['real_time'] / ref_ms:.3f}")
         print(f"ratio_crs_{kind.lower()}_nnz{nnz}_allthreads_GBps_vs_triad: "
               f"{full['bytes_per_second'] / 1e9 / triad:.3f}")
 for target in (1000000, 10000000):
-    s = times[f"BM_ScrsMultReal/{target}/1/real_time"]["real_time"]
-    c = times[f"BM_CrsMultReal/{target}/1/real_time"]["real_time"]
+    s = times[f"BM_ScrsMultReal/{target}/1"]["real_time"]
+    c = times[f"BM_CrsMultReal/{target}/1"]["real_time"]
     print(f"ratio_scrs_vs_crs_{target}_1thread: {s / c:.3f}")
-graph = times["BM_GraphOfTetrahedra/iterations:3/real_time"]["real_time"]
+graph = times["BM_GraphOfTetrahedra/iterations:3"]["real_time"]
 coo = [v for k, v in ref.items() if k.startswith("scipy_coo_to_csr")][0]
 print(f"ratio_graph_vs_scipy_coo_to_csr: {graph / coo:.3f}")
 print(f"ratio_graph_vs_scipy_pairs_and_coo_to_csr: {graph / ref['scipy_pairs_and_coo_to_csr_ms']:.3f}")

@@ -9,6 +9,7 @@
 #include "MatVec/MatrixMarketWriter.hh"
 #include "MatVec/PatternPool.hh"
 #include "MatVec/SparseCounts.hh"
+#include "MatVec/SparseKernels.hh"
 #include "Utils/TextHelpers.hh"
 #include "VELAX/Graph/BaseGraph.hh"
 
@@ -390,11 +391,12 @@ void SCRS_Matrix<T>::SymmetricProduct(const Vector<T>& xv, Vector<T>& yv, bool s
   for (UInt i = 0; i < nrows_; ++i) {
     const UInt k0 = rowPtr_[i];
     const T xi = subtract ? -x[i] : x[i];
-    T yi = data_[k0] * xi;
+    T yi = T();
+    MulAdd(yi, data_[k0], xi);
     for (UInt k = k0 + 1; k < rowPtr_[i + 1]; ++k) {
       const UInt j = colInd_[k];
-      yi += data_[k] * (subtract ? -x[j] : x[j]);
-      y[j] += data_[k] * xi;
+      MulAdd(yi, data_[k], subtract ? -x[j] : x[j]);
+      MulAdd(y[j], data_[k], xi);
     }
     y[i] += yi;
   }
