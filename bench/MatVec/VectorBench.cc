@@ -7,6 +7,7 @@
 
 #include "MatVec/BlockedSum.hh"
 #include "MatVec/Vector.hh"
+#include "StreamTriad.hh"
 
 extern "C" {
 void daxpy_(const int* n, const double* a, const double* x, const int* incx, double* y,
@@ -28,20 +29,6 @@ Vector<double> Filled(UInt n, double value) { return Vector<double>(n, value); }
 // Bytes moved per call: reads and writes of 8-byte entries.
 void SetBytes(benchmark::State& state, UInt n, int streams) {
   state.SetBytesProcessed(int64_t(state.iterations()) * n * 8 * streams);
-}
-
-void BM_StreamTriad(benchmark::State& state) {
-  const long long n = LARGE;
-  std::vector<double> a(n, 0.0), b(n, 1.0), c(n, 2.0);
-  const double s = 3.0;
-  for (auto _ : state) {
-#pragma omp parallel for schedule(static)
-    for (long long i = 0; i < n; ++i)
-      a[i] = b[i] + s * c[i];
-    benchmark::DoNotOptimize(a.data());
-    benchmark::ClobberMemory();
-  }
-  SetBytes(state, LARGE, 3);
 }
 
 void BM_VectorAxpy(benchmark::State& state) {

@@ -185,10 +185,7 @@ void CRS_Matrix<T>::Init() {
 
 template <class T>
 UInt CRS_Matrix<T>::GetMaxRowSize() const {
-  UInt m = 0;
-  for (UInt i = 0; i < nrows_; ++i)
-    m = std::max(m, GetRowSize(i));
-  return m;
+  return rowPtr_ != nullptr ? MaxRowLength(rowPtr_, nrows_) : 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -428,59 +425,84 @@ bool CRS_Matrix<T>::TryGetMatrixEntry(UInt row, UInt col, T& value) const {
   return true;
 }
 
+// Each entry operation exists for both entry types; the one of the other
+// type keeps the refusing default of StdMatrix.
+
+template <class T>
+template <class V>
+void CRS_Matrix<T>::SetTyped(UInt row, UInt col, const V& value, bool setCounterPart) {
+  if constexpr (std::is_same_v<V, T>) {
+    data_[FindOrFail(row, col, "SetMatrixEntry")] = value;
+    if (setCounterPart && row != col)
+      data_[FindOrFail(col, row, "SetMatrixEntry")] = value;
+  } else {
+    StdMatrix::SetMatrixEntry(row, col, value, setCounterPart);
+  }
+}
+
+template <class T>
+template <class V>
+void CRS_Matrix<T>::GetTyped(UInt row, UInt col, V& value) const {
+  if constexpr (std::is_same_v<V, T>)
+    value = data_[FindOrFail(row, col, "GetMatrixEntry")];
+  else
+    StdMatrix::GetMatrixEntry(row, col, value);
+}
+
+template <class T>
+template <class V>
+void CRS_Matrix<T>::AddTyped(UInt row, UInt col, const V& value) {
+  if constexpr (std::is_same_v<V, T>)
+    AtomicAdd(data_[FindOrFail(row, col, "AddToMatrixEntry")], value);
+  else
+    StdMatrix::AddToMatrixEntry(row, col, value);
+}
+
+template <class T>
+template <class V>
+void CRS_Matrix<T>::SetDiagTyped(UInt row, const V& value) {
+  if constexpr (std::is_same_v<V, T>) {
+    if (!HasDiagonal(row))
+      RaiseError("CRS_Matrix::SetDiagEntry: row " << row << " holds no diagonal entry");
+    data_[diagPtr_[row]] = value;
+  } else {
+    StdMatrix::SetDiagEntry(row, value);
+  }
+}
+
+template <class T>
+template <class V>
+void CRS_Matrix<T>::GetDiagTyped(UInt row, V& value) const {
+  if constexpr (std::is_same_v<V, T>)
+    value = GetDiagValue(row);
+  else
+    StdMatrix::GetDiagEntry(row, value);
+}
+
 template <class T>
 void CRS_Matrix<T>::SetMatrixEntry(UInt row, UInt col, const Complex& value, bool setCounterPart) {
-  if constexpr (IsComplexV<T>) {
-    data_[FindOrFail(row, col, "SetMatrixEntry")] = value;
-    if (setCounterPart && row != col)
-      data_[FindOrFail(col, row, "SetMatrixEntry")] = value;
-  } else {
-    StdMatrix::SetMatrixEntry(row, col, value, setCounterPart);
-  }
+  SetTyped(row, col, value, setCounterPart);
 }
-
 template <class T>
 void CRS_Matrix<T>::SetMatrixEntry(UInt row, UInt col, const Double& value, bool setCounterPart) {
-  if constexpr (IsDoubleV<T>) {
-    data_[FindOrFail(row, col, "SetMatrixEntry")] = value;
-    if (setCounterPart && row != col)
-      data_[FindOrFail(col, row, "SetMatrixEntry")] = value;
-  } else {
-    StdMatrix::SetMatrixEntry(row, col, value, setCounterPart);
-  }
+  SetTyped(row, col, value, setCounterPart);
 }
-
 template <class T>
-void CRS_Matrix<T>::GetMatrixEntry(UInt row, UInt col, Complex& value) const {
-  if constexpr (IsComplexV<T>)
-    value = data_[FindOrFail(row, col, "GetMatrixEntry")];
-  else
-    StdMatrix::GetMatrixEntry(row, col, value);
-}
-
+void CRS_Matrix<T>::GetMatrixEntry(UInt row, UInt col, Complex& value) const { GetTyped(row, col, value); }
 template <class T>
-void CRS_Matrix<T>::GetMatrixEntry(UInt row, UInt col, Double& value) const {
-  if constexpr (IsDoubleV<T>)
-    value = data_[FindOrFail(row, col, "GetMatrixEntry")];
-  else
-    StdMatrix::GetMatrixEntry(row, col, value);
-}
-
+void CRS_Matrix<T>::GetMatrixEntry(UInt row, UInt col, Double& value) const { GetTyped(row, col, value); }
 template <class T>
-void CRS_Matrix<T>::AddToMatrixEntry(UInt row, UInt col, const Complex& value) {
-  if constexpr (IsComplexV<T>)
-    AtomicAdd(data_[FindOrFail(row, col, "AddToMatrixEntry")], value);
-  else
-    StdMatrix::AddToMatrixEntry(row, col, value);
-}
-
+void CRS_Matrix<T>::AddToMatrixEntry(UInt row, UInt col, const Complex& value) { AddTyped(row, col, value); }
 template <class T>
-void CRS_Matrix<T>::AddToMatrixEntry(UInt row, UInt col, const Double& value) {
-  if constexpr (IsDoubleV<T>)
-    AtomicAdd(data_[FindOrFail(row, col, "AddToMatrixEntry")], value);
-  else
-    StdMatrix::AddToMatrixEntry(row, col, value);
-}
+void CRS_Matrix<T>::AddToMatrixEntry(UInt row, UInt col, const Double& value) { AddTyped(row, col, value); }
+template <class T>
+void CRS_Matrix<T>::SetDiagEntry(UInt row, const Complex& value) { SetDiagTyped(row, value); }
+template <class T>
+void CRS_Matrix<T>::SetDiagEntry(UInt row, const Double& value) { SetDiagTyped(row, value); }
+template <class T>
+void CRS_Matrix<T>::GetDiagEntry(UInt row, Complex& value) const { GetDiagTyped(row, value); }
+template <class T>
+void CRS_Matrix<T>::GetDiagEntry(UInt row, Double& value) const { GetDiagTyped(row, value); }
 
 template <class T>
 bool CRS_Matrix<T>::HasDiagonal(UInt row) const {
@@ -491,44 +513,6 @@ bool CRS_Matrix<T>::HasDiagonal(UInt row) const {
 template <class T>
 T CRS_Matrix<T>::GetDiagValue(UInt row) const {
   return HasDiagonal(row) ? data_[diagPtr_[row]] : T();
-}
-
-template <class T>
-void CRS_Matrix<T>::SetDiagEntry(UInt row, const Complex& value) {
-  if constexpr (IsComplexV<T>) {
-    if (!HasDiagonal(row))
-      RaiseError("CRS_Matrix::SetDiagEntry: row " << row << " holds no diagonal entry");
-    data_[diagPtr_[row]] = value;
-  } else {
-    StdMatrix::SetDiagEntry(row, value);
-  }
-}
-
-template <class T>
-void CRS_Matrix<T>::SetDiagEntry(UInt row, const Double& value) {
-  if constexpr (IsDoubleV<T>) {
-    if (!HasDiagonal(row))
-      RaiseError("CRS_Matrix::SetDiagEntry: row " << row << " holds no diagonal entry");
-    data_[diagPtr_[row]] = value;
-  } else {
-    StdMatrix::SetDiagEntry(row, value);
-  }
-}
-
-template <class T>
-void CRS_Matrix<T>::GetDiagEntry(UInt row, Complex& value) const {
-  if constexpr (IsComplexV<T>)
-    value = GetDiagValue(row);
-  else
-    StdMatrix::GetDiagEntry(row, value);
-}
-
-template <class T>
-void CRS_Matrix<T>::GetDiagEntry(UInt row, Double& value) const {
-  if constexpr (IsDoubleV<T>)
-    value = GetDiagValue(row);
-  else
-    StdMatrix::GetDiagEntry(row, value);
 }
 
 // ---------------------------------------------------------------------------

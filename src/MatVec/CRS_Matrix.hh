@@ -150,6 +150,11 @@ private:
   //! Sorts positions [lo, hi) of the arrays by column.
   void SortRange(UInt lo, UInt hi);
   void SwapEntries(UInt a, UInt b);
+  template <class V> void SetTyped(UInt row, UInt col, const V& value, bool setCounterPart);
+  template <class V> void GetTyped(UInt row, UInt col, V& value) const;
+  template <class V> void AddTyped(UInt row, UInt col, const V& value);
+  template <class V> void SetDiagTyped(UInt row, const V& value);
+  template <class V> void GetDiagTyped(UInt row, V& value) const;
   //! Position of (row, col) or, after printing the matrix, an error naming op.
   UInt FindOrFail(UInt row, UInt col, const char* op) const;
   //! Throws unless other has this pattern; shared arrays pass at once.

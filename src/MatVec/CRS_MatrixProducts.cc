@@ -1,6 +1,7 @@
 #include <cstring>
 
 #include "MatVec/CRS_Matrix.hh"
+#include "MatVec/SparseKernels.hh"
 
 namespace Tessaron {
 
@@ -28,7 +29,7 @@ void CRS_Matrix<T>::RowProduct(const V* x, V* y) const {
   for (UInt i = 0; i < n; ++i) {
     V sum = V();
     for (UInt k = rowPtr[i]; k < rowPtr[i + 1]; ++k)
-      sum += val[k] * x[colInd[k]];
+      MulAdd(sum, val[k], x[colInd[k]]);
     if constexpr (ADD)
       y[i] += sum;
     else if constexpr (SUB)
@@ -44,7 +45,7 @@ void CRS_Matrix<T>::ColumnProduct(const V* x, V* y, bool subtract) const {
   for (UInt i = 0; i < nrows_; ++i) {
     const V xi = subtract ? -x[i] : x[i];
     for (UInt k = rowPtr_[i]; k < rowPtr_[i + 1]; ++k)
-      y[colInd_[k]] += data_[k] * xi;
+      MulAdd(y[colInd_[k]], data_[k], xi);
   }
 }
 
@@ -128,7 +129,7 @@ template <class T>
 T CRS_Matrix<T>::MultRow(UInt row, const Vector<T>& x) const {
   T sum = T();
   for (UInt k = rowPtr_[row]; k < rowPtr_[row + 1]; ++k)
-    sum += data_[k] * x[colInd_[k]];
+    MulAdd(sum, data_[k], x[colInd_[k]]);
   return sum;
 }
 

@@ -9,6 +9,7 @@
 #include "MatVec/MatrixMarketWriter.hh"
 #include "MatVec/PatternPool.hh"
 #include "MatVec/SparseCounts.hh"
+#include "MatVec/SparseKernels.hh"
 #include "Utils/TextHelpers.hh"
 #include "VELAX/Graph/BaseGraph.hh"
 
@@ -80,10 +81,7 @@ void SCRS_Matrix<T>::Init() {
 
 template <class T>
 UInt SCRS_Matrix<T>::GetMaxRowSize() const {
-  UInt m = 0;
-  for (UInt i = 0; i < nrows_; ++i)
-    m = std::max(m, GetRowSize(i));
-  return m;
+  return rowPtr_ != nullptr ? MaxRowLength(rowPtr_, nrows_) : 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -240,9 +238,13 @@ UInt SCRS_Matrix<T>::FindOrFail(UInt row, UInt col, UInt reportRow, UInt reportC
   RaiseError("Index pair not found!");
 }
 
+// Each entry operation exists for both entry types; the one of the other
+// type keeps the refusing default of StdMatrix.
+
 template <class T>
-void SCRS_Matrix<T>::SetMatrixEntry(UInt row, UInt col, const Complex& value, bool setCounterPart) {
-  if constexpr (IsComplexV<T>) {
+template <class V>
+void SCRS_Matrix<T>::SetTyped(UInt row, UInt col, const V& value, bool setCounterPart) {
+  if constexpr (std::is_same_v<V, T>) {
     if (row != col && !setCounterPart)
       RaiseError("SCRS_Matrix: Can not set entry at position (" << row << ", " << col
                  << ") without its counterPart!");
@@ -253,36 +255,18 @@ void SCRS_Matrix<T>::SetMatrixEntry(UInt row, UInt col, const Complex& value, bo
 }
 
 template <class T>
-void SCRS_Matrix<T>::SetMatrixEntry(UInt row, UInt col, const Double& value, bool setCounterPart) {
-  if constexpr (IsDoubleV<T>) {
-    if (row != col && !setCounterPart)
-      RaiseError("SCRS_Matrix: Can not set entry at position (" << row << ", " << col
-                 << ") without its counterPart!");
-    data_[FindOrFail(std::min(row, col), std::max(row, col), row, col)] = value;
-  } else {
-    StdMatrix::SetMatrixEntry(row, col, value, setCounterPart);
-  }
-}
-
-template <class T>
-void SCRS_Matrix<T>::GetMatrixEntry(UInt row, UInt col, Complex& value) const {
-  if constexpr (IsComplexV<T>)
+template <class V>
+void SCRS_Matrix<T>::GetTyped(UInt row, UInt col, V& value) const {
+  if constexpr (std::is_same_v<V, T>)
     value = data_[FindOrFail(std::min(row, col), std::max(row, col), row, col)];
   else
     StdMatrix::GetMatrixEntry(row, col, value);
 }
 
 template <class T>
-void SCRS_Matrix<T>::GetMatrixEntry(UInt row, UInt col, Double& value) const {
-  if constexpr (IsDoubleV<T>)
-    value = data_[FindOrFail(std::min(row, col), std::max(row, col), row, col)];
-  else
-    StdMatrix::GetMatrixEntry(row, col, value);
-}
-
-template <class T>
-void SCRS_Matrix<T>::AddToMatrixEntry(UInt row, UInt col, const Complex& value) {
-  if constexpr (IsComplexV<T>) {
+template <class V>
+void SCRS_Matrix<T>::AddTyped(UInt row, UInt col, const V& value) {
+  if constexpr (std::is_same_v<V, T>) {
     if (col >= row) // the lower triangle is the mirror of the stored one
       AtomicAdd(data_[FindOrFail(row, col, row, col)], value);
   } else {
@@ -291,46 +275,47 @@ void SCRS_Matrix<T>::AddToMatrixEntry(UInt row, UInt col, const Complex& value) 
 }
 
 template <class T>
-void SCRS_Matrix<T>::AddToMatrixEntry(UInt row, UInt col, const Double& value) {
-  if constexpr (IsDoubleV<T>) {
-    if (col >= row)
-      AtomicAdd(data_[FindOrFail(row, col, row, col)], value);
-  } else {
-    StdMatrix::AddToMatrixEntry(row, col, value);
-  }
-}
-
-template <class T>
-void SCRS_Matrix<T>::SetDiagEntry(UInt row, const Complex& value) {
-  if constexpr (IsComplexV<T>)
+template <class V>
+void SCRS_Matrix<T>::SetDiagTyped(UInt row, const V& value) {
+  if constexpr (std::is_same_v<V, T>)
     data_[rowPtr_[row]] = value;
   else
     StdMatrix::SetDiagEntry(row, value);
 }
 
 template <class T>
-void SCRS_Matrix<T>::SetDiagEntry(UInt row, const Double& value) {
-  if constexpr (IsDoubleV<T>)
-    data_[rowPtr_[row]] = value;
-  else
-    StdMatrix::SetDiagEntry(row, value);
-}
-
-template <class T>
-void SCRS_Matrix<T>::GetDiagEntry(UInt row, Complex& value) const {
-  if constexpr (IsComplexV<T>)
+template <class V>
+void SCRS_Matrix<T>::GetDiagTyped(UInt row, V& value) const {
+  if constexpr (std::is_same_v<V, T>)
     value = data_[rowPtr_[row]];
   else
     StdMatrix::GetDiagEntry(row, value);
 }
 
 template <class T>
-void SCRS_Matrix<T>::GetDiagEntry(UInt row, Double& value) const {
-  if constexpr (IsDoubleV<T>)
-    value = data_[rowPtr_[row]];
-  else
-    StdMatrix::GetDiagEntry(row, value);
+void SCRS_Matrix<T>::SetMatrixEntry(UInt row, UInt col, const Complex& value, bool setCounterPart) {
+  SetTyped(row, col, value, setCounterPart);
 }
+template <class T>
+void SCRS_Matrix<T>::SetMatrixEntry(UInt row, UInt col, const Double& value, bool setCounterPart) {
+  SetTyped(row, col, value, setCounterPart);
+}
+template <class T>
+void SCRS_Matrix<T>::GetMatrixEntry(UInt row, UInt col, Complex& value) const { GetTyped(row, col, value); }
+template <class T>
+void SCRS_Matrix<T>::GetMatrixEntry(UInt row, UInt col, Double& value) const { GetTyped(row, col, value); }
+template <class T>
+void SCRS_Matrix<T>::AddToMatrixEntry(UInt row, UInt col, const Complex& value) { AddTyped(row, col, value); }
+template <class T>
+void SCRS_Matrix<T>::AddToMatrixEntry(UInt row, UInt col, const Double& value) { AddTyped(row, col, value); }
+template <class T>
+void SCRS_Matrix<T>::SetDiagEntry(UInt row, const Complex& value) { SetDiagTyped(row, value); }
+template <class T>
+void SCRS_Matrix<T>::SetDiagEntry(UInt row, const Double& value) { SetDiagTyped(row, value); }
+template <class T>
+void SCRS_Matrix<T>::GetDiagEntry(UInt row, Complex& value) const { GetDiagTyped(row, value); }
+template <class T>
+void SCRS_Matrix<T>::GetDiagEntry(UInt row, Double& value) const { GetDiagTyped(row, value); }
 
 template <class T>
 void SCRS_Matrix<T>::CopySCRSMatrix2Vec(Complex*& dense) const {
@@ -406,11 +391,12 @@ void SCRS_Matrix<T>::SymmetricProduct(const Vector<T>& xv, Vector<T>& yv, bool s
   for (UInt i = 0; i < nrows_; ++i) {
     const UInt k0 = rowPtr_[i];
     const T xi = subtract ? -x[i] : x[i];
-    T yi = data_[k0] * xi;
+    T yi = T();
+    MulAdd(yi, data_[k0], xi);
     for (UInt k = k0 + 1; k < rowPtr_[i + 1]; ++k) {
       const UInt j = colInd_[k];
-      yi += data_[k] * (subtract ? -x[j] : x[j]);
-      y[j] += data_[k] * xi;
+      MulAdd(yi, data_[k], subtract ? -x[j] : x[j]);
+      MulAdd(y[j], data_[k], xi);
     }
     y[i] += yi;
   }

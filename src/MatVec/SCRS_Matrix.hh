@@ -102,6 +102,11 @@ public:
 
 private:
   bool HasPattern() const { return rowPtr_ != nullptr || colInd_ != nullptr || patternPool_ != nullptr; }
+  template <class V> void SetTyped(UInt row, UInt col, const V& value, bool setCounterPart);
+  template <class V> void GetTyped(UInt row, UInt col, V& value) const;
+  template <class V> void AddTyped(UInt row, UInt col, const V& value);
+  template <class V> void SetDiagTyped(UInt row, const V& value);
+  template <class V> void GetDiagTyped(UInt row, V& value) const;
   //! Position of (row, col) with row <= col, or after the report an error.
   UInt FindOrFail(UInt row, UInt col, UInt reportRow, UInt reportCol) const;
   template <class S> void CheckSamePattern(const SCRS_Matrix<S>& other) const;

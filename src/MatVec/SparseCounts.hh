@@ -16,6 +16,15 @@ inline UInt CheckedCount(std::uint64_t count, const char* what) {
   return static_cast<UInt>(count);
 }
 
+//! The longest row of compressed-row arrays, 0 without rows.
+inline UInt MaxRowLength(const UInt* rowPtr, UInt rows) {
+  UInt m = 0;
+  for (UInt i = 0; i < rows; ++i)
+    if (rowPtr[i + 1] - rowPtr[i] > m)
+      m = rowPtr[i + 1] - rowPtr[i];
+  return m;
+}
+
 } // namespace Tessaron
 
 #endif

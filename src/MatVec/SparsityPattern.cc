@@ -2,19 +2,10 @@
 
 namespace Tessaron {
 
-namespace {
-
-void FreeArrays(PatternArrays& a) {
-  delete[] a.colInd;
-  delete[] a.rowPtr;
-  delete[] a.diagPtr;
-  a = PatternArrays();
+CompressedRowPattern::~CompressedRowPattern() {
+  delete[] arrays_.colInd;
+  delete[] arrays_.rowPtr;
+  delete[] arrays_.diagPtr;
 }
-
-} // namespace
-
-CRS_Pattern::~CRS_Pattern() { FreeArrays(arrays_); }
-
-SCRS_Pattern::~SCRS_Pattern() { FreeArrays(arrays_); }
 
 } // namespace Tessaron

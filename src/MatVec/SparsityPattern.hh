@@ -23,14 +23,13 @@ struct PatternArrays {
   UInt numEntries = 0;
 };
 
-//! Pattern of a compressed-row matrix: column indices, row pointers and the
-//! position of each row's diagonal.
-class CRS_Pattern : public BaseSparsityPattern {
+//! The arrays of one compressed-row pattern, owned by the pattern.
+class CompressedRowPattern : public BaseSparsityPattern {
 public:
-  explicit CRS_Pattern(const PatternArrays& arrays) : arrays_(arrays) {}
-  ~CRS_Pattern() override;
-  CRS_Pattern(const CRS_Pattern&) = delete;
-  CRS_Pattern& operator=(const CRS_Pattern&) = delete;
+  explicit CompressedRowPattern(const PatternArrays& arrays) : arrays_(arrays) {}
+  ~CompressedRowPattern() override;
+  CompressedRowPattern(const CompressedRowPattern&) = delete;
+  CompressedRowPattern& operator=(const CompressedRowPattern&) = delete;
   const PatternArrays& GetArrays() const { return arrays_; }
   //! Forgets the arrays without freeing them.
   void Release() { arrays_ = PatternArrays(); }
@@ -39,19 +38,17 @@ private:
   PatternArrays arrays_;
 };
 
-//! Pattern of a symmetric compressed-row matrix; its diagonal array stays empty.
-class SCRS_Pattern : public BaseSparsityPattern {
+//! Pattern of a compressed-row matrix: column indices, row pointers and the
+//! position of each row's diagonal.
+class CRS_Pattern : public CompressedRowPattern {
 public:
-  explicit SCRS_Pattern(const PatternArrays& arrays) : arrays_(arrays) {}
-  ~SCRS_Pattern() override;
-  SCRS_Pattern(const SCRS_Pattern&) = delete;
-  SCRS_Pattern& operator=(const SCRS_Pattern&) = delete;
-  const PatternArrays& GetArrays() const { return arrays_; }
-  //! Forgets the arrays without freeing them.
-  void Release() { arrays_ = PatternArrays(); }
+  using CompressedRowPattern::CompressedRowPattern;
+};
 
-private:
-  PatternArrays arrays_;
+//! Pattern of a symmetric compressed-row matrix; its diagonal array stays empty.
+class SCRS_Pattern : public CompressedRowPattern {
+public:
+  using CompressedRowPattern::CompressedRowPattern;
 };
 
 } // namespace Tessaron

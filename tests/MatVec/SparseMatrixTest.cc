@@ -10,6 +10,7 @@
 #include "MatVec/PatternPool.hh"
 #include "VELAX/external/lapack/LapackBaseMatrix.hh"
 #include "support/ErrorMessage.hh"
+#include "support/StartupTables.hh"
 #include "support/TestSupport.hh"
 #include "SparseFixtures.hh"
 
@@ -140,6 +141,17 @@ TEST(SparseMatrixRefusals, NarrowingRefusesAnotherEntryType) {
   const BaseMatrix& base = *real;
   EXPECT_THROW(base.Mult(x, y), std::bad_cast);
   EXPECT_EQ(y[0], Complex(0));
+}
+
+TEST(SparseMatrix, VocabularyAndTypeAnswers) {
+  Tessaron::Test::InitStartupTables();
+  EXPECT_EQ(MAX_NUM_FE_MATRICES, 17u);
+  EXPECT_EQ(MatrixStorageTypeEnum.ToString(CRS_Matrix<Double>(1, 1, 1).GetStorageType()), "sparseNonSym");
+  EXPECT_EQ(MatrixStorageTypeEnum.ToString(SCRS_Matrix<Complex>(1, 1, 1).GetStorageType()), "sparseSym");
+  EXPECT_EQ(SCRS_Matrix<Complex>(1, 1, 1).GetEntryType(), COMPLEX);
+  EXPECT_EQ(CRS_Matrix<Double>(1, 1, 1).GetStructureType(), SPARSE);
+  EXPECT_EQ(CRS_Matrix<Double>(1, 1, 1).GetNumSubMatrices(), 1u);
+  EXPECT_EQ(CRS_Matrix<Double>(0, 0, 0).GetMaxRowSize(), 0u);
 }
 
 TEST(SparseMatrix, MaxDiagonalMagnitude) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "DataInOut/ParamHandling/ParamNode.hh"
+#include "Domain/Domain/Domain.hh"
 #include "MatVec/Matrix.hh"
 #include "MatVec/SCRS_Matrix.hh"
 #include "VELAX/Graph/GraphManager.hh"
@@ -258,6 +259,30 @@ TEST(BaseGraph, SloanKeepsDiagonalsAndRowsWithout) {
   EXPECT_EQ(PairsOf(h).size(), 9u);
   for (UInt i = 0; i < 5; ++i)
     EXPECT_EQ(PairsOf(h).count({i, i}), i == q[4] - 1 ? 1u : 0u) << i;
+}
+
+TEST(BaseGraph, RunInformationBelowTheLastSequenceStep) {
+  auto root = std::make_shared<ParamNode>(ParamNode::INSERT);
+  root->SetName("vrtInfo");
+  {
+    Domain d(root);
+    BaseGraph g(2, 2, 1), h(3, 3, 1);
+    EXPECT_TRUE(root->Has("sequenceStep/VELAX/graph/timer")); // the missing step is inserted
+    EXPECT_EQ(g.GetInfoNode(), h.GetInfoNode());
+    root->Get("sequenceStep", ParamNode::APPEND);
+    BaseGraph later(1, 1, 1);
+    EXPECT_EQ(later.GetInfoNode(), root->GetList("sequenceStep")[1]->Get("VELAX/graph"));
+    // Without grids the growth rule of the row-size estimate takes d = 3.
+    SBMBlockDefinition block = Block(4, 4);
+    GraphManager m;
+    m.SetupInit(1, false, 0, false, 0, 0, false);
+    m.RegisterBlock(0, &block);
+    Couple(m, {1, 2, 3, 4});
+    EXPECT_EQ(m.GetEstimatedRowSize(), 4u * 27 / 8);
+  }
+  BaseGraph detached(1, 1, 1);
+  EXPECT_EQ(detached.GetInfoNode()->GetName(), "graph");
+  EXPECT_FALSE(detached.GetInfoNode()->GetParent());
 }
 
 struct SloanCase {

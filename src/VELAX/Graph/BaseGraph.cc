@@ -48,11 +48,6 @@ BaseGraph::BaseGraph(UInt numRows, UInt numCols, UInt estimatedRowSize) {
   timer_->Start();
 }
 
-BaseGraph::~BaseGraph() {
-  delete[] colInd_;
-  delete[] rowPtr_;
-}
-
 void BaseGraph::AddCouplings(const std::vector<UInt>& rows, const std::vector<UInt>& cols) {
   if (setsConverted_)
     RaiseError("BaseGraph::AddCouplings: the graph no longer takes couplings");

@@ -30,7 +30,13 @@ class BaseGraph {
 public:
   //! A graph of 0 rows or columns is refused.
   BaseGraph(UInt numRows, UInt numCols, UInt estimatedRowSize);
-  virtual ~BaseGraph();
+  //! Inline, like the read interface: the matrices, which see the graph
+  //! through this header only, then find its type information in their own
+  //! objects.
+  virtual ~BaseGraph() {
+    delete[] colInd_;
+    delete[] rowPtr_;
+  }
   BaseGraph(const BaseGraph&) = delete;
   BaseGraph& operator=(const BaseGraph&) = delete;
 

@@ -1,0 +1,228 @@
+// mtx_bench A.mtx [b.mtx] [--storage crs|scrs] [--reorder none|Metis|Sloan] [--reps N]
+//
+// Loads a MatrixMarket coordinate matrix into a CRS_Matrix or SCRS_Matrix
+// (pattern through a BaseGraph, values through AddToMatrixEntry, duplicates
+// summed), multiplies it with b (read with Vector::Import) or with a vector
+// of ones, and prints one `key: value` line per figure:
+//   rows, nnz (GetNnz: both triangles for SCRS), storage, ms_per_spmv, GBps
+//   (bytes of the arrays read and written per product), norm2_Ab, band (the
+//   larger of lower and upper band after the reordering), profile (sum over
+//   rows of the distance from the first entry to the diagonal, plus rows).
+// Reordering renumbers rows and columns (and b) alike, so norm2_Ab does not
+// change with it.
+
+#include <omp.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <iomanip>
+#include <iostream>
+#include <memory>
+
+#include "MatVec/CRS_Matrix.hh"
+#include "MatVec/SCRS_Matrix.hh"
+#include "MatVec/SparseCounts.hh"
+#include "MatrixMarketFile.hh"
+#include "VELAX/Graph/BaseGraph.hh"
+
+using namespace Tessaron;
+
+namespace {
+
+struct Options {
+  std::string matrix;
+  std::string rhs;
+  std::string storage; // empty: by the file's symmetry
+  ReorderingType reorder = NO_REORDERING;
+  int reps = 20;
+};
+
+[[noreturn]] void Usage(const std::string& why) {
+  std::cerr << "mtx_bench: " << why << "\n"
+            << "usage: mtx_bench A.mtx [b.mtx] [--storage crs|scrs] [--reorder none|Metis|Sloan] [--reps N]\n";
+  std::exit(2);
+}
+
+Options Parse(int argc, char** argv) {
+  Options o;
+  for (int k = 1; k < argc; ++k) {
+    const std::string arg = argv[k];
+    auto value = [&]() -> std::string {
+      if (k + 1 >= argc)
+        Usage(arg + " needs a value");
+      return argv[++k];
+    };
+    if (arg == "--storage") {
+      o.storage = value();
+      if (o.storage != "crs" && o.storage != "scrs")
+        Usage("unknown storage '" + o.storage + "'");
+    } else if (arg == "--reorder") {
+      const std::string r = value();
+      if (r == "none")
+        o.reorder = NO_REORDERING;
+      else if (r == "Metis")
+        o.reorder = METIS;
+      else if (r == "Sloan")
+        o.reorder = SLOAN;
+      else
+        Usage("unknown reordering '" + r + "'");
+    } else if (arg == "--reps") {
+      const std::string r = value();
+      char* end = nullptr;
+      const long n = std::strtol(r.c_str(), &end, 10);
+      if (*end != '\0' || n < 1 || n > 1000000)
+        Usage("--reps takes a count from 1 to 1000000");
+      o.reps = int(n);
+    } else if (!arg.empty() && arg[0] == '-') {
+      Usage("unknown option '" + arg + "'");
+    } else if (o.matrix.empty()) {
+      o.matrix = arg;
+    } else if (o.rhs.empty()) {
+      o.rhs = arg;
+    } else {
+      Usage("too many files");
+    }
+  }
+  if (o.matrix.empty())
+    Usage("no matrix file");
+  return o;
+}
+
+//! The pattern of the file (both triangles of a symmetric one, with every
+//! diagonal), finalised with the reordering; perm receives the numbering.
+std::unique_ptr<BaseGraph> BuildGraph(const MatrixMarketEntries& m, ReorderingType type, Permutation& perm) {
+  const std::uint64_t perRow = m.row.size() / m.rows;
+  auto graph = std::make_unique<BaseGraph>(m.rows, m.cols, UInt(std::min<std::uint64_t>(2 * perRow + 2, 1024)));
+  std::vector<UInt> r(1), c(1);
+  for (std::size_t k = 0; k < m.row.size(); ++k) {
+    r[0] = m.row[k];
+    c[0] = m.col[k];
+    graph->AddCouplings(r, c);
+    if (m.symmetric)
+      graph->AddCouplings(c, r);
+  }
+  if (m.symmetric)
+    for (UInt i = 0; i < m.rows; ++i) {
+      r[0] = i;
+      graph->AddCouplings(r, r);
+    }
+  if (type != NO_REORDERING && m.rows != m.cols)
+    RaiseError("a " << m.rows << " x " << m.cols << " matrix cannot be reordered");
+  if (m.rows == m.cols) {
+    graph->FinaliseAssembly(type, false, &perm, nullptr);
+  } else {
+    Permutation cols(m.cols);
+    perm.Resize(m.rows);
+    for (UInt i = 0; i < m.rows; ++i)
+      perm[i] = i + 1;
+    for (UInt j = 0; j < m.cols; ++j)
+      cols[j] = j + 1;
+    graph->FinaliseAssembly(NO_REORDERING, true, &perm, &cols);
+  }
+  return graph;
+}
+
+template <class T>
+T EntryValue(const MatrixMarketEntries& m, std::size_t k) {
+  if constexpr (IsComplexV<T>)
+    return T(m.real[k], m.imag[k]);
+  else
+    return m.real[k];
+}
+
+template <class T, class M>
+void Fill(M& matrix, const MatrixMarketEntries& m, const Permutation& perm, bool scrs) {
+  const bool square = m.rows == m.cols;
+  for (std::size_t k = 0; k < m.row.size(); ++k) {
+    const UInt i = perm[m.row[k]] - 1;
+    const UInt j = square ? perm[m.col[k]] - 1 : m.col[k];
+    const T v = EntryValue<T>(m, k);
+    if (scrs) {
+      matrix.AddToMatrixEntry(std::min(i, j), std::max(i, j), v);
+    } else {
+      matrix.AddToMatrixEntry(i, j, v);
+      if (m.symmetric && i != j)
+        matrix.AddToMatrixEntry(j, i, v);
+    }
+  }
+}
+
+std::uint64_t Profile(const BaseGraph& g) {
+  std::uint64_t sum = g.GetNumRows();
+  for (UInt i = 0; i < g.GetNumRows(); ++i) {
+    const UInt lo = g.GetRowPointer()[i];
+    if (lo < g.GetRowPointer()[i + 1] && g.GetColPointer()[lo] < i)
+      sum += i - g.GetColPointer()[lo];
+  }
+  return sum;
+}
+
+template <class T>
+int Run(const Options& o, const MatrixMarketEntries& m) {
+  const bool scrs = o.storage == "scrs" || (o.storage.empty() && m.symmetric);
+  if (scrs && !m.symmetric)
+    RaiseError(o.matrix << ": scrs storage needs a symmetric file");
+  Permutation perm;
+  std::unique_ptr<BaseGraph> graph = BuildGraph(m, o.reorder, perm);
+  std::unique_ptr<SparseVELAXMatrix<T>> a;
+  if (scrs) {
+    auto s = std::make_unique<SCRS_Matrix<T>>(m.rows, m.cols, graph->GetNnz());
+    s->SetSparsityPattern(*graph);
+    Fill<T>(*s, m, perm, true);
+    a = std::move(s);
+  } else {
+    auto c = std::make_unique<CRS_Matrix<T>>(m.rows, m.cols, graph->GetNnz());
+    c->SetSparsityPattern(*graph);
+    Fill<T>(*c, m, perm, false);
+    a = std::move(c);
+  }
+  Vector<T> x(m.cols, T(1.0));
+  if (!o.rhs.empty()) {
+    const std::string suffix = ".mtx";
+    if (o.rhs.size() <= suffix.size() || o.rhs.compare(o.rhs.size() - suffix.size(), suffix.size(), suffix) != 0)
+      RaiseError(o.rhs << ": the vector file name must end in .mtx");
+    Vector<T> b(m.cols);
+    b.Import(o.rhs.substr(0, o.rhs.size() - suffix.size()), true);
+    for (UInt j = 0; j < m.cols; ++j)
+      x[m.rows == m.cols ? perm[j] - 1 : j] = b[j];
+  }
+  Vector<T> y(m.rows);
+  a->Mult(x, y);
+  const auto start = std::chrono::steady_clock::now();
+  for (int r = 0; r < o.reps; ++r)
+    a->Mult(x, y);
+  const double ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / o.reps;
+  const double stored = scrs ? static_cast<SCRS_Matrix<T>&>(*a).GetNumStoredEntries() : a->GetNnz();
+  const double bytes = stored * (sizeof(T) + sizeof(UInt)) + (m.rows + 1.0) * sizeof(UInt) +
+                       double(m.cols) * sizeof(T) + (scrs ? 2.0 : 1.0) * m.rows * sizeof(T);
+  std::cout << std::setprecision(17);
+  std::cout << "rows: " << m.rows << "\n";
+  std::cout << "nnz: " << a->GetNnz() << "\n";
+  std::cout << "storage: " << (scrs ? "scrs" : "crs") << "\n";
+  std::cout << "threads: " << omp_get_max_threads() << "\n";
+  std::cout << "ms_per_spmv: " << ms << "\n";
+  std::cout << "GBps: " << bytes / (ms * 1e6) << "\n";
+  std::cout << "norm2_Ab: " << y.NormL2() << "\n";
+  if (m.rows == m.cols) {
+    UInt lower = 0, upper = 0, mean = 0;
+    graph->GetBandWith(lower, upper, mean);
+    std::cout << "band: " << std::max(lower, upper) << "\n";
+    std::cout << "profile: " << Profile(*graph) << "\n";
+  }
+  return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  const Options o = Parse(argc, argv);
+  try {
+    const MatrixMarketEntries m = ReadMatrixMarket(o.matrix);
+    return m.isComplex ? Run<Complex>(o, m) : Run<Double>(o, m);
+  } catch (const Exception& e) {
+    std::cerr << "mtx_bench: error: " << e.GetMsg() << std::endl;
+    return 1;
+  }
+}
