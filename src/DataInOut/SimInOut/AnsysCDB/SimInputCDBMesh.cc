@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <iostream>
 
+#include "DataInOut/SimInOut/AnsysCDB/CdbShapes.hh"
 #include "DataInOut/SimInOut/AnsysCDB/SimInputCDB.hh"
 #include "Domain/ElemMapping/Elem.hh"
 #include "Domain/Mesh/Grid.hh"
@@ -46,11 +47,6 @@ const FaceTable* FacesOf(FEType type) {
   };
   auto it = tables.find(type);
   return it == tables.end() ? nullptr : &it->second;
-}
-
-UInt ShapeNodes(FEType type) {
-  auto it = Elem::shapes.find(type);
-  return it == Elem::shapes.end() ? 0 : it->second.numNodes;
 }
 
 //! The file node numbers of face i of an element, in face-table order, and

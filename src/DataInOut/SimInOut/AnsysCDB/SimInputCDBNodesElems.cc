@@ -3,6 +3,7 @@
 #include <set>
 
 #include "DataInOut/SimInOut/AnsysCDB/CdbFields.hh"
+#include "DataInOut/SimInOut/AnsysCDB/CdbShapes.hh"
 #include "DataInOut/SimInOut/AnsysCDB/SimInputCDB.hh"
 #include "Domain/ElemMapping/Elem.hh"
 #include "General/Exception.hh"
@@ -10,16 +11,6 @@
 namespace Tessaron {
 
 namespace {
-
-UInt ShapeDim(FEType type) {
-  auto it = Elem::shapes.find(type);
-  return it == Elem::shapes.end() ? 0 : it->second.dim;
-}
-
-UInt ShapeNodes(FEType type) {
-  auto it = Elem::shapes.find(type);
-  return it == Elem::shapes.end() ? 0 : it->second.numNodes;
-}
 
 bool StartsWith(const std::string& line, const char* prefix) {
   return line.compare(0, std::char_traits<char>::length(prefix), prefix) == 0;
