@@ -21,36 +21,26 @@ std::string_view TrimSpace(std::string_view s) {
 
 std::string Shown(std::string_view s) { return "'" + std::string(s.substr(0, 40)) + "'"; }
 
-} // namespace
-
-bool ParseCdbUInt(std::string_view text, UInt& value) {
-  text = TrimSpace(text);
-  if (!text.empty() && text.front() == '+')
-    text.remove_prefix(1);
-  if (text.empty())
-    return false;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, 10);
-  return ec == std::errc() && end == text.data() + text.size();
-}
-
-bool ParseCdbInt(std::string_view text, std::int32_t& value) {
-  text = TrimSpace(text);
-  if (!text.empty() && text.front() == '+')
-    text.remove_prefix(1);
-  if (text.empty())
-    return false;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, 10);
-  return ec == std::errc() && end == text.data() + text.size();
-}
-
-bool ParseCdbDouble(std::string_view text, double& value) {
+//! A decimal integer of type T making up the whole (trimmed) text.
+template <class T>
+bool ParseWhole(std::string_view text, T& value) {
   text = TrimSpace(text);
   if (!text.empty() && text.front() == '+')
     text.remove_prefix(1);
   if (text.empty())
     return false;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  return ec == std::errc() && end == text.data() + text.size() && std::isfinite(value);
+  return ec == std::errc() && end == text.data() + text.size();
+}
+
+} // namespace
+
+bool ParseCdbUInt(std::string_view text, UInt& value) { return ParseWhole(text, value); }
+
+bool ParseCdbInt(std::string_view text, std::int32_t& value) { return ParseWhole(text, value); }
+
+bool ParseCdbDouble(std::string_view text, double& value) {
+  return ParseWhole(text, value) && std::isfinite(value);
 }
 
 UInt CdbFields::Split(const std::string& line, UInt lineNum, std::string_view extraSeps, bool trim) {

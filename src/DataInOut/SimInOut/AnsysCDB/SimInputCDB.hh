@@ -136,7 +136,7 @@ private:
                        std::map<std::string, StdVector<UInt>>& surfGroupElems,
                        std::vector<const FaceRecord*>& newElems) const;
   StdVector<UInt> GridNodes(const std::vector<UInt>& fileNodes, UInt line) const;
-  UInt GridNode(UInt fileNode, UInt line) const;
+  [[nodiscard]] UInt GridNode(UInt fileNode, UInt line) const;
 
   static constexpr UInt MAX_ELEM_NODES = 40;
 
@@ -160,6 +160,8 @@ private:
   std::vector<double> nodeCoords_;
   //! Node number of the file -> grid node number (reading order from 1).
   std::map<UInt, UInt> nodeNumMap_;
+  //! The same by index (0: no node), when the numbers are compact.
+  std::vector<UInt> denseNodes_;
   UInt nextNode_ = 1;
   UInt maxNodeNum_ = 0;
   UInt nodesOfBlock_ = 0;

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "DataInOut/SimInOut/AnsysCDB/CdbFields.hh"
+#include "DataInOut/SimInOut/AnsysCDB/CdbShapes.hh"
 #include "DataInOut/SimInOut/AnsysCDB/SimInputCDB.hh"
 #include "Domain/ElemMapping/Elem.hh"
 #include "General/Exception.hh"
@@ -43,8 +44,7 @@ struct Range {
 } // namespace
 
 bool SimInputCDB::IsVolumeType(FEType type) const {
-  auto it = Elem::shapes.find(type);
-  return it != Elem::shapes.end() && type != ET_UNDEF && it->second.dim == dim;
+  return type != ET_UNDEF && Elem::shapes.count(type) && ShapeDim(type) == dim;
 }
 
 bool SimInputCDB::IsVolumeElem(UInt elem) const {
@@ -334,7 +334,7 @@ void SimInputCDB::ReadSfeCommands() {
   UInt h = static_cast<UInt>(elems_.size());
   while (h > 0) {
     auto it = elems_.find(h);
-    const UInt d = it == elems_.end() ? 0 : Elem::shapes[it->second.type].dim;
+    const UInt d = it == elems_.end() ? 0 : ShapeDim(it->second.type);
     if (d >= dim)
       break;
     --h;

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <iostream>
 
+#include "DataInOut/SimInOut/AnsysCDB/CdbShapes.hh"
 #include "DataInOut/SimInOut/AnsysCDB/SimInputCDB.hh"
 #include "Domain/ElemMapping/Elem.hh"
 #include "Domain/Mesh/Grid.hh"
@@ -48,11 +49,6 @@ const FaceTable* FacesOf(FEType type) {
   return it == tables.end() ? nullptr : &it->second;
 }
 
-UInt ShapeNodes(FEType type) {
-  auto it = Elem::shapes.find(type);
-  return it == Elem::shapes.end() ? 0 : it->second.numNodes;
-}
-
 //! The file node numbers of face i of an element, in face-table order, and
 //! sorted; returns the face type.
 FEType FaceNodes(const std::vector<UInt>& elemNodes, FEType elemType, UInt face, UInt* nodes,
@@ -84,10 +80,13 @@ bool SortedSubset(const UInt* sorted, UInt n, const StdVector<UInt>& group) {
 } // namespace
 
 UInt SimInputCDB::GridNode(UInt fileNode, UInt line) const {
-  auto it = nodeNumMap_.find(fileNode);
-  if (it == nodeNumMap_.end())
-    file_.Fail(line, "node " + std::to_string(fileNode) + " has no node record");
-  return it->second;
+  if (!denseNodes_.empty()) {
+    if (fileNode < denseNodes_.size() && denseNodes_[fileNode] != 0)
+      return denseNodes_[fileNode];
+  } else if (auto it = nodeNumMap_.find(fileNode); it != nodeNumMap_.end()) {
+    return it->second;
+  }
+  file_.Fail(line, "node " + std::to_string(fileNode) + " has no node record");
 }
 
 StdVector<UInt> SimInputCDB::GridNodes(const std::vector<UInt>& fileNodes, UInt line) const {
@@ -176,9 +175,26 @@ void SimInputCDB::ReadMesh(Grid* grid) {
     grid->SetNodeCoordinate(i + 1, coord);
   }
 
+  // Node numbers of the file to grid nodes, by index when they are compact.
+  denseNodes_.clear();
+  if (maxNodeNum_ <= 4ull * nodeNumMap_.size() + 1024) {
+    denseNodes_.assign(std::size_t(maxNodeNum_) + 1, 0);
+    for (const auto& [fileNode, gridNode] : nodeNumMap_)
+      denseNodes_[fileNode] = gridNode;
+  }
+
+  // The grid's elements: those of regionElemSet_, with their records, in
+  // ascending number (both containers are ordered, so one walk finds them).
+  std::vector<std::pair<UInt, const ElemRecord*>> gridElems;
+  gridElems.reserve(regionElemSet_.size());
+  auto record = elems_.begin();
   bool hasVolume = false, hasOther = false;
-  for (UInt number : regionElemSet_)
-    (IsVolumeElem(number) ? hasVolume : hasOther) = true;
+  for (UInt number : regionElemSet_) {
+    while (record->first < number)
+      ++record;
+    gridElems.emplace_back(number, &record->second);
+    (IsVolumeType(record->second.type) ? hasVolume : hasOther) = true;
+  }
   StdVector<std::string> names;
   for (const Group& region : regions_)
     names.Push_back(region.name);
@@ -191,27 +207,30 @@ void SimInputCDB::ReadMesh(Grid* grid) {
   StdVector<RegionIdType> ids;
   grid->RegisterRegions(names, ids);
 
-  grid->AddElems(static_cast<UInt>(regionElemSet_.size()));
-  std::map<UInt, UInt> gridElem;
-  UInt k = 0;
-  for (UInt number : regionElemSet_) {
-    const ElemRecord& elem = elems_.at(number);
-    RegionIdType region = Grid::NO_REGION;
-    auto r = elemRegion_.find(number);
-    if (r != elemRegion_.end())
-      region = ids[r->second];
-    else if (IsVolumeType(elem.type) && volElemsIndex != UINT32_MAX)
-      region = ids[volElemsIndex];
-    else if (!IsVolumeType(elem.type) && surfElemsIndex != UINT32_MAX)
-      region = ids[surfElemsIndex];
-    gridElem[number] = ++k;
-    grid->SetElemData(k, elem.type, region, GridNodes(elem.nodes, elem.line));
+  grid->AddElems(static_cast<UInt>(gridElems.size()));
+  auto region = elemRegion_.begin();
+  const UInt k = static_cast<UInt>(gridElems.size());
+  for (UInt e = 0; e < k; ++e) {
+    const auto [number, elem] = gridElems[e];
+    while (region != elemRegion_.end() && region->first < number)
+      ++region;
+    RegionIdType id = Grid::NO_REGION;
+    if (region != elemRegion_.end() && region->first == number)
+      id = ids[region->second];
+    else if (IsVolumeType(elem->type) && volElemsIndex != UINT32_MAX)
+      id = ids[volElemsIndex];
+    else if (!IsVolumeType(elem->type) && surfElemsIndex != UINT32_MAX)
+      id = ids[surfElemsIndex];
+    grid->SetElemData(e + 1, elem->type, id, GridNodes(elem->nodes, elem->line));
   }
 
   for (const Group& group : elemGroups_) {
     StdVector<UInt> numbers;
-    for (UInt i = 0; i < group.entries.GetSize(); ++i)
-      numbers.Push_back(gridElem.at(group.entries[i]));
+    for (UInt i = 0; i < group.entries.GetSize(); ++i) {
+      const auto at = std::lower_bound(gridElems.begin(), gridElems.end(), group.entries[i],
+                                       [](const auto& g, UInt n) { return g.first < n; });
+      numbers.Push_back(static_cast<UInt>(at - gridElems.begin()) + 1);
+    }
     grid->AddNamedElems(group.name, numbers);
   }
 

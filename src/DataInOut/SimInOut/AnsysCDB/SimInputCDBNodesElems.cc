@@ -1,8 +1,8 @@
 #include <algorithm>
 #include <iostream>
-#include <set>
 
 #include "DataInOut/SimInOut/AnsysCDB/CdbFields.hh"
+#include "DataInOut/SimInOut/AnsysCDB/CdbShapes.hh"
 #include "DataInOut/SimInOut/AnsysCDB/SimInputCDB.hh"
 #include "Domain/ElemMapping/Elem.hh"
 #include "General/Exception.hh"
@@ -10,16 +10,6 @@
 namespace Tessaron {
 
 namespace {
-
-UInt ShapeDim(FEType type) {
-  auto it = Elem::shapes.find(type);
-  return it == Elem::shapes.end() ? 0 : it->second.dim;
-}
-
-UInt ShapeNodes(FEType type) {
-  auto it = Elem::shapes.find(type);
-  return it == Elem::shapes.end() ? 0 : it->second.numNodes;
-}
 
 bool StartsWith(const std::string& line, const char* prefix) {
   return line.compare(0, std::char_traits<char>::length(prefix), prefix) == 0;
@@ -163,10 +153,13 @@ bool SimInputCDB::StoreElem(UInt number, UInt typeNum, UInt* nodes, UInt numGive
     skippedElems_.insert(number);
     return false;
   }
-  std::set<UInt> distinct(nodes, nodes + numGiven);
-  distinct.erase(0u);
-  maxNodesPerElem_ = std::max(maxNodesPerElem_, static_cast<UInt>(distinct.size()));
-  FEType reduced = ReduceElemType(type, static_cast<UInt>(distinct.size()));
+  UInt sorted[MAX_ELEM_NODES];
+  std::copy(nodes, nodes + numGiven, sorted);
+  std::sort(sorted, sorted + numGiven);
+  const UInt distinct = static_cast<UInt>(std::unique(sorted, sorted + numGiven) - sorted) -
+                        (numGiven > 0 && sorted[0] == 0 ? 1 : 0);
+  maxNodesPerElem_ = std::max(maxNodesPerElem_, distinct);
+  FEType reduced = ReduceElemType(type, distinct);
   if (degenerate_)
     reduced = ExpandToDegenerate(type, reduced, nodes);
   else

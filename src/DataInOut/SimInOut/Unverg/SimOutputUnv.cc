@@ -27,9 +27,20 @@ constexpr const char* BUILD_REVISION = "0";
 class Fields {
 public:
   Fields& I(long long value, int width = 10) {
-    char buf[32];
-    const int n = std::snprintf(buf, sizeof buf, "%*lld", width, value);
-    text_.append(buf, static_cast<std::size_t>(n));
+    // Digits by hand: printf with a run-time width is slow for millions of fields.
+    char buf[24];
+    int n = 0;
+    unsigned long long v = value < 0 ? 0ull - static_cast<unsigned long long>(value) : value;
+    do {
+      buf[n++] = static_cast<char>('0' + v % 10);
+      v /= 10;
+    } while (v > 0);
+    if (value < 0)
+      buf[n++] = '-';
+    if (n < width)
+      text_.append(static_cast<std::size_t>(width - n), ' ');
+    while (n > 0)
+      text_ += buf[--n];
     return *this;
   }
   Fields& Text(const std::string& s) {
@@ -50,7 +61,7 @@ struct ElemLayout {
   bool beam = false;
 };
 
-ElemLayout LayoutOf(FEType type) {
+ElemLayout MakeLayout(FEType type) {
   switch (type) {
   case ET_LINE2: return {21, {{0, 1}}, true};
   case ET_LINE3: return {24, {{0, 1, 2}}, true};
@@ -74,6 +85,17 @@ ElemLayout LayoutOf(FEType type) {
   case ET_WEDGE18: return {113, {{0, 6, 1, 7, 2, 8, 12, 13}, {14, 3, 9, 4, 10, 5, 11}}};
   default: return {0, {}};
   }
+}
+
+const ElemLayout& LayoutOf(FEType type) {
+  static const std::vector<ElemLayout> layouts = [] {
+    std::vector<ElemLayout> all;
+    for (int t = 0; t <= ET_POLYHEDRON; ++t)
+      all.push_back(MakeLayout(static_cast<FEType>(t)));
+    return all;
+  }();
+  static const ElemLayout none{0, {}};
+  return type >= 0 && type <= ET_POLYHEDRON ? layouts[type] : none;
 }
 
 } // namespace
@@ -238,7 +260,7 @@ void SimOutputUnv::WriteElements2412() {
     ptGrid->GetElems(elems, region);
     for (UInt e = 0; e < elems.GetSize(); ++e) {
       const Elem& elem = *elems[e];
-      const ElemLayout layout = LayoutOf(elem.type);
+      const ElemLayout& layout = LayoutOf(elem.type);
       UInt written = elem.connect.GetSize();
       if (!layout.lines.empty()) {
         written = 0;

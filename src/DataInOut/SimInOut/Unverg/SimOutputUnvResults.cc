@@ -47,44 +47,52 @@ std::string Sci(double value, bool width) {
 } // namespace
 
 void SimOutputUnv::GetUnvResultLabels(int resultType, std::string& zuvaLabel, std::string& label) {
-  zuvaLabel.clear();
-  label = "UNK";
-  const auto set = [&](const char* standard, const char* zuva) {
-    label = standard;
-    zuvaLabel = zuva;
+  struct Labels {
+    int type;
+    const char* standard;
+    const char* zuva;
   };
+  static const Labels table[] = {
+      {2, "U", "displacement"},                       // mechDisplacement
+      {3, "A", "acceleration"},                       // mechAcceleration
+      {4, "V", "velocity"},                           // mechVelocity
+      {5, "MECHRHS", "mechRhsLoad"},                  // mechRhsLoad
+      {6, "STRESS", "stress"},                        // mechStress
+      {44, "F", ""},                                  // mechForce
+      {55, "VOLT", "electric potential"},             // elecPotential
+      {57, "EFIELD", "electric field"},               // elecFieldIntensity
+      {62, "ECHARGE", "electric charge"},             // elecCharge
+      {65, "ERHS", "elecRhsLoad"},                    // elecRhsLoad
+      {92, "USMOOTH", "displacement"},                // smoothDisplacement
+      {101, "APOT", "fluid potential"},               // acouPotential
+      {102, "APRES", "fluid potential"},              // acouPressure
+      {115, "APOTD1", "fluid potential, 1st deriv."}, // acouPotentialD1
+      {116, "APOTD2", "fluid potential, 2nd deriv."}, // acouPotentialD2
+      {117, "ALHRHS", "fluid potential"},             // acouRhsLoad
+      {220, "MAGPOT", "mag. vector potential"},       // magPotential
+      {226, "MAGRHS", "magRhsLoad"},                  // magRhsLoad
+      {229, "MAGFLUX", "mag. flux density"},          // magFluxDensity
+      {234, "MAGEDDY", "eddy current"},               // magEddyCurrentDensity
+      {289, "TEMP", "temperature"},                   // heatTemperature
+      {291, "TEMPRHS", "temperatureRhsLoad"},         // heatRhsLoad
+      {300, "MEANVEL", "mean_veclocity"},             // meanFluidMechVelocity
+      {301, "VEL", "velocity"},                       // fluidMechVelocity
+      {307, "PRES", "pressure"},                      // fluidMechPressure
+  };
+  zuvaLabel = std::string();
+  label = std::string("UNK");
   switch (resultType) {
-  case 2: set("U", "displacement"); break;                        // mechDisplacement
-  case 3: set("A", "acceleration"); break;                        // mechAcceleration
-  case 4: set("V", "velocity"); break;                            // mechVelocity
-  case 5: set("MECHRHS", "mechRhsLoad"); break;                   // mechRhsLoad
-  case 6: set("STRESS", "stress"); break;                         // mechStress
-  case 44: set("F", ""); break;                                   // mechForce
-  case 55: set("VOLT", "electric potential"); break;              // elecPotential
-  case 57: set("EFIELD", "electric field"); break;                // elecFieldIntensity
-  case 62: set("ECHARGE", "electric charge"); break;              // elecCharge
-  case 65: set("ERHS", "elecRhsLoad"); break;                     // elecRhsLoad
-  case 92: set("USMOOTH", "displacement"); break;                 // smoothDisplacement
-  case 101: set("APOT", "fluid potential"); break;                // acouPotential
-  case 102: set("APRES", "fluid potential"); break;               // acouPressure
-  case 115: set("APOTD1", "fluid potential, 1st deriv."); break;  // acouPotentialD1
-  case 116: set("APOTD2", "fluid potential, 2nd deriv."); break;  // acouPotentialD2
-  case 117: set("ALHRHS", "fluid potential"); break;              // acouRhsLoad
-  case 220: set("MAGPOT", "mag. vector potential"); break;        // magPotential
-  case 226: set("MAGRHS", "magRhsLoad"); break;                   // magRhsLoad
-  case 229: set("MAGFLUX", "mag. flux density"); break;           // magFluxDensity
-  case 234: set("MAGEDDY", "eddy current"); break;                // magEddyCurrentDensity
-  case 289: set("TEMP", "temperature"); break;                    // heatTemperature
-  case 291: set("TEMPRHS", "temperatureRhsLoad"); break;          // heatRhsLoad
-  case 300: set("MEANVEL", "mean_veclocity"); break;              // meanFluidMechVelocity
-  case 301: set("VEL", "velocity"); break;                        // fluidMechVelocity
-  case 307: set("PRES", "pressure"); break;                       // fluidMechPressure
   // mechStrain, elecForceVWP, elecFluxDensity, elecEnergy, acouForce,
   // magForceLorentzDensity, magForceVWP, magEnergy
   case 14: case 60: case 64: case 66: case 110: case 238: case 256: case 266:
     RaiseError("Not implemented");
   default: break;
   }
+  for (const Labels& l : table)
+    if (l.type == resultType) {
+      label = std::string(l.standard);
+      zuvaLabel = std::string(l.zuva);
+    }
 }
 
 template <class T>
@@ -207,13 +215,13 @@ void SimOutputUnv::WriteDataset(const DatasetHeader& header, const double* value
   if (zuvaFlavor_ && complex) {
     const char* word = part == "RE" ? " cw realpart" : part == "IM" ? " cw imagpart"
                      : part == "AM" ? " cw amplitude" : " cw phase";
-    Line((" " + header.label + word + " frequency   " + Sci(header.stepValue, false)).c_str());
+    Line((std::string(" ") + header.label + word + " frequency   " + Sci(header.stepValue, false)).c_str());
   } else if (zuvaFlavor_) {
     char step[16];
     std::snprintf(step, sizeof step, "%6d", header.stepNumber);
-    Line((" " + header.label + " step" + step + " time   " + Sci(header.stepValue, false)).c_str());
+    Line((std::string(" ") + header.label + " step" + step + " time   " + Sci(header.stepValue, false)).c_str());
   } else {
-    Line((" " + header.label + (complex ? "_" + part : std::string())).c_str());
+    Line((std::string(" ") + header.label + (complex ? "_" + part : std::string())).c_str());
   }
   for (int i = 0; i < 4; ++i)
     Line(zuvaFlavor_ || complex ? "" : "NONE");
@@ -221,7 +229,7 @@ void SimOutputUnv::WriteDataset(const DatasetHeader& header, const double* value
         I10(c.perEntity)).c_str());
   const int loadCase = !complex ? 1 : part == "RE" ? -2 : part == "IM" ? -12 : part == "AM" ? -1 : -11;
   Line((I10(2) + I10(1) + I10(loadCase) + I10(header.stepNumber)).c_str());
-  Line((" " + Sci(header.stepValue, false)).c_str());
+  Line((std::string(" ") + Sci(header.stepValue, false)).c_str());
   std::string line;
   for (UInt i = 0; i < entities.GetSize(); ++i) {
     const UInt k = entities[i];

@@ -185,3 +185,13 @@ def typemat(mesh):
 
 
 FORMS = {"blocked": blocked, "commands": commands, "typemat": typemat}
+
+
+if __name__ == "__main__":
+    # Writes the small hexahedron mesh in every form into the folder given.
+    import os
+    import sys
+    mesh = box_mesh("hex")
+    for form, write in FORMS.items():
+        with open(os.path.join(sys.argv[1], "hex_%s.cdb" % form), "w") as f:
+            f.write("\n".join(write(mesh)[0]) + "\n")

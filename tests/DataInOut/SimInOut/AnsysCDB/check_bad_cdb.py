@@ -3,9 +3,11 @@
 with exit status 255 and an error naming the file and the line at fault, with
 the reason. (VRT_BUILD names the build tree.)"""
 import os
-import subprocess
 import sys
 import tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from convert_tool import run_convert  # noqa: E402
 
 
 def nblock(count, first=1, terminator=True):
@@ -117,17 +119,12 @@ def line_of(lines, text):
 
 
 def main(work):
-    tool = os.path.join(os.environ["VRT_BUILD"], "bin", "vrttool")
-    home = os.path.join(work, "home")
-    os.makedirs(home)
-    env = dict(os.environ, HOME=home, XDG_DATA_HOME=home + "/data", XDG_CONFIG_HOME=home + "/config")
     failures = 0
     for name, (lines, at, reason) in sorted(CASES.items()):
         path = name + (".inp" if name.startswith("e") else ".cdb")
         with open(os.path.join(work, path), "w") as f:
             f.write("\n".join(lines) + "\n")
-        r = subprocess.run([tool, "-m", "convert", path, name + ".msh"], cwd=work, env=env,
-                           capture_output=True, text=True, timeout=120)
+        r = run_convert(work, path, name + ".msh")
         prefix = "CDB file '%s', line %d: " % (path, line_of(lines, at))
         want = prefix + "... " + reason
         named = [l for l in r.stderr.splitlines() if l.startswith(prefix) and reason in l]
@@ -140,6 +137,14 @@ def main(work):
     return 1 if failures else 0
 
 
+def write_corpus(folder):
+    for name, (lines, _, _) in CASES.items():
+        with open(os.path.join(folder, name + ".cdb"), "w") as f:
+            f.write("\n".join(lines) + "\n")
+
+
 if __name__ == "__main__":
+    if len(sys.argv) == 3 and sys.argv[1] == "--write":
+        sys.exit(write_corpus(sys.argv[2]))
     with tempfile.TemporaryDirectory() as work:
         sys.exit(main(work))

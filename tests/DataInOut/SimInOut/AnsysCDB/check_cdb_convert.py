@@ -10,7 +10,6 @@ and the box's volume.
 """
 import os
 import shutil
-import subprocess
 import sys
 import tempfile
 
@@ -18,7 +17,9 @@ import meshio
 import numpy as np
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 import cdb_meshes as cm  # noqa: E402
+from convert_tool import run_convert  # noqa: E402
 
 HEX_FACES = [(0, 3, 2, 1), (4, 5, 6, 7), (0, 1, 5, 4), (1, 2, 6, 5), (2, 3, 7, 6), (3, 0, 4, 7)]
 TET_FACES = [(0, 2, 1), (0, 3, 2), (0, 1, 3), (1, 2, 3)]
@@ -36,12 +37,6 @@ def check(ok, what):
         print("FAIL:", what)
 
 
-def run_tool(workdir, args):
-    home = os.path.join(workdir, "home")
-    os.makedirs(home, exist_ok=True)
-    env = dict(os.environ, HOME=home, XDG_DATA_HOME=home + "/data", XDG_CONFIG_HOME=home + "/config")
-    tool = os.path.join(os.environ["VRT_BUILD"], "bin", "vrttool")
-    return subprocess.run([tool] + args, cwd=workdir, env=env, capture_output=True, text=True)
 
 
 def tet_volume(p):
@@ -120,7 +115,7 @@ def main(workdir):
                 with open(os.path.join(workdir, name), "w") as f:
                     f.write("\n".join(lines) + "\n")
                 out = name.replace(".", "_") + ".msh"
-                r = run_tool(workdir, ["-m", "convert", "--formatArgs",
+                r = run_convert(workdir, *["--formatArgs",
                                        '<output><gmsh binaryFormat="yes" endianness="little"/></output>', name, out])
                 check(r.returncode == 0, "%s: convert failed (%d)\n%s%s" %
                       (name, r.returncode, r.stdout[-2000:], r.stderr[-2000:]))

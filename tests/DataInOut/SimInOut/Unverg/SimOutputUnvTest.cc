@@ -1,6 +1,7 @@
 // The universal-file writer on small grids: element layouts, flavours and
 // labels, complex values, record 6 and step numbering.
 #include <complex>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -142,6 +143,9 @@ TEST_F(SimOutputUnvTest, ElementLayoutsAndHeader) {
             (std::vector<std::string>{"         1       115         1         1         1         8",
                                       "         1         2         3         4         5         5         5         5"}));
   EXPECT_EQ(Dataset(text, 151).at(0), std::string(80, 'n'));
+  // A name with folders gets them below the output folder.
+  Write(grid.get(), "", {}, "sub/dir/named");
+  EXPECT_TRUE(std::filesystem::exists(dir_.File("out/sub/dir/named.unv")));
   // The square of QUAD9 keeps its eight outer nodes.
   auto quad9 = Quad9Grid();
   EXPECT_EQ(Dataset(Write(quad9.get(), "", {}), 2412),

@@ -10,14 +10,15 @@ gives datasets -666, 781 and 780, and the second-order one is refused for
 its TET10 elements. (VRT_BUILD names the build tree.)"""
 import collections
 import os
-import subprocess
 import sys
 import tempfile
 
 import gmsh
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 import unv_files as uf  # noqa: E402
+from convert_tool import run_convert  # noqa: E402
 
 failures = []
 
@@ -110,13 +111,6 @@ def mesh_of(path):
     return nodes, elems, groups
 
 
-def run_tool(work, *args):
-    home = os.path.join(work, "home")
-    os.makedirs(home, exist_ok=True)
-    env = dict(os.environ, HOME=home, XDG_DATA_HOME=home + "/data", XDG_CONFIG_HOME=home + "/config")
-    tool = os.path.join(os.environ["VRT_BUILD"], "bin", "vrttool")
-    return subprocess.run([tool, "-m", "convert"] + list(args), cwd=work, env=env,
-                          capture_output=True, text=True, timeout=300)
 
 
 def dataset(sets, number):
@@ -140,7 +134,7 @@ def check_mesh(work, order):
     tag = "order %d" % order
     msh = os.path.join(work, "mixed%d.msh" % order)
     make_mesh(msh, order)
-    r = run_tool(work, msh, "mixed%d.unv" % order)
+    r = run_convert(work, msh, "mixed%d.unv" % order)
     check(r.returncode == 0, tag + ": convert to .unv failed\n" + r.stdout[-1500:] + r.stderr[-1500:])
     unv = os.path.join(work, "results_unv", "mixed%d.unv" % order)
     nodes, elems, groups = mesh_of(msh)
@@ -175,10 +169,10 @@ def check_mesh(work, order):
         check(len(ents) == sum(want.values()) and got == want, "%s: group %s differs" % (tag, name))
 
     # The same grid through an HDF5 file.
-    r = run_tool(work, msh, "mixed%d.h5" % order)
+    r = run_convert(work, msh, "mixed%d.h5" % order)
     check(r.returncode == 0, tag + ": convert to .h5 failed\n" + r.stderr[-1500:])
     h5 = r.stdout.split("Output successfully written to ")[-1].strip()
-    r = run_tool(work, h5, "again%d.unv" % order)
+    r = run_convert(work, h5, "again%d.unv" % order)
     check(r.returncode == 0, tag + ": convert from .h5 failed\n" + r.stderr[-1500:])
     again = uf.datasets(os.path.join(work, "results_unv", "again%d.unv" % order))
     # The HDF5 reader may register the regions in another order, which
@@ -193,7 +187,7 @@ def check_mesh(work, order):
     # the line region among them, so the mesh is made without it.
     plain = os.path.join(work, "plain%d.msh" % order)
     make_mesh(plain, order, rail=False)
-    r = run_tool(work, plain, "mixed%d.unverg" % order)
+    r = run_convert(work, plain, "mixed%d.unverg" % order)
     if order == 2:
         check(r.returncode == 255 and "Please, put element type according to unverg-format for 10 "
               "nodes per Element in 3D!" in r.stderr, tag + ": TET10 not refused in .unverg")

@@ -13,7 +13,6 @@ Every entity carries numpy's values to six digits under its own number,
 and record 6 declares what each line carries. (VRT_BUILD names the build
 tree.)"""
 import os
-import subprocess
 import sys
 import tempfile
 
@@ -21,9 +20,11 @@ import numpy as np
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(HERE, ".."))
 sys.path.insert(0, os.path.join(HERE, "..", "hdf5"))
 import make_fixtures as mf  # noqa: E402
 import unv_files as uf  # noqa: E402
+from convert_tool import run_convert  # noqa: E402
 
 failures = []
 
@@ -137,19 +138,12 @@ def compare(tag, got, expected):
                 break
 
 
-def run_tool(work, *args):
-    home = os.path.join(work, "home")
-    os.makedirs(home, exist_ok=True)
-    env = dict(os.environ, HOME=home, XDG_DATA_HOME=home + "/data", XDG_CONFIG_HOME=home + "/config")
-    tool = os.path.join(os.environ["VRT_BUILD"], "bin", "vrttool")
-    return subprocess.run([tool, "-m", "convert"] + list(args), cwd=work, env=env,
-                          capture_output=True, text=True, timeout=300)
 
 
 def main(work):
     for name, writer in (("res3d", write_3d), ("res2d", write_2d)):
         expected = writer(os.path.join(work, name + ".vrt"))
-        r = run_tool(work, name + ".vrt", name + ".unv")
+        r = run_convert(work, name + ".vrt", name + ".unv")
         check(r.returncode == 0, name + ": convert failed\n" + r.stdout[-1500:] + r.stderr[-1500:])
         if r.returncode == 0:
             compare(name, uf.results(os.path.join(work, "results_unv", name + ".unv")), expected)
