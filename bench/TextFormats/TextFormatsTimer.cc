@@ -5,6 +5,7 @@
 //   bench_text_formats csv FILE.csv [repeats]   (columns x, y, z, u, v, w)
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -40,19 +41,22 @@ std::shared_ptr<ParamNode> Node(const std::string& name,
 }
 
 void TimeMesh(const char* file, int repeats) {
-  double best = 1e300;
+  double best = 1e300, bestCpu = 1e300;
   UInt nodes = 0, elems = 0;
   for (int r = 0; r < repeats; ++r) {
     const Clock::time_point t0 = Clock::now();
+    const std::clock_t c0 = std::clock();
     SimInputMESH reader(file, nullptr, nullptr);
     reader.InitModule();
     GridVRT grid(reader.GetDim(), nullptr, nullptr, "default");
     reader.ReadMesh(&grid);
     best = std::min(best, Seconds(t0));
+    bestCpu = std::min(bestCpu, double(std::clock() - c0) / CLOCKS_PER_SEC);
     nodes = grid.GetNumNodes();
     elems = grid.GetNumElems();
   }
-  std::printf("mesh_read_s: %.6f\nnodes: %u\nelems: %u\n", best, nodes, elems);
+  std::printf("mesh_read_s: %.6f\nmesh_read_cpu_s: %.6f\nnodes: %u\nelems: %u\n", best, bestCpu,
+              nodes, elems);
 }
 
 void TimeCsv(const char* file, int repeats) {
@@ -70,18 +74,21 @@ void TimeCsv(const char* file, int repeats) {
   scattered->AddChild(csv);
   ScatteredDataReader::CreateReaders(scattered);
   ScatteredDataReader::RequestQuantity("w");
-  double best = 1e300;
+  double best = 1e300, bestCpu = 1e300;
   for (int r = 0; r < repeats; ++r) {
     const Clock::time_point t0 = Clock::now();
+    const std::clock_t c0 = std::clock();
     ScatteredDataReader::ReadData(false);
     best = std::min(best, Seconds(t0));
+    bestCpu = std::min(bestCpu, double(std::clock() - c0) / CLOCKS_PER_SEC);
   }
   ScatteredDataReader::Table points, values;
   ScatteredDataReader::GetData("w", points, values);
   double sum = 0.0;
   for (const auto& v : values)
     sum += v[0] + v[1] + v[2];
-  std::printf("csv_read_s: %.6f\npoints: %zu\nvalue_sum: %.17g\n", best, points.size(), sum);
+  std::printf("csv_read_s: %.6f\ncsv_read_cpu_s: %.6f\npoints: %zu\nvalue_sum: %.17g\n", best,
+              bestCpu, points.size(), sum);
 }
 
 } // namespace

@@ -52,12 +52,14 @@ def write_text_mesh(path, points, hexes):
 
 
 def best(fn, repeats=3):
-    times = []
+    """Best wall-clock and best CPU seconds of a call."""
+    wall, cpu = [], []
     for _ in range(repeats):
-        t = time.perf_counter()
+        t, c = time.perf_counter(), time.process_time()
         fn()
-        times.append(time.perf_counter() - t)
-    return min(times)
+        wall.append(time.perf_counter() - t)
+        cpu.append(time.process_time() - c)
+    return min(wall), min(cpu)
 
 
 def ours(kind, path):
@@ -77,10 +79,10 @@ if not os.path.exists(csv_file):
     np.savetxt(csv_file, data, fmt="%.17g", delimiter=",", header="x,y,z,u,v,w", comments="")
 
 mesh = ours("mesh", text_mesh)
-t_meshio = best(lambda: meshio.read(medit_mesh, file_format="medit"))
+t_meshio, c_meshio = best(lambda: meshio.read(medit_mesh, file_format="medit"))
 csv = ours("csv", csv_file)
 reference = np.loadtxt(csv_file, delimiter=",", skiprows=1)
-t_numpy = best(lambda: np.loadtxt(csv_file, delimiter=",", skiprows=1))
+t_numpy, c_numpy = best(lambda: np.loadtxt(csv_file, delimiter=",", skiprows=1))
 assert int(csv["points"]) == len(reference)
 assert abs(float(csv["value_sum"]) - reference[:, 3:].sum()) < 1e-6 * abs(reference[:, 3:]).sum()
 
@@ -90,8 +92,14 @@ print("mesh_nodes: %s" % mesh["nodes"])
 print("mesh_read_s: %.3f" % float(mesh["mesh_read_s"]))
 print("meshio_medit_read_s: %.3f" % t_meshio)
 print("mesh_ratio: %.2f" % (float(mesh["mesh_read_s"]) / t_meshio))
+print("mesh_read_cpu_s: %.3f" % float(mesh["mesh_read_cpu_s"]))
+print("meshio_medit_read_cpu_s: %.3f" % c_meshio)
+print("mesh_cpu_ratio: %.2f" % (float(mesh["mesh_read_cpu_s"]) / c_meshio))
 print("csv_file_mb: %.0f" % (os.path.getsize(csv_file) / 1e6))
 print("csv_points: %s" % csv["points"])
 print("csv_read_s: %.3f" % float(csv["csv_read_s"]))
 print("numpy_loadtxt_s: %.3f" % t_numpy)
 print("csv_ratio: %.2f" % (float(csv["csv_read_s"]) / t_numpy))
+print("csv_read_cpu_s: %.3f" % float(csv["csv_read_cpu_s"]))
+print("numpy_loadtxt_cpu_s: %.3f" % c_numpy)
+print("csv_cpu_ratio: %.2f" % (float(csv["csv_read_cpu_s"]) / c_numpy))

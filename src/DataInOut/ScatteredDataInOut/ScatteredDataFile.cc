@@ -35,7 +35,7 @@ std::size_t ScatteredDataFile::Split() {
       fields_.emplace_back();
     return fields_[numFields_++];
   };
-  if (line_.find_first_of("\\\"") == std::string::npos) {
+  if (line_.find('\\') == std::string::npos && line_.find('"') == std::string::npos) {
     // Without escapes and quotes the separator alone splits the line.
     std::size_t start = 0;
     while (true) {
