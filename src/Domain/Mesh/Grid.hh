@@ -5,6 +5,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "Domain/ElemMapping/Elem.hh"
@@ -209,6 +210,27 @@ public:
   virtual UInt GetNumEdges() const = 0;
   virtual const StdVector<Elem*>& GetEdge(UInt edge) const = 0;
 
+  // Global numbering of edges and faces (GridVRT/GridVRTEdgesFaces.cc): each
+  // element gets its signed edge numbers (+ where the local edge runs like
+  // the global one), face numbers and face orientation flags. Built once;
+  // later calls only count the timer.
+  virtual void MapEdges();
+  virtual void MapFaces();
+  //! The elements and local points of the non-vertex nodes of second-order
+  //! elements; nothing on a grid without them.
+  virtual void MapHigherOrderNodes();
+  //! The first element of one of the regions that holds the higher-order
+  //! node, with the node's local point copied into lp; null when none.
+  const Elem* GetElemOfHigherOrderNode(UInt node, LocPoint& lp,
+                                       const std::set<RegionIdType>& regions);
+
+  // Surface regions of line elements in a 2-D grid (GridTopology.cc):
+  // the edges that a volume region shares with a second one, or its boundary
+  // when the second name is "NO_REGION".
+  virtual void SurfRegionFromVolRegions(const std::string& name, const std::string& volRegion1,
+                                        const std::string& volRegion2);
+  virtual void SurfRegionFromVolRegion(const std::string& name, const std::string& volRegion);
+
   // generators and surface geometry
   virtual void GenerateDGSurfaceElemes(std::set<RegionIdType> regions,
                                        StdVector<std::shared_ptr<NcSurfElem>>& interior,
@@ -308,6 +330,14 @@ protected:
   std::map<UInt, StdVector<ElemBox>> elemBoxes_;
   std::map<UInt, std::shared_ptr<BoxTree>> elemBoxTrees_;
   double elemBoxTol_ = 0.0;
+
+  //! One element holding a higher-order node, and the node's local point.
+  struct HigherOrderNode {
+    Elem* elem;
+    LocPoint lp;
+  };
+  //! By node number, in element-number order.
+  std::unordered_map<UInt, std::vector<HigherOrderNode>> higherOrderNodes_;
 };
 
 } // namespace Tessaron

@@ -41,9 +41,10 @@ template <class GRID = GridVRT>
 std::unique_ptr<GRID> MakeGrid(UInt dim, const std::vector<std::string>& regions,
                                const std::vector<std::vector<double>>& coords,
                                const std::vector<ElemSpec>& elems,
-                               std::shared_ptr<ParamNode> info = nullptr) {
+                               std::shared_ptr<ParamNode> info = nullptr,
+                               std::shared_ptr<ParamNode> param = nullptr) {
   InitStartupTables();
-  auto grid = std::make_unique<GRID>(dim, nullptr, info, "default");
+  auto grid = std::make_unique<GRID>(dim, param, info, "default");
   for (const std::string& name : regions)
     grid->RegisterRegion(name, false);
   grid->AddNodes(static_cast<UInt>(coords.size()));

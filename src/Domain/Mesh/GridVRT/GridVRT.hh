@@ -24,7 +24,9 @@ class PointKDTree;
 //! GridVRTFinishInit.cc (completion and neighbours), GridVRTOrientation.cc
 //! (repair of inverted elements), GridVRTBounds.cc (bounding boxes, volumes,
 //! bounding planes, regular grids, midpoints), GridVRTKDTrees.cc (nearest
-//! nodes and elements).
+//! nodes and elements), GridVRTNamedByCoords.cc (named groups from
+//! coordinates), GridVRTEdgesFaces.cc (edge and face numbering),
+//! GridVRTDGSurface.cc (surface elements for DG methods).
 class GridVRT : public Grid {
 public:
   GridVRT(UInt dim, std::shared_ptr<ParamNode> param, std::shared_ptr<ParamNode> info,
@@ -117,6 +119,27 @@ public:
   UInt GetNumEdges() const override { return edges_.GetSize(); }
   const StdVector<Elem*>& GetEdge(UInt edge) const override { return edges_[edge - 1]; }
 
+  void MapEdges() override;
+  void MapFaces() override;
+  void MapHigherOrderNodes() override;
+
+  // ---- discontinuous-Galerkin surface elements (GridVRTDGSurface.cc) -------------------
+  //! One surface element per face (3-D) or edge (2-D) of every element of
+  //! the regions, numbered after the grid's elements and earlier ones; the
+  //! ones sharing a face go to interior as neighbours, the others to boundary.
+  void GenerateDGSurfaceElemes(std::set<RegionIdType> regions,
+                               StdVector<std::shared_ptr<NcSurfElem>>& interior,
+                               StdVector<std::shared_ptr<NcSurfElem>>& boundary) override;
+  //! Pairs the surface elements on one face (or edge) as neighbours and
+  //! appends them to interior, the single ones to boundary.
+  void MapFaceNeighbours(StdVector<std::shared_ptr<NcSurfElem>> elems,
+                         StdVector<std::shared_ptr<NcSurfElem>>& interior,
+                         StdVector<std::shared_ptr<NcSurfElem>>& boundary, bool conforming);
+  //! Neighbours hold each other by shared pointers: a caller that is done
+  //! with the surface elements clears the lists with this, so that they are
+  //! freed.
+  static void ReleaseFaceNeighbours(StdVector<std::shared_ptr<NcSurfElem>>& elems);
+
   // ---- named nodes and elements ----------------------------------------------------
   void AddNamedNodes(const std::string& name, const StdVector<UInt>& nodes) override;
   void AddNamedElems(const std::string& name, const StdVector<UInt>& elemNums) override;
@@ -140,6 +163,14 @@ public:
   RegionIdType ReadDesignRegions(StdVector<unsigned char>& flags);
   //! Replaces the surface candidates by SurfElem records with volume neighbours.
   void MapSurfElemsToVolElems(const StdVector<Elem*>& candidates, StdVector<SurfElem*>& surfElems);
+  //! Named node and element lists that the parameters define by
+  //! coordinates: those of every further parameter tree, then those of the
+  //! child "domain" of the grid's parameters; timed as user-defined.
+  void ReadUserDefinedEntities();
+  //! Defines the named lists of the node's "nodeList" and "elemList":
+  //! region nodes, entities in bounds or meeting a condition, the entity
+  //! nearest to a point, and those nearest to sampled points.
+  void ReadNamedEntitiesByCoords(std::shared_ptr<ParamNode> node);
   //! Corrects the inverted elements of a region (−1: of the whole grid):
   //! fixed node swaps per type, for types without one a search over node
   //! arrangements (at most MAX_ORIENTATION_ARRANGEMENTS of them). Elements
@@ -240,6 +271,19 @@ private:
   //! Builds the node-to-element index; returns an error text instead of
   //! throwing, since it runs inside a critical section.
   std::string BuildNodeElemMap();
+  // Selections of ReadNamedEntitiesByCoords (GridVRTNamedByCoords.cc): each
+  // for the definition `name`, of nodes or elements, from its parameters.
+  void SelectEntitiesInBounds(const std::string& name, bool nodes,
+                              std::shared_ptr<ParamNode> selection, StdVector<UInt>& entities);
+  void SelectEntityAtCoord(const std::string& name, bool nodes, std::shared_ptr<ParamNode> selection,
+                           StdVector<UInt>& entities);
+  void SelectEntitiesAlongSamples(const std::string& name, bool nodes,
+                                  std::shared_ptr<ParamNode> selection, StdVector<UInt>& entities);
+  //! Midpoints of every region's elements (nodes false) and the KD-tree of
+  //! the pass, for the nearest-entity selections.
+  void PrepareNearestSearch(bool nodes);
+  //! Global position of a node (without offsets) or an element midpoint.
+  void EntityPosition(bool nodes, UInt index, double* position) const;
   //! Appends the index slice of a node, filtered by regions when given.
   void AppendElemsOfNode(StdVector<const Elem*>& elems, UInt node,
                          const StdVector<RegionIdType>* regions) const;

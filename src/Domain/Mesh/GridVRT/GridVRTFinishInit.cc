@@ -170,6 +170,7 @@ void GridVRT::FinishInit() {
   initialized_ = true;
   ReorientElems(NO_REGION);
   ReadSurfRegionList();
+  ReadUserDefinedEntities();
 
   coordValues_.shrink_to_fit();
   offsetValues_.shrink_to_fit();

@@ -1,0 +1,204 @@
+// Global numbering of edges and faces with their orientation in every
+// element, and the elements and local points of higher-order nodes.
+
+#include <array>
+
+#include "Domain/Mesh/GridVRT/GridVRT.hh"
+#include "Domain/Mesh/GridVRT/TopologyKeys.hh"
+#include "Domain/Mesh/ShapeMap/FaceOrientation.hh"
+#include "General/Exception.hh"
+#include "Utils/Timer.hh"
+
+namespace Tessaron {
+
+namespace {
+
+//! Canonical order and flag of one rank pattern of a face's vertices.
+struct FaceOrder {
+  bool valid = false;
+  int flag = 0;
+  UInt order[4] = {0, 0, 0, 0}; //!< position in the given list of canonical vertex k
+};
+
+//! Rank patterns of 3 and 4 distinct numbers, coded as sum rank_i 4^i,
+//! with the answer of SortFaceVertices for them.
+struct FaceOrderTable {
+  std::array<FaceOrder, 256> tria, quad;
+
+  FaceOrderTable() {
+    for (UInt n : {3u, 4u}) {
+      UInt ranks[4] = {0, 1, 2, 3};
+      do {
+        StdVector<UInt> vertices(n);
+        for (UInt i = 0; i < n; ++i)
+          vertices[i] = ranks[i] + 1;
+        FaceOrder entry;
+        SortFaceVertices(entry.flag, vertices);
+        for (UInt k = 0; k < n; ++k)
+          for (UInt i = 0; i < n; ++i)
+            if (ranks[i] + 1 == vertices[k])
+              entry.order[k] = i;
+        entry.valid = true;
+        (n == 3 ? tria : quad)[Code(ranks, n)] = entry;
+      } while (std::next_permutation(ranks, ranks + n));
+    }
+  }
+
+  static UInt Code(const UInt* ranks, UInt n) {
+    UInt code = 0;
+    for (UInt i = 0; i < n; ++i)
+      code |= ranks[i] << (2 * i);
+    return code;
+  }
+};
+
+//! The reference shape of an element type, looked up again only when the
+//! type changes (consecutive elements mostly share it).
+class ShapeCache {
+public:
+  const ElemShape& Of(const Elem* elem) {
+    if (shape_ == nullptr || elem->type != type_) {
+      const auto it = Elem::shapes.find(elem->type);
+      if (it == Elem::shapes.end())
+        RaiseError("Element #" << elem->elemNum << " of type " << FETypeEnum.ToString(elem->type)
+                   << " has no reference shape");
+      shape_ = &it->second;
+      type_ = elem->type;
+    }
+    if (elem->connect.GetSize() < shape_->numNodes || elem->extended == nullptr)
+      RaiseError("Element #" << elem->elemNum << " has " << elem->connect.GetSize()
+                 << " nodes, but its type needs " << shape_->numNodes);
+    return *shape_;
+  }
+
+private:
+  const ElemShape* shape_ = nullptr;
+  FEType type_ = ET_UNDEF;
+};
+
+} // namespace
+
+FaceKey MakeFaceKey(const UInt* vertices, UInt count, int& flag) {
+  static const FaceOrderTable table;
+  FaceKey key{{0, 0, 0, 0}};
+  UInt ranks[4] = {0, 0, 0, 0};
+  bool distinct = count == 3 || count == 4;
+  for (UInt i = 0; i < count && distinct; ++i)
+    for (UInt j = 0; j < count; ++j)
+      if (j != i) {
+        distinct = distinct && vertices[j] != vertices[i];
+        ranks[i] += vertices[j] < vertices[i];
+      }
+  if (!distinct) {
+    // Repeated numbers (a degenerate face): the general routine decides.
+    StdVector<UInt> sorted(count);
+    for (UInt i = 0; i < count; ++i)
+      sorted[i] = vertices[i];
+    SortFaceVertices(flag, sorted);
+    for (UInt i = 0; i < count && i < 4; ++i)
+      key.v[i] = sorted[i];
+    return key;
+  }
+  const FaceOrder& entry = (count == 3 ? table.tria : table.quad)[FaceOrderTable::Code(ranks, count)];
+  flag = entry.flag;
+  for (UInt k = 0; k < count; ++k)
+    key.v[k] = vertices[entry.order[k]];
+  return key;
+}
+
+void GridVRT::MapEdges() {
+  mapFacesEdgesTimer_->Start();
+  if (edges_.GetSize() > 0) {
+    mapFacesEdgesTimer_->Stop();
+    return;
+  }
+  try {
+    edges_.Reserve(6 * numNodes_);
+    TopologyKeyMap<std::uint64_t, EdgeKeyHash> numbers(std::size_t(6) * numNodes_);
+    ShapeCache shapes;
+    for (UInt i = 0; i < numElems_; ++i) {
+      Elem* elem = elems_[i];
+      const ElemShape& shape = shapes.Of(elem);
+      StdVector<int>& signedEdges = elem->extended->edges;
+      signedEdges.Resize(shape.numEdges);
+      for (UInt e = 0; e < shape.numEdges; ++e) {
+        const UInt a = elem->connect[shape.edgeVertices[e][0] - 1];
+        const UInt b = elem->connect[shape.edgeVertices[e][1] - 1];
+        const UInt next = edges_.GetSize() + 1;
+        const UInt k = numbers.FindOrInsert(EdgeKey(a, b), next);
+        if (k == next) {
+          edges_.Push_back(StdVector<Elem*>());
+          edges_[k - 1].Reserve(shape.dim == 2 ? 2 : 4);
+        }
+        edges_[k - 1].Push_back(elem);
+        signedEdges[e] = a < b ? int(k) : -int(k);
+      }
+    }
+  } catch (...) {
+    mapFacesEdgesTimer_->Stop();
+    throw;
+  }
+  edges_.ShrinkToFit();
+  mapFacesEdgesTimer_->Stop();
+}
+
+void GridVRT::MapFaces() {
+  mapFacesEdgesTimer_->Start();
+  if (faces_.GetSize() > 0) {
+    mapFacesEdgesTimer_->Stop();
+    return;
+  }
+  try {
+    faces_.Reserve(4 * numNodes_);
+    TopologyKeyMap<FaceKey, FaceKeyHash> numbers(std::size_t(4) * numNodes_);
+    ShapeCache shapes;
+    for (UInt i = 0; i < numElems_; ++i) {
+      Elem* elem = elems_[i];
+      const ElemShape& shape = shapes.Of(elem);
+      if (shape.numFaces == 0)
+        continue;
+      ElemExtendedInfo& ext = *elem->extended;
+      ext.faces.Resize(shape.numFaces);
+      ext.faceFlags.Resize(shape.numFaces);
+      for (UInt f = 0; f < shape.numFaces; ++f) {
+        const StdVector<UInt>& local = shape.faceVertices[f];
+        UInt vertices[4] = {0, 0, 0, 0};
+        const UInt count = std::min<UInt>(local.GetSize(), 4);
+        for (UInt v = 0; v < count; ++v)
+          vertices[v] = elem->connect[local[v] - 1];
+        int flag = 0;
+        const FaceKey key = MakeFaceKey(vertices, count, flag);
+        const UInt next = faces_.GetSize() + 1;
+        const UInt k = numbers.FindOrInsert(key, next);
+        if (k == next) {
+          faces_.Push_back(StdVector<Elem*>());
+          faces_[k - 1].Reserve(2);
+        }
+        faces_[k - 1].Push_back(elem);
+        ext.faces[f] = k;
+        ext.faceFlags[f] = flag;
+      }
+    }
+  } catch (...) {
+    mapFacesEdgesTimer_->Stop();
+    throw;
+  }
+  faces_.ShrinkToFit();
+  mapFacesEdgesTimer_->Stop();
+}
+
+void GridVRT::MapHigherOrderNodes() {
+  if (!isQuadratic_)
+    return;
+  ShapeCache shapes;
+  for (UInt i = 0; i < numElems_; ++i) {
+    Elem* elem = elems_[i];
+    const ElemShape& shape = shapes.Of(elem);
+    for (UInt j = shape.numVertices; j < shape.numNodes; ++j)
+      higherOrderNodes_[elem->connect[j]].push_back({elem, LocPoint(-1, shape.nodeCoords[j])});
+  }
+  for (auto& entry : higherOrderNodes_)
+    entry.second.shrink_to_fit();
+}
+
+} // namespace Tessaron
