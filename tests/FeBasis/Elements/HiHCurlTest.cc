@@ -493,3 +493,26 @@ TEST_F(HiHCurl, Refusals) {
   EXPECT_EQ(message([&] { hex.CalcLocShFnc2(m, lpm, nullptr); }).substr(0, 28), "Hierarchical HEXA8 element n");
   EXPECT_EQ(hex.GetSpaceName(), "HCurl");
 }
+
+TEST_F(HiHCurl, LastPointIsReusedOnlyForTheSameElementData) {
+  FeHCurlHiTet tet;
+  tet.SetIsoOrder(2);
+  auto el = MakeHiElem(ET_TET4);
+  LocPointMapped lpm;
+  lpm.lp.coords = Pt({0.2, 0.3, 0.1});
+  Matrix<double> a, b, c;
+  tet.CalcLocShFnc2(a, lpm, el.get());
+  el.ext->edges[0] = -el.ext->edges[0]; // the same record renumbered
+  tet.CalcLocShFnc2(b, lpm, el.get());
+  for (UInt r = 0; r < 3; ++r)
+    EXPECT_NEAR(b[r][0], -a[r][0], 1e-15);
+  tet.SetEdgeGradients(0, true); // a flag change recounts and re-evaluates
+  tet.CalcLocShFnc2(c, lpm, el.get());
+  EXPECT_EQ(c.GetNumCols(), a.GetNumCols() + 2);
+  FeHCurlHiTet copy(tet);
+  auto other = MakeHiElem(ET_TET4, {4, 3, 2, 1});
+  copy.CalcLocShFnc2(a, lpm, other.get());
+  tet.CalcLocShFnc2(b, lpm, other.get());
+  for (UInt j = 0; j < a.GetNumCols(); ++j)
+    EXPECT_EQ(a[1][j], b[1][j]);
+}
