@@ -49,6 +49,18 @@ public:
   //! direction) in at least one direction.
   void GetFncsExceedingOrder(std::set<UInt>& fncs, const StdVector<UInt>& order, const Elem* elem);
 
+  //! Start a and end b (0-based local vertices) of local edge k: from the
+  //! vertex with the smaller global node number to the larger one.
+  void EdgeEnds(const Elem* elem, UInt k, UInt& a, UInt& b) const {
+    a = shape.edgeVertices[k][0] - 1;
+    b = shape.edgeVertices[k][1] - 1;
+    if (elem->extended->edges[k] < 0)
+      std::swap(a, b);
+  }
+  //! 0-based local vertices of face f in its orientation order (by global
+  //! node numbers); returns their number, 3 or 4.
+  UInt OrientedFace(const Elem* elem, UInt f, UInt* v) const;
+
   bool IsChanged() const { return changed; }
   UInt GetHiIsoOrder() const { return isoOrder; }
   UInt GetHiMaxOrder() const { return maxOrder; }
@@ -80,9 +92,6 @@ protected:
   //! -1 when the element's signed global number of local edge k is
   //! negative (its first vertex has the larger global node number), else +1.
   static double EdgeSign(const Elem* elem, UInt k) { return elem->extended->edges[k] < 0 ? -1.0 : 1.0; }
-  //! 0-based local vertices of face f in its orientation order (by global
-  //! node numbers); returns their number, 3 or 4.
-  UInt OrientedFace(const Elem* elem, UInt f, UInt* v) const;
 
   ElemShape shape;
   FEType feType;

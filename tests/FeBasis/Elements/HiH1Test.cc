@@ -50,26 +50,6 @@ std::vector<UInt> ScrambledNodes(UInt n) {
   return v;
 }
 
-template <UInt D>
-std::string PolyTermsJson(const StdVector<Polynomial<D>>& polys) {
-  std::ostringstream s;
-  s.precision(17);
-  s << "[";
-  for (UInt i = 0; i < polys.GetSize(); ++i) {
-    s << (i ? ", [" : "[");
-    bool first = true;
-    for (const auto& [k, c] : polys[i].GetTerms()) {
-      s << (first ? "[" : ", [");
-      for (UInt j = 0; j < D; ++j)
-        s << k[j] << ", ";
-      s << c << "]";
-      first = false;
-    }
-    s << "]";
-  }
-  return s.str() + "]";
-}
-
 //! The polynomial forms of all functions, as the degree builder sees them.
 template <class Shape, UInt D>
 std::string PolynomialForms(const Shape& fe, const Elem* elem) {
@@ -78,7 +58,7 @@ std::string PolynomialForms(const Shape& fe, const Elem* elem) {
     x[m] = Polynomial<D>::Monomial(1.0, m, 1);
   StdVector<Polynomial<D>> polys;
   fe.CalcShFncT(x, elem, polys);
-  return PolyTermsJson(polys);
+  return PolysJson(polys);
 }
 
 std::string PolynomialForms(FeH1Hi& fe, const Elem* elem) {

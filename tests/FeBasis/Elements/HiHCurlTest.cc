@@ -65,14 +65,6 @@ std::string Json3(const Matrix<double>& m) {
   return JsonMatrix(m);
 }
 
-UInt Count(FEType type, UInt p, bool gradients) {
-  auto fe = MakeHCurl(type);
-  fe->SetIsoOrder(p);
-  if (gradients)
-    fe->SetUseGradients(true);
-  return fe->GetNumFncs();
-}
-
 } // namespace
 
 TEST_F(HiHCurl, CountsPerEntity) {
@@ -369,8 +361,9 @@ TEST_F(HiHCurl, LowestOrderTangentialMoments) {
           for (UInt d = 0; d < s.dim; ++d)
             tang += m[d][j] * t[d];
           moment[j] += gw[g] * tang;
-          if (j != e)
+          if (j != e) {
             ASSERT_NEAR(tang, 0.0, 1e-13) << FETypeEnum.ToString(type) << " function " << j << " on edge " << e;
+          }
         }
       }
       for (UInt j = 0; j < s.numEdges; ++j)
@@ -395,9 +388,11 @@ TEST_F(HiHCurl, PyramidVertexFunctions) {
   }
   FeHCurlHiPyra::VertexFunctions(Pt({0.0, 0.0, 1.0}), N);
   EXPECT_EQ(N[4].v, 1.0);
-  for (const HScalar& n : N)
-    for (double d : n.d)
+  for (const HScalar& n : N) {
+    for (double d : n.d) {
       EXPECT_TRUE(std::isfinite(d));
+    }
+  }
   FeHCurlHiPyra pyra;
   pyra.SetIsoOrder(0);
   auto el = MakeHiElem(ET_PYRA5);
@@ -405,9 +400,11 @@ TEST_F(HiHCurl, PyramidVertexFunctions) {
   lpm.lp.coords = Pt({0.0, 0.0, 1.0});
   Matrix<double> m;
   pyra.CalcLocShFnc2(m, lpm, el.get());
-  for (UInt i = 0; i < 3; ++i)
-    for (UInt j = 0; j < 8; ++j)
+  for (UInt i = 0; i < 3; ++i) {
+    for (UInt j = 0; j < 8; ++j) {
       EXPECT_TRUE(std::isfinite(m[i][j]));
+    }
+  }
 }
 
 TEST_F(HiHCurl, TriangleCurlsAndWarnings) {
@@ -441,8 +438,9 @@ TEST_F(HiHCurl, TriangleCurlsAndWarnings) {
   EXPECT_NEAR(f[0][1], -2 * (l1 * 1 + l2 * -1), 1e-14);
   tria.GetCurlShFnc(c, lpm, el.get());
   ASSERT_EQ(c.GetNumCols(), 6u);
-  for (UInt j : {1u, 3u, 5u})
+  for (UInt j : {1u, 3u, 5u}) {
     EXPECT_EQ(c[0][j], 0.0);
+  }
   EXPECT_NEAR(c[0][2], -4.0, 1e-14);
 }
 
@@ -494,4 +492,27 @@ TEST_F(HiHCurl, Refusals) {
             "SetFaceGradients: HEXA8 element has 6 faces, no local face 6");
   EXPECT_EQ(message([&] { hex.CalcLocShFnc2(m, lpm, nullptr); }).substr(0, 28), "Hierarchical HEXA8 element n");
   EXPECT_EQ(hex.GetSpaceName(), "HCurl");
+}
+
+TEST_F(HiHCurl, LastPointIsReusedOnlyForTheSameElementData) {
+  FeHCurlHiTet tet;
+  tet.SetIsoOrder(2);
+  auto el = MakeHiElem(ET_TET4);
+  LocPointMapped lpm;
+  lpm.lp.coords = Pt({0.2, 0.3, 0.1});
+  Matrix<double> a, b, c;
+  tet.CalcLocShFnc2(a, lpm, el.get());
+  el.ext->edges[0] = -el.ext->edges[0]; // the same record renumbered
+  tet.CalcLocShFnc2(b, lpm, el.get());
+  for (UInt r = 0; r < 3; ++r)
+    EXPECT_NEAR(b[r][0], -a[r][0], 1e-15);
+  tet.SetEdgeGradients(0, true); // a flag change recounts and re-evaluates
+  tet.CalcLocShFnc2(c, lpm, el.get());
+  EXPECT_EQ(c.GetNumCols(), a.GetNumCols() + 2);
+  FeHCurlHiTet copy(tet);
+  auto other = MakeHiElem(ET_TET4, {4, 3, 2, 1});
+  copy.CalcLocShFnc2(a, lpm, other.get());
+  tet.CalcLocShFnc2(b, lpm, other.get());
+  for (UInt j = 0; j < a.GetNumCols(); ++j)
+    EXPECT_EQ(a[1][j], b[1][j]);
 }

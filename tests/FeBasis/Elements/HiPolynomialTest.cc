@@ -12,24 +12,10 @@
 
 using namespace Tessaron;
 using Tessaron::Test::RunHiCheck;
+using Tessaron::Test::PolysJson;
+using Tessaron::Test::TermsJson;
 
 namespace {
-
-template <UInt D>
-std::string TermsJson(const Polynomial<D>& p) {
-  std::ostringstream s;
-  s.precision(17);
-  s << "[";
-  bool first = true;
-  for (const auto& [k, c] : p.GetTerms()) {
-    s << (first ? "[" : ", [");
-    for (UInt j = 0; j < D; ++j)
-      s << k[j] << ", ";
-    s << c << "]";
-    first = false;
-  }
-  return s.str() + "]";
-}
 
 template <UInt D>
 Polynomial<D> RandomPolynomial(std::mt19937& rng) {
@@ -92,13 +78,6 @@ std::string DualsJson(const StdVector<DualNumber<2>>& c) {
   return s.str() + "]";
 }
 
-template <UInt D>
-std::string PolysJson(const StdVector<Polynomial<D>>& c) {
-  std::string s = "[";
-  for (UInt i = 0; i < c.GetSize(); ++i)
-    s += (i ? ", " : "") + TermsJson(c[i]);
-  return s + "]";
-}
 
 } // namespace
 

@@ -16,6 +16,7 @@
 
 #include "Domain/ElemMapping/Elem.hh"
 #include "Domain/ElemMapping/FaceOrientation.hh"
+#include "FeBasis/Elements/Poly/Polynomial.hh"
 #include "MatVec/Matrix.hh"
 #include "MatVec/Vector.hh"
 #include "support/TestSupport.hh"
@@ -132,6 +133,31 @@ std::string JsonMatrix(const M& m) {
     s << "]";
   }
   return s.str() + "]";
+}
+
+//! The terms of a polynomial in key order: [[e_1, ..., e_D, coefficient], ...].
+template <UInt D>
+std::string TermsJson(const Polynomial<D>& p) {
+  std::ostringstream s;
+  s.precision(17);
+  s << "[";
+  bool first = true;
+  for (const auto& [k, c] : p.GetTerms()) {
+    s << (first ? "[" : ", [");
+    for (UInt j = 0; j < D; ++j)
+      s << k[j] << ", ";
+    s << c << "]";
+    first = false;
+  }
+  return s.str() + "]";
+}
+
+template <UInt D>
+std::string PolysJson(const StdVector<Polynomial<D>>& polys) {
+  std::string s = "[";
+  for (UInt i = 0; i < polys.GetSize(); ++i)
+    s += (i ? ", " : "") + TermsJson(polys[i]);
+  return s + "]";
 }
 
 //! Runs tests/data/FeElements/<script> <mode> on json; empty when it passes,

@@ -50,6 +50,10 @@ protected:
   //! Refuses to evaluate when the element's function count is not what the
   //! orders give (the output would be overrun or left short).
   void CheckCount() const;
+
+private:
+  //! What the orders gave at the last recount.
+  UInt countedFncs = 0;
 };
 
 //! The three callers of a shape's kernel, shared by all shapes: values with

@@ -4,14 +4,12 @@ namespace Tessaron {
 
 HCurlColumns::HCurlColumns(Matrix<double>* fn, Matrix<double>* curl, UInt dirs, UInt count)
     : fn_(fn), curl_(curl), dirs_(dirs), count_(count) {
-  if (fn_) {
+  // No zeroing: every column is written whole, and the caller checks that
+  // all counted columns were.
+  if (fn_)
     fn_->Resize(dirs_, count_);
-    fn_->Init();
-  }
-  if (curl_) {
+  if (curl_)
     curl_->Resize(dirs_ == 3 ? 3 : 1, count_);
-    curl_->Init();
-  }
 }
 
 void HCurlColumns::Put(const HField& f) {
@@ -124,16 +122,53 @@ void FeHCurlHi::SetUseGradients(bool flag) {
   changed = true;
 }
 
+bool FeHCurlHi::MatchesLast(const Vector<double>& x, const Elem* elem) const {
+  if (!last.valid || last.elem != elem)
+    return false;
+  for (UInt m = 0; m < FeHi::shape.dim; ++m)
+    if (last.x[m] != x[m])
+      return false;
+  const ElemExtendedInfo& ext = *elem->extended;
+  for (UInt k = 0; k < last.edges.GetSize(); ++k)
+    if (last.edges[k] != ext.edges[k])
+      return false;
+  for (UInt f = 0; f < last.faceFlags.GetSize(); ++f)
+    if (last.faceFlags[f] != ext.faceFlags[f])
+      return false;
+  return true;
+}
+
 void FeHCurlHi::Evaluate(Matrix<double>* fn, Matrix<double>* curl, const Vector<double>& x, const Elem* elem) {
-  UpdateIfChanged();
+  if (changed) {
+    UpdateNumFncs();
+    last.valid = false;
+  }
   CheckOrientationData(elem);
-  const UInt dim = FeHi::shape.dim;
-  if (x.GetSize() < dim)
+  const ElemShape& s = FeHi::shape;
+  if (x.GetSize() < s.dim)
     RaiseError("HCurl " << TypeName() << " element: a local point with " << x.GetSize() << " coordinates");
-  HCurlColumns out(fn, curl, dim, numFncs);
-  Kernel(out, x, elem);
-  if (out.Written() != numFncs)
-    RaiseError("Should have " << numFncs << " unknowns but just got " << out.Written() << " functions");
+  if (!MatchesLast(x, elem)) {
+    last.valid = false;
+    HCurlColumns out(&last.fn, &last.curl, s.dim, numFncs);
+    Kernel(out, x, elem);
+    if (out.Written() != numFncs)
+      RaiseError("Should have " << numFncs << " unknowns but just got " << out.Written() << " functions");
+    last.elem = elem;
+    for (UInt m = 0; m < s.dim; ++m)
+      last.x[m] = x[m];
+    const ElemExtendedInfo& ext = *elem->extended;
+    last.edges.Resize(s.numEdges);
+    for (UInt k = 0; k < s.numEdges; ++k)
+      last.edges[k] = ext.edges[k];
+    last.faceFlags.Resize(s.dim > 1 ? s.numFaces : 0);
+    for (UInt f = 0; f < last.faceFlags.GetSize(); ++f)
+      last.faceFlags[f] = ext.faceFlags[f];
+    last.valid = true;
+  }
+  if (fn)
+    *fn = last.fn;
+  if (curl)
+    *curl = last.curl;
 }
 
 void FeHCurlHi::CalcLocShFnc2(Matrix<double>& out, const LocPointMapped& lpm, const Elem* elem) {

@@ -81,6 +81,21 @@ protected:
   StdVector<bool> edgeGradients;
   StdVector<bool> faceGradients;
   bool interiorGradients = false;
+
+private:
+  //! The last evaluation: one kernel run yields functions and curls, and
+  //! callers usually ask for both at the same point. Valid for the same
+  //! local point, mesh element and edge and face data, and dropped at every
+  //! recount (any order or flag change).
+  struct LastEvaluation {
+    bool valid = false;
+    const Elem* elem = nullptr;
+    double x[3] = {0, 0, 0};
+    StdVector<int> edges, faceFlags;
+    Matrix<double> fn, curl;
+  };
+  bool MatchesLast(const Vector<double>& x, const Elem* elem) const;
+  LastEvaluation last;
 };
 
 //! Has no functions: every count is 0 and the mappings leave their output.

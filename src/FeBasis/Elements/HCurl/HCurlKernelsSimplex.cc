@@ -9,21 +9,15 @@ namespace Tessaron {
 
 namespace {
 
-void EdgeEnds(const ElemShape& s, const Elem* elem, UInt k, UInt& a, UInt& b) {
-  a = s.edgeVertices[k][0] - 1;
-  b = s.edgeVertices[k][1] - 1;
-  if (elem->extended->edges[k] < 0)
-    std::swap(a, b);
-}
-
 //! Lowest-order function of every edge of a simplex and, on flagged edges,
 //! the gradients of L^S_k(l_b - l_a, l_a + l_b), k = 2 ... p + 1.
-void SimplexEdges(HCurlColumns& out, const ElemShape& s, const Elem* elem, const HScalar* lambda,
+void SimplexEdges(HCurlColumns& out, const FeHi& fe, const Elem* elem, const HScalar* lambda,
                   const StdVector<UInt>& edgeOrder, const StdVector<bool>& flags) {
+  const UInt numEdges = edgeOrder.GetSize();
   HiSeq<HScalar> L;
-  for (UInt k = 0; k < s.numEdges; ++k) {
+  for (UInt k = 0; k < numEdges; ++k) {
     UInt a, b;
-    EdgeEnds(s, elem, k, a, b);
+    fe.EdgeEnds(elem, k, a, b);
     out.Put(Whitney(lambda[a], lambda[b]));
     if (!flags[k])
       continue;
@@ -43,14 +37,13 @@ UInt TriaFaceCount(UInt p, bool gradients) {
 void FeHCurlHiTria::Kernel(HCurlColumns& out, const Vector<double>& x, const Elem* elem) const {
   const HScalar xi = HScalar::Coordinate(x[0], 0), eta = HScalar::Coordinate(x[1], 1);
   const HScalar lambda[3] = {1.0 - xi - eta, xi, eta};
-  const ElemShape& s = FeHi::shape;
   HiSeq<HScalar> L;
   for (UInt k = 0; k < 3; ++k) {
     const UInt p = edgeOrder[k];
     if (p > 1)
       RaiseError("HCurl TRIA shape functions only defined for order 0 and 1!");
     UInt a, b;
-    EdgeEnds(s, elem, k, a, b);
+    EdgeEnds(elem, k, a, b);
     out.Put(Whitney(lambda[a], lambda[b]));
     if (!edgeGradients[k])
       continue;
@@ -73,12 +66,11 @@ UInt FeHCurlHiTet::InteriorCount() const {
 }
 
 void FeHCurlHiTet::Kernel(HCurlColumns& out, const Vector<double>& x, const Elem* elem) const {
-  const ElemShape& s = FeHi::shape;
   HScalar c[3];
   for (UInt m = 0; m < 3; ++m)
     c[m] = HScalar::Coordinate(x[m], m);
   const HScalar lambda[4] = {1.0 - c[0] - c[1] - c[2], c[0], c[1], c[2]};
-  SimplexEdges(out, s, elem, lambda, edgeOrder, edgeGradients);
+  SimplexEdges(out, *this, elem, lambda, edgeOrder, edgeGradients);
 
   HiSeq<HScalar> u, P, v, w;
   for (UInt f = 0; f < 4; ++f) {
@@ -166,7 +158,7 @@ void FeHCurlHiWedge::Kernel(HCurlColumns& out, const Vector<double>& x, const El
   HiSeq<HScalar> L;
   for (UInt k = 0; k < 9; ++k) {
     UInt a, b;
-    EdgeEnds(s, elem, k, a, b);
+    EdgeEnds(elem, k, a, b);
     const HScalar &la = *lambda[a], &lb = *lambda[b], &ma = *mu[a];
     const UInt p = edgeOrder[k];
     if (k < 6) {

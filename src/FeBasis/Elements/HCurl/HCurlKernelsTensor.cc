@@ -15,14 +15,6 @@ void Coordinates(const Vector<double>& x, UInt dim, HScalar* c) {
     c[m] = m < dim ? HScalar::Coordinate(x[m], m) : HScalar(0.0);
 }
 
-//! Start and end vertex (0-based) of local edge k, oriented by its sign.
-void EdgeEnds(const ElemShape& s, const Elem* elem, UInt k, UInt& a, UInt& b) {
-  a = s.edgeVertices[k][0] - 1;
-  b = s.edgeVertices[k][1] - 1;
-  if (elem->extended->edges[k] < 0)
-    std::swap(a, b);
-}
-
 //! The functions of one quadrilateral face with blending lambdaF, face
 //! frame (xiF, etaF) and orders p1, p2: gradients (when flagged), products,
 //! first- and second-direction families.
@@ -49,12 +41,12 @@ void QuadFaceFunctions(HCurlColumns& out, const HScalar& lambdaF, const HScalar&
 //! Lowest-order edge functions 1/2 (N_a + N_b) grad(sigma_b - sigma_a) of a
 //! tensor-product shape, with the gradients of (N_a + N_b) L_k(sigma_b -
 //! sigma_a) on flagged edges.
-void TensorEdges(HCurlColumns& out, const ElemShape& s, const Elem* elem, const HScalar* N, const HScalar* sigma,
+void TensorEdges(HCurlColumns& out, const FeHi& fe, const Elem* elem, const HScalar* N, const HScalar* sigma,
                  const StdVector<UInt>& edgeOrder, const StdVector<bool>& flags, bool refuseGradients) {
   HiSeq<HScalar> L;
-  for (UInt k = 0; k < s.numEdges; ++k) {
+  for (UInt k = 0; k < edgeOrder.GetSize(); ++k) {
     UInt a, b;
-    EdgeEnds(s, elem, k, a, b);
+    fe.EdgeEnds(elem, k, a, b);
     const HScalar lambdaE = N[a] + N[b], t = sigma[b] - sigma[a];
     out.Put(0.5 * (lambdaE * Grad(t)));
     if (!flags[k])
@@ -76,7 +68,7 @@ void FeHCurlHiQuad::Kernel(HCurlColumns& out, const Vector<double>& x, const Ele
   Coordinates(x, 2, c);
   TensorVertexData<2>(s, c, N, sigma);
   // Gradient fields on the quadrilateral's edges are not defined.
-  TensorEdges(out, s, elem, N, sigma, edgeOrder, edgeGradients, true);
+  TensorEdges(out, *this, elem, N, sigma, edgeOrder, edgeGradients, true);
   const UInt p1 = faceOrder[0].first, p2 = faceOrder[0].second;
   if (p1 == 0 || p2 == 0)
     return;
@@ -98,7 +90,7 @@ void FeHCurlHiHex::Kernel(HCurlColumns& out, const Vector<double>& x, const Elem
   HScalar c[3], N[8], sigma[8];
   Coordinates(x, 3, c);
   TensorVertexData<3>(s, c, N, sigma);
-  TensorEdges(out, s, elem, N, sigma, edgeOrder, edgeGradients, false);
+  TensorEdges(out, *this, elem, N, sigma, edgeOrder, edgeGradients, false);
   for (UInt f = 0; f < 6; ++f) {
     const UInt p1 = faceOrder[f].first, p2 = faceOrder[f].second;
     if (p1 == 0 || p2 == 0)
@@ -162,7 +154,6 @@ void FeHCurlHiPyra::VertexFunctions(const Vector<double>& x, HScalar* N) {
 }
 
 void FeHCurlHiPyra::Kernel(HCurlColumns& out, const Vector<double>& x, const Elem* elem) const {
-  const ElemShape& s = FeHi::shape;
   HScalar N[5];
   VertexFunctions(x, N);
   // Base edges: N_a grad(N_b + N_b') - N_b grad(N_a + N_a'), with a' and b'
@@ -177,7 +168,7 @@ void FeHCurlHiPyra::Kernel(HCurlColumns& out, const Vector<double>& x, const Ele
   }
   for (UInt k = 4; k < 8; ++k) {
     UInt a, b;
-    EdgeEnds(s, elem, k, a, b);
+    EdgeEnds(elem, k, a, b);
     out.Put(Whitney(N[a], N[b]));
   }
 }

@@ -23,11 +23,13 @@ void SetSize(C& c, UInt n) {
 }
 
 //! One member of the recurrence m_i = (cx * x * prev - co * older [* t2]) / i.
-template <class T>
-T Step(double cx, const T& x, const T& prev, double co, const T& older, const T* t2, double r) {
+//! Always inlined: the kernels call it in their innermost loops.
+template <bool Scaled, class T>
+[[gnu::always_inline]] inline T Step(double cx, const T& x, const T& prev, double co, const T& older, const T& t2,
+                                     double r) {
   T a = co * older;
-  if (t2 != nullptr)
-    a = a * *t2;
+  if constexpr (Scaled)
+    a = a * t2;
   T b = cx * x;
   b = b * prev;
   b = b - a;
@@ -43,7 +45,7 @@ void IntLegendre(C& result, UInt n, const T& x) {
   T older(-1.0), prev(x);
   for (UInt i = 2; i <= n; ++i) {
     const double r = 1.0 / static_cast<double>(i), di = static_cast<double>(i);
-    T next = LegendreDetail::Step(2.0 * di - 3.0, x, prev, di - 3.0, older, static_cast<const T*>(nullptr), r);
+    T next = LegendreDetail::Step<false>(2.0 * di - 3.0, x, prev, di - 3.0, older, x, r);
     result[i - 2] = next;
     older = prev;
     prev = next;
@@ -58,7 +60,7 @@ void Legendre(C& result, UInt n, const T& x) {
   T older(0.0), prev(1.0);
   for (UInt i = 1; i <= n; ++i) {
     const double r = 1.0 / static_cast<double>(i), di = static_cast<double>(i);
-    T next = LegendreDetail::Step(2.0 * di - 1.0, x, prev, di - 1.0, older, static_cast<const T*>(nullptr), r);
+    T next = LegendreDetail::Step<false>(2.0 * di - 1.0, x, prev, di - 1.0, older, x, r);
     result[i] = next;
     older = prev;
     prev = next;
@@ -74,7 +76,7 @@ void ScaledIntLegendre(C& result, UInt n, const T& t, const T& x) {
   T older(-1.0), prev(x);
   for (UInt i = 2; i <= n; ++i) {
     const double r = 1.0 / static_cast<double>(i), di = static_cast<double>(i);
-    T next = LegendreDetail::Step(2.0 * di - 3.0, x, prev, di - 3.0, older, &t2, r);
+    T next = LegendreDetail::Step<true>(2.0 * di - 3.0, x, prev, di - 3.0, older, t2, r);
     result[i - 2] = next;
     older = prev;
     prev = next;
@@ -94,7 +96,7 @@ void ScaledLegendre(C& result, UInt n, const T& t, const T& x) {
   T older(1.0), prev(x);
   for (UInt i = 2; i <= n; ++i) {
     const double r = 1.0 / static_cast<double>(i), di = static_cast<double>(i);
-    T next = LegendreDetail::Step(2.0 * di - 1.0, x, prev, di - 1.0, older, &t2, r);
+    T next = LegendreDetail::Step<true>(2.0 * di - 1.0, x, prev, di - 1.0, older, t2, r);
     result[i] = next;
     older = prev;
     prev = next;
