@@ -86,7 +86,11 @@ private:
 
   //! Sets the coordinate variables of every handle to point, measured in cs.
   void SetPoint(const CoordSystem& cs, const Vector<double>& point);
-  T EvalScalar();
+  //! The scalar of the handles (their divergence when asked and switched).
+  T EvalScalar(bool withDerivative);
+  //! The vector at a global point (a one-entry vector for a scalar),
+  //! turned into the global frame by the function's coordinate system.
+  void VectorAtPoint(const Vector<double>& point, Vector<T>& out, bool withDerivative);
   void EvalVector(Vector<T>& out);
   void EvalTensor(Matrix<T>& out);
   void ScalarAt(const Points& points, StdVector<T>& values);
