@@ -15,6 +15,11 @@ CoefFunctionExpression<T>::CoefFunctionExpression(MathParser* mp)
   isComplex_ = COMPLEX;
   for (Part& part : parts_)
     part.handle = mp_->GetNewHandle(true);
+  varSysIsDefault_ = varSys_->GetName() == "default";
+  numCoords_ = std::min<UInt>(3, varSys_->GetDim());
+  for (UInt i = 0; i < numCoords_; ++i)
+    coordNames_[i] = varSys_->GetDofName(i + 1);
+  BindCoordinates();
 }
 
 template <class T> CoefFunctionExpression<T>::~CoefFunctionExpression() {
@@ -73,10 +78,42 @@ std::shared_ptr<CoefFunction> CoefFunctionExpression<T>::GetComplexPart(ComplexP
 
 // ---- evaluation -------------------------------------------------------------
 
+// Evaluations write the coordinates straight into the storage the parsers
+// read; only another system than the variable system goes through the
+// parser's registration of each coordinate.
 template <class T>
 void CoefFunctionExpression<T>::SetPoint(const CoordSystem& cs, const Vector<double>& point) {
+  if (&cs != varSys_) {
+    for (Part& part : parts_)
+      mp_->SetCoordinates(part.handle, cs, point);
+    return;
+  }
+  BindCoordinates();
+  WritePoint(point);
+}
+
+template <class T> void CoefFunctionExpression<T>::BindCoordinates() {
+  for (Part& part : parts_) {
+    const auto& bound = mp_->GetParser(part.handle).GetVar();
+    for (UInt i = 0; i < numCoords_; ++i) {
+      auto it = bound.find(coordNames_[i]);
+      if (it == bound.end() || it->second != &part.coords[i])
+        mp_->RegisterExternalVariable(part.handle, coordNames_[i], &part.coords[i]);
+    }
+  }
+}
+
+template <class T> void CoefFunctionExpression<T>::WritePoint(const Vector<double>& point) {
+  Vector<double> local;
+  const Vector<double>* p = &point;
+  if (!varSysIsDefault_) {
+    varSys_->Global2LocalCoord(local, point);
+    p = &local;
+  }
+  const UInt n = std::min(numCoords_, p->GetSize());
   for (Part& part : parts_)
-    mp_->SetCoordinates(part.handle, cs, point);
+    for (UInt i = 0; i < n; ++i)
+      part.coords[i] = (*p)[i];
 }
 
 template <class T> T CoefFunctionExpression<T>::EvalScalar(bool withDerivative) {
@@ -132,9 +169,7 @@ void CoefFunctionExpression<T>::GetScalar(double& out, const LocPointMapped& lp)
 }
 
 template <class T>
-void CoefFunctionExpression<T>::VectorAtPoint(const Vector<double>& point, Vector<T>& out,
-                                              bool withDerivative) {
-  SetPoint(*varSys_, point);
+void CoefFunctionExpression<T>::VectorAtPoint(Vector<T>& out, bool withDerivative) {
   if (dimType_ == SCALAR) {
     out.Resize(1);
     out[0] = EvalScalar(withDerivative);
@@ -149,13 +184,15 @@ void CoefFunctionExpression<T>::VectorAtPoint(const Vector<double>& point, Vecto
 
 template <class T>
 void CoefFunctionExpression<T>::GetVector(Vector<Complex>& out, const LocPointMapped& lp) {
-  VRT_FORM_OF_T(Complex, Vector<double> p; VectorAtPoint(lp.GetGlobalCoord(p), out, true),
+  VRT_FORM_OF_T(Complex, Vector<double> p; SetPoint(*varSys_, lp.GetGlobalCoord(p));
+                VectorAtPoint(out, true),
                 CoefFunction::GetVector(out, lp))
 }
 
 template <class T>
 void CoefFunctionExpression<T>::GetVector(Vector<double>& out, const LocPointMapped& lp) {
-  VRT_FORM_OF_T(double, Vector<double> p; VectorAtPoint(lp.GetGlobalCoord(p), out, true),
+  VRT_FORM_OF_T(double, Vector<double> p; SetPoint(*varSys_, lp.GetGlobalCoord(p));
+                VectorAtPoint(out, true),
                 CoefFunction::GetVector(out, lp))
 }
 
@@ -195,8 +232,9 @@ void CoefFunctionExpression<T>::GetTensorSize(UInt& numRows, UInt& numCols) cons
 template <class T>
 void CoefFunctionExpression<T>::ScalarAt(const Points& points, StdVector<T>& values) {
   values.Resize(points.GetSize());
+  BindCoordinates();
   for (UInt i = 0; i < points.GetSize(); ++i) {
-    SetPoint(*varSys_, points[i]);
+    WritePoint(points[i]);
     values[i] = EvalScalar(false);
   }
 }
@@ -204,16 +242,20 @@ void CoefFunctionExpression<T>::ScalarAt(const Points& points, StdVector<T>& val
 template <class T>
 void CoefFunctionExpression<T>::VectorAt(const Points& points, StdVector<Vector<T>>& values) {
   values.Resize(points.GetSize());
-  for (UInt i = 0; i < points.GetSize(); ++i)
-    VectorAtPoint(points[i], values[i], false);
+  BindCoordinates();
+  for (UInt i = 0; i < points.GetSize(); ++i) {
+    WritePoint(points[i]);
+    VectorAtPoint(values[i], false);
+  }
 }
 
 template <class T>
 void CoefFunctionExpression<T>::TensorAt(const Points& points, StdVector<Matrix<T>>& values) {
   values.Resize(points.GetSize());
   Matrix<T> m;
+  BindCoordinates();
   for (UInt i = 0; i < points.GetSize(); ++i) {
-    SetPoint(*varSys_, points[i]);
+    WritePoint(points[i]);
     EvalTensor(m);
     TransformTensor(values[i], m, points[i]);
   }
