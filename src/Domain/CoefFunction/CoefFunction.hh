@@ -257,4 +257,14 @@ inline CoefDependType MaxDependType(CoefDependType a, CoefDependType b) { return
 
 } // namespace Tessaron
 
+// In a class template on the value type T: OWN for the form of value type
+// TYPE when it is T, else DEFAULT (the interface's behaviour for the other
+// value type).
+#define VRT_FORM_OF_T(TYPE, OWN, DEFAULT)                                      \
+  if constexpr (std::is_same_v<TYPE, T>) {                                     \
+    OWN;                                                                       \
+  } else {                                                                     \
+    DEFAULT;                                                                   \
+  }
+
 #endif

@@ -42,14 +42,4 @@ void RealNumberTexts(const double* values, UInt n, StdVector<std::string>& real,
 
 } // namespace Tessaron
 
-// In a class template on the value type T: OWN for the form of value type
-// TYPE when it is T, else DEFAULT (the interface's behaviour for the other
-// value type).
-#define VRT_FORM_OF_T(TYPE, OWN, DEFAULT)                                      \
-  if constexpr (std::is_same_v<TYPE, T>) {                                     \
-    OWN;                                                                       \
-  } else {                                                                     \
-    DEFAULT;                                                                   \
-  }
-
 #endif

@@ -237,90 +237,80 @@ template <class T> void CoefFunctionCompound<T>::Prepare(const LocPointMapped& l
   UpdateVariables(lp);
 }
 
-template <class T> void CoefFunctionCompound<T>::GetScalar(Complex& out, const LocPointMapped& lp) {
+template <class T> T CoefFunctionCompound<T>::ScalarValue(const LocPointMapped& lp) {
+  if (derivOp_ == VECTOR_DIVERGENCE)
+    RaiseError("CoefFunctionCompound: the divergence of a vector compound is not available "
+               "as a scalar value");
+  Prepare(lp);
+  if constexpr (COMPLEX)
+    return Complex(mp_->Eval(handles_[0]), mp_->Eval(handles_[1]));
+  else
+    return mp_->Eval(handles_[0]);
+}
+
+template <class T>
+void CoefFunctionCompound<T>::VectorValue(Vector<T>& out, const LocPointMapped& lp) {
+  Prepare(lp);
+  Vector<T> v;
   if constexpr (COMPLEX) {
-    if (derivOp_ == VECTOR_DIVERGENCE)
-      RaiseError("CoefFunctionCompound: the divergence of a vector compound is not available "
-                 "as a scalar value");
-    Prepare(lp);
-    out = Complex(mp_->Eval(handles_[0]), mp_->Eval(handles_[NUM_PARTS - 1]));
+    Vector<double> re, im;
+    mp_->EvalVector(handles_[0], re);
+    mp_->EvalVector(handles_[1], im);
+    v.Resize(re.GetSize());
+    v.SetPart(REAL_PART, re, true);
+    v.SetPart(IMAG_PART, im, false);
   } else {
-    CoefFunction::GetScalar(out, lp);
+    mp_->EvalVector(handles_[0], v);
   }
+  if (coordSys_)
+    coordSys_->Local2GlobalVector(out, v);
+  else
+    out = v;
+}
+
+template <class T>
+void CoefFunctionCompound<T>::TensorValue(Matrix<T>& out, const LocPointMapped& lp) {
+  Prepare(lp);
+  Matrix<T> m;
+  if constexpr (COMPLEX) {
+    Matrix<double> re, im;
+    mp_->EvalMatrix(handles_[0], re, numRows_, numCols_);
+    mp_->EvalMatrix(handles_[1], im, numRows_, numCols_);
+    m.Resize(numRows_, numCols_);
+    m.SetPart(REAL_PART, re, true);
+    m.SetPart(IMAG_PART, im, false);
+  } else {
+    mp_->EvalMatrix(handles_[0], m, numRows_, numCols_);
+  }
+  TransformTensor(out, m, lp);
+}
+
+template <class T> void CoefFunctionCompound<T>::GetScalar(Complex& out, const LocPointMapped& lp) {
+  VRT_FORM_OF_T(Complex, out = ScalarValue(lp), CoefFunction::GetScalar(out, lp))
 }
 
 template <class T> void CoefFunctionCompound<T>::GetScalar(double& out, const LocPointMapped& lp) {
-  if constexpr (!COMPLEX) {
-    if (derivOp_ == VECTOR_DIVERGENCE)
-      RaiseError("CoefFunctionCompound: the divergence of a vector compound is not available "
-                 "as a scalar value");
-    Prepare(lp);
-    out = mp_->Eval(handles_[0]);
-  } else {
-    CoefFunction::GetScalar(out, lp);
-  }
+  VRT_FORM_OF_T(double, out = ScalarValue(lp), CoefFunction::GetScalar(out, lp))
 }
 
 template <class T>
 void CoefFunctionCompound<T>::GetVector(Vector<Complex>& out, const LocPointMapped& lp) {
-  if constexpr (COMPLEX) {
-    Prepare(lp);
-    Vector<double> re, im;
-    mp_->EvalVector(handles_[0], re);
-    mp_->EvalVector(handles_[1], im);
-    Vector<Complex> v(re.GetSize(), Complex());
-    v.SetPart(REAL_PART, re, false);
-    v.SetPart(IMAG_PART, im, false);
-    if (coordSys_)
-      coordSys_->Local2GlobalVector(out, v);
-    else
-      out = v;
-  } else {
-    CoefFunction::GetVector(out, lp);
-  }
+  VRT_FORM_OF_T(Complex, VectorValue(out, lp), CoefFunction::GetVector(out, lp))
 }
 
 template <class T>
 void CoefFunctionCompound<T>::GetVector(Vector<double>& out, const LocPointMapped& lp) {
-  if constexpr (!COMPLEX) {
-    Prepare(lp);
-    Vector<double> v;
-    mp_->EvalVector(handles_[0], v);
-    if (coordSys_)
-      coordSys_->Local2GlobalVector(out, v);
-    else
-      out = v;
-  } else {
-    CoefFunction::GetVector(out, lp);
-  }
+  VRT_FORM_OF_T(double, VectorValue(out, lp), CoefFunction::GetVector(out, lp))
 }
 
 template <class T>
 void CoefFunctionCompound<T>::GetTensor(Matrix<Complex>& out, const LocPointMapped& lp) {
-  if constexpr (COMPLEX) {
-    Prepare(lp);
-    Matrix<double> re, im;
-    mp_->EvalMatrix(handles_[0], re, numRows_, numCols_);
-    mp_->EvalMatrix(handles_[1], im, numRows_, numCols_);
-    Matrix<Complex> m(numRows_, numCols_);
-    m.SetPart(REAL_PART, re, true);
-    m.SetPart(IMAG_PART, im, false);
-    TransformTensor(out, m, lp);
-  } else {
-    CoefFunction::GetTensor(out, lp);
-  }
+  VRT_FORM_OF_T(Complex, TensorValue(out, lp), CoefFunction::GetTensor(out, lp))
 }
 
 template <class T>
 void CoefFunctionCompound<T>::GetTensor(Matrix<double>& out, const LocPointMapped& lp) {
-  if constexpr (!COMPLEX) {
-    Prepare(lp);
-    Matrix<double> m;
-    mp_->EvalMatrix(handles_[0], m, numRows_, numCols_);
-    TransformTensor(out, m, lp);
-  } else {
-    CoefFunction::GetTensor(out, lp);
-  }
+  VRT_FORM_OF_T(double, TensorValue(out, lp), CoefFunction::GetTensor(out, lp))
 }
 
 template <class T> UInt CoefFunctionCompound<T>::GetVecSize() const {

@@ -86,6 +86,10 @@ private:
   void RegisterAll(const Vars& vars);
   //! Sets the coordinates of every handle and updates the variables.
   void Prepare(const LocPointMapped& lp);
+  //! The expression's values at lp, real and imaginary handle combined.
+  T ScalarValue(const LocPointMapped& lp);
+  void VectorValue(Vector<T>& out, const LocPointMapped& lp);
+  void TensorValue(Matrix<T>& out, const LocPointMapped& lp);
   void BindScalar(const std::string& name, std::shared_ptr<CoefFunction> coef);
   void BindVector(const std::string& name, std::shared_ptr<CoefFunction> coef);
   void BindTensor(const std::string& name, std::shared_ptr<CoefFunction> coef);

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "Domain/CoordinateSystems/CoordSystem.hh"
+#include "Domain/CoefFunction/AnalyticParts.hh"
 #include "General/Exception.hh"
 
 namespace Tessaron {
@@ -52,9 +53,7 @@ template <class T> CoefFunctionConst<T>::~CoefFunctionConst() = default;
 template <class T>
 std::shared_ptr<CoefFunction> CoefFunctionConst<T>::GetComplexPart(ComplexPart part) {
   if constexpr (!COMPLEX) {
-    if (part != REAL_PART)
-      RaiseError("Can only return the real-part of a real-valued coefFunction");
-    return this->shared_from_this();
+    return RealPartOfReal(*this, part);
   } else {
     if (part == COMPLEX_PART)
       return this->shared_from_this();

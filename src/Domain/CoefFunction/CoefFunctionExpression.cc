@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "Domain/CoordinateSystems/CoordSystem.hh"
+#include "Domain/CoefFunction/AnalyticParts.hh"
 #include "General/Exception.hh"
 
 namespace Tessaron {
@@ -14,6 +15,11 @@ CoefFunctionExpression<T>::CoefFunctionExpression(MathParser* mp)
   isComplex_ = COMPLEX;
   for (Part& part : parts_)
     part.handle = mp_->GetNewHandle(true);
+  varSysIsDefault_ = varSys_->GetName() == "default";
+  numCoords_ = std::min<UInt>(3, varSys_->GetDim());
+  for (UInt i = 0; i < numCoords_; ++i)
+    coordNames_[i] = varSys_->GetDofName(i + 1);
+  BindCoordinates();
 }
 
 template <class T> CoefFunctionExpression<T>::~CoefFunctionExpression() {
@@ -67,41 +73,53 @@ void CoefFunctionExpression<T>::SetTensor(const Lists& exprs, UInt numRows, UInt
 
 template <class T>
 std::shared_ptr<CoefFunction> CoefFunctionExpression<T>::GetComplexPart(ComplexPart part) {
-  if constexpr (!COMPLEX) {
-    if (part != REAL_PART)
-      RaiseError("Can only return the real-part of a real-valued coefFunction");
-    return this->shared_from_this();
-  } else {
-    if (part == COMPLEX_PART)
-      return this->shared_from_this();
-    if (part != REAL_PART && part != IMAG_PART)
-      return nullptr;
-    const Part& src = parts_[part == REAL_PART ? 0 : 1];
-    auto result = std::make_shared<CoefFunctionExpression<double>>(mp_);
-    if (dimType_ == SCALAR)
-      result->SetScalar({src.scalar});
-    else if (dimType_ == VECTOR)
-      result->SetVector({src.vector});
-    else if (dimType_ == TENSOR)
-      result->SetTensor({src.tensor}, numRows_, numCols_);
-    else
-      RaiseError("Unknown dimType");
-    return result;
-  }
+  return TextComplexPart<CoefFunctionExpression<double>>(*this, part, mp_, parts_, numRows_, numCols_);
 }
 
 // ---- evaluation -------------------------------------------------------------
 
+// Evaluations write the coordinates straight into the storage the parsers
+// read; only another system than the variable system goes through the
+// parser's registration of each coordinate.
 template <class T>
 void CoefFunctionExpression<T>::SetPoint(const CoordSystem& cs, const Vector<double>& point) {
-  for (Part& part : parts_)
-    mp_->SetCoordinates(part.handle, cs, point);
+  if (&cs != varSys_) {
+    for (Part& part : parts_)
+      mp_->SetCoordinates(part.handle, cs, point);
+    return;
+  }
+  BindCoordinates();
+  WritePoint(point);
 }
 
-template <class T> T CoefFunctionExpression<T>::EvalScalar() {
+template <class T> void CoefFunctionExpression<T>::BindCoordinates() {
+  for (Part& part : parts_) {
+    const auto& bound = mp_->GetParser(part.handle).GetVar();
+    for (UInt i = 0; i < numCoords_; ++i) {
+      auto it = bound.find(coordNames_[i]);
+      if (it == bound.end() || it->second != &part.coords[i])
+        mp_->RegisterExternalVariable(part.handle, coordNames_[i], &part.coords[i]);
+    }
+  }
+}
+
+template <class T> void CoefFunctionExpression<T>::WritePoint(const Vector<double>& point) {
+  Vector<double> local;
+  const Vector<double>* p = &point;
+  if (!varSysIsDefault_) {
+    varSys_->Global2LocalCoord(local, point);
+    p = &local;
+  }
+  const UInt n = std::min(numCoords_, p->GetSize());
+  for (Part& part : parts_)
+    for (UInt i = 0; i < n; ++i)
+      part.coords[i] = (*p)[i];
+}
+
+template <class T> T CoefFunctionExpression<T>::EvalScalar(bool withDerivative) {
   double values[NUM_PARTS];
   for (UInt p = 0; p < NUM_PARTS; ++p) {
-    if (derivOp_ == VECTOR_DIVERGENCE)
+    if (withDerivative && derivOp_ == VECTOR_DIVERGENCE)
       mp_->EvalDivergence(parts_[p].handle, values[p]);
     else
       values[p] = mp_->Eval(parts_[p].handle);
@@ -141,53 +159,41 @@ template <class T> void CoefFunctionExpression<T>::EvalTensor(Matrix<T>& out) {
 template <class T>
 void CoefFunctionExpression<T>::GetScalar(Complex& out, const LocPointMapped& lp) {
   VRT_FORM_OF_T(Complex, Vector<double> p; SetPoint(*varSys_, lp.GetGlobalCoord(p));
-                out = EvalScalar(), CoefFunction::GetScalar(out, lp))
+                out = EvalScalar(true), CoefFunction::GetScalar(out, lp))
 }
 
 template <class T>
 void CoefFunctionExpression<T>::GetScalar(double& out, const LocPointMapped& lp) {
   VRT_FORM_OF_T(double, Vector<double> p; SetPoint(*varSys_, lp.GetGlobalCoord(p));
-                out = EvalScalar(), CoefFunction::GetScalar(out, lp))
+                out = EvalScalar(true), CoefFunction::GetScalar(out, lp))
+}
+
+template <class T>
+void CoefFunctionExpression<T>::VectorAtPoint(Vector<T>& out, bool withDerivative) {
+  if (dimType_ == SCALAR) {
+    out.Resize(1);
+    out[0] = EvalScalar(withDerivative);
+    return;
+  }
+  EvalVector(out);
+  if (coordSys_) {
+    const Vector<T> local = out;
+    coordSys_->Local2GlobalVector(out, local);
+  }
 }
 
 template <class T>
 void CoefFunctionExpression<T>::GetVector(Vector<Complex>& out, const LocPointMapped& lp) {
-  if constexpr (std::is_same_v<Complex, T>) {
-    if (dimType_ == SCALAR) {
-      out.Resize(1);
-      GetScalar(out[0], lp);
-      return;
-    }
-    Vector<double> p;
-    SetPoint(*varSys_, lp.GetGlobalCoord(p));
-    EvalVector(out);
-    if (coordSys_) {
-      const Vector<T> local = out;
-      coordSys_->Local2GlobalVector(out, local);
-    }
-  } else {
-    CoefFunction::GetVector(out, lp);
-  }
+  VRT_FORM_OF_T(Complex, Vector<double> p; SetPoint(*varSys_, lp.GetGlobalCoord(p));
+                VectorAtPoint(out, true),
+                CoefFunction::GetVector(out, lp))
 }
 
 template <class T>
 void CoefFunctionExpression<T>::GetVector(Vector<double>& out, const LocPointMapped& lp) {
-  if constexpr (std::is_same_v<double, T>) {
-    if (dimType_ == SCALAR) {
-      out.Resize(1);
-      GetScalar(out[0], lp);
-      return;
-    }
-    Vector<double> p;
-    SetPoint(*varSys_, lp.GetGlobalCoord(p));
-    EvalVector(out);
-    if (coordSys_) {
-      const Vector<T> local = out;
-      coordSys_->Local2GlobalVector(out, local);
-    }
-  } else {
-    CoefFunction::GetVector(out, lp);
-  }
+  VRT_FORM_OF_T(double, Vector<double> p; SetPoint(*varSys_, lp.GetGlobalCoord(p));
+                VectorAtPoint(out, true),
+                CoefFunction::GetVector(out, lp))
 }
 
 template <class T>
@@ -226,36 +232,20 @@ void CoefFunctionExpression<T>::GetTensorSize(UInt& numRows, UInt& numCols) cons
 template <class T>
 void CoefFunctionExpression<T>::ScalarAt(const Points& points, StdVector<T>& values) {
   values.Resize(points.GetSize());
+  BindCoordinates();
   for (UInt i = 0; i < points.GetSize(); ++i) {
-    SetPoint(*varSys_, points[i]);
-    double v[NUM_PARTS];
-    for (UInt p = 0; p < NUM_PARTS; ++p)
-      v[p] = mp_->Eval(parts_[p].handle);
-    if constexpr (COMPLEX)
-      values[i] = T(v[0], v[1]);
-    else
-      values[i] = v[0];
+    WritePoint(points[i]);
+    values[i] = EvalScalar(false);
   }
 }
 
 template <class T>
 void CoefFunctionExpression<T>::VectorAt(const Points& points, StdVector<Vector<T>>& values) {
-  if (dimType_ == SCALAR) {
-    StdVector<T> scalars;
-    ScalarAt(points, scalars);
-    values.Resize(points.GetSize());
-    for (UInt i = 0; i < points.GetSize(); ++i)
-      values[i] = Vector<T>(1, scalars[i]);
-    return;
-  }
   values.Resize(points.GetSize());
+  BindCoordinates();
   for (UInt i = 0; i < points.GetSize(); ++i) {
-    SetPoint(*varSys_, points[i]);
-    EvalVector(values[i]);
-    if (coordSys_) {
-      const Vector<T> local = values[i];
-      coordSys_->Local2GlobalVector(values[i], local);
-    }
+    WritePoint(points[i]);
+    VectorAtPoint(values[i], false);
   }
 }
 
@@ -263,8 +253,9 @@ template <class T>
 void CoefFunctionExpression<T>::TensorAt(const Points& points, StdVector<Matrix<T>>& values) {
   values.Resize(points.GetSize());
   Matrix<T> m;
+  BindCoordinates();
   for (UInt i = 0; i < points.GetSize(); ++i) {
-    SetPoint(*varSys_, points[i]);
+    WritePoint(points[i]);
     EvalTensor(m);
     TransformTensor(values[i], m, points[i]);
   }
@@ -367,25 +358,20 @@ template <class T> std::string CoefFunctionExpression<T>::ToString() const {
 
 template <class T>
 void CoefFunctionExpression<T>::GetStrScalar(std::string& real, std::string& imag) {
-  real = parts_[0].scalar;
-  imag = COMPLEX ? parts_[NUM_PARTS - 1].scalar : "0.0";
+  StrScalarOf(parts_, real, imag);
 }
 
 template <class T>
-void CoefFunctionExpression<T>::GetStrVector(StdVector<std::string>& real,
-                                             StdVector<std::string>& imag) {
-  real = parts_[0].vector;
-  imag = COMPLEX ? parts_[NUM_PARTS - 1].vector : ZeroTexts(real.GetSize());
+void CoefFunctionExpression<T>::GetStrVector(StdVector<std::string>& real, StdVector<std::string>& imag) {
+  StrListOf(parts_, &Part::vector, real, imag);
 }
 
 template <class T>
-void CoefFunctionExpression<T>::GetStrTensor(UInt& numRows, UInt& numCols,
-                                             StdVector<std::string>& real,
-                                             StdVector<std::string>& imag) {
+void CoefFunctionExpression<T>::GetStrTensor(UInt& numRows, UInt& numCols, StdVector<std::string>& real,
+                         StdVector<std::string>& imag) {
   numRows = numRows_;
   numCols = numCols_;
-  real = parts_[0].tensor;
-  imag = COMPLEX ? parts_[NUM_PARTS - 1].tensor : ZeroTexts(real.GetSize());
+  StrListOf(parts_, &Part::tensor, real, imag);
 }
 
 template class CoefFunctionExpression<double>;

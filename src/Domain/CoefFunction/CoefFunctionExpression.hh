@@ -82,11 +82,23 @@ private:
     StdVector<std::string> vector;
     std::string scalar;
     MathParser::Handle handle = 0;
+    //! The coordinate variables the handle's parser reads.
+    double coords[3] = {1.0, 1.0, 1.0};
   };
 
   //! Sets the coordinate variables of every handle to point, measured in cs.
   void SetPoint(const CoordSystem& cs, const Vector<double>& point);
-  T EvalScalar();
+  //! Binds the coordinate variables of the handles to the parts' storage,
+  //! again where something (a new global variable of that name) bound them
+  //! elsewhere since.
+  void BindCoordinates();
+  //! Writes point, measured in the variable system, into the bound storage.
+  void WritePoint(const Vector<double>& point);
+  //! The scalar of the handles (their divergence when asked and switched).
+  T EvalScalar(bool withDerivative);
+  //! The vector at the point set (a one-entry vector for a scalar), turned
+  //! into the global frame by the function's coordinate system.
+  void VectorAtPoint(Vector<T>& out, bool withDerivative);
   void EvalVector(Vector<T>& out);
   void EvalTensor(Matrix<T>& out);
   void ScalarAt(const Points& points, StdVector<T>& values);
@@ -100,6 +112,9 @@ private:
   MathParser* mp_;
   //! Names and measures the coordinate variables ("default").
   CoordSystem* varSys_;
+  std::array<std::string, 3> coordNames_;
+  UInt numCoords_ = 0;
+  bool varSysIsDefault_ = true;
 };
 
 } // namespace Tessaron

@@ -1,6 +1,7 @@
 #include "Domain/CoefFunction/CoefFunctionTimeFreq.hh"
 
 #include "Domain/CoordinateSystems/CoordSystem.hh"
+#include "Domain/CoefFunction/AnalyticParts.hh"
 #include "General/Exception.hh"
 
 namespace Tessaron {
@@ -122,27 +123,7 @@ template <class T> void CoefFunctionTimeFreq<T>::UpdateValues() {
 
 template <class T>
 std::shared_ptr<CoefFunction> CoefFunctionTimeFreq<T>::GetComplexPart(ComplexPart part) {
-  if constexpr (!COMPLEX) {
-    if (part != REAL_PART)
-      RaiseError("Can only return the real-part of a real-valued coefFunction");
-    return this->shared_from_this();
-  } else {
-    if (part == COMPLEX_PART)
-      return this->shared_from_this();
-    if (part != REAL_PART && part != IMAG_PART)
-      return nullptr;
-    const Part& src = parts_[part == REAL_PART ? 0 : 1];
-    auto result = std::make_shared<CoefFunctionTimeFreq<double>>(mp_);
-    if (dimType_ == SCALAR)
-      result->SetScalar({src.scalar});
-    else if (dimType_ == VECTOR)
-      result->SetVector({src.vector});
-    else if (dimType_ == TENSOR)
-      result->SetTensor({src.tensor}, numRows_, numCols_);
-    else
-      RaiseError("Unknown dimType");
-    return result;
-  }
+  return TextComplexPart<CoefFunctionTimeFreq<double>>(*this, part, mp_, parts_, numRows_, numCols_);
 }
 
 template <class T> void CoefFunctionTimeFreq<T>::VectorValue(Vector<T>& out) const {
@@ -266,26 +247,22 @@ template <class T> std::string CoefFunctionTimeFreq<T>::ToString() const {
   RaiseError("Missing case");
 }
 
-template <class T> void CoefFunctionTimeFreq<T>::GetStrScalar(std::string& real, std::string& imag) {
-  real = parts_[0].scalar;
-  imag = COMPLEX ? parts_[NUM_PARTS - 1].scalar : "0.0";
+template <class T>
+void CoefFunctionTimeFreq<T>::GetStrScalar(std::string& real, std::string& imag) {
+  StrScalarOf(parts_, real, imag);
 }
 
 template <class T>
-void CoefFunctionTimeFreq<T>::GetStrVector(StdVector<std::string>& real,
-                                           StdVector<std::string>& imag) {
-  real = parts_[0].vector;
-  imag = COMPLEX ? parts_[NUM_PARTS - 1].vector : ZeroTexts(real.GetSize());
+void CoefFunctionTimeFreq<T>::GetStrVector(StdVector<std::string>& real, StdVector<std::string>& imag) {
+  StrListOf(parts_, &Part::vector, real, imag);
 }
 
 template <class T>
-void CoefFunctionTimeFreq<T>::GetStrTensor(UInt& numRows, UInt& numCols,
-                                           StdVector<std::string>& real,
-                                           StdVector<std::string>& imag) {
+void CoefFunctionTimeFreq<T>::GetStrTensor(UInt& numRows, UInt& numCols, StdVector<std::string>& real,
+                         StdVector<std::string>& imag) {
   numRows = numRows_;
   numCols = numCols_;
-  real = parts_[0].tensor;
-  imag = COMPLEX ? parts_[NUM_PARTS - 1].tensor : ZeroTexts(real.GetSize());
+  StrListOf(parts_, &Part::tensor, real, imag);
 }
 
 template class CoefFunctionTimeFreq<double>;

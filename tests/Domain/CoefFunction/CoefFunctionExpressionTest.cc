@@ -149,5 +149,25 @@ TEST(CoefFunctionExpression, ComplexValuesAtPointsAndOwnHandles) {
   EXPECT_EQ(mp.GetNewHandle(false), 1u) << "both handles released";
 }
 
+TEST(CoefFunctionExpression, CoordinatesStayThePointsAfterANewGlobalVariable) {
+  auto grid = TwoHexGrid();
+  MathParser mp;
+  auto f = std::make_shared<RealExpr>(&mp);
+  f->SetScalar({"x+10*y"});
+  StdVector<Vector<double>> points;
+  points.Push_back(Pt({3, 4, 0}));
+  StdVector<double> values;
+  f->GetScalarValuesAtCoords(points, values, nullptr, {});
+  EXPECT_EQ(values[0], 43.0);
+  // Defining x globally binds it in every parser; the function rebinds.
+  mp.RegisterVariable(MathParser::GLOBAL, "x", 99.0);
+  f->GetScalarValuesAtCoords(points, values, nullptr, {});
+  EXPECT_EQ(values[0], 43.0);
+  mp.RegisterVariable(MathParser::GLOBAL, "y", -5.0);
+  double d = 0;
+  f->GetScalar(d, MappedPoint(*grid, 2, Pt({0, 0, 0})));
+  EXPECT_EQ(d, 6.5);
+}
+
 } // namespace
 } // namespace Tessaron::Test

@@ -204,6 +204,32 @@ TEST(CoefXprConstruction, DimensionRulesAndCoordinateSystems) {
             "Case of two distinct coordinate systemw within one expression is not tested yet");
 }
 
+//! A real, non-analytic vector of two components.
+class PlainVector : public CoefFunction {
+public:
+  PlainVector() { dimType_ = VECTOR; }
+  std::string GetName() const override { return "PlainVector"; }
+  UInt GetVecSize() const override { return 2; }
+};
+
+TEST(CoefXprBuilders, RealNonAnalyticVectorInComplexModeHasZeroImaginaryParts) {
+  auto complexVector = std::make_shared<StrCoef>(E::VECTOR, Strs({"br0", "br1"}), Strs({"bi0", "bi1"}),
+                                                 0, 0, true);
+  auto plain = std::make_shared<PlainVector>();
+  CoefXprBinOp x(nullptr, plain, complexVector, OP_ADD);
+  ASSERT_TRUE(x.IsComplex());
+  ASSERT_FALSE(x.IsAnalytic());
+  StdVector<std::string> re, im;
+  x.GetStrVector(re, im);
+  std::map<std::string, std::shared_ptr<CoefFunction>> vars;
+  x.RegisterOperands(vars);
+  std::string first, second;
+  for (const auto& [name, coef] : vars)
+    (coef == plain ? first : second) = name;
+  EXPECT_EQ(re[1], "((" + first + "_1_R)  +  (" + second + "_1_R))");
+  EXPECT_EQ(im[1], "((0.0)  +  (" + second + "_1_I))") << "the real operand's imaginary part";
+}
+
 //! 0 when the first two expressions of the process are named _a to _d.
 int FirstNamesExitCode() {
   std::map<std::string, std::shared_ptr<CoefFunction>> vars;

@@ -4,6 +4,8 @@
   eval EXPR POINTS          numpy values of a parser expression at the points
   div EX EY EZ POINTS       sympy's divergence (first line), then its values
   rotate ANGLE A00 .. A22   R A R^T for the rotation by ANGLE about z
+  trigrad X0 Y0 X1 Y1 X2 Y2 the gradients of the linear triangle's shape
+                            functions: dN1/dx, dN1/dy, dN2/dx, ...
 
 POINTS is a file with one "x y z" line per point. Numbers are written with
 repr, one per line.
@@ -48,6 +50,12 @@ def main(args):
         m = np.array([float(t) for t in args[2:11]]).reshape(3, 3)
         for v in (r @ m @ r.T).ravel():
             print(repr(float(v)))
+    elif args[0] == 'trigrad':
+        xy = np.array([float(t) for t in args[1:7]]).reshape(3, 2)
+        coeffs = np.linalg.inv(np.column_stack([np.ones(3), xy]))
+        for j in range(3):
+            for k in range(2):
+                print(repr(float(coeffs[1 + k, j])))
     else:
         sys.exit('unknown mode ' + args[0])
 
