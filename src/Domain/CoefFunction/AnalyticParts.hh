@@ -7,6 +7,7 @@
 
 #include "Domain/CoefFunction/CoefFunctionAnalytic.hh"
 #include "General/Exception.hh"
+#include "Utils/mathParser/MathParser.hh"
 
 // What the expression and the time/frequency functions share: both keep,
 // per part (real, then imaginary), a scalar text, a vector list and a tensor
@@ -30,6 +31,25 @@ void StrListOf(const PARTS& parts, LIST member, StdVector<std::string>& real,
                StdVector<std::string>& imag) {
   real = parts[0].*member;
   imag = IS_COMPLEX_PARTS<PARTS> ? parts.back().*member : ZeroTexts(real.GetSize());
+}
+
+//! Gives every part's handle its expression text(p). When one does not
+//! parse, the handles set before get their previous expressions back and
+//! the parser's error goes on: a refused set-up changes nothing.
+template <class PARTS, class TEXT>
+void SetExprsOrRestore(MathParser* mp, const PARTS& parts, TEXT text) {
+  std::array<std::string, std::tuple_size<PARTS>::value> previous;
+  for (UInt p = 0; p < parts.size(); ++p)
+    previous[p] = mp->GetExpr(parts[p].handle);
+  for (UInt p = 0; p < parts.size(); ++p) {
+    try {
+      mp->SetExpr(parts[p].handle, text(p));
+    } catch (...) {
+      for (UInt q = 0; q < p; ++q)
+        mp->SetExpr(parts[q].handle, previous[q]);
+      throw;
+    }
+  }
 }
 
 //! A real function's only part: itself; any other part is refused.

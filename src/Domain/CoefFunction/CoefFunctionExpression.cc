@@ -32,23 +32,24 @@ template <class T> void CoefFunctionExpression<T>::SetDependency(bool timeFreq) 
 }
 
 template <class T> void CoefFunctionExpression<T>::SetScalar(const Texts& exprs) {
+  // The dependence test parses every text before a handle changes.
   bool timeFreq = false;
-  for (UInt p = 0; p < NUM_PARTS; ++p) {
-    mp_->SetExpr(parts_[p].handle, exprs[p]);
-    parts_[p].scalar = exprs[p];
+  for (UInt p = 0; p < NUM_PARTS; ++p)
     timeFreq = IsTimeFreqDependent(mp_, exprs[p]) || timeFreq;
-  }
+  SetExprsOrRestore(mp_, parts_, [&](UInt p) { return exprs[p]; });
+  for (UInt p = 0; p < NUM_PARTS; ++p)
+    parts_[p].scalar = exprs[p];
   dimType_ = SCALAR;
   SetDependency(timeFreq);
 }
 
 template <class T> void CoefFunctionExpression<T>::SetVector(const Lists& exprs) {
   bool timeFreq = false;
-  for (UInt p = 0; p < NUM_PARTS; ++p) {
-    mp_->SetExpr(parts_[p].handle, exprs[p].Serialize(','));
-    parts_[p].vector = exprs[p];
+  for (UInt p = 0; p < NUM_PARTS; ++p)
     timeFreq = IsTimeFreqDependent(mp_, exprs[p]) || timeFreq;
-  }
+  SetExprsOrRestore(mp_, parts_, [&](UInt p) { return exprs[p].Serialize(','); });
+  for (UInt p = 0; p < NUM_PARTS; ++p)
+    parts_[p].vector = exprs[p];
   dimType_ = VECTOR;
   SetDependency(timeFreq);
 }
@@ -60,11 +61,11 @@ void CoefFunctionExpression<T>::SetTensor(const Lists& exprs, UInt numRows, UInt
       RaiseError("Tensor is supposed to have size " << numRows << " x " << numCols
                  << ", but only " << exprs[p].GetSize() << " entries have been provided!");
   bool timeFreq = false;
-  for (UInt p = 0; p < NUM_PARTS; ++p) {
-    mp_->SetExpr(parts_[p].handle, exprs[p].Serialize(','));
-    parts_[p].tensor = exprs[p];
+  for (UInt p = 0; p < NUM_PARTS; ++p)
     timeFreq = IsTimeFreqDependent(mp_, exprs[p]) || timeFreq;
-  }
+  SetExprsOrRestore(mp_, parts_, [&](UInt p) { return exprs[p].Serialize(','); });
+  for (UInt p = 0; p < NUM_PARTS; ++p)
+    parts_[p].tensor = exprs[p];
   dimType_ = TENSOR;
   numRows_ = numRows;
   numCols_ = numCols;

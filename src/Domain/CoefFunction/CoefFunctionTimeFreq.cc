@@ -49,8 +49,7 @@ template <class T> void CoefFunctionTimeFreq<T>::SetScalar(const Texts& exprs) {
     spatial = IsSpaceDependent(mp_, expr) || spatial;
   if (spatial)
     RefuseSpatialText(COMPLEX ? "(" + exprs[0] + ", " + exprs[NUM_PARTS - 1] + ")" : exprs[0]);
-  for (UInt p = 0; p < NUM_PARTS; ++p)
-    mp_->SetExpr(parts_[p].handle, exprs[p]);
+  SetExprsOrRestore(mp_, parts_, [&](UInt p) { return exprs[p]; });
   for (UInt p = 0; p < NUM_PARTS; ++p)
     parts_[p].scalar = exprs[p];
   dimType_ = SCALAR;
@@ -60,8 +59,7 @@ template <class T> void CoefFunctionTimeFreq<T>::SetScalar(const Texts& exprs) {
 template <class T> void CoefFunctionTimeFreq<T>::SetVector(const Lists& exprs) {
   for (const auto& list : exprs)
     RefuseSpatial(list);
-  for (UInt p = 0; p < NUM_PARTS; ++p)
-    mp_->SetExpr(parts_[p].handle, exprs[p].Serialize(','));
+  SetExprsOrRestore(mp_, parts_, [&](UInt p) { return exprs[p].Serialize(','); });
   for (UInt p = 0; p < NUM_PARTS; ++p)
     parts_[p].vector = exprs[p];
   dimType_ = VECTOR;
@@ -74,8 +72,7 @@ void CoefFunctionTimeFreq<T>::SetTensor(const Lists& exprs, UInt numRows, UInt n
     RefuseSpatial(list);
   for (const auto& list : exprs)
     RefuseSize(numRows, numCols, list.GetSize());
-  for (UInt p = 0; p < NUM_PARTS; ++p)
-    mp_->SetExpr(parts_[p].handle, exprs[p].Serialize(','));
+  SetExprsOrRestore(mp_, parts_, [&](UInt p) { return exprs[p].Serialize(','); });
   for (UInt p = 0; p < NUM_PARTS; ++p)
     parts_[p].tensor = exprs[p];
   dimType_ = TENSOR;

@@ -131,6 +131,19 @@ TEST(CoefFunctionExpression, TextForms) {
             "CoefFunction::GetScalar<Double> not overwritten by CoefFunctionAnalytic");
 }
 
+TEST(CoefFunctionExpression, AnExpressionThatDoesNotParseChangesNothing) {
+  MathParser mp;
+  auto c = std::make_shared<ComplexExpr>(&mp);
+  c->SetScalar({"2*x", "y"});
+  EXPECT_NE(MessageOf([&] { c->SetScalar({"3*x", "y+*"}); }), "<no exception>");
+  EXPECT_EQ(c->ToString(), "(2*x, y )");
+  StdVector<Vector<double>> points;
+  points.Push_back(Pt({3, 4, 0}));
+  StdVector<Complex> values;
+  c->GetScalarValuesAtCoords(points, values, nullptr, {});
+  EXPECT_EQ(values[0], Complex(6, 4)) << "the real handle keeps its expression";
+}
+
 TEST(CoefFunctionExpression, ComplexValuesAtPointsAndOwnHandles) {
   MathParser mp;
   StdVector<Vector<double>> points;
