@@ -139,6 +139,11 @@ TEST_F(HiHCurl, SpanNedelecSpaces) {
       {"tet p0", ET_TET4, "tet", 0, false, "N1E", 1, "equal"},
       {"tria p0", ET_TRIA3, "tria", 0, false, "N1E", 1, "equal"},
       {"quad p0", ET_QUAD4, "quad", 0, false, "N1E", 1, "equal"},
+      {"quad p2 flags", ET_QUAD4, "quad", 2, true, "N1E", 3, "inside"},
+      {"wedge p1 flags", ET_WEDGE6, "wedge", 1, true, "none", 0, "rank"},
+      {"wedge p2", ET_WEDGE6, "wedge", 2, false, "none", 0, "rank"},
+      {"wedge p3 flags", ET_WEDGE6, "wedge", 3, true, "none", 0, "rank"},
+      {"pyramid p0", ET_PYRA5, "pyra", 0, false, "none", 0, "rank"},
   };
   std::ostringstream out;
   out << "{\"cases\": [";
@@ -147,10 +152,17 @@ TEST_F(HiHCurl, SpanNedelecSpaces) {
     auto fe = MakeHCurl(k.type);
     fe->SetIsoOrder(k.p);
     fe->SetUseGradients(k.flags);
+    if (k.type == ET_QUAD4) { // gradient fields on its edges are not defined
+      fe->SetUseGradients(false);
+      fe->SetFaceGradients(0, k.flags);
+    }
     const ShapeType st = Elem::GetShapeType(k.type);
-    auto el = MakeHiElem(k.type, st == ST_HEX ? std::vector<UInt>{3, 8, 1, 6, 2, 7, 4, 5}
-                                  : st == ST_TET ? std::vector<UInt>{3, 1, 4, 2}
-                                                 : std::vector<UInt>{1, 2, 3, 4});
+    // Node numbers that orient edges and faces both ways.
+    std::vector<UInt> nodes = {3, 8, 1, 6, 2, 7, 4, 5};
+    nodes.resize(Elem::shapes.at(k.type).numVertices);
+    for (UInt i = 0; i < nodes.size(); ++i)
+      nodes[i] = nodes[i] * 10 + i;
+    auto el = MakeHiElem(k.type, nodes);
     const UInt n = fe->GetNumFncs();
     const auto pts = RefPoints(st, n / 2 + 20, 17 + c);
     out << (c ? ",\n" : "") << "{\"name\": \"" << k.name << "\", \"shape\": \"" << k.shape << "\", \"family\": \""
@@ -191,7 +203,9 @@ TEST_F(HiHCurl, CurlsEqualCentralDifferences) {
       auto fe = MakeHCurl(c.type);
       fe->SetIsoOrder(c.p);
       fe->SetUseGradients(c.flags);
-      auto el = MakeHiElem(c.type, rep ? std::vector<UInt>{8, 3, 5, 1, 7, 2, 6, 4} : std::vector<UInt>{1, 2, 3, 4, 5, 6, 7, 8});
+      std::vector<UInt> nodes = rep ? std::vector<UInt>{8, 3, 5, 1, 7, 2, 6, 4} : std::vector<UInt>{1, 2, 3, 4, 5, 6, 7, 8};
+      nodes.resize(Elem::shapes.at(c.type).numVertices);
+      auto el = MakeHiElem(c.type, nodes);
       const Vector<double> r = RefPoints(Elem::GetShapeType(c.type), 1, 31 + rep)[0];
       const Vec3 x = ToPhysical(pl, {r[0], r[1], r[2]});
       const double h = 1e-5;

@@ -10,6 +10,7 @@
 #include <memory>
 #include <random>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -46,6 +47,8 @@ inline HiElem MakeHiElem(FEType type, const std::vector<UInt>& nodes, UInt numbe
   h.ext = new ElemExtendedInfo;
   h.elem->extended = h.ext;
   const ElemShape& s = Elem::shapes.at(type);
+  if (nodes.size() != s.numVertices)
+    throw std::invalid_argument("MakeHiElem: wrong number of nodes");
   h.elem->elemNum = number;
   h.elem->type = type;
   h.elem->connect.Resize(static_cast<UInt>(nodes.size()));

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "ElementFactory.hh"
+#include "HiTestSupport.hh"
 #include "support/TestSupport.hh"
 
 using namespace Tessaron;
@@ -58,26 +59,10 @@ std::vector<Vector<double>> InsidePoints(ShapeType shape, UInt count) {
   return pts;
 }
 
-std::string Json(const Vector<double>& v) {
-  std::ostringstream s;
-  s.precision(17);
-  s << "[";
-  for (UInt i = 0; i < v.GetSize(); ++i)
-    s << (i ? ", " : "") << v[i];
-  return s.str() + "]";
-}
+using Tessaron::Test::Json;
 
 std::string Json(const Matrix<double>& m) {
-  std::ostringstream s;
-  s.precision(17);
-  s << "[";
-  for (UInt i = 0; i < m.GetNumRows(); ++i) {
-    s << (i ? ", [" : "[");
-    for (UInt j = 0; j < m.GetNumCols(); ++j)
-      s << (j ? ", " : "") << m[i][j];
-    s << "]";
-  }
-  return s.str() + "]";
+  return Tessaron::Test::JsonMatrix(m);
 }
 
 } // namespace

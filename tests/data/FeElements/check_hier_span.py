@@ -6,7 +6,7 @@ h1 FILE: per shape and order p the values of the hierarchical functions at
   Lagrange element of degree p; the polynomial forms evaluate to the values
   and their degrees per direction (sympy) equal the degree matrix.
 hcurl FILE: per case the functions span, or lie inside with full rank, the
-  Basix Nedelec space named by the case.
+  Basix Nedelec space named by the case (family "none": full rank only).
 Our reference cells map onto Basix's: [-1, 1] directions by x -> (x + 1) / 2,
 simplex directions unchanged.
 """
@@ -17,10 +17,10 @@ import basix
 import numpy as np
 import sympy as sp
 
-CELLS = {"line": basix.CellType.interval, "tria": basix.CellType.triangle, "quad": basix.CellType.quadrilateral,
+CELLS = {"pyra": basix.CellType.pyramid, "line": basix.CellType.interval, "tria": basix.CellType.triangle, "quad": basix.CellType.quadrilateral,
          "tet": basix.CellType.tetrahedron, "wedge": basix.CellType.prism, "hex": basix.CellType.hexahedron}
 # Which local directions run over [-1, 1].
-SYMMETRIC = {"line": [0], "tria": [], "quad": [0, 1], "tet": [], "wedge": [2], "hex": [0, 1, 2]}
+SYMMETRIC = {"pyra": [], "line": [0], "tria": [], "quad": [0, 1], "tet": [], "wedge": [2], "hex": [0, 1, 2]}
 
 
 def fail(msg):
@@ -89,9 +89,13 @@ def check_hcurl(data):
         for d in SYMMETRIC[shape]:
             scale[d] = 2.0
         F = F * scale
+        Fm = F.transpose(0, 2, 1).reshape(npts * dim, n)
+        if fam == "none":  # no Basix space for this cell: linear independence only
+            if rank(Fm) != n:
+                fail("%s %s: rank %d of %d functions" % (shape, c["name"], rank(Fm), n))
+            continue
         el = basix.create_element(FAMILIES[fam], CELLS[shape], deg, basix.LagrangeVariant.legendre)
         B = el.tabulate(0, to_basix(shape, c["points"]))[0]  # points x dofs x dim
-        Fm = F.transpose(0, 2, 1).reshape(npts * dim, n)
         Bm = B.transpose(0, 2, 1).reshape(npts * dim, el.dim)
         r, rj = rank(Fm), rank(np.hstack([Fm, Bm]))
         if r != n:
