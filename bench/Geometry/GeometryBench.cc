@@ -14,28 +14,11 @@
 
 #include "Domain/Mesh/GridVRT/GridVRT.hh"
 #include "General/Environment.hh"
+#include "support/RawFiles.hh"
 
 using namespace Tessaron;
-
-namespace {
-
-template <class T>
-std::vector<T> ReadRaw(const char* path) {
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
-  if (!in)
-    throw std::runtime_error(std::string("cannot open ") + path);
-  const std::streamsize bytes = in.tellg();
-  in.seekg(0);
-  std::vector<T> data(static_cast<std::size_t>(bytes) / sizeof(T));
-  in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(data.size() * sizeof(T)));
-  return data;
-}
-
-double Seconds(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-} // namespace
+using Tessaron::Bench::ReadRaw;
+using Tessaron::Bench::Seconds;
 
 int main(int argc, char** argv) {
   if (argc != 4) {

@@ -73,6 +73,19 @@ private:
   std::string label_;
 };
 
+//! Runs the timer for the life of the object: stopped however the scope
+//! is left, an exception included.
+class ScopedTimer {
+public:
+  explicit ScopedTimer(Timer& timer) : timer_(timer) { timer_.Start(); }
+  ~ScopedTimer() { timer_.Stop(); }
+  ScopedTimer(const ScopedTimer&) = delete;
+  ScopedTimer& operator=(const ScopedTimer&) = delete;
+
+private:
+  Timer& timer_;
+};
+
 } // namespace Tessaron
 
 #endif

@@ -62,70 +62,64 @@ void Grid::MapPointsToBoundingBox(const StdVector<Vector<double>>& points,
                                   const StdVector<std::shared_ptr<EntityList>>& lists,
                                   double boxTol, bool updated,
                                   std::vector<std::vector<UInt>>& candidates) {
-  mapPointsTimer_->Start();
-  try {
-    if (elemBoxes_.empty() || updated || boxTol != elemBoxTol_) {
-      elemBoxes_.clear();
-      elemBoxTrees_.clear();
-      StdVector<Elem*> elems;
-      GetElems(elems, ALL_REGIONS);
-      for (UInt dim = 1; dim <= dim_; ++dim) {
-        StdVector<ElemBox>& boxes = elemBoxes_[dim];
-        boxes.Reserve(GetNumElemsOfDim(dim));
-        for (const Elem* elem : elems) {
-          if (Elem::GetShapeByShapeType(Elem::GetShapeType(elem->type)).dim != dim)
-            continue;
-          ElemBox box;
-          CalcElemBoundingBox(elem, boxTol, box, updated);
-          boxes.Push_back(box);
-        }
-        elemBoxTrees_[dim] = std::make_shared<BoxTree>(boxes);
+  const ScopedTimer timing(*mapPointsTimer_);
+  if (elemBoxes_.empty() || updated || boxTol != elemBoxTol_) {
+    elemBoxes_.clear();
+    elemBoxTrees_.clear();
+    StdVector<Elem*> elems;
+    GetElems(elems, ALL_REGIONS);
+    for (UInt dim = 1; dim <= dim_; ++dim) {
+      StdVector<ElemBox>& boxes = elemBoxes_[dim];
+      boxes.Reserve(GetNumElemsOfDim(dim));
+      for (const Elem* elem : elems) {
+        if (Elem::GetShapeByShapeType(Elem::GetShapeType(elem->type)).dim != dim)
+          continue;
+        ElemBox box;
+        CalcElemBoundingBox(elem, boxTol, box, updated);
+        boxes.Push_back(box);
       }
-      elemBoxTol_ = boxTol;
+      elemBoxTrees_[dim] = std::make_shared<BoxTree>(boxes);
     }
-
-    std::set<UInt> dims;
-    std::unordered_set<UInt> filter;
-    if (lists.GetSize() > 0) {
-      StdVector<UInt> nums;
-      for (const auto& list : lists) {
-        const std::string name = list->GetName();
-        dims.insert(GetEntityDim(name));
-        GetElemNumsByName(nums, name);
-        filter.insert(nums.begin(), nums.end());
-      }
-    } else {
-      dims = {1, dim_, dim_ - 1};
-    }
-    std::vector<const BoxTree*> trees;
-    for (UInt dim : dims) {
-      auto tree = elemBoxTrees_.find(dim);
-      if (tree != elemBoxTrees_.end())
-        trees.push_back(tree->second.get());
-    }
-
-    // z is compared in a 3-D grid only: plane grids keep z = 0.
-    const bool compareZ = dim_ == 3;
-    const UInt n = points.GetSize();
-    candidates.assign(n, {});
-    for (UInt i = 0; i < n; ++i) {
-      double p[3];
-      Point3(points[i], p);
-      std::vector<UInt>& found = candidates[i];
-      for (const BoxTree* tree : trees)
-        tree->Query(p, compareZ, [&](UInt elemNum) {
-          if (filter.empty() || filter.count(elemNum))
-            found.push_back(elemNum);
-        });
-      // Element-number order: a point on a shared face gets the same
-      // element in every run.
-      std::sort(found.begin(), found.end());
-    }
-  } catch (...) {
-    mapPointsTimer_->Stop();
-    throw;
+    elemBoxTol_ = boxTol;
   }
-  mapPointsTimer_->Stop();
+
+  std::set<UInt> dims;
+  std::unordered_set<UInt> filter;
+  if (lists.GetSize() > 0) {
+    StdVector<UInt> nums;
+    for (const auto& list : lists) {
+      const std::string name = list->GetName();
+      dims.insert(GetEntityDim(name));
+      GetElemNumsByName(nums, name);
+      filter.insert(nums.begin(), nums.end());
+    }
+  } else {
+    dims = {1, dim_, dim_ - 1};
+  }
+  std::vector<const BoxTree*> trees;
+  for (UInt dim : dims) {
+    auto tree = elemBoxTrees_.find(dim);
+    if (tree != elemBoxTrees_.end())
+      trees.push_back(tree->second.get());
+  }
+
+  // z is compared in a 3-D grid only: plane grids keep z = 0.
+  const bool compareZ = dim_ == 3;
+  const UInt n = points.GetSize();
+  candidates.assign(n, {});
+  for (UInt i = 0; i < n; ++i) {
+    double p[3];
+    Point3(points[i], p);
+    std::vector<UInt>& found = candidates[i];
+    for (const BoxTree* tree : trees)
+      tree->Query(p, compareZ, [&](UInt elemNum) {
+        if (filter.empty() || filter.count(elemNum))
+          found.push_back(elemNum);
+      });
+    // Element-number order: a point on a shared face gets the same
+    // element in every run.
+    std::sort(found.begin(), found.end());
+  }
 }
 
 void Grid::GetElemsAtGlobalCoords(const StdVector<Vector<double>>& points,

@@ -105,6 +105,7 @@ TEST(Global2Local, RandomPointsOfEveryElementTypeMapBack) {
 }
 
 TEST(Global2Local, NodesReturnTheirReferenceCoordinatesExactly) {
+  InitStartupTables();
   for (FEType type : {ET_HEXA8, ET_TET10, ET_WEDGE15, ET_PYRA14, ET_QUAD9}) {
     auto grid = DistortedElem(type, Elem::shapes.at(type).dim, true);
     auto map = MapOf(*grid, 1);

@@ -15,25 +15,19 @@ import gmsh
 import numpy as np
 from scipy.spatial import cKDTree
 
+from gmsh_arrays import elements, nodes_and_numbers, set_size, start
+
 
 def make_square():
-    gmsh.initialize()
-    gmsh.option.setNumber("General.Terminal", 0)
-    gmsh.model.add("square")
+    start("square")
     gmsh.model.occ.addRectangle(0, 0, 0, 1, 1)
     gmsh.model.occ.synchronize()
-    gmsh.option.setNumber("Mesh.MeshSizeMin", 0.08)
-    gmsh.option.setNumber("Mesh.MeshSizeMax", 0.08)
+    set_size(0.08)
     gmsh.model.mesh.generate(2)
-    tags, coords, _ = gmsh.model.mesh.getNodes()
-    order = np.argsort(tags)
-    nodes = coords.reshape(-1, 3)[order][:, :2]
-    renumber = np.zeros(int(tags.max()) + 1, dtype=np.int64)
-    renumber[tags[order].astype(np.int64)] = np.arange(1, len(tags) + 1)
-    types, _, conn = gmsh.model.mesh.getElements(2)
-    tris = renumber[np.asarray(conn[list(types).index(2)], dtype=np.int64)].reshape(-1, 3)
+    nodes, numbers = nodes_and_numbers()
+    tris = elements(numbers, 2, 2, 3)
     gmsh.finalize()
-    return nodes, tris
+    return nodes[:, :2], tris
 
 
 def numbers(mask):

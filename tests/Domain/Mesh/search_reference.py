@@ -15,29 +15,10 @@ points and, found by brute force with numpy and scipy:
 import json
 import sys
 
-import gmsh
 import numpy as np
 from scipy.spatial import cKDTree
 
-
-def make_box():
-    gmsh.initialize()
-    gmsh.option.setNumber("General.Terminal", 0)
-    gmsh.model.add("box")
-    gmsh.model.occ.addBox(0, 0, 0, 1, 1, 1)
-    gmsh.model.occ.synchronize()
-    gmsh.option.setNumber("Mesh.MeshSizeMin", 0.12)
-    gmsh.option.setNumber("Mesh.MeshSizeMax", 0.12)
-    gmsh.model.mesh.generate(3)
-    tags, coords, _ = gmsh.model.mesh.getNodes()
-    order = np.argsort(tags)
-    nodes = coords.reshape(-1, 3)[order]
-    renumber = np.zeros(int(tags.max()) + 1, dtype=np.int64)
-    renumber[tags[order].astype(np.int64)] = np.arange(1, len(tags) + 1)
-    types, _, conn = gmsh.model.mesh.getElements(3)
-    tets = renumber[np.asarray(conn[list(types).index(4)], dtype=np.int64)].reshape(-1, 4)
-    gmsh.finalize()
-    return nodes, tets
+from gmsh_arrays import unit_box_tets
 
 
 def containing_tets(nodes, tets, points):
@@ -60,7 +41,7 @@ def containing_tets(nodes, tets, points):
 
 
 def main():
-    nodes, tets = make_box()
+    nodes, tets = unit_box_tets(0.12)
     rng = np.random.default_rng(7)
     inside = rng.random((9000, 3))
     outside = []

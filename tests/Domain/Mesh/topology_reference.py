@@ -16,21 +16,15 @@ import sys
 import gmsh
 import numpy as np
 
+from gmsh_arrays import elements, nodes_and_numbers, set_size, start
+
 
 def mesh(order):
     gmsh.model.mesh.setOrder(order)
-    tags, coords, _ = gmsh.model.mesh.getNodes()
-    order_idx = np.argsort(tags)
-    nodes = coords.reshape(-1, 3)[order_idx]
-    renumber = np.zeros(int(tags.max()) + 1, dtype=np.int64)
-    renumber[tags[order_idx].astype(np.int64)] = np.arange(1, len(tags) + 1)
-    types, _, conn = gmsh.model.mesh.getElements(3)
-    gmsh_type = 4 if order == 1 else 11
-    n = 4 if order == 1 else 10
-    elems = renumber[np.asarray(conn[list(types).index(gmsh_type)], dtype=np.int64)].reshape(-1, n)
-    if order == 2:
-        elems = elems[:, [0, 1, 2, 3, 4, 5, 6, 7, 9, 8]]
-    return nodes, elems
+    nodes, numbers = nodes_and_numbers()
+    if order == 1:
+        return nodes, elements(numbers, 3, 4, 4)
+    return nodes, elements(numbers, 3, 11, 10)[:, [0, 1, 2, 3, 4, 5, 6, 7, 9, 8]]
 
 
 def two_regions():
@@ -39,38 +33,29 @@ def two_regions():
     right = gmsh.model.occ.addRectangle(1, 0, 0, 1, 1)
     gmsh.model.occ.fragment([(2, left)], [(2, right)])
     gmsh.model.occ.synchronize()
-    gmsh.option.setNumber("Mesh.MeshSizeMin", 0.2)
-    gmsh.option.setNumber("Mesh.MeshSizeMax", 0.2)
+    set_size(0.2)
     gmsh.model.mesh.generate(2)
-    tags, coords, _ = gmsh.model.mesh.getNodes()
-    order_idx = np.argsort(tags)
-    renumber = np.zeros(int(tags.max()) + 1, dtype=np.int64)
-    renumber[tags[order_idx].astype(np.int64)] = np.arange(1, len(tags) + 1)
+    nodes, numbers = nodes_and_numbers()
     regions = {}
     for dim, tag in gmsh.model.getEntities(2):
         x = gmsh.model.occ.getCenterOfMass(dim, tag)[0]
-        types, _, conn = gmsh.model.mesh.getElements(2, tag)
-        tris = renumber[np.asarray(conn[list(types).index(2)], dtype=np.int64)].reshape(-1, 3)
-        regions["left" if x < 1 else "right"] = tris
+        regions["left" if x < 1 else "right"] = elements(numbers, 2, 2, 3, tag)
 
     def edges(tris):
         e = np.sort(tris[:, [[0, 1], [1, 2], [2, 0]]].reshape(-1, 2), axis=1)
         return {tuple(p) for p in e.tolist()}
 
     shared = sorted(edges(regions["left"]) & edges(regions["right"]))
-    return {"nodes": coords.reshape(-1, 3)[order_idx][:, :2].tolist(),
+    return {"nodes": nodes[:, :2].tolist(),
             "left": regions["left"].tolist(), "right": regions["right"].tolist(),
             "shared": [list(p) for p in shared]}
 
 
 def main():
-    gmsh.initialize()
-    gmsh.option.setNumber("General.Terminal", 0)
-    gmsh.model.add("ball")
+    start("ball")
     gmsh.model.occ.addSphere(0, 0, 0, 1)
     gmsh.model.occ.synchronize()
-    gmsh.option.setNumber("Mesh.MeshSizeMin", 0.3)
-    gmsh.option.setNumber("Mesh.MeshSizeMax", 0.3)
+    set_size(0.3)
     gmsh.model.mesh.generate(3)
     nodes, tets = mesh(1)
     nodes2, tets2 = mesh(2)

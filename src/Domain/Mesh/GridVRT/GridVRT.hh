@@ -326,6 +326,9 @@ private:
 
   StdVector<StdVector<Elem*>> faces_;
   StdVector<StdVector<Elem*>> edges_;
+  //! The storage that the face and edge records view (they do not own it).
+  std::vector<Elem*> faceElemPool_;
+  std::vector<Elem*> edgeElemPool_;
 
   StdVector<StdVector<UInt>> namedNodes_;
   StdVector<std::string> namedNodeNames_;

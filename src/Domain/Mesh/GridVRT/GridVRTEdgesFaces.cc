@@ -2,6 +2,8 @@
 // element, and the elements and local points of higher-order nodes.
 
 #include <array>
+#include <cstdlib>
+#include <vector>
 
 #include "Domain/Mesh/GridVRT/GridVRT.hh"
 #include "Domain/Mesh/GridVRT/TopologyKeys.hh"
@@ -106,85 +108,96 @@ FaceKey MakeFaceKey(const UInt* vertices, UInt count, int& flag) {
   return key;
 }
 
+//! The entity records (the elements that hold each edge or face, in visit
+//! order) as views into one pool: counted while numbering, filled here in
+//! a second pass over the elements. One allocation instead of one per record.
+template <class NUMBERS>
+void FillRecords(StdVector<StdVector<Elem*>>& records, std::vector<Elem*>& pool,
+                 const std::vector<UInt>& counts, const StdVector<Elem*>& elems, UInt numElems,
+                 NUMBERS numbersOf) {
+  std::vector<std::size_t> cursor(counts.size() + 1, 0);
+  for (std::size_t k = 0; k < counts.size(); ++k)
+    cursor[k + 1] = cursor[k] + counts[k];
+  pool.assign(cursor.back(), nullptr);
+  for (UInt i = 0; i < numElems; ++i)
+    numbersOf(i, elems[i], [&](UInt k) { pool[cursor[k - 1]++] = elems[i]; });
+  records.Resize(static_cast<UInt>(counts.size()));
+  for (std::size_t k = 0; k < counts.size(); ++k)
+    records[static_cast<UInt>(k)].Assign(pool.data() + cursor[k] - counts[k], counts[k], false);
+}
+
 void GridVRT::MapEdges() {
-  mapFacesEdgesTimer_->Start();
-  if (edges_.GetSize() > 0) {
-    mapFacesEdgesTimer_->Stop();
+  const ScopedTimer timing(*mapFacesEdgesTimer_);
+  if (edges_.GetSize() > 0)
     return;
-  }
-  try {
-    edges_.Reserve(6 * numNodes_);
-    TopologyKeyMap<std::uint64_t, EdgeKeyHash> numbers(std::size_t(6) * numNodes_);
-    ShapeCache shapes;
-    for (UInt i = 0; i < numElems_; ++i) {
-      Elem* elem = elems_[i];
-      const ElemShape& shape = shapes.Of(elem);
-      StdVector<int>& signedEdges = elem->extended->edges;
-      signedEdges.Resize(shape.numEdges);
-      for (UInt e = 0; e < shape.numEdges; ++e) {
-        const UInt a = elem->connect[shape.edgeVertices[e][0] - 1];
-        const UInt b = elem->connect[shape.edgeVertices[e][1] - 1];
-        const UInt next = edges_.GetSize() + 1;
-        const UInt k = numbers.FindOrInsert(EdgeKey(a, b), next);
-        if (k == next) {
-          edges_.Push_back(StdVector<Elem*>());
-          edges_[k - 1].Reserve(shape.dim == 2 ? 2 : 4);
-        }
-        edges_[k - 1].Push_back(elem);
-        signedEdges[e] = a < b ? int(k) : -int(k);
-      }
+  TopologyKeyMap<std::uint64_t, EdgeKeyHash> numbers(std::size_t(6) * numNodes_);
+  std::vector<UInt> counts; // elements per edge
+  counts.reserve(std::size_t(6) * numNodes_);
+  ShapeCache shapes;
+  for (UInt i = 0; i < numElems_; ++i) {
+    Elem* elem = elems_[i];
+    const ElemShape& shape = shapes.Of(elem);
+    StdVector<int>& signedEdges = elem->extended->edges;
+    signedEdges.Resize(shape.numEdges);
+    for (UInt e = 0; e < shape.numEdges; ++e) {
+      const UInt a = elem->connect[shape.edgeVertices[e][0] - 1];
+      const UInt b = elem->connect[shape.edgeVertices[e][1] - 1];
+      const UInt next = static_cast<UInt>(counts.size()) + 1;
+      const UInt k = numbers.FindOrInsert(EdgeKey(a, b), next);
+      if (k == next)
+        counts.push_back(0);
+      ++counts[k - 1];
+      signedEdges[e] = a < b ? int(k) : -int(k);
     }
-  } catch (...) {
-    mapFacesEdgesTimer_->Stop();
-    throw;
   }
-  edges_.ShrinkToFit();
-  mapFacesEdgesTimer_->Stop();
+  FillRecords(edges_, edgeElemPool_, counts, elems_, numElems_, [](UInt, const Elem* elem, auto add) {
+    for (int edge : elem->extended->edges)
+      add(static_cast<UInt>(std::abs(edge)));
+  });
 }
 
 void GridVRT::MapFaces() {
-  mapFacesEdgesTimer_->Start();
-  if (faces_.GetSize() > 0) {
-    mapFacesEdgesTimer_->Stop();
+  const ScopedTimer timing(*mapFacesEdgesTimer_);
+  if (faces_.GetSize() > 0)
     return;
-  }
-  try {
-    faces_.Reserve(4 * numNodes_);
-    TopologyKeyMap<FaceKey, FaceKeyHash> numbers(std::size_t(4) * numNodes_);
-    ShapeCache shapes;
-    for (UInt i = 0; i < numElems_; ++i) {
-      Elem* elem = elems_[i];
-      const ElemShape& shape = shapes.Of(elem);
-      if (shape.numFaces == 0)
-        continue;
-      ElemExtendedInfo& ext = *elem->extended;
-      ext.faces.Resize(shape.numFaces);
-      ext.faceFlags.Resize(shape.numFaces);
-      for (UInt f = 0; f < shape.numFaces; ++f) {
-        const StdVector<UInt>& local = shape.faceVertices[f];
-        UInt vertices[4] = {0, 0, 0, 0};
-        const UInt count = std::min<UInt>(local.GetSize(), 4);
-        for (UInt v = 0; v < count; ++v)
-          vertices[v] = elem->connect[local[v] - 1];
-        int flag = 0;
-        const FaceKey key = MakeFaceKey(vertices, count, flag);
-        const UInt next = faces_.GetSize() + 1;
-        const UInt k = numbers.FindOrInsert(key, next);
-        if (k == next) {
-          faces_.Push_back(StdVector<Elem*>());
-          faces_[k - 1].Reserve(2);
-        }
-        faces_[k - 1].Push_back(elem);
-        ext.faces[f] = k;
-        ext.faceFlags[f] = flag;
-      }
+  TopologyKeyMap<FaceKey, FaceKeyHash> numbers(std::size_t(4) * numNodes_);
+  std::vector<UInt> counts; // elements per face
+  counts.reserve(std::size_t(4) * numNodes_);
+  std::vector<unsigned char> hasFaces(numElems_, 0);
+  ShapeCache shapes;
+  for (UInt i = 0; i < numElems_; ++i) {
+    Elem* elem = elems_[i];
+    const ElemShape& shape = shapes.Of(elem);
+    // Points and lines keep their face lists as they are.
+    if (shape.numFaces == 0)
+      continue;
+    hasFaces[i] = 1;
+    ElemExtendedInfo& ext = *elem->extended;
+    ext.faces.Resize(shape.numFaces);
+    ext.faceFlags.Resize(shape.numFaces);
+    for (UInt f = 0; f < shape.numFaces; ++f) {
+      const StdVector<UInt>& local = shape.faceVertices[f];
+      UInt vertices[4] = {0, 0, 0, 0};
+      const UInt count = std::min<UInt>(local.GetSize(), 4);
+      for (UInt v = 0; v < count; ++v)
+        vertices[v] = elem->connect[local[v] - 1];
+      int flag = 0;
+      const FaceKey key = MakeFaceKey(vertices, count, flag);
+      const UInt next = static_cast<UInt>(counts.size()) + 1;
+      const UInt k = numbers.FindOrInsert(key, next);
+      if (k == next)
+        counts.push_back(0);
+      ++counts[k - 1];
+      ext.faces[f] = k;
+      ext.faceFlags[f] = flag;
     }
-  } catch (...) {
-    mapFacesEdgesTimer_->Stop();
-    throw;
   }
-  faces_.ShrinkToFit();
-  mapFacesEdgesTimer_->Stop();
+  FillRecords(faces_, faceElemPool_, counts, elems_, numElems_,
+              [&hasFaces](UInt i, const Elem* elem, auto add) {
+                if (hasFaces[i])
+                  for (UInt face : elem->extended->faces)
+                    add(face);
+              });
 }
 
 void GridVRT::MapHigherOrderNodes() {

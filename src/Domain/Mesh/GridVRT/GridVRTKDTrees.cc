@@ -19,29 +19,23 @@ void GridVRT::InitKDTrees(bool nodes) {
   std::shared_ptr<PointKDTree>& tree = nodes ? nodeTree_ : elemTree_;
   if (tree)
     return;
-  initKDTreeTimer_->Start();
-  try {
-    if (nodes) {
-      tree = std::make_shared<PointKDTree>(coordValues_, coordStride_, dim_, numNodes_);
-    } else {
-      // The midpoints as they stand now: later changes are not seen.
-      std::vector<double> mids(std::size_t(numElems_) * 3, FAR_AWAY);
-      for (UInt i = 0; i < numElems_; ++i) {
-        const Elem* elem = elems_[i];
-        const auto shape = Elem::shapes.find(elem->type);
-        if (elem->extended == nullptr || shape == Elem::shapes.end() || shape->second.dim != dim_)
-          continue;
-        const Vector<double>& mid = elem->extended->midPoint;
-        for (UInt d = 0; d < dim_ && d < mid.GetSize(); ++d)
-          mids[std::size_t(i) * 3 + d] = mid[d];
-      }
-      tree = std::make_shared<PointKDTree>(std::move(mids), 3, dim_, numElems_);
+  const ScopedTimer timing(*initKDTreeTimer_);
+  if (nodes) {
+    tree = std::make_shared<PointKDTree>(coordValues_, coordStride_, dim_, numNodes_);
+  } else {
+    // The midpoints as they stand now: later changes are not seen.
+    std::vector<double> mids(std::size_t(numElems_) * 3, FAR_AWAY);
+    for (UInt i = 0; i < numElems_; ++i) {
+      const Elem* elem = elems_[i];
+      const auto shape = Elem::shapes.find(elem->type);
+      if (elem->extended == nullptr || shape == Elem::shapes.end() || shape->second.dim != dim_)
+        continue;
+      const Vector<double>& mid = elem->extended->midPoint;
+      for (UInt d = 0; d < dim_ && d < mid.GetSize(); ++d)
+        mids[std::size_t(i) * 3 + d] = mid[d];
     }
-  } catch (...) {
-    initKDTreeTimer_->Stop();
-    throw;
+    tree = std::make_shared<PointKDTree>(std::move(mids), 3, dim_, numElems_);
   }
-  initKDTreeTimer_->Stop();
 }
 
 UInt GridVRT::SearchKDTree(bool nodes, const Vector<double>& point, double radius) {

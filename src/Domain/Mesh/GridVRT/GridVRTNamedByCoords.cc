@@ -104,19 +104,13 @@ std::string ConditionToExpression(const std::string& condition) {
 } // namespace
 
 void GridVRT::ReadUserDefinedEntities() {
-  userDefinedTimer_->Start();
-  try {
-    for (const auto& tree : entityParamTrees_)
-      if (tree)
-        ReadNamedEntitiesByCoords(tree);
-    if (param_)
-      if (auto domainNode = param_->Get("domain", ParamNode::PASS))
-        ReadNamedEntitiesByCoords(domainNode);
-  } catch (...) {
-    userDefinedTimer_->Stop();
-    throw;
-  }
-  userDefinedTimer_->Stop();
+  const ScopedTimer timing(*userDefinedTimer_);
+  for (const auto& tree : entityParamTrees_)
+    if (tree)
+      ReadNamedEntitiesByCoords(tree);
+  if (param_)
+    if (auto domainNode = param_->Get("domain", ParamNode::PASS))
+      ReadNamedEntitiesByCoords(domainNode);
 }
 
 void GridVRT::ReadNamedEntitiesByCoords(std::shared_ptr<ParamNode> node) {

@@ -40,40 +40,42 @@ public:
     std::size_t capacity = 16;
     while (capacity < 2 * expected)
       capacity *= 2;
-    keys_.assign(capacity, KEY{});
-    values_.assign(capacity, 0);
+    slots_.assign(capacity, Slot{KEY{}, 0});
   }
 
   //! The number stored under key, or, when the key is new, next (stored).
   UInt FindOrInsert(const KEY& key, UInt next) {
-    if (2 * (size_ + 1) > keys_.size())
+    if (2 * (size_ + 1) > slots_.size())
       Grow();
-    std::size_t slot = HASH()(key) & (keys_.size() - 1);
-    while (values_[slot] != 0) {
-      if (keys_[slot] == key)
-        return values_[slot];
-      slot = (slot + 1) & (keys_.size() - 1);
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t slot = HASH()(key) & mask;
+    while (slots_[slot].value != 0) {
+      if (slots_[slot].key == key)
+        return slots_[slot].value;
+      slot = (slot + 1) & mask;
     }
-    keys_[slot] = key;
-    values_[slot] = next;
+    slots_[slot] = Slot{key, next};
     ++size_;
     return next;
   }
 
 private:
+  //! Key and number side by side: one cache line per probe.
+  struct Slot {
+    KEY key;
+    UInt value; //!< 0: free
+  };
+
   void Grow() {
-    std::vector<KEY> keys(std::move(keys_));
-    std::vector<UInt> values(std::move(values_));
-    keys_.assign(2 * keys.size(), KEY{});
-    values_.assign(2 * keys.size(), 0);
+    std::vector<Slot> old(std::move(slots_));
+    slots_.assign(2 * old.size(), Slot{KEY{}, 0});
     size_ = 0;
-    for (std::size_t i = 0; i < keys.size(); ++i)
-      if (values[i] != 0)
-        FindOrInsert(keys[i], values[i]);
+    for (const Slot& slot : old)
+      if (slot.value != 0)
+        FindOrInsert(slot.key, slot.value);
   }
 
-  std::vector<KEY> keys_;
-  std::vector<UInt> values_;
+  std::vector<Slot> slots_;
   std::size_t size_ = 0;
 };
 

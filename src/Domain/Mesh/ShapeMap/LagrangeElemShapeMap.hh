@@ -100,6 +100,8 @@ private:
   double Residual(const Vector<double>& xi, const Vector<double>& x, double* r) const;
   //! Global image of local node k (0-based).
   void NodeImage(UInt k, double* out) const;
+  //! Euclidean distance of local node k's image from x.
+  double DistanceToNode(UInt k, const Vector<double>& x) const;
 
   //! Euclidean distance of two local nodes (1-based) over the first n rows.
   double NodeDistance(UInt a, UInt b, UInt n) const;

@@ -69,6 +69,14 @@ void LagrangeElemShapeMap::NodeImage(UInt k, double* out) const {
     out[i] = coords_[i][k];
 }
 
+double LagrangeElemShapeMap::DistanceToNode(UInt k, const Vector<double>& x) const {
+  double p[3] = {0.0, 0.0, 0.0}, sum = 0.0;
+  NodeImage(k, p);
+  for (UInt i = 0; i < coords_.GetNumRows(); ++i)
+    sum += (p[i] - x[i]) * (p[i] - x[i]);
+  return std::sqrt(sum);
+}
+
 double LagrangeElemShapeMap::Residual(const Vector<double>& xi, const Vector<double>& x,
                                       double* r) const {
   Local2Global(globalWork_, LocPoint(-1, xi));
@@ -150,11 +158,7 @@ bool LagrangeElemShapeMap::FindCoincidentNode(Vector<double>& local, const Vecto
   const UInt gd = coords_.GetNumRows();
   local.Resize(gd);
   for (UInt k = 0; k < shape_->numNodes && k < coords_.GetNumCols(); ++k) {
-    double p[3] = {0.0, 0.0, 0.0}, sum = 0.0;
-    NodeImage(k, p);
-    for (UInt i = 0; i < gd; ++i)
-      sum += (p[i] - x[i]) * (p[i] - x[i]);
-    if (std::sqrt(sum) < NODE_TOL) {
+    if (DistanceToNode(k, x) < NODE_TOL) {
       local.Init();
       const Vector<double>& xi = shape_->nodeCoords[k];
       for (UInt i = 0; i < xi.GetSize() && i < gd; ++i)
@@ -379,12 +383,9 @@ bool LagrangeElemShapeMap::Global2LocalLineSearch(Vector<double>& local, const V
   double r[3] = {0, 0, 0};
   double h = 9.99e7;
   for (UInt k = 0; k < shape_->numNodes && k < coords_.GetNumCols(); ++k) {
-    double p[3] = {0, 0, 0}, sum = 0.0;
-    NodeImage(k, p);
-    for (UInt i = 0; i < gd; ++i)
-      sum += (p[i] - x[i]) * (p[i] - x[i]);
-    if (std::sqrt(sum) < h) {
-      h = std::sqrt(sum);
+    const double distance = DistanceToNode(k, x);
+    if (distance < h) {
+      h = distance;
       xi.Init();
       for (UInt i = 0; i < d; ++i)
         xi[i] = shape_->nodeCoords[k][i];
