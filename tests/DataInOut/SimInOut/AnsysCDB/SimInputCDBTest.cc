@@ -55,9 +55,11 @@ TEST(CdbScan, ReportsBlocksCommandsAndSkippedBlocks) {
 }
 
 TEST(CdbScan, LongLinesArePieces) {
-  // The scan sees a line of more than 511 characters as several lines, so
-  // a command from character 512 on counts.
-  const std::string text = "!" + std::string(510, 'x') + "ET,1,185\n" +
+  // The scan sees a line of 600 characters as two, the second beginning
+  // at character 512, so a command there counts.
+  std::string longLine = "!" + std::string(510, 'x') + "ET,1,185";
+  longLine += std::string(600 - longLine.size(), 'y');
+  const std::string text = longLine + "\n" +
                            TwoBricks().substr(std::string("ET,1,185\n").size()) +
                            CmBlock("ALL", "ELEM", {1, -2});
   std::string out;
