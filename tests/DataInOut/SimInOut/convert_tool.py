@@ -11,3 +11,14 @@ def run_convert(work, *args):
     tool = os.path.join(os.environ["VRT_BUILD"], "bin", "vrttool")
     return subprocess.run([tool, "-m", "convert"] + list(args), cwd=work, env=env,
                           capture_output=True, text=True, timeout=300)
+
+
+#: What the checks of a script found wrong, in order.
+failures = []
+
+
+def check(ok, what):
+    """Records and prints a failed check."""
+    if not ok:
+        failures.append(what)
+        print("FAIL:", what)

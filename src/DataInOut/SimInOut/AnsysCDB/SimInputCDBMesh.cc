@@ -190,8 +190,11 @@ void SimInputCDB::ReadMesh(Grid* grid) {
   auto record = elems_.begin();
   bool hasVolume = false, hasOther = false;
   for (UInt number : regionElemSet_) {
-    while (record->first < number)
+    while (record != elems_.end() && record->first < number)
       ++record;
+    if (record == elems_.end() || record->first != number)
+      RaiseError("CDB reader for '" << fileName << "': element " << number
+                                    << " of a group has no element record");
     gridElems.emplace_back(number, &record->second);
     (IsVolumeType(record->second.type) ? hasVolume : hasOther) = true;
   }

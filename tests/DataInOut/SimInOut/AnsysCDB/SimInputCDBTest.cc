@@ -55,9 +55,11 @@ TEST(CdbScan, ReportsBlocksCommandsAndSkippedBlocks) {
 }
 
 TEST(CdbScan, LongLinesArePieces) {
-  // The scan sees a line of more than 511 characters as several lines, so
-  // a command from character 512 on counts.
-  const std::string text = "!" + std::string(510, 'x') + "ET,1,185\n" +
+  // The scan sees a line of 600 characters as two, the second beginning
+  // at character 512, so a command there counts.
+  std::string longLine = "!" + std::string(510, 'x') + "ET,1,185";
+  longLine += std::string(600 - longLine.size(), 'y');
+  const std::string text = longLine + "\n" +
                            TwoBricks().substr(std::string("ET,1,185\n").size()) +
                            CmBlock("ALL", "ELEM", {1, -2});
   std::string out;
@@ -201,6 +203,33 @@ TEST(CdbGroups, ComponentsAndSelections) {
                        "region AGAIN and region ONE"),
             std::string::npos)
       << clash;
+}
+
+TEST(CdbGroups, WorkbenchPressureSurfacesAndSurfaceLoads) {
+  // Surface effect elements after the pressure comment are named after the
+  // node group that has exactly their nodes; that group is consumed.
+  const std::string text =
+      TwoBricks() + "ET,2,154\nKEYOPT,2,4,1\n/com, Pressure Using Surface Effect Elements\n"
+                    "EBLOCK,10,,1,1\n(9i9)\n"
+                    "        3        2        1        1        0        1        2        4        3\n"
+                    "       -1\n/com, Construct Weak Springs\n" +
+      CmBlock("BOTH", "ELEM", {1, -2}) + CmBlock("LOADFACE", "NODE", {1, -4}) +
+      "SFE,ALL,1,PRES,,%X%\n";
+  std::string out;
+  const auto grid = ReadCdbText(text, {}, &out);
+  EXPECT_NE(out.find("Found 1 elements for eblock\nNode group LOADFACE (grp. no. 0) has been found\n"),
+            std::string::npos)
+      << out;
+  ASSERT_EQ(grid->GetNumElems(), 3u);
+  EXPECT_EQ(grid->GetElem(3)->type, ET_QUAD4);
+  EXPECT_EQ(grid->GetRegionName(grid->GetElem(3)->regionId), "surfElems");
+  StdVector<std::string> names;
+  grid->GetListElemNames(names);
+  EXPECT_EQ(Names(names), (std::vector<std::string>{"LOADFACE"}));
+  grid->GetListNodeNames(names);
+  EXPECT_EQ(names.GetSize(), 0u);
+  // SFE,ALL names no element: the line is passed over.
+  EXPECT_EQ(out.find("Case encountered"), std::string::npos) << out;
 }
 
 TEST(CdbSurfaces, FacesOfTheModes) {

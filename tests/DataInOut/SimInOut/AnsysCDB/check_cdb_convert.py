@@ -19,7 +19,7 @@ import numpy as np
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 import cdb_meshes as cm  # noqa: E402
-from convert_tool import run_convert  # noqa: E402
+from convert_tool import check, failures, run_convert  # noqa: E402
 
 HEX_FACES = [(0, 3, 2, 1), (4, 5, 6, 7), (0, 1, 5, 4), (1, 2, 6, 5), (2, 3, 7, 6), (3, 0, 4, 7)]
 TET_FACES = [(0, 2, 1), (0, 3, 2), (0, 1, 3), (1, 2, 3)]
@@ -27,15 +27,6 @@ VOLUME_CELL = {"hex": "hexahedron", "tet4": "tetra", "tet10": "tetra10"}
 SURFACE_CELL = {"hex": "quad", "tet4": "triangle", "tet10": "triangle6"}
 # meshio orders TET10 as VTK does.
 TET10_EDGES = {4: (0, 1), 5: (1, 2), 6: (0, 2), 7: (0, 3), 8: (1, 3), 9: (2, 3)}
-
-failures = []
-
-
-def check(ok, what):
-    if not ok:
-        failures.append(what)
-        print("FAIL:", what)
-
 
 
 

@@ -18,16 +18,7 @@ import gmsh
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 import unv_files as uf  # noqa: E402
-from convert_tool import run_convert  # noqa: E402
-
-failures = []
-
-
-def check(ok, what):
-    if not ok:
-        failures.append(what)
-        print("FAIL:", what)
-
+from convert_tool import check, failures, run_convert  # noqa: E402
 
 def make_mesh(path, order, rail=True):
     gmsh.initialize()

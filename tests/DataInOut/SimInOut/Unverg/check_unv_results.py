@@ -24,16 +24,7 @@ sys.path.insert(0, os.path.join(HERE, ".."))
 sys.path.insert(0, os.path.join(HERE, "..", "hdf5"))
 import make_fixtures as mf  # noqa: E402
 import unv_files as uf  # noqa: E402
-from convert_tool import run_convert  # noqa: E402
-
-failures = []
-
-
-def check(ok, what):
-    if not ok:
-        failures.append(what)
-        print("FAIL:", what)
-
+from convert_tool import check, failures, run_convert  # noqa: E402
 
 def six(v):
     return "%.6E" % v
