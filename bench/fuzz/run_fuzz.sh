@@ -45,9 +45,11 @@ else
 fi
 cd "$findings"
 if [ "$target" = hdf5 ]; then
-  # The HDF5 library itself loops for ever on some damaged global heaps; in
-  # fork mode such timeouts are kept as timeout-* files and the run goes on.
-  mode=(-fork="$jobs" -ignore_timeouts=1)
+  # The HDF5 library itself loops for ever or crashes on some damaged global
+  # heaps (bench/fuzz/hdf5-library-findings); in fork mode such inputs are
+  # kept as timeout-* and crash-* files and the run goes on. Look at the
+  # stack of each: a frame of ours on top is a finding of ours.
+  mode=(-fork="$jobs" -ignore_timeouts=1 -ignore_crashes=1)
 else
   mode=(-jobs="$jobs" -workers="$jobs")
 fi
