@@ -1,5 +1,4 @@
 #include "Domain/CoefFunction/CoefFunction.hh"
-#include "Domain/CoefFunction/GlobalPointSearch.hh"
 #include "Domain/Mesh/Grid.hh"
 #include "Domain/Mesh/ShapeMap/ElemShapeMap.hh"
 #include "General/Exception.hh"
@@ -21,8 +20,8 @@ void EvalAtFoundPoints(const CoefFunction::Points& points, StdVector<VALUE>& val
   values.Resize(points.GetSize());
   StdVector<LocPoint> locals;
   StdVector<const Elem*> elems;
-  FindElemsAtGlobalCoords(grid, points, locals, elems, lists, SEARCH_TOL, INSIDE_TOL, true,
-                          updatedGeo);
+  grid->GetElemsAtGlobalCoords(points, locals, elems, lists, SEARCH_TOL, INSIDE_TOL, true,
+                                updatedGeo);
   LocPointMapped lpm;
   for (UInt i = 0; i < points.GetSize(); ++i) {
     if (elems[i]) {

@@ -2,7 +2,7 @@
 #include "CoefTestSupport.hh"
 #include "Domain/CoefFunction/CoefFunctionConst.hh"
 #include "Domain/CoefFunction/CoefFunctionExpression.hh"
-#include "Domain/CoefFunction/GlobalPointSearch.hh"
+#include "Domain/Mesh/Grid.hh"
 
 namespace Tessaron::Test {
 namespace {
@@ -68,7 +68,7 @@ TEST(ValuesAtGlobalCoords, ListsRestrictTheSearchToTheirRegions) {
   StdVector<LocPoint> locals;
   StdVector<const Elem*> elems;
   WarningLog log;
-  FindElemsAtGlobalCoords(grid.get(), points, locals, elems, lists, 0.001, 0.01, false, false);
+  grid->GetElemsAtGlobalCoords(points, locals, elems, lists, 0.001, 0.01, false, false);
   EXPECT_EQ(elems[0], nullptr);
   ASSERT_NE(elems[1], nullptr);
   EXPECT_EQ(elems[1]->elemNum, 2u);
