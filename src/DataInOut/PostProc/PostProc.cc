@@ -52,6 +52,29 @@ void PostProc::BuildOutput(const std::shared_ptr<BaseResult>& input,
   outputResult->entityList = list;
 }
 
+void PostProc::OrderByCoordinate(const std::string& geometryType, const char* axiMessage,
+                                 const StdVector<std::string>& names,
+                                 const StdVector<std::string>& exprs, StdVector<std::string>& out,
+                                 const std::string& refusal) {
+  StdVector<std::string> coords;
+  if (geometryType == "3d")
+    coords = StdVector<std::string>{"x", "y", "z"};
+  else if (geometryType == "plane")
+    coords = StdVector<std::string>{"x", "y"};
+  else if (geometryType == "axi")
+    RaiseError(axiMessage);
+  const UInt n = exprs.GetSize();
+  for (UInt j = 0; j < names.GetSize(); ++j)
+    if (coords.Find(names[j], true) >= n)
+      RaiseError(refusal << ": its dof '" << names[j] << "' is not one of the first " << n
+                         << " coordinate names");
+  out.Resize(n);
+  for (UInt i = 0; i < coords.GetSize() && i < n; ++i)
+    for (UInt j = 0; j < names.GetSize(); ++j)
+      if (names[j] == coords[i])
+        out[i] = exprs[j];
+}
+
 BasePDE& PostProc::InputPDE(const char* purpose) const {
   // Only finite-element functions know the PDE they belong to, and this
   // build has none: every result comes from a file or a producer without

@@ -62,6 +62,16 @@ protected:
   //! real or complex container by the input's entry type.
   void BuildOutput(const std::shared_ptr<BaseResult>& input, const std::string& nameSuffix);
 
+  //! exprs ordered by coordinate: out[i] is the expression whose name is
+  //! coordinate i of the geometry type ("3d": x, y, z; "plane": x, y; "axi"
+  //! refused with axiMessage; others name none), for the first
+  //! exprs.GetSize() coordinates. A name that is not one of those has no
+  //! slot and is refused as "<refusal>: its dof '<name>' is not one of ...".
+  static void OrderByCoordinate(const std::string& geometryType, const char* axiMessage,
+                                const StdVector<std::string>& names,
+                                const StdVector<std::string>& exprs, StdVector<std::string>& out,
+                                const std::string& refusal);
+
   //! The PDE that computes the input, found through the finite-element
   //! function its descriptor links to; refused, naming the input and what
   //! was to be done, when there is none (results read from files).

@@ -30,18 +30,6 @@ bool ParseSolutionType(const std::string& name, SolutionType& type) {
   }
 }
 
-//! Coordinate names of a geometry type for ordering expressions by axis.
-StdVector<std::string> CoordinateNames(const std::string& geometryType, const char* axiMessage) {
-  StdVector<std::string> names;
-  if (geometryType == "3d")
-    names = StdVector<std::string>{"x", "y", "z"};
-  else if (geometryType == "plane")
-    names = StdVector<std::string>{"x", "y"};
-  else if (geometryType == "axi")
-    RaiseError(axiMessage);
-  return names;
-}
-
 //! Replaces every occurrence of from in text by to, except occurrences of a
 //! bare variable name directly followed by a component letter.
 void RenameVariable(std::string& text, const std::string& from, const std::string& to,
@@ -197,21 +185,11 @@ void PostProcFunc::CoupleBack(BasePDE& pde) {
   if (n < 2) {
     coordExprs[0] = realFuncs[0];
   } else {
-    const StdVector<std::string> coords = CoordinateNames(
-        geometryType, "DefineCoefFunction for postProcFunc is not implemented for "
-                      "axi-symmetric simulations, please implement me!");
-    // A component named after a coordinate beyond the n first ones has no
-    // slot in coordExprs, so the compound would silently drop it.
-    for (UInt j = 0; j < n; ++j) {
-      const UInt at = coords.Find(dofNames[j], true);
-      if (at >= n)
-        RaiseError("Cannot couple back result '" << resultName << "': its component '"
-                   << dofNames[j] << "' is not one of the first " << n << " coordinate names");
-    }
-    for (UInt i = 0; i < coords.GetSize() && i < n; ++i)
-      for (UInt j = 0; j < n; ++j)
-        if (dofNames[j] == coords[i])
-          coordExprs[i] = realFuncs[j];
+    OrderByCoordinate(geometryType,
+                      "DefineCoefFunction for postProcFunc is not implemented for "
+                      "axi-symmetric simulations, please implement me!",
+                      dofNames, realFuncs, coordExprs,
+                      "Cannot couple back result '" + resultName + "'");
   }
 
   const std::string& var = variableNames[0];

@@ -107,26 +107,11 @@ void PostProcL2Norm::SetSolution(BasePDE& pde, UInt gridDim, UInt numSolutionDof
     coordExprs[0] = realFuncs[0];
     coordImagExprs[0] = imagFuncs[0];
   } else {
-    StdVector<std::string> coords;
-    if (geometryType == "3d")
-      coords = StdVector<std::string>{"x", "y", "z"};
-    else if (geometryType == "plane")
-      coords = StdVector<std::string>{"x", "y"};
-    else if (geometryType == "axi")
-      RaiseError("L2Norm is not implemented for axi-symmetric simulations, please implement me!");
-    // An entry named after a coordinate beyond the entries' count has no
-    // slot, so its expression would be dropped silently.
-    for (UInt j = 0; j < refDofNames.GetSize(); ++j)
-      if (coords.Find(refDofNames[j], true) >= realFuncs.GetSize())
-        RaiseError("Cannot compute the L2 norm of result '" << in.resultName << "': its dof '"
-                   << refDofNames[j] << "' is not one of the first " << realFuncs.GetSize()
-                   << " coordinate names");
-    for (UInt i = 0; i < coords.GetSize() && i < realFuncs.GetSize(); ++i)
-      for (UInt j = 0; j < refDofNames.GetSize(); ++j)
-        if (refDofNames[j] == coords[i]) {
-          coordExprs[i] = realFuncs[j];
-          coordImagExprs[i] = imagFuncs[j];
-        }
+    const char* axi =
+        "L2Norm is not implemented for axi-symmetric simulations, please implement me!";
+    const std::string refusal = "Cannot compute the L2 norm of result '" + in.resultName + "'";
+    OrderByCoordinate(geometryType, axi, refDofNames, realFuncs, coordExprs, refusal);
+    OrderByCoordinate(geometryType, axi, refDofNames, imagFuncs, coordImagExprs, refusal);
   }
 
   const bool isComplex = outputResult->GetEntryType() != DOUBLE;
