@@ -224,3 +224,30 @@ TEST(PostProcL2Norm, KeyAndSolutionErrors) {
 
 } // namespace
 } // namespace Tessaron
+
+namespace Tessaron {
+namespace {
+
+//! A vector solution whose evaluation fails.
+class FailingSolution : public CoefFunction {
+public:
+  FailingSolution() { SetDimType(VECTOR); }
+  std::string GetName() const override { return "FailingSolution"; }
+  UInt GetVecSize() const override { return 1; }
+  void GetVector(Vector<double>&, const LocPointMapped&) override {
+    throw Exception("solution not available", "NO_FILENAME", 0);
+  }
+};
+
+TEST(PostProcL2Norm, AFailureInTheElementLoopLeavesItAsAnException) {
+  UnitBody body(2, 2);
+  BasePDE pde;
+  pde.SetParamNode(std::make_shared<ParamNode>(ParamNode::INSERT, ParamNode::ELEMENT));
+  pde.GetParamNode()->Get("domain/geometryType")->SetValue(std::string("plane"));
+  pde.SetFieldCoefFct(std::make_shared<FailingSolution>(), MECH_DISPLACEMENT);
+  auto norm = body.Norm(Keys("absolute", "all", {{"u", "0", "0"}}), false, &pde, 1);
+  EXPECT_EQ(tt::ErrorOf([&] { norm->Apply(); }), "solution not available");
+}
+
+} // namespace
+} // namespace Tessaron
