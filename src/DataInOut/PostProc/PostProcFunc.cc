@@ -137,6 +137,14 @@ void PostProcFunc::PrepareHandles(bool isComplex) {
     if (!realFuncs[c].empty())
       parser->SetExpr(realHandles[c], realFuncs[c]);
   }
+  // Expressions without coordinates spare the point (a shape map per element).
+  usesCoordinates_ = false;
+  for (UInt i = 0; i < entityCoords_.size(); ++i)
+    for (UInt c = 0; c < n; ++c)
+      usesCoordinates_ = usesCoordinates_ ||
+                         parser->IsVariableUsed(realHandles[c], coordSys_->GetDofName(i + 1)) ||
+                         (isComplex && parser->IsVariableUsed(imagHandles[c],
+                                                              coordSys_->GetDofName(i + 1)));
 }
 
 void PostProcFunc::SetInputResult(std::shared_ptr<BaseResult> input) {
@@ -268,7 +276,8 @@ void PostProcFunc::ApplyTyped() {
   out.Resize(list.GetSize() * n);
   for (EntityIterator it = list.GetIterator(); !it.IsEnd(); ++it) {
     const UInt p = it.GetPos();
-    SetEntityCoordinates(it);
+    if (usesCoordinates_)
+      SetEntityCoordinates(it);
     for (UInt k = 0; k < m; ++k) {
       if constexpr (isComplex) {
         entityValues_[k] = in[k + m * p].real();

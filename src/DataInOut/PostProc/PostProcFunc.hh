@@ -67,6 +67,7 @@ private:
   std::vector<double> entityValues_;
   std::vector<double> entityCoords_;
   // Scratch points of SetEntityCoordinates, kept to spare an allocation per entity.
+  bool usesCoordinates_ = true;
   Vector<double> globalPoint_;
   Vector<double> localPoint_;
 };
