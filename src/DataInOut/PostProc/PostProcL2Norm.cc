@@ -151,8 +151,12 @@ void PostProcL2Norm::IntegrateRegion(const std::string& region, double& diffSum,
 #endif
     Vector<double> realValue;
     Vector<Complex> complexValue;
-    StdVector<LocPoint> points;
-    StdVector<double> weights;
+    // The cached rule of the last shape seen: elements of one shape need one
+    // locked look-up per thread, not a copy of the rule per element.
+    const StdVector<LocPoint>* points = nullptr;
+    const StdVector<double>* weights = nullptr;
+    ShapeType lastShape = static_cast<ShapeType>(-1);
+    LocPointMapped lp;
     IntegOrder order;
     order.SetIsoOrder(static_cast<UInt>(integrationOrder));
 #pragma omp for schedule(static)
@@ -164,12 +168,16 @@ void PostProcL2Norm::IntegrateRegion(const std::string& region, double& diffSum,
         it += static_cast<UInt>(i);
         const Elem* elem = it.GetElem();
         std::shared_ptr<ElemShapeMap> shapeMap = grid->GetElemShapeMap(elem, true);
-        scheme.GetIntPoints(Elem::GetShapeType(elem->type), IntScheme::GAUSS, order, points,
-                            weights);
-        for (UInt q = 0; q < points.GetSize(); ++q) {
-          LocPointMapped lp;
-          lp.Set(points[q], shapeMap, weights[q]);
-          const double scale = lp.jacDet * weights[q];
+        const ShapeType shape = Elem::GetShapeType(elem->type);
+        if (shape != lastShape) {
+          auto rule = scheme.FindIntPoints(shape, IntScheme::GAUSS, order);
+          points = &rule.first;
+          weights = &rule.second;
+          lastShape = shape;
+        }
+        for (UInt q = 0; q < points->GetSize(); ++q) {
+          lp.Set((*points)[q], shapeMap, (*weights)[q]);
+          const double scale = lp.jacDet * (*weights)[q];
           diffParts[t] += scale * (isComplex ? SquaredNorm(*differenceFct, lp, complexValue)
                                              : SquaredNorm(*differenceFct, lp, realValue));
           if (relative)
