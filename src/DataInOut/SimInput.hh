@@ -5,6 +5,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <tuple>
 
 #include "Domain/Mesh/EntityList.hh"
 #include "Domain/Results/BaseResult.hh"
@@ -59,6 +60,14 @@ public:
   virtual void GetResult(UInt sequenceStep, UInt stepNum, std::shared_ptr<BaseResult> result,
                          bool isHistory);
 
+  //! A new result holding the values of one step of the mesh result of the
+  //! type on the entity list named region: complex for harmonic and
+  //! eigenfrequency steps, real otherwise. The descriptor and list are looked
+  //! up once per (sequence step, type, region) and shared by every result
+  //! returned for that key.
+  std::shared_ptr<BaseResult> FetchResult(UInt sequenceStep, UInt stepNum, SolutionType resultType,
+                                          const std::string& region);
+
   const std::string& GetFileName() const { return fileName; }
   const std::set<DataKind>& GetSupportedData() const { return supportedData; }
   bool Supports(DataKind kind) const { return supportedData.count(kind) > 0; }
@@ -70,6 +79,11 @@ protected:
   std::shared_ptr<ParamNode> myParam;
   std::shared_ptr<ParamNode> myInfo;
   UInt dim = 0;
+
+private:
+  using ResultKey = std::tuple<UInt, int, std::string>;
+  //! Prototypes of FetchResult: descriptor and entity list, no values.
+  std::map<ResultKey, std::shared_ptr<BaseResult>> resultCache;
 };
 
 } // namespace Tessaron

@@ -1,0 +1,86 @@
+#!/usr/bin/python3
+"""Times the L2-norm post-processing (bench_L2Norm) over 56^3 cubes of six
+tetrahedra (1,053,696 elements) against numpy's vectorised Gauss quadrature
+of the same integral with the same rule, one thread each, one run. The
+integrand is |x*y - z|^2; prints "key: value" lines, the two norms and the
+ratio of the times.
+
+Usage: run_l2_bench.py BUILD_DIR [WORK_DIR]
+BUILD_DIR is an optimised build configured with -DVRT_BUILD_BENCH=ON."""
+import os
+import subprocess
+import sys
+import time
+
+import numpy as np
+
+build = sys.argv[1]
+work = sys.argv[2] if len(sys.argv) > 2 else os.path.join(build, "bench-l2")
+os.makedirs(work, exist_ok=True)
+N = 56
+ORDER = 2
+
+
+def structured_tets(n):
+    g = np.linspace(0.0, 1.0, n + 1)
+    x, y, z = np.meshgrid(g, g, g, indexing="ij")
+    coords = np.column_stack([x.ravel(), y.ravel(), z.ravel()])
+    idx = np.arange((n + 1) ** 3).reshape(n + 1, n + 1, n + 1) + 1
+    c = [idx[i:i + n, j:j + n, k:k + n].ravel()
+         for i, j, k in ((0, 0, 0), (1, 0, 0), (1, 1, 0), (0, 1, 0),
+                         (0, 0, 1), (1, 0, 1), (1, 1, 1), (0, 1, 1))]
+    split = [(0, 1, 2, 6), (0, 2, 3, 6), (0, 3, 7, 6), (0, 7, 4, 6), (0, 4, 5, 6), (0, 5, 1, 6)]
+    tets = np.concatenate([np.column_stack([c[a], c[b], c[d], c[e]]) for a, b, d, e in split])
+    return coords, tets
+
+
+coords, tets = structured_tets(N)
+cfile, tfile = os.path.join(work, "coords.f64"), os.path.join(work, "tets.u32")
+coords.astype(np.float64).tofile(cfile)
+tets.astype(np.uint32).tofile(tfile)
+
+env = dict(os.environ, OMP_NUM_THREADS="1")
+out = subprocess.run([os.path.join(build, "bench", "PostProc", "bench_L2Norm"), cfile, tfile,
+                      str(ORDER)], check=True, capture_output=True, text=True, env=env).stdout
+ref_nodes, rule, figures = [], [], {}
+for line in out.splitlines():
+    key, _, value = line.partition(": ")
+    if key == "ref_node":
+        ref_nodes.append([float(v) for v in value.split()])
+    elif key == "rule":
+        rule.append([float(v) for v in value.split()])
+    else:
+        figures[key] = float(value)
+ref_nodes, rule = np.array(ref_nodes), np.array(rule)
+
+# Barycentric coordinates of the rule's points in the reference tetrahedron,
+# and its volume scale, so that the rule applies to any linear tetrahedron.
+A = np.vstack([ref_nodes.T, np.ones(4)])
+lam = np.linalg.solve(A, np.vstack([rule[:, :3].T, np.ones(len(rule))]))  # 4 x q
+ref_det = np.linalg.det((ref_nodes[1:] - ref_nodes[0]).T)
+
+
+def numpy_norm():
+    P = coords[tets - 1]                       # m x 4 x 3
+    X = np.einsum("kq,mkd->mqd", lam, P)       # m x q x 3
+    J = np.linalg.det(np.transpose(P[:, 1:] - P[:, :1], (0, 2, 1))) / ref_det
+    f = (X[:, :, 0] * X[:, :, 1] - X[:, :, 2]) ** 2
+    return np.sqrt(np.sum(f @ rule[:, 3] * J))
+
+
+best = 1e300
+for _ in range(3):
+    start = time.perf_counter()
+    value = numpy_norm()
+    best = min(best, time.perf_counter() - start)
+
+exact = np.sqrt(1 / 9 - 1 / 4 + 1 / 3)
+print("elements: %d" % len(tets))
+print("rule_points: %d" % len(rule))
+print("l2norm_s: %.4f" % figures["l2norm_s"])
+print("numpy_s: %.4f" % best)
+print("value: %.17g" % figures["value"])
+print("numpy_value: %.17g" % value)
+print("exact_value: %.17g" % exact)
+print("ratio: %.3f" % (figures["l2norm_s"] / best))
+sys.exit(0 if abs(figures["value"] - value) <= 1e-12 * value else 1)

@@ -1,0 +1,298 @@
+#include "DataInOut/PostProc/PostProcFunc.hh"
+
+#include <complex>
+#include <limits>
+#include <map>
+
+#include "DataInOut/ParamHandling/ParamNode.hh"
+#include "Domain/CoefFunction/CoefFunctionCompound.hh"
+#include "Domain/CoordinateSystems/CoordSystem.hh"
+#include "Domain/Domain/BasePDE.hh"
+#include "Domain/Domain/Domain.hh"
+#include "Domain/Mesh/Grid.hh"
+#include "Domain/Mesh/ShapeMap/ElemShapeMap.hh"
+#include "Domain/Results/Result.hh"
+#include "General/Exception.hh"
+
+namespace Tessaron {
+
+namespace {
+
+using Complex = std::complex<double>;
+
+//! The solution type of a name, or none when the table lacks the name.
+bool ParseSolutionType(const std::string& name, SolutionType& type) {
+  try {
+    type = SolutionTypeEnum.Parse(name);
+    return true;
+  } catch (const Exception&) {
+    return false;
+  }
+}
+
+//! Replaces every occurrence of from in text by to, except occurrences of a
+//! bare variable name directly followed by a component letter.
+void RenameVariable(std::string& text, const std::string& from, const std::string& to,
+                    bool skipComponents) {
+  for (std::size_t pos = text.find(from); pos != std::string::npos; pos = text.find(from, pos)) {
+    const std::size_t end = pos + from.size();
+    if (skipComponents && end < text.size() &&
+        (text[end] == 'x' || text[end] == 'y' || text[end] == 'z')) {
+      pos = end;
+      continue;
+    }
+    text.replace(pos, from.size(), to);
+    pos += to.size();
+  }
+}
+
+} // namespace
+
+PostProcFunc::PostProcFunc(Grid* grid) : PostProc(grid) {
+  name = "func";
+  reduction = NONE;
+  if (domain == nullptr)
+    RaiseError("PostProcFunc needs the domain's expression parser and coordinate systems, "
+               "but no domain exists");
+  parser = domain->GetMathParser();
+  coordSys_ = domain->GetCoordSystem("default");
+}
+
+PostProcFunc::~PostProcFunc() {
+  // The handles read this object's storage; they must not outlive it.
+  if (domain == nullptr || domain->GetMathParser() != parser)
+    return;
+  for (MathParser::Handle h : realHandles)
+    parser->ReleaseHandle(h);
+  for (MathParser::Handle h : imagHandles)
+    parser->ReleaseHandle(h);
+}
+
+void PostProcFunc::ReadKeys(const std::shared_ptr<ParamNode>& method) {
+  method->GetValue("resultName", resultName, ParamNode::MUST_EXIST);
+  method->GetValue("unit", unit, ParamNode::MUST_EXIST);
+  for (const auto& input : method->GetList("inputResult")) {
+    std::string variable;
+    input->GetValue("variableName", variable, ParamNode::MUST_EXIST);
+    variableNames.Push_back(variable);
+  }
+  auto readComponent = [this](const std::shared_ptr<ParamNode>& node, const std::string& dof) {
+    std::string re, im;
+    node->GetValue("realFunc", re, ParamNode::MUST_EXIST);
+    node->GetValue("imagFunc", im, ParamNode::MUST_EXIST);
+    dofNames.Push_back(dof);
+    realFuncs.Push_back(re);
+    imagFuncs.Push_back(im);
+  };
+  if (auto scalar = method->Get("scalar", ParamNode::PASS)) {
+    readComponent(scalar, "");
+  } else if (auto vector = method->Get("vector", ParamNode::PASS)) {
+    for (const auto& comp : vector->GetList("comp")) {
+      std::string dof;
+      comp->GetValue("dof", dof, ParamNode::MUST_EXIST);
+      readComponent(comp, dof);
+    }
+  } else {
+    RaiseError("No definition of scalar/vectorial postprocessing found!");
+  }
+  coordExprs.Resize(dofNames.GetSize());
+}
+
+void PostProcFunc::PrepareHandles(bool isComplex) {
+  const std::string& var = variableNames[0];
+  const StdVector<std::string>& inDofs = inputResult->resultInfo->dofNames;
+  const UInt m = inDofs.GetSize();
+  const UInt n = dofNames.GetSize();
+  entityValues_.assign(isComplex ? 2 * m : m, 0.0);
+  entityCoords_.assign(coordSys_->GetDim(), 0.0);
+  realHandles.Resize(n);
+  if (isComplex)
+    imagHandles.Resize(n);
+
+  auto bind = [&](MathParser::Handle h) {
+    for (UInt k = 0; k < m; ++k) {
+      if (isComplex) {
+        parser->RegisterExternalVariable(h, var + inDofs[k] + "_real", &entityValues_[k]);
+        parser->RegisterExternalVariable(h, var + inDofs[k] + "_imag", &entityValues_[m + k]);
+      } else {
+        parser->RegisterExternalVariable(h, var + inDofs[k], &entityValues_[k]);
+      }
+    }
+    for (UInt i = 0; i < entityCoords_.size(); ++i)
+      parser->RegisterExternalVariable(h, coordSys_->GetDofName(i + 1), &entityCoords_[i]);
+  };
+  for (UInt c = 0; c < n; ++c) {
+    realHandles[c] = parser->GetNewHandle(true);
+    bind(realHandles[c]);
+    if (isComplex) {
+      imagHandles[c] = parser->GetNewHandle(true);
+      bind(imagHandles[c]);
+      if (realFuncs[c].empty())
+        realFuncs[c] = "0";
+      if (imagFuncs[c].empty())
+        imagFuncs[c] = "0";
+      parser->SetExpr(imagHandles[c], imagFuncs[c]);
+    }
+    // An empty real expression keeps the handle's initial one.
+    if (!realFuncs[c].empty())
+      parser->SetExpr(realHandles[c], realFuncs[c]);
+  }
+  // Expressions without coordinates spare the point (a shape map per element).
+  usesCoordinates_ = false;
+  for (UInt i = 0; i < entityCoords_.size(); ++i)
+    for (UInt c = 0; c < n; ++c)
+      usesCoordinates_ = usesCoordinates_ ||
+                         parser->IsVariableUsed(realHandles[c], coordSys_->GetDofName(i + 1)) ||
+                         (isComplex && parser->IsVariableUsed(imagHandles[c],
+                                                              coordSys_->GetDofName(i + 1)));
+}
+
+void PostProcFunc::SetInputResult(std::shared_ptr<BaseResult> input) {
+  inputResult = input;
+  if (variableNames.GetSize() != 1)
+    RaiseError("PostProcFunc: More than one variable name specified, please only specify one "
+               "variable name for your result evaluation!");
+  const bool isComplex = input->GetEntryType() != DOUBLE;
+  PrepareHandles(isComplex);
+
+  auto info = std::make_shared<ResultInfo>(*input->resultInfo);
+  SolutionType type = static_cast<SolutionType>(0);
+  const bool namesSolution = ParseSolutionType(resultName, type);
+  info->resultType = namesSolution ? type : static_cast<SolutionType>(0);
+  info->resultName = resultName;
+  info->dofNames = dofNames;
+  info->unit = unit;
+  info->entryType = dofNames.GetSize() < 2 ? ResultInfo::SCALAR : ResultInfo::VECTOR;
+  outputResult = NewResultOfEntryType(input->GetEntryType());
+  outputResult->resultInfo = info;
+  outputResult->entityList = input->entityList;
+
+  if (!namesSolution)
+    return;
+  if (isComplex)
+    RaiseError("PostProcFunc: CoefFunction definitions for complex valued input is not "
+               "implemented yet! Only real valued functions are allowed for back-coupling!");
+  CoupleBack(InputPDE("couple back"));
+}
+
+void PostProcFunc::CoupleBack(BasePDE& pde) {
+  const UInt n = dofNames.GetSize();
+  const ResultInfo& inInfo = *inputResult->resultInfo;
+  std::shared_ptr<CoefFunction> inputCoef = pde.GetCoefFct(inInfo.resultType);
+  if (!inputCoef)
+    RaiseError("Cannot couple back result '" << resultName << "': the PDE holds no coefficient "
+               "function of its input '" << inInfo.resultName << "'");
+  std::string geometryType;
+  if (auto param = pde.GetParamNode())
+    param->GetValue("domain/geometryType", geometryType, ParamNode::MUST_EXIST);
+  else
+    RaiseError("Cannot couple back result '" << resultName
+               << "': the PDE has no parameter tree with domain/geometryType");
+
+  coordExprs.Resize(n);
+  if (n < 2) {
+    coordExprs[0] = realFuncs[0];
+  } else {
+    OrderByCoordinate(geometryType,
+                      "DefineCoefFunction for postProcFunc is not implemented for "
+                      "axi-symmetric simulations, please implement me!",
+                      dofNames, realFuncs, coordExprs,
+                      "Cannot couple back result '" + resultName + "'");
+  }
+
+  const std::string& var = variableNames[0];
+  compoundExprs = coordExprs;
+  const std::string from[] = {var, var + "x", var + "y", var + "z"};
+  const std::string to[] = {var + "_R", var + "_0_R", var + "_1_R", var + "_2_R"};
+  for (UInt e = 0; e < n; ++e)
+    for (int k = 0; k < 4; ++k)
+      RenameVariable(compoundExprs[e], from[k], to[k], k == 0);
+
+  const std::string& typeName = SolutionTypeEnum.ToString(outputResult->resultInfo->resultType);
+  const std::size_t underscore = typeName.rfind('_');
+  const std::string number = underscore == std::string::npos ? typeName
+                                                             : typeName.substr(underscore + 1);
+  if (number.empty())
+    RaiseError("PostProc: Could not identify result number of generic result");
+  for (UInt e = 0; e < n; ++e) {
+    std::string& text = compoundExprs[e];
+    for (std::size_t pos = text.find(var); pos != std::string::npos;
+         pos = text.find(var, pos)) {
+      text.insert(pos + var.size(), number);
+      pos += var.size() + number.size();
+    }
+  }
+
+  auto compound = std::make_shared<CoefFunctionCompound<double>>(parser);
+  std::map<std::string, std::shared_ptr<CoefFunction>> vars{{var + number, inputCoef}};
+  if (n < 2)
+    compound->SetScalar(compoundExprs[0], vars);
+  else
+    compound->SetVector(compoundExprs, vars);
+  pde.SetCoefFct(compound, outputResult->resultInfo->resultType);
+}
+
+void PostProcFunc::SetEntityCoordinates(const EntityIterator& it) {
+  Vector<double>& global = globalPoint_;
+  switch (it.GetType()) {
+  case EntityList::NODE_LIST:
+    grid->GetNodeCoordinate(global, it.GetNode(), true);
+    break;
+  case EntityList::ELEM_LIST:
+  case EntityList::SURF_ELEM_LIST:
+    grid->GetElemShapeMap(it.GetElem(), true)->CalcMidPoint(global);
+    break;
+  default:
+    // Regions and names have no single point.
+    for (double& c : entityCoords_)
+      c = std::numeric_limits<double>::quiet_NaN();
+    return;
+  }
+  Vector<double>& local = localPoint_;
+  coordSys_->Global2LocalCoord(local, global);
+  for (UInt i = 0; i < entityCoords_.size(); ++i)
+    entityCoords_[i] = i < local.GetSize() ? local[i] : 0.0;
+}
+
+void PostProcFunc::Apply() {
+  if (outputResult->GetEntryType() == DOUBLE)
+    ApplyTyped<double>();
+  else
+    ApplyTyped<Complex>();
+}
+
+template <class T>
+void PostProcFunc::ApplyTyped() {
+  constexpr bool isComplex = !std::is_same_v<T, double>;
+  const Vector<T>& in = static_cast<Result<T>&>(*inputResult).data;
+  Vector<T>& out = static_cast<Result<T>&>(*outputResult).data;
+  const UInt m = inputResult->resultInfo->dofNames.GetSize();
+  const UInt n = dofNames.GetSize();
+  const EntityList& list = *inputResult->entityList;
+  if (in.GetSize() < list.GetSize() * m)
+    RaiseError("PostProcFunc: result '" << inputResult->resultInfo->resultName << "' holds "
+               << in.GetSize() << " values, but its list '" << list.GetName() << "' needs "
+               << list.GetSize() * m);
+  out.Resize(list.GetSize() * n);
+  for (EntityIterator it = list.GetIterator(); !it.IsEnd(); ++it) {
+    const UInt p = it.GetPos();
+    if (usesCoordinates_)
+      SetEntityCoordinates(it);
+    for (UInt k = 0; k < m; ++k) {
+      if constexpr (isComplex) {
+        entityValues_[k] = in[k + m * p].real();
+        entityValues_[m + k] = in[k + m * p].imag();
+      } else {
+        entityValues_[k] = in[k + m * p];
+      }
+    }
+    for (UInt c = 0; c < n; ++c) {
+      if constexpr (isComplex)
+        out[c + n * p] = T(parser->Eval(realHandles[c]), parser->Eval(imagHandles[c]));
+      else
+        out[c + n * p] = parser->Eval(realHandles[c]);
+    }
+  }
+}
+
+} // namespace Tessaron

@@ -1,0 +1,194 @@
+// Expressions of result values and coordinates: real and complex inputs,
+// node, element, surface and region lists, the key and variable errors, and
+// back-coupling into a PDE's coefficient functions.
+#include <cmath>
+#include <complex>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "DataInOut/PostProc/PostProcFunc.hh"
+#include "DataInOut/PostProc/PostProcTestSupport.hh"
+#include "Domain/CoefFunction/CoefFunction.hh"
+#include "Domain/Domain/BasePDE.hh"
+
+namespace Tessaron {
+namespace {
+
+namespace tt = ::Tessaron::Test;
+using Complex = std::complex<double>;
+
+const char* kCommon =
+    "<postProcId></postProcId><writeResult>yes</writeResult><outputIds></outputIds>";
+
+std::string Function(const std::string& name, const std::string& body,
+                     const std::string& inputs = "<inputResult><variableName>T</variableName>"
+                                                 "</inputResult>") {
+  return "<postProc><id>f</id><function><resultName>" + name +
+         "</resultName><unit>K</unit>" + inputs + body + kCommon + "</function></postProc>";
+}
+
+std::string Scalar(const std::string& re, const std::string& im = "") {
+  return "<scalar><realFunc>" + re + "</realFunc><imagFunc>" + im + "</imagFunc></scalar>";
+}
+
+TEST(PostProcFunc, ScalarNodeExpression) {
+  tt::PostProcGrid fx;
+  auto input = fx.MakeResult<double>("temp", EntityList::NODE_LIST, "quad", {""},
+                                     {1.5, -2, 0, 10});
+  auto procs = fx.Generate(Function("twice", Scalar("2*T+1")));
+  procs[0]->SetInputResult(input);
+  procs[0]->Apply();
+  const BaseResult& out = *procs[0]->GetOutputResult();
+  EXPECT_EQ(tt::ValuesOf<double>(out), (std::vector<double>{4, -3, 1, 21}));
+  EXPECT_EQ(out.resultInfo->resultName, "twice");
+  EXPECT_EQ(out.resultInfo->unit, "K");
+  EXPECT_EQ(out.resultInfo->entryType, ResultInfo::SCALAR);
+  ASSERT_EQ(out.resultInfo->dofNames.GetSize(), 1u);
+  EXPECT_EQ(out.resultInfo->dofNames[0], "");
+  EXPECT_EQ(out.entityList, input->entityList);
+  EXPECT_EQ(out.resultInfo->resultType, static_cast<SolutionType>(0));
+}
+
+TEST(PostProcFunc, CoordinatesByListKind) {
+  tt::PostProcGrid fx;
+  // Node coordinates; element midpoints (triangle centroid, quad centre).
+  struct Case {
+    EntityList::ListType type;
+    const char* list;
+    ResultInfo::EntityUnknownType on;
+    std::vector<double> expected;
+  };
+  const Case cases[] = {
+      {EntityList::NODE_LIST, "tri", ResultInfo::NODE, {0, 1, 10}},
+      {EntityList::ELEM_LIST, "tri", ResultInfo::ELEMENT, {1.0 / 3 + 10.0 / 3}},
+      {EntityList::ELEM_LIST, "quad", ResultInfo::ELEMENT, {1.25 + 5}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.list);
+    std::vector<double> zeros(c.expected.size(), 0.0);
+    auto input = fx.MakeResult<double>("u", c.type, c.list, {""}, zeros, c.on);
+    auto procs = fx.Generate(Function("pos", Scalar("T+x+10*y")));
+    procs[0]->SetInputResult(input);
+    procs[0]->Apply();
+    const std::vector<double> got = tt::ValuesOf<double>(*procs[0]->GetOutputResult());
+    ASSERT_EQ(got.size(), c.expected.size());
+    for (std::size_t i = 0; i < got.size(); ++i)
+      EXPECT_NEAR(got[i], c.expected[i], 1e-14);
+  }
+  // A region has no single point: its coordinates are NaN.
+  auto region = fx.MakeResult<double>("u", EntityList::REGION_LIST, "tri", {""}, {2},
+                                      ResultInfo::REGION);
+  auto procs = fx.Generate(Function("pos", Scalar("T+x")));
+  procs[0]->SetInputResult(region);
+  procs[0]->Apply();
+  EXPECT_TRUE(std::isnan(tt::ValuesOf<double>(*procs[0]->GetOutputResult())[0]));
+}
+
+TEST(PostProcFunc, VectorInputAndVectorDefinition) {
+  tt::PostProcGrid fx;
+  auto input = fx.MakeResult<double>("E", EntityList::ELEM_LIST, "tri", {"x", "y", "z"},
+                                     {1, 2, 2}, ResultInfo::ELEMENT);
+  auto procs = fx.Generate(Function(
+      "field",
+      "<vector><comp><dof>r</dof><realFunc>sqrt(Ex^2+Ey^2+Ez^2)</realFunc><imagFunc></imagFunc>"
+      "</comp><comp><dof>s</dof><realFunc>Ex-Ez</realFunc><imagFunc></imagFunc></comp></vector>",
+      "<inputResult><variableName>E</variableName></inputResult>"));
+  procs[0]->SetInputResult(input);
+  procs[0]->Apply();
+  const BaseResult& out = *procs[0]->GetOutputResult();
+  EXPECT_EQ(tt::ValuesOf<double>(out), (std::vector<double>{3, -1}));
+  EXPECT_EQ(out.resultInfo->entryType, ResultInfo::VECTOR);
+  ASSERT_EQ(out.resultInfo->dofNames.GetSize(), 2u);
+  EXPECT_EQ(out.resultInfo->dofNames[1], "s");
+}
+
+TEST(PostProcFunc, ComplexInputHasRealAndImaginaryVariables) {
+  tt::PostProcGrid fx;
+  auto input = fx.MakeResult<Complex>("p", EntityList::NODE_LIST, "tri", {""},
+                                      {{1, 2}, {-3, 0.5}, {0, 0}});
+  auto procs = fx.Generate(Function("mag", Scalar("p_real^2+p_imag^2"),
+                                    "<inputResult><variableName>p</variableName></inputResult>"));
+  procs[0]->SetInputResult(input);
+  procs[0]->Apply();
+  EXPECT_EQ(tt::ValuesOf<Complex>(*procs[0]->GetOutputResult()),
+            (std::vector<Complex>{{5, 0}, {9.25, 0}, {0, 0}}));
+
+  auto swap = fx.Generate(Function("swap", Scalar("p_imag", "p_real"),
+                                   "<inputResult><variableName>p</variableName></inputResult>"));
+  swap[0]->SetInputResult(input);
+  swap[0]->Apply();
+  EXPECT_EQ(tt::ValuesOf<Complex>(*swap[0]->GetOutputResult()),
+            (std::vector<Complex>{{2, 1}, {0.5, -3}, {0, 0}}));
+}
+
+TEST(PostProcFunc, DefinitionAndVariableErrors) {
+  tt::PostProcGrid fx;
+  EXPECT_EQ(tt::ErrorOf([&] { fx.Generate(Function("f", "")); }),
+            "No definition of scalar/vectorial postprocessing found!");
+  auto input = fx.MakeResult<double>("u", EntityList::NODE_LIST, "tri", {""}, {1, 2, 3});
+  const std::string variableError =
+      "PostProcFunc: More than one variable name specified, please only specify one variable "
+      "name for your result evaluation!";
+  const std::string inputs[] = {
+      "", "<inputResult><variableName>a</variableName></inputResult>"
+          "<inputResult><variableName>b</variableName></inputResult>"};
+  for (const std::string& in : inputs) {
+    auto procs = fx.Generate(Function("f", Scalar("1"), in));
+    EXPECT_EQ(tt::ErrorOf([&] { procs[0]->SetInputResult(input); }), variableError);
+  }
+  // An unknown variable is the parser's error when the expression is evaluated.
+  auto procs = fx.Generate(Function("f", Scalar("Q+1")));
+  procs[0]->SetInputResult(input);
+  EXPECT_NE(tt::ErrorOf([&] { procs[0]->Apply(); }), "");
+}
+
+//! A PDE as a simulation would hold one, with a 3-D geometry.
+struct TestPDE : BasePDE {
+  explicit TestPDE(const std::string& geometry) {
+    param_ = std::make_shared<ParamNode>(ParamNode::INSERT, ParamNode::ELEMENT);
+    param_->Get("domain/geometryType")->SetValue(geometry);
+  }
+};
+
+TEST(PostProcFunc, BackCouplingRenamesForTheCompound) {
+  tt::PostProcGrid fx;
+  auto input = fx.MakeResult<double>("u", EntityList::NODE_LIST, "tri", {"x", "y"},
+                                     {1, 2, 3, 4, 5, 6});
+  input->resultInfo->resultType = SolutionTypeEnum.Parse("mechDisplacement");
+  auto procs = fx.Generate(Function(
+      "optResult_3",
+      "<vector><comp><dof>x</dof><realFunc>ux+u</realFunc><imagFunc></imagFunc></comp>"
+      "<comp><dof>y</dof><realFunc>uy</realFunc><imagFunc></imagFunc></comp></vector>",
+      "<inputResult><variableName>u</variableName></inputResult>"));
+  auto& func = static_cast<PostProcFunc&>(*procs[0]);
+  // A result read from a file has no PDE behind it.
+  EXPECT_EQ(tt::ErrorOf([&] { func.SetInputResult(input); }),
+            "Cannot couple back result 'u': it is carried by no finite-element function of a "
+            "PDE");
+
+  TestPDE pde("3d");
+  EXPECT_EQ(tt::ErrorOf([&] { func.CoupleBack(pde); }),
+            "Cannot couple back result 'optResult_3': the PDE holds no coefficient function "
+            "of its input 'u'");
+  pde.SetFieldCoefFct(CoefFunction::GenerateVector(fx.dom->GetMathParser(), REAL_PART,
+                                                   StdVector<std::string>{"1", "2"},
+                                                   StdVector<std::string>()),
+                      input->resultInfo->resultType);
+  func.CoupleBack(pde);
+  ASSERT_EQ(func.GetCompoundExprs().GetSize(), 2u);
+  EXPECT_EQ(func.GetCompoundExprs()[0], "u3_0_R+u3_R");
+  EXPECT_EQ(func.GetCompoundExprs()[1], "u3_1_R");
+  EXPECT_TRUE(pde.GetCoefFct(SolutionTypeEnum.Parse("optResult_3")) != nullptr);
+
+  TestPDE axi("axi");
+  axi.SetFieldCoefFct(pde.GetCoefFct(input->resultInfo->resultType),
+                      input->resultInfo->resultType);
+  EXPECT_EQ(tt::ErrorOf([&] { func.CoupleBack(axi); }),
+            "DefineCoefFunction for postProcFunc is not implemented for axi-symmetric "
+            "simulations, please implement me!");
+}
+
+} // namespace
+} // namespace Tessaron

@@ -1,0 +1,86 @@
+#ifndef TESSARON_TESTS_DATAINOUT_POSTPROC_POSTPROCTESTSUPPORT_HH
+#define TESSARON_TESTS_DATAINOUT_POSTPROC_POSTPROCTESTSUPPORT_HH
+
+#include <complex>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "DataInOut/ParamHandling/ParamNode.hh"
+#include "DataInOut/ParamHandling/Xerces.hh"
+#include "DataInOut/PostProc/PostProc.hh"
+#include "Domain/CoordinateSystems/DefaultCoordSystem.hh"
+#include "Domain/Domain/Domain.hh"
+#include "Domain/Mesh/MeshTestSupport.hh"
+#include "Domain/Results/Result.hh"
+
+namespace Tessaron::Test {
+
+//! A domain holding one grid "default": one triangle in region "tri"
+//! (nodes 1..3), a quadrilateral in region "quad" (nodes 2, 4, 5, 3), the
+//! named nodes "pair" (1, 2) and the named elements "both" (1, 2).
+class PostProcGrid {
+public:
+  PostProcGrid() {
+    info = std::make_shared<ParamNode>(ParamNode::INSERT, ParamNode::ELEMENT);
+    info->SetName("vrtInfo");
+    auto g = std::shared_ptr<GridVRT>(MakeGrid(2, {"tri", "quad"},
+                                               {{0, 0}, {1, 0}, {0, 1}, {2, 0}, {2, 1}},
+                                               {{ET_TRIA3, 0, {1, 2, 3}},
+                                                {ET_QUAD4, 1, {2, 4, 5, 3}}}));
+    g->AddNamedNodes("pair", StdVector<UInt>{1, 2});
+    g->AddNamedElems("both", StdVector<UInt>{1, 2});
+    g->FinishInit();
+    grid = g.get();
+    dom = std::make_unique<Domain>(info);
+    dom->AddGrid("default", g);
+    dom->AddCoordSystem(std::make_shared<DefaultCoordSystem>(grid));
+  }
+
+  template <class T>
+  std::shared_ptr<Result<T>> MakeResult(const std::string& name, EntityList::ListType type,
+                                        const std::string& list, std::vector<std::string> dofs,
+                                        std::vector<T> values,
+                                        ResultInfo::EntityUnknownType on = ResultInfo::NODE) {
+    auto info = std::make_shared<ResultInfo>();
+    info->resultName = name;
+    info->unit = "V";
+    info->definedOn = on;
+    info->entryType = dofs.size() > 1 ? ResultInfo::VECTOR : ResultInfo::SCALAR;
+    for (const std::string& d : dofs)
+      info->dofNames.Push_back(d);
+    auto result = std::make_shared<Result<T>>();
+    result->resultInfo = info;
+    result->entityList = grid->GetEntityList(type, list);
+    SetValues(*result, values);
+    return result;
+  }
+
+  template <class T>
+  static void SetValues(Result<T>& result, const std::vector<T>& values) {
+    result.data.Resize(static_cast<UInt>(values.size()));
+    for (UInt i = 0; i < values.size(); ++i)
+      result.data[i] = values[i];
+  }
+
+  //! The post-processing objects of one `postProc` section given as XML.
+  StdVector<std::shared_ptr<PostProc>> Generate(const std::string& xml) {
+    StdVector<std::shared_ptr<PostProc>> out;
+    GeneratePostProcs(Xerces::ParseString(xml), grid, out);
+    return out;
+  }
+
+  std::shared_ptr<ParamNode> info;
+  Grid* grid = nullptr;
+  std::unique_ptr<Domain> dom;
+};
+
+template <class T>
+std::vector<T> ValuesOf(const BaseResult& result) {
+  const Vector<T>& data = static_cast<const Result<T>&>(result).data;
+  return std::vector<T>(data.GetPointer(), data.GetPointer() + data.GetSize());
+}
+
+} // namespace Tessaron::Test
+
+#endif
