@@ -296,54 +296,42 @@ void VBR_Matrix<T>::BlockProducts(const Double* x, Double* y, Double alpha, bool
 }
 
 template <class T>
-void VBR_Matrix<T>::MultAdd(const Vector<T>& x, Vector<T>& y) const {
+void VBR_Matrix<T>::RealProduct(const Vector<T>& x, Vector<T>& y, Double alpha, bool transposed,
+                                const char* complexRefusal) const {
   if constexpr (IsComplexV<T>) {
-    RaiseError("General case not implemented");
+    RaiseError(complexRefusal);
   } else {
-    this->CheckOperands(x.GetSize(), y.GetSize(), false);
-    BlockProducts(x.GetPointer(), y.GetPointer(), 1.0, false);
+    this->CheckOperands(x.GetSize(), y.GetSize(), transposed);
+    BlockProducts(x.GetPointer(), y.GetPointer(), alpha, transposed);
   }
+}
+
+template <class T>
+void VBR_Matrix<T>::MultAdd(const Vector<T>& x, Vector<T>& y) const {
+  RealProduct(x, y, 1.0, false, "General case not implemented");
 }
 
 template <class T>
 void VBR_Matrix<T>::MultSub(const Vector<T>& x, Vector<T>& y) const {
-  if constexpr (IsComplexV<T>) {
-    RaiseError("General case not implemented");
-  } else {
-    this->CheckOperands(x.GetSize(), y.GetSize(), false);
-    BlockProducts(x.GetPointer(), y.GetPointer(), -1.0, false);
-  }
+  RealProduct(x, y, -1.0, false, "General case not implemented");
 }
 
 template <class T>
 void VBR_Matrix<T>::CompRes(Vector<T>& r, const Vector<T>& x, const Vector<T>& b) const {
-  if constexpr (IsComplexV<T>) {
+  if constexpr (IsComplexV<T>)
     RaiseError("General case not implemented");
-  } else {
-    this->CheckOperands(x.GetSize(), b.GetSize(), false);
-    r = b;
-    BlockProducts(x.GetPointer(), r.GetPointer(), -1.0, false);
-  }
+  r = b;
+  RealProduct(x, r, -1.0, false, "General case not implemented");
 }
 
 template <class T>
 void VBR_Matrix<T>::MultTAdd(const Vector<T>& x, Vector<T>& y) const {
-  if constexpr (IsComplexV<T>) {
-    RaiseError("Not implemented");
-  } else {
-    this->CheckOperands(x.GetSize(), y.GetSize(), true);
-    BlockProducts(x.GetPointer(), y.GetPointer(), 1.0, true);
-  }
+  RealProduct(x, y, 1.0, true, "Not implemented");
 }
 
 template <class T>
 void VBR_Matrix<T>::MultTSub(const Vector<T>& x, Vector<T>& y) const {
-  if constexpr (IsComplexV<T>) {
-    RaiseError("Not implemented");
-  } else {
-    this->CheckOperands(x.GetSize(), y.GetSize(), true);
-    BlockProducts(x.GetPointer(), y.GetPointer(), -1.0, true);
-  }
+  RealProduct(x, y, -1.0, true, "Not implemented");
 }
 
 template <class T>

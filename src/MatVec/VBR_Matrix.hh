@@ -103,6 +103,9 @@ private:
   //! The real block products through dgemv: y_rows += alpha B x_cols, or
   //! with transposed y_cols += alpha B^T x_rows.
   void BlockProducts(const Double* x, Double* y, Double alpha, bool transposed) const;
+  //! The real block products on vectors; the complex class refuses.
+  void RealProduct(const Vector<T>& x, Vector<T>& y, Double alpha, bool transposed,
+                   const char* complexRefusal) const;
 
   UInt numValues_ = 0;
   UInt numBlockRows_ = 0;
