@@ -132,6 +132,26 @@ public:
   void Add(Double factor, const StdMatrix& mat, const IndexSet& rows,
            const IndexSet& cols) override;
 
+  // --- array exchange and the Galerkin product ---------------------------------------
+  //! Pattern and values from compressed-row arrays, for a matrix without a
+  //! pattern; the arrays are checked first and a refusal changes nothing.
+  void SetFromCSR(const StdVector<UInt>& rowPtr, const StdVector<UInt>& colInd,
+                  const StdVector<T>& values);
+  //! Writes the arrays into outputs that already hold rows + 1 and nnz
+  //! entries (they are not resized).
+  void CopyToCSR(StdVector<UInt>& colInd, StdVector<UInt>& rowPtr, StdVector<T>& values) const;
+  void GetCSRArrays(StdVector<UInt>& colInd, StdVector<UInt>& rowPtr, StdVector<T>& values) const {
+    CopyToCSR(colInd, rowPtr, values);
+  }
+  //! Column by column into caller arrays of cols + 1, nnz and nnz entries;
+  //! rows ascend within a column.
+  void CopyToCSC(UInt* colPtr, UInt* rowInd, T* values) const;
+  //! The multigrid's Galerkin product into compressed-row arrays: type 1
+  //! gives P^T B P, type 2 gives P B^T P^T (columns ascending). With setThis
+  //! the arrays become this matrix's pattern and values (SetFromCSR).
+  void MultTriple_MKL(const CRS_Matrix<Double>& B, const StdMatrix& P, StdVector<UInt>& rowPtr,
+                      StdVector<UInt>& colInd, StdVector<Double>& values, int type, bool setThis);
+
   // --- text ---------------------------------------------------------------------------
   std::string Print(char colSep = ' ', char rowSep = '\n') const override;
   std::string Dump() const override;

@@ -1,24 +1,22 @@
 #ifndef TESSARON_MATVEC_MATRIXMARKETWRITER_HH
 #define TESSARON_MATVEC_MATRIXMARKETWRITER_HH
 
-#include <cstdio>
 #include <string>
 
+#include "MatVec/CheckedFile.hh"
 #include "MatVec/opdefs.hh"
 
 namespace Tessaron {
 
 //! Writes one MatrixMarket coordinate file line by line: banner, the three
 //! comment lines, the size line, then one line per entry with 1-based
-//! indices. Closing failures are warned about, not raised.
+//! indices. A failed write or close raises at Close: a truncated file is
+//! never passed as written.
 class MatrixMarketWriter {
 public:
   //! Opens (truncates) the file and writes the header.
   MatrixMarketWriter(const std::string& fileName, bool isComplex, bool symmetric,
                      const std::string& comment, UInt rows, UInt cols, UInt count);
-  ~MatrixMarketWriter();
-  MatrixMarketWriter(const MatrixMarketWriter&) = delete;
-  MatrixMarketWriter& operator=(const MatrixMarketWriter&) = delete;
 
   //! One entry at the 0-based position (row, col).
   void Entry(UInt row, UInt col, const Double& value);
@@ -26,8 +24,7 @@ public:
   void Close();
 
 private:
-  std::string fileName_;
-  std::FILE* file_ = nullptr;
+  CheckedFile file_;
 };
 
 //! The plain-text listing of Print: scientific values with 6 digits, complex

@@ -17,8 +17,13 @@ void StdMatrix::Export(const std::string& baseName, MatrixOutputFormat format,
     ExportMatrixMarket(baseName + ".mtx", comment);
     return;
   }
-  if (format == HARWELL_BOEING)
-    RaiseError("Implement me");
+  if (format == HARWELL_BOEING) {
+    const MatrixEntryType entryType = GetEntryType();
+    if (entryType != DOUBLE && entryType != COMPLEX)
+      RaisePlainError("unimplemented entry type");
+    ExportHarwellBoeing(baseName, entryType == COMPLEX);
+    return;
+  }
   RaiseError("Matrix output format not supported!");
 }
 

@@ -87,6 +87,16 @@ public:
   virtual void GetDiagEntry(UInt row, Complex& value) const;
   virtual void GetDiagEntry(UInt row, Double& value) const;
 
+  //! The Harwell-Boeing file <baseName>.<type code> of a compressed-row
+  //! (compressed by columns first) or symmetric compressed-row matrix.
+  void ExportHarwellBoeing(const std::string& baseName, bool isComplex) const;
+  //! The stored column indices of a compressed-row or symmetric
+  //! compressed-row matrix, each + 1 with oneBased; empty for other kinds.
+  void CopyColIndices(StdVector<UInt>& out, bool oneBased) const;
+  //! The first row-count row pointers (+ 1 with oneBased) and, with
+  //! appendCount, the stored entry count itself as the last element.
+  void CopyRowPointers(StdVector<UInt>& out, bool oneBased, bool appendCount) const;
+
 protected:
   StdMatrix() = default;
   StdMatrix(UInt nrows, UInt ncols) : nrows_(nrows), ncols_(ncols) {}

@@ -12,50 +12,13 @@
 
 #include <unistd.h>
 
+#include "MatVec/CheckedFile.hh"
 #include "MatVec/Vector.hh"
 #include "Utils/FileChecks.hh"
 
 namespace Tessaron {
 
 namespace {
-
-// An output file whose every write and the close are checked: a failed
-// write means data that the caller believes written is lost.
-class CheckedFile {
-public:
-  CheckedFile(const std::string& fileName, const std::string& baseName) : base_(baseName) {
-    file_ = std::fopen(fileName.c_str(), "wb");
-    if (!file_)
-      RaiseError("Cannot open file '" << baseName << "' for writing!");
-  }
-  ~CheckedFile() {
-    if (file_)
-      std::fclose(file_);
-  }
-  CheckedFile(const CheckedFile&) = delete;
-  CheckedFile& operator=(const CheckedFile&) = delete;
-
-  template <class... Args> void Print(const char* format, Args... args) {
-    Check(std::fprintf(file_, format, args...));
-  }
-  template <class T> void Entry(const T& value) { Check(PrintSingleEntry(file_, value)); }
-
-  void Close() {
-    std::FILE* file = file_;
-    file_ = nullptr;
-    if (std::fclose(file) != 0)
-      RaiseError("Could not close file '" << base_ << "' after writing!");
-  }
-
-private:
-  void Check(int result) {
-    if (result < 0)
-      RaiseError("Could not write to file '" << base_ << "'!");
-  }
-
-  std::FILE* file_ = nullptr;
-  std::string base_;
-};
 
 template <class T> bool IsNonZeroValue(const T& v) {
   if constexpr (IsComplexV<T>)
@@ -94,7 +57,7 @@ void WriteMatrixMarket(CheckedFile& out, const T* data, UInt n, const std::vecto
   out.Print("%u\t1\t%u\n", n, static_cast<UInt>(nz.size()));
   for (UInt i : nz) {
     out.Print("%6u\t%6d\t", i + 1, 1);
-    out.Entry(data[i]);
+    out.Check(PrintSingleEntry(out.Handle(), data[i]));
     out.Print("\n");
   }
 }
@@ -116,14 +79,14 @@ void WriteHarwellBoeing(CheckedFile& out, const T* data, UInt n, const std::vect
       out.Print("\n");
   }
   for (UInt i : nz) {
-    out.Entry(data[i]);
+    out.Check(PrintSingleEntry(out.Handle(), data[i]));
     out.Print("\n");
   }
 }
 
 template <class T> void WritePlain(CheckedFile& out, const T* data, UInt n) {
   for (UInt i = 0; i < n; ++i) {
-    out.Entry(data[i]);
+    out.Check(PrintSingleEntry(out.Handle(), data[i]));
     out.Print("\n");
   }
 }
@@ -132,7 +95,7 @@ template <class T> void WritePlain(CheckedFile& out, const T* data, UInt n) {
 
 template <class T>
 void Vector<T>::Export(const std::string& baseName, MatrixOutputFormat format) const {
-  CheckedFile out(baseName + Extension<T>(format), baseName);
+  CheckedFile out(baseName + Extension<T>(format), "'" + baseName + "'");
   std::vector<UInt> nz;
   for (UInt i = 0; i < size_; ++i)
     if (IsNonZeroValue(data_[i]))

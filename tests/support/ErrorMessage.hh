@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -31,6 +32,21 @@ inline std::string ErrorOf(const std::function<void()>& fn) {
   }
   ADD_FAILURE() << "no Exception raised";
   return std::string();
+}
+
+//! The messages of the warnings that fn raises, in order; fn's own errors
+//! pass through once the warning handler is restored.
+inline std::vector<std::string> WarningsOf(const std::function<void()>& fn) {
+  std::vector<std::string> warnings;
+  Exception::SetWarningHandler([&](Exception& e) { warnings.push_back(e.GetMsg()); });
+  try {
+    fn();
+  } catch (...) {
+    Exception::SetWarningHandler(nullptr);
+    throw;
+  }
+  Exception::SetWarningHandler(nullptr);
+  return warnings;
 }
 
 } // namespace Tessaron::Test

@@ -39,6 +39,10 @@ public:
   void CreateIDBCGraph(UInt row, UInt col);
   BaseGraph* GetGraph(UInt row, UInt col) const;
   IDBC_Graph* GetIDBCGraph(UInt row, UInt col) const;
+  //! Whether block pair (row, col) has a Dirichlet coupling graph.
+  bool HasIDBCGraph(UInt row, UInt col) const {
+    return row < numBlocks_ && col < numBlocks_ && idbcGraphs_[row * numBlocks_ + col] != nullptr;
+  }
   //! One reordering type per block.
   void FinaliseAssembly(const StdVector<ReorderingType>& types);
   //! The permutation of a block; each can be fetched once.
