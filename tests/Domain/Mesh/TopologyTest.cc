@@ -6,7 +6,7 @@
 
 #include "Domain/Mesh/GridVRT/TopologyKeys.hh"
 #include "Domain/Mesh/ShapeMap/ElemShapeMap.hh"
-#include "Domain/Mesh/ShapeMap/FaceOrientation.hh"
+#include "Domain/ElemMapping/FaceOrientation.hh"
 #include "MeshTestSupport.hh"
 #include "support/TestSupport.hh"
 

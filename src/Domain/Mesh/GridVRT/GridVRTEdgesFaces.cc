@@ -5,7 +5,7 @@
 
 #include "Domain/Mesh/GridVRT/GridVRT.hh"
 #include "Domain/Mesh/GridVRT/TopologyKeys.hh"
-#include "Domain/Mesh/ShapeMap/FaceOrientation.hh"
+#include "Domain/ElemMapping/FaceOrientation.hh"
 #include "General/Exception.hh"
 #include "Utils/Timer.hh"
 
