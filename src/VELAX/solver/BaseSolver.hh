@@ -29,6 +29,11 @@ public:
 protected:
   BaseSolver() = default;
 
+  //! Keeps the parameter element and takes the information child of info.
+  void Attach(ParamPtr xmlNode, const ParamPtr& info, const char* child) {
+    xml = std::move(xmlNode);
+    infoNode = info->Get(child);
+  }
   //! The solver's keyword, for messages.
   std::string Name() const;
   //! Refuses a solve without preconditioner, naming the solver.

@@ -15,8 +15,7 @@ template <class T> bool IsUsableDivisor(const T& v) {
 
 template <class T>
 CGSolver<T>::CGSolver(ParamPtr xmlNode, ParamPtr info) {
-  xml = xmlNode;
-  infoNode = info->Get("cg");
+  Attach(xmlNode, info, "cg");
 }
 
 template <class T>

@@ -37,8 +37,7 @@ Double ReadExpression(const ParamNode& node) {
 
 template <class T>
 COCRSolver<T>::COCRSolver(ParamPtr xmlNode, ParamPtr info) {
-  xml = xmlNode;
-  infoNode = info->Get("cocr");
+  Attach(xmlNode, info, "cocr");
   if (xml) {
     xml->GetValue("maxIter", maxIter_, ParamNode::INSERT);
     if (xml->Has("tol"))

@@ -6,8 +6,7 @@ namespace Tessaron {
 
 template <class T>
 DiagSolver<T>::DiagSolver(ParamPtr xmlNode, ParamPtr info) {
-  xml = xmlNode;
-  infoNode = info->Get("diagsolver");
+  Attach(xmlNode, info, "diagsolver");
 }
 
 template <class T>

@@ -21,8 +21,7 @@ template <class T> T Conj(const T& v) {
 
 template <class T>
 GMRESSolver<T>::GMRESSolver(ParamPtr xmlNode, ParamPtr info) {
-  xml = xmlNode;
-  infoNode = info->Get("gmres");
+  Attach(xmlNode, info, "gmres");
 }
 
 template <class T>

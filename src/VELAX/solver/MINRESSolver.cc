@@ -10,8 +10,7 @@ namespace Tessaron {
 
 template <class T>
 MINRESSolver<T>::MINRESSolver(ParamPtr xmlNode, ParamPtr info) {
-  xml = xmlNode;
-  infoNode = info->Get("minres");
+  Attach(xmlNode, info, "minres");
 }
 
 template <class T>

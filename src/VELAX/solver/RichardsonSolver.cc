@@ -7,8 +7,7 @@ namespace Tessaron {
 
 template <class T>
 RichardsonSolver<T>::RichardsonSolver(ParamPtr xmlNode, ParamPtr info) {
-  xml = xmlNode;
-  infoNode = info->Get("richardson");
+  Attach(xmlNode, info, "richardson");
 }
 
 template <class T>
