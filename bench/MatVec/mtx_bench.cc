@@ -242,9 +242,8 @@ int RunSolver(const Options& o, const MatrixMarketEntries& m, SparseVELAXMatrix<
     const auto list = info->Get("solver/" + kind + "/process")->GetList("solver");
     report = list[list.GetSize() - 1];
   }
-  auto value = [&](const char* key) -> std::string {
-    return report && report->Has(key) ? report->Get(key)->As<std::string>() : std::string("none");
-  };
+  auto has = [&](const char* key) { return report && report->Has(key); };
+  const char* iterKey = has("numGlobalIter") ? "numGlobalIter" : "numIter";
   std::cout << std::setprecision(17);
   std::cout << "rows: " << m.rows << "\n";
   std::cout << "nnz: " << A.GetNnz() << "\n";
@@ -252,9 +251,9 @@ int RunSolver(const Options& o, const MatrixMarketEntries& m, SparseVELAXMatrix<
   std::cout << "threads: " << omp_get_max_threads() << "\n";
   std::cout << "solver: " << kind << "\n";
   std::cout << "precond: " << PrecondTypeEnum.ToString(precond->GetPrecondType()) << "\n";
-  std::cout << "iterations: " << value(report && report->Has("numGlobalIter") ? "numGlobalIter" : "numIter") << "\n";
-  std::cout << "final_norm: " << value("finalNorm") << "\n";
-  std::cout << "converged: " << value("solutionIsOkay") << "\n";
+  std::cout << "iterations: " << (has(iterKey) ? report->Get(iterKey)->As<int>() : -1) << "\n";
+  std::cout << "final_norm: " << (has("finalNorm") ? report->Get("finalNorm")->As<double>() : -1.0) << "\n";
+  std::cout << "converged: " << (has("solutionIsOkay") && report->Get("solutionIsOkay")->As<bool>()) << "\n";
   std::cout << "true_relres: " << r.NormL2() / b.NormL2() << "\n";
   std::cout << "setup_s: " << std::chrono::duration<double>(t1 - t0).count() << "\n";
   std::cout << "solve_s: " << std::chrono::duration<double>(t2 - t1).count() << "\n";

@@ -43,10 +43,10 @@ def convdiff2d(n, peclet=100.0):
     return (sp.kron(lap1d(n), i) + sp.kron(i, lap1d(n)) + sp.kron(c1, i) + sp.kron(i, 0.5 * c1)).tocsr()
 
 
-def write_mtx(path, A):
-    A = A.tocoo()
+def write_mtx(path, A, symmetric=False):
+    A = sp.tril(A).tocoo() if symmetric else A.tocoo()
     with open(path, "w") as f:
-        f.write("%%MatrixMarket matrix coordinate real general\n")
+        f.write(f"%%MatrixMarket matrix coordinate real {'symmetric' if symmetric else 'general'}\n")
         f.write(f"{A.shape[0]} {A.shape[1]} {A.nnz}\n")
         np.savetxt(f, np.column_stack([A.row + 1, A.col + 1, A.data]), fmt="%d %d %.17g")
 
@@ -95,7 +95,7 @@ n3 = max(int(round(100 * scale ** (1 / 3))), 4)
 A = lap3d(n3)
 b = A @ np.ones(A.shape[0])
 path = os.path.join(tmp, "lap3d.mtx")
-write_mtx(path, A)
+write_mtx(path, A, True)
 print(f"cg_unknowns: {A.shape[0]}")
 mine = ours("cg", path, '<solverList><cg id="default"><tol>1e-8</tol><maxIter>5000</maxIter></cg></solverList>'
             '<precondList><Jacobi id="default"/></precondList>', "scrs")
@@ -130,7 +130,7 @@ A = lap3d(nm) - 0.05 * sp.identity(nm ** 3)
 A = A.tocsr()
 b = A @ np.ones(A.shape[0])
 path = os.path.join(tmp, "shifted.mtx")
-write_mtx(path, A)
+write_mtx(path, A, True)
 print(f"minres_unknowns: {A.shape[0]}")
 mine = ours("minres", path, '<solverList><minres id="default"><tol>1e-8</tol><maxIter>20000</maxIter></minres>'
             '</solverList><precondList><Id id="default"/></precondList>', "scrs")
