@@ -173,11 +173,13 @@ TEST_F(SolverReference, CGIterationCountMatchesTheTranscription) {
   EXPECT_NEAR(count, expected, 1);
 }
 
-TEST_F(SolverReference, GMRESOnConvectionDiffusion) {
+TEST_F(SolverReference, GMRESOnConvectionDiffusionAndAComplexSystem) {
   for (bool jacobi : {false, true}) {
     auto info = InfoRoot();
     GMRESSolver<Double> gmres(Element("gmres", {{"tol", "1e-13"}, {"maxIter", "200"}}), info);
     Check<Double>("convdiff", false, gmres, info, "gmres", jacobi);
+    GMRESSolver<Complex> complexGmres(Element("gmres", {{"tol", "1e-13"}, {"maxIter", "200"}}), info);
+    Check<Complex>("hermitian", false, complexGmres, info, "gmres", jacobi);
   }
 }
 

@@ -258,6 +258,37 @@ TEST(MINRES, FiftyIterationsOnTenUnknowns) {
   EXPECT_LT(report->Get("finalNorm")->As<double>(), 1e-11 * std::sqrt(10.0));
 }
 
+TEST(MINRES, HermitianIndefiniteWithJacobi) {
+  const UInt n = 12;
+  std::vector<Complex> d(n * n, 0.0);
+  for (UInt i = 0; i < n; ++i) {
+    d[i * n + i] = 2.0 - 2.7;
+    if (i + 1 < n) {
+      d[i * n + i + 1] = Complex(-1.0, 0.5);
+      d[(i + 1) * n + i] = Complex(-1.0, -0.5);
+    }
+  }
+  // A negative diagonal makes the Jacobi preconditioner negative definite:
+  // refused with a warning, never reported as converged.
+  auto A = CrsFromDense<Complex>(n, d);
+  Vector<Complex> b(n, Complex(1, 2)), x(n);
+  JacPrecond<CRS_Matrix<Complex>, Complex> jac(*A, nullptr, InfoRoot());
+  SetupAs(jac, *A);
+  auto info = InfoRoot();
+  MINRESSolver<Complex> minres(Element("minres", {{"tol", "1e-12"}}), info);
+  minres.SetPrecond(&jac);
+  WarningCatcher warnings;
+  minres.Solve(*A, b, x);
+  EXPECT_FALSE(info->Get("minres/process/solver/solutionIsOkay")->As<bool>());
+  EXPECT_FALSE(warnings.messages.empty());
+  IdPrecondStd id(nullptr, InfoRoot());
+  minres.SetPrecond(&id);
+  x.Init();
+  minres.Solve(*A, b, x);
+  EXPECT_TRUE(info->Get("minres/process/solver/solutionIsOkay")->As<bool>());
+  EXPECT_LT(Residual(*A, x, b), 1e-11 * b.NormL2());
+}
+
 TEST(MINRES, MaxIterZeroAndMissingElement) {
   System s(5);
   auto info = InfoRoot();

@@ -73,7 +73,7 @@ template <class T>
 UInt GMRESSolver<T>::Cycle(const BaseMatrix& A, BaseVector& x, Double beta, Double threshold,
                            bool& converged) {
   converged = false;
-  V_[1]->ScalarDiv(beta);
+  V_[1]->ScalarDiv(T(beta));
   g_.Init();
   g_[1] = T(beta);
   UInt k = m_ - 1;
@@ -90,7 +90,7 @@ UInt GMRESSolver<T>::Cycle(const BaseMatrix& A, BaseVector& x, Double beta, Doub
     const Double sub = next.NormL2();
     H(i + 1, i) = T(sub);
     if (sub != 0.0)
-      next.ScalarDiv(sub);
+      next.ScalarDiv(T(sub));
     for (UInt j = 1; j + 1 <= i; ++j) {
       const T t = H(j, i);
       H(j, i) = c_[j] * t + s_[j] * H(j + 1, i);

@@ -67,15 +67,15 @@ void MINRESSolver<T>::Solve(const BaseMatrix& A, const BaseVector& b, BaseVector
   UInt k = 1;
   int done = 0;
   while (!stop && k <= maxIter) {
-    zCur_->ScalarDiv(beta);
-    qCur_->ScalarDiv(beta);
+    zCur_->ScalarDiv(T(beta));
+    qCur_->ScalarDiv(T(beta));
     BaseVector &zNext = *zNext_;
     A.Mult(*qCur_, zNext);
     T deltaT;
     zNext.Inner(*qCur_, deltaT);
     const Double delta = std::real(deltaT);
-    zNext.Add(-delta, *zCur_);
-    zNext.Add(-beta, *zPrev_);
+    zNext.Add(T(-delta), *zCur_);
+    zNext.Add(T(-beta), *zPrev_);
     const Double betaNext = PrecondNorm(A, zNext, *qNext_);
     if (!IsFiniteNorm(betaNext))
       break;
@@ -91,8 +91,8 @@ void MINRESSolver<T>::Solve(const BaseMatrix& A, const BaseVector& b, BaseVector
       break;
     }
     // d_k = (q_k - alpha3 d_{k-2} - alpha2 d_{k-1}) / alpha1, into d_{k-2}'s storage.
-    dPrev_->Add(1.0 / alpha1, *qCur_, -alpha3 / alpha1, *dPrev_);
-    dPrev_->Add(-alpha2 / alpha1, *dCur_);
+    dPrev_->Add(T(1.0 / alpha1), *qCur_, T(-alpha3 / alpha1), *dPrev_);
+    dPrev_->Add(T(-alpha2 / alpha1), *dCur_);
     std::swap(dPrev_, dCur_);
     g_[k + 1] = -sNew * g_[k];
     g_[k] = cNew * g_[k];
