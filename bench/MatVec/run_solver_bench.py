@@ -3,11 +3,13 @@
 the same matrices in one run, with the same thread count, and prints every
 figure and the ratios as `key: value` lines.
 
-Usage: run_solver_bench.py build/release/bench/MatVec/mtx_bench [scale]
+Usage: run_solver_bench.py build/release/bench/MatVec/mtx_bench [scale [cases]]
 scale 1 (default) gives the 10^6-unknown systems: CG+Jacobi on the 3-D
 Laplacian 100^3, GMRES(50)+Jacobi on 2-D convection-diffusion 1000^2, MINRES
 on a shifted (indefinite) 3-D Laplacian 40^3. The true relative residual
-target is 1e-8 for both sides."""
+target is 1e-8 for both sides; scipy's minres, which stops on its own
+estimate, is rerun with a tenfold smaller tol until it reaches it. cases is
+a comma list of cg, gmres, minres (default all)."""
 import os
 import subprocess
 import sys
@@ -24,6 +26,7 @@ import scipy.sparse.linalg as spla
 
 bench = sys.argv[1]
 scale = float(sys.argv[2]) if len(sys.argv) > 2 else 1.0
+cases = sys.argv[3].split(",") if len(sys.argv) > 3 else ["cg", "gmres", "minres"]
 
 
 def lap1d(n):
@@ -91,50 +94,63 @@ print(f"load_1min: {os.getloadavg()[0]:.1f}")
 tmp = tempfile.mkdtemp()
 
 # CG + Jacobi on the 3-D Laplacian.
-n3 = max(int(round(100 * scale ** (1 / 3))), 4)
-A = lap3d(n3)
-b = A @ np.ones(A.shape[0])
-path = os.path.join(tmp, "lap3d.mtx")
-write_mtx(path, A, True)
-print(f"cg_unknowns: {A.shape[0]}")
-mine = ours("cg", path, '<solverList><cg id="default"><tol>1e-8</tol><maxIter>5000</maxIter></cg></solverList>'
-            '<precondList><Jacobi id="default"/></precondList>', "scrs")
-Minv = sp.diags(1.0 / A.diagonal())
-ref = scipy_run("cg", lambda cb: spla.cg(A, b, tol=1e-8, maxiter=5000, M=Minv, callback=cb), A, b)
-compare("cg", mine, ref)
-os.unlink(path)
+def run_cg():
+    n3 = max(int(round(100 * scale ** (1 / 3))), 4)
+    A = lap3d(n3)
+    b = A @ np.ones(A.shape[0])
+    path = os.path.join(tmp, "lap3d.mtx")
+    write_mtx(path, A, True)
+    print(f"cg_unknowns: {A.shape[0]}")
+    mine = ours("cg", path, '<solverList><cg id="default"><tol>1e-8</tol><maxIter>5000</maxIter></cg></solverList>'
+                '<precondList><Jacobi id="default"/></precondList>', "scrs")
+    Minv = sp.diags(1.0 / A.diagonal())
+    ref = scipy_run("cg", lambda cb: spla.cg(A, b, tol=1e-8, maxiter=5000, M=Minv, callback=cb), A, b)
+    compare("cg", mine, ref)
+    os.unlink(path)
 
 # GMRES(50) + Jacobi on 2-D convection-diffusion.
-n2 = max(int(round(1000 * scale ** 0.5)), 4)
-A = convdiff2d(n2)
-b = A @ np.ones(A.shape[0])
-path = os.path.join(tmp, "convdiff.mtx")
-write_mtx(path, A)
-print(f"gmres_unknowns: {A.shape[0]}")
-mine = ours("gmres", path,
-            '<solverList><gmres id="default"><tol>1e-8</tol><maxKrylovDim>51</maxKrylovDim><maxIter>200</maxIter>'
-            '</gmres></solverList><precondList><Jacobi id="default"/></precondList>', "crs")
-Minv = sp.diags(1.0 / A.diagonal())
-ref = scipy_run("gmres", lambda cb: spla.gmres(A, b, tol=1e-8, restart=50, maxiter=200, M=Minv, callback=cb,
-                                               callback_type="pr_norm"), A, b)
-compare("gmres", mine, ref)
-t0 = time.perf_counter()
-x, info = spla.bicgstab(A, b, tol=1e-8, maxiter=5000, M=Minv)
-print(f"bicgstab_scipy_solve_s: {time.perf_counter() - t0:.3f}")
-print(f"bicgstab_scipy_true_relres: {np.linalg.norm(b - A @ x) / np.linalg.norm(b):.3e}")
-os.unlink(path)
+def run_gmres():
+    n2 = max(int(round(1000 * scale ** 0.5)), 4)
+    A = convdiff2d(n2)
+    b = A @ np.ones(A.shape[0])
+    path = os.path.join(tmp, "convdiff.mtx")
+    write_mtx(path, A)
+    print(f"gmres_unknowns: {A.shape[0]}")
+    mine = ours("gmres", path,
+                '<solverList><gmres id="default"><tol>1e-8</tol><maxKrylovDim>51</maxKrylovDim><maxIter>200</maxIter>'
+                '</gmres></solverList><precondList><Jacobi id="default"/></precondList>', "crs")
+    Minv = sp.diags(1.0 / A.diagonal())
+    ref = scipy_run("gmres", lambda cb: spla.gmres(A, b, tol=1e-8, restart=50, maxiter=200, M=Minv, callback=cb,
+                                                   callback_type="pr_norm"), A, b)
+    compare("gmres", mine, ref)
+    t0 = time.perf_counter()
+    x, info = spla.bicgstab(A, b, tol=1e-8, maxiter=5000, M=Minv)
+    print(f"bicgstab_scipy_solve_s: {time.perf_counter() - t0:.3f}")
+    print(f"bicgstab_scipy_true_relres: {np.linalg.norm(b - A @ x) / np.linalg.norm(b):.3e}")
+    os.unlink(path)
 
 # MINRES on a shifted, indefinite 3-D Laplacian.
-nm = max(int(round(40 * scale ** (1 / 3))), 4)
-A = lap3d(nm) - 0.05 * sp.identity(nm ** 3)
-A = A.tocsr()
-b = A @ np.ones(A.shape[0])
-path = os.path.join(tmp, "shifted.mtx")
-write_mtx(path, A, True)
-print(f"minres_unknowns: {A.shape[0]}")
-mine = ours("minres", path, '<solverList><minres id="default"><tol>1e-8</tol><maxIter>20000</maxIter></minres>'
-            '</solverList><precondList><Id id="default"/></precondList>', "scrs")
-ref = scipy_run("minres", lambda cb: spla.minres(A, b, tol=1e-8, maxiter=20000, callback=cb), A, b)
-compare("minres", mine, ref)
-os.unlink(path)
+def run_minres():
+    nm = max(int(round(40 * scale ** (1 / 3))), 4)
+    A = lap3d(nm) - 0.05 * sp.identity(nm ** 3)
+    A = A.tocsr()
+    b = A @ np.ones(A.shape[0])
+    path = os.path.join(tmp, "shifted.mtx")
+    write_mtx(path, A, True)
+    print(f"minres_unknowns: {A.shape[0]}")
+    mine = ours("minres", path, '<solverList><minres id="default"><tol>1e-8</tol><maxIter>20000</maxIter></minres>'
+                '</solverList><precondList><Id id="default"/></precondList>', "scrs")
+    tol = 1e-8
+    while True:
+        print(f"minres_scipy_tol: {tol:g}")
+        ref = scipy_run("minres", lambda cb: spla.minres(A, b, tol=tol, maxiter=20000, callback=cb), A, b)
+        x = spla.minres(A, b, tol=tol, maxiter=20000)[0]
+        if np.linalg.norm(b - A @ x) <= 1e-8 * np.linalg.norm(b) or tol < 1e-14:
+            break
+        tol /= 10
+    compare("minres", mine, ref)
+    os.unlink(path)
+for case in cases:
+    globals()["run_" + case]()
+
 os.rmdir(tmp)

@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "General/Exception.hh"
+#include "MatVec/BlockedSum.hh"
 #include "VELAX/solver/SolverVectors.hh"
 
 namespace Tessaron {
@@ -15,6 +16,34 @@ template <class T> T Conj(const T& v) {
     return std::conj(v);
   else
     return v;
+}
+
+template <class T> Vector<T>& Narrow(BaseVector& v) { return dynamic_cast<Vector<T>&>(v); }
+
+//! Modified Gram-Schmidt of y against v_1 .. v_i, one pass over y per basis
+//! vector: the update by v_j and the product with v_{j+1} (or, after the
+//! last, the squared norm) share a loop. h[j] receives the coefficients;
+//! returns ||y||^2 after the orthogonalisation.
+template <class T>
+Double Orthogonalise(T* y, const std::vector<const T*>& basis, UInt n, std::vector<T>& h) {
+  const UInt count = UInt(basis.size());
+  const T* first = basis[0];
+  h[0] = ReduceSum<T>(n, [&](UInt k) { return y[k] * Conj(first[k]); });
+  for (UInt j = 0; j + 1 < count; ++j) {
+    const T* v = basis[j];
+    const T* next = basis[j + 1];
+    const T coef = h[j];
+    h[j + 1] = ReduceSum<T>(n, [&](UInt k) {
+      y[k] -= coef * v[k];
+      return y[k] * Conj(next[k]);
+    });
+  }
+  const T* last = basis[count - 1];
+  const T coef = h[count - 1];
+  return ReduceSum<Double>(n, [&](UInt k) {
+    y[k] -= coef * last[k];
+    return std::norm(y[k]);
+  });
 }
 
 } // namespace
@@ -81,13 +110,13 @@ UInt GMRESSolver<T>::Cycle(const BaseMatrix& A, BaseVector& x, Double beta, Doub
     precond->Apply(A, *V_[i], *w_);
     BaseVector& next = *V_[i + 1];
     A.Mult(*w_, next);
-    for (UInt j = 1; j <= i; ++j) {
-      T h;
-      next.Inner(*V_[j], h);
-      H(j, i) = h;
-      next.Add(-h, *V_[j]);
-    }
-    const Double sub = next.NormL2();
+    basis_.resize(i);
+    coefs_.resize(i);
+    for (UInt j = 1; j <= i; ++j)
+      basis_[j - 1] = Narrow<T>(*V_[j]).GetPointer();
+    const Double sub = std::sqrt(Orthogonalise(Narrow<T>(next).GetPointer(), basis_, n_, coefs_));
+    for (UInt j = 1; j <= i; ++j)
+      H(j, i) = coefs_[j - 1];
     H(i + 1, i) = T(sub);
     if (sub != 0.0)
       next.ScalarDiv(T(sub));

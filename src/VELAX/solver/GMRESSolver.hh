@@ -44,6 +44,9 @@ private:
   std::vector<T> s_;
   std::vector<T> hessenberg_;
   std::vector<std::unique_ptr<BaseVector>> V_;
+  // Raw basis pointers and coefficients of one Arnoldi step.
+  std::vector<const T*> basis_;
+  std::vector<T> coefs_;
   GivensRotation rotation_{1};
 };
 
