@@ -1,4 +1,5 @@
 // mtx_bench A.mtx [b.mtx] [--storage crs|scrs] [--reorder none|Metis|Sloan] [--reps N]
+//           [--solver FILE [--x-out x.mtx] [--info info.xml]]
 //
 // Loads a MatrixMarket coordinate matrix into a CRS_Matrix or SCRS_Matrix
 // (pattern through a BaseGraph, values through AddToMatrixEntry, duplicates
@@ -10,21 +11,36 @@
 //   rows of the distance from the first entry to the diagonal, plus rows).
 // Reordering renumbers rows and columns (and b) alike, so norm2_Ab does not
 // change with it.
+//
+// With --solver, FILE holds a solverList and a precondList element in the
+// suite's XML solver section (optionally inside one enclosing element); the
+// solver and preconditioner with id "default" are built through the
+// factories and solve A x = b (b from b.mtx, else A times a vector of ones)
+// from x = 0. The lines are then rows, nnz, storage, threads, solver,
+// precond, iterations, final_norm, true_relres (||b - A x|| / ||b|| of the
+// returned x), setup_s (factories and set-ups) and solve_s. --x-out writes x
+// as MatrixMarket, --info the information tree as XML.
 
 #include <omp.h>
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
+#include <sstream>
 #include <cstdlib>
 #include <iomanip>
 #include <iostream>
 #include <memory>
 
+#include "DataInOut/ParamHandling/Xerces.hh"
 #include "MatVec/CRS_Matrix.hh"
 #include "MatVec/SCRS_Matrix.hh"
 #include "MatVec/SparseCounts.hh"
 #include "MatrixMarketFile.hh"
 #include "VELAX/Graph/BaseGraph.hh"
+#include "VELAX/SolStrategy.hh"
+#include "VELAX/precond/generateprecond.hh"
+#include "VELAX/solver/generatesolver.hh"
 
 using namespace Tessaron;
 
@@ -36,11 +52,15 @@ struct Options {
   std::string storage; // empty: by the file's symmetry
   ReorderingType reorder = NO_REORDERING;
   int reps = 20;
+  std::string solver;
+  std::string xOut;
+  std::string info;
 };
 
 [[noreturn]] void Usage(const std::string& why) {
   std::cerr << "mtx_bench: " << why << "\n"
-            << "usage: mtx_bench A.mtx [b.mtx] [--storage crs|scrs] [--reorder none|Metis|Sloan] [--reps N]\n";
+            << "usage: mtx_bench A.mtx [b.mtx] [--storage crs|scrs] [--reorder none|Metis|Sloan] [--reps N]\n"
+            << "                 [--solver FILE [--x-out x.mtx] [--info info.xml]]\n";
   std::exit(2);
 }
 
@@ -74,6 +94,12 @@ Options Parse(int argc, char** argv) {
       if (*end != '\0' || n < 1 || n > 1000000)
         Usage("--reps takes a count from 1 to 1000000");
       o.reps = int(n);
+    } else if (arg == "--solver") {
+      o.solver = value();
+    } else if (arg == "--x-out") {
+      o.xOut = value();
+    } else if (arg == "--info") {
+      o.info = value();
     } else if (!arg.empty() && arg[0] == '-') {
       Usage("unknown option '" + arg + "'");
     } else if (o.matrix.empty()) {
@@ -86,6 +112,8 @@ Options Parse(int argc, char** argv) {
   }
   if (o.matrix.empty())
     Usage("no matrix file");
+  if (o.solver.empty() && (!o.xOut.empty() || !o.info.empty()))
+    Usage("--x-out and --info need --solver");
   return o;
 }
 
@@ -158,6 +186,92 @@ std::uint64_t Profile(const BaseGraph& g) {
   return sum;
 }
 
+//! The solver section: the file's content inside one root element, so that
+//! the two sibling lists of the suite's solver section form one document.
+std::shared_ptr<ParamNode> ReadSolverSection(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in)
+    RaiseError("Cannot open file '" << file << "' for reading!");
+  constexpr std::streamoff maxBytes = 16 << 20;
+  std::ostringstream text;
+  text << in.rdbuf();
+  std::string content = text.str();
+  if (std::streamoff(content.size()) > maxBytes)
+    RaiseError(file << ": a solver section larger than 16 MB is refused");
+  if (content.compare(0, 5, "<?xml") == 0) {
+    const std::size_t end = content.find("?>");
+    if (end == std::string::npos)
+      RaiseError(file << ": the XML declaration is not closed");
+    content.erase(0, end + 2);
+  }
+  auto root = Xerces::ParseString("<solverSection>" + content + "</solverSection>");
+  if (!root->Has("solverList") && root->GetNumChildren() == 1)
+    root = root->GetOnlyChild();
+  for (const char* list : {"solverList", "precondList"})
+    if (!root->Has(list))
+      RaiseError(file << ": no " << list << " element");
+  return root;
+}
+
+template <class T>
+int RunSolver(const Options& o, const MatrixMarketEntries& m, SparseVELAXMatrix<T>& A, const Vector<T>& b,
+              const Permutation& perm) {
+  using Clock = std::chrono::steady_clock;
+  auto section = ReadSolverSection(o.solver);
+  auto info = std::make_shared<ParamNode>(ParamNode::INSERT);
+  info->SetName("mtx_bench");
+  auto strategyNode = std::make_shared<ParamNode>(ParamNode::INSERT);
+  strategyNode->SetName("standard");
+  auto strategy = std::make_shared<SolStrategyStd>(strategyNode);
+  const auto t0 = Clock::now();
+  std::unique_ptr<BaseSolver> solver(GenerateSolver(A, strategy, section->Get("solverList"), info->Get("solver")));
+  std::unique_ptr<BasePrecond> precond(
+      GeneratePrecondObject(A, strategy->GetPrecondId(), section->Get("precondList"), info->Get("precond")));
+  precond->Setup(A);
+  solver->Setup(A);
+  solver->SetPrecond(precond.get());
+  const auto t1 = Clock::now();
+  Vector<T> x(A.GetNumCols());
+  solver->Solve(A, b, x);
+  const auto t2 = Clock::now();
+  Vector<T> r(A.GetNumRows());
+  A.CompRes(r, x, b);
+  const std::string kind = SolverTypeEnum.ToString(solver->GetSolverType());
+  auto report = info->Get("solver/" + kind + "/process/solver", ParamNode::PASS);
+  if (report) {
+    const auto list = info->Get("solver/" + kind + "/process")->GetList("solver");
+    report = list[list.GetSize() - 1];
+  }
+  auto has = [&](const char* key) { return report && report->Has(key); };
+  const char* iterKey = has("numGlobalIter") ? "numGlobalIter" : "numIter";
+  std::cout << std::setprecision(17);
+  std::cout << "rows: " << m.rows << "\n";
+  std::cout << "nnz: " << A.GetNnz() << "\n";
+  std::cout << "storage: " << (A.GetStorageType() == SPARSE_SYM ? "scrs" : "crs") << "\n";
+  std::cout << "threads: " << omp_get_max_threads() << "\n";
+  std::cout << "solver: " << kind << "\n";
+  std::cout << "precond: " << PrecondTypeEnum.ToString(precond->GetPrecondType()) << "\n";
+  std::cout << "iterations: " << (has(iterKey) ? report->Get(iterKey)->As<int>() : -1) << "\n";
+  std::cout << "final_norm: " << (has("finalNorm") ? report->Get("finalNorm")->As<double>() : -1.0) << "\n";
+  std::cout << "converged: " << (has("solutionIsOkay") && report->Get("solutionIsOkay")->As<bool>()) << "\n";
+  std::cout << "true_relres: " << r.NormL2() / b.NormL2() << "\n";
+  std::cout << "setup_s: " << std::chrono::duration<double>(t1 - t0).count() << "\n";
+  std::cout << "solve_s: " << std::chrono::duration<double>(t2 - t1).count() << "\n";
+  if (!o.xOut.empty()) {
+    const std::string suffix = ".mtx";
+    if (o.xOut.size() <= suffix.size() || o.xOut.compare(o.xOut.size() - suffix.size(), suffix.size(), suffix) != 0)
+      RaiseError(o.xOut << ": the solution file name must end in .mtx");
+    // Back to the file's numbering when the matrix was reordered.
+    Vector<T> original(x.GetSize());
+    for (UInt j = 0; j < x.GetSize(); ++j)
+      original[j] = m.rows == m.cols ? x[perm[j] - 1] : x[j];
+    original.Export(o.xOut.substr(0, o.xOut.size() - suffix.size()), MATRIX_MARKET);
+  }
+  if (!o.info.empty())
+    info->ToFile(o.info, true);
+  return 0;
+}
+
 template <class T>
 int Run(const Options& o, const MatrixMarketEntries& m) {
   const bool scrs = o.storage == "scrs" || (o.storage.empty() && m.symmetric);
@@ -188,6 +302,13 @@ int Run(const Options& o, const MatrixMarketEntries& m) {
       x[m.rows == m.cols ? perm[j] - 1 : j] = b[j];
   }
   Vector<T> y(m.rows);
+  if (!o.solver.empty()) {
+    if (o.rhs.empty())
+      a->Mult(x, y);
+    else
+      y = x;
+    return RunSolver<T>(o, m, *a, y, perm);
+  }
   a->Mult(x, y);
   const auto start = std::chrono::steady_clock::now();
   for (int r = 0; r < o.reps; ++r)

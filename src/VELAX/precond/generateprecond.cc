@@ -1,0 +1,203 @@
+#include "VELAX/precond/generateprecond.hh"
+
+#include "General/Exception.hh"
+#include "MatVec/CRS_Matrix.hh"
+#include "MatVec/SCRS_Matrix.hh"
+#include "VELAX/precond/JacPrecond.hh"
+
+namespace Tessaron {
+
+std::shared_ptr<ParamNode> FindListElementById(const std::shared_ptr<ParamNode>& list,
+                                               const std::string& id) {
+  std::shared_ptr<ParamNode> found;
+  for (const auto& child : list->GetChildren()) {
+    std::string childId;
+    child->GetValue("id", childId, ParamNode::PASS);
+    if (childId == id)
+      found = child;
+  }
+  return found;
+}
+
+namespace {
+
+using ParamPtr = std::shared_ptr<ParamNode>;
+
+const char* const BROKE = "Something's broke. No preconditioner was generated!";
+const char* const UNSUPPORTED_TAIL =
+    "Most likely this is due to request for an unsupported ";
+
+[[noreturn]] void NotBuilt(PrecondType kind) {
+  RaiseError("Preconditioner '" << PrecondTypeEnum.ToString(kind) << "' is not built yet");
+}
+
+bool IsScalar(MatrixEntryType e) { return e == DOUBLE || e == COMPLEX; }
+
+template <template <class, class> class P, template <class> class M>
+BasePrecond* Make(const StdMatrix& mat, MatrixEntryType e, const ParamPtr& xml, const ParamPtr& info) {
+  BaseMatrix& m = const_cast<StdMatrix&>(mat);
+  if (e == DOUBLE)
+    return new P<M<Double>, Double>(m, xml, info);
+  return new P<M<Complex>, Complex>(m, xml, info);
+}
+
+BasePrecond* Build(PrecondType kind, const StdMatrix& mat, const ParamPtr& xml, const ParamPtr& info) {
+  const MatrixEntryType e = mat.GetEntryType();
+  const MatrixStorageType s = mat.GetStorageType();
+  const bool scalar = IsScalar(e);
+  switch (kind) {
+  case NO_PRECOND:
+  case PRECOND_ID:
+    return new IdPrecondStd(xml, info);
+  case PRECOND_MG:
+    if (s != SPARSE_NON_SYM || !scalar)
+      RaiseError(" Request for unsupported version of MGPrecond");
+    NotBuilt(kind);
+  case PRECOND_JACOBI:
+    if (!scalar)
+      RaiseError(BROKE);
+    if (s == SPARSE_NON_SYM)
+      return Make<JacPrecond, CRS_Matrix>(mat, e, xml, info);
+    if (s == SPARSE_SYM)
+      return Make<JacPrecond, SCRS_Matrix>(mat, e, xml, info);
+    if (s == DIAG)
+      RaiseError("Preconditioner 'Jacobi' on a diag matrix is not built yet");
+    RaiseError(BROKE);
+  case PRECOND_BLOCK_JACOBI:
+    if (!scalar)
+      RaiseError(BROKE);
+    if (s == SPARSE_SYM)
+      return Make<BlockJacPrecond, SCRS_Matrix>(mat, e, xml, info);
+    if (s == VARIABLE_BLOCK_ROW)
+      RaiseError("Preconditioner 'BlockJacobi' on a variableBlockRow matrix is not built yet");
+    RaiseError(BROKE);
+  case PRECOND_SSOR:
+    if (s != SPARSE_NON_SYM || !scalar)
+      RaiseError(BROKE);
+    NotBuilt(kind);
+  case PRECOND_ILU0:
+    if (s != SPARSE_NON_SYM || !scalar)
+      RaiseError(" Request for unsupported version of ILU0Precond");
+    NotBuilt(kind);
+  case PRECOND_ILUTP:
+  case PRECOND_ILUK:
+    if (s != SPARSE_NON_SYM || !scalar)
+      RaiseError(" Generation of " << (kind == PRECOND_ILUTP ? "ILUTP_Precond" : "ILUK_Precond")
+                 << " object failed! " << UNSUPPORTED_TAIL
+                 << "version, i.e. non CRS_Matrix or non-scalar entries!");
+    NotBuilt(kind);
+  case PRECOND_ILDL0:
+  case PRECOND_ILDLK:
+  case PRECOND_ILDLTP:
+  case PRECOND_ILDLCN:
+    if (s != SPARSE_SYM || !scalar)
+      RaiseError("Generation of ILDLPrecond object (variant = " << PrecondTypeEnum.ToString(kind)
+                 << ") failed! " << UNSUPPORTED_TAIL
+                 << "version, i.e. non SCRS_Matrix or non-scalar entries!");
+    NotBuilt(kind);
+  case PRECOND_IC0:
+    if (s != SPARSE_SYM || !scalar)
+      RaiseError(" Request for unsupported version of IC0Precond");
+    NotBuilt(kind);
+  case PRECOND_PARDISO:
+    if (mat.GetStructureType() != SPARSE || (s != SPARSE_NON_SYM && s != SPARSE_SYM))
+      RaiseError("PardisoSolver only works with (S)CRS_Matrix class!");
+    if (!scalar)
+      RaiseError(BROKE);
+    NotBuilt(kind);
+  case PRECOND_CHOLMOD:
+    RaiseError("Compile with USE_SUITESPARSE to enable interface to CholMod");
+  case PRECOND_DIRECT_LDL:
+    if (mat.GetStructureType() != SPARSE || s != SPARSE_SYM)
+      RaiseError("DirectLDL solver only works with SCRS_Matrix class!");
+    if (!scalar)
+      RaiseError(BROKE);
+    NotBuilt(kind);
+  case PRECOND_RICHARDSON:
+  case PRECOND_CG:
+  case PRECOND_GMRES:
+  case PRECOND_MINRES:
+  case PRECOND_SYMMLQ:
+  case PRECOND_LAPACK_LU:
+  case PRECOND_LAPACK_LL:
+  case PRECOND_DIRECT_LU:
+  case PRECOND_DIRECT_LDL2:
+  case PRECOND_DIAGSOLVER:
+    RaiseError("Missing cases for solvers as preconditioners");
+  case PRECOND_SBM_DIAG:
+  case PRECOND_SBM_JACOBI:
+    break;
+  }
+  if (kind == 16 || kind == 19 || kind == 20)
+    RaiseError("Missing cases for solvers as preconditioners");
+  RaiseError("GeneratePrecondObject failed: Preconditioner type unknown");
+}
+
+} // namespace
+
+BasePrecond* GeneratePrecondObject(const StdMatrix& mat, const std::string& precondId,
+                                   std::shared_ptr<ParamNode> precondList,
+                                   std::shared_ptr<ParamNode> info) {
+  ParamPtr xml = FindListElementById(precondList, precondId);
+  if (!xml)
+    RaiseError("Preconditioner with id '" << precondId << "' was not found!");
+  PrecondType kind = NO_PRECOND;
+  for (const auto& [value, name] : PrecondTypeEnum.GetTable())
+    if (name == xml->GetName())
+      kind = value;
+  BasePrecond* p = Build(kind, mat, xml, info);
+  try {
+    p->BasePrecond::InitTimers();
+  } catch (...) {
+    delete p;
+    throw;
+  }
+  return p;
+}
+
+std::set<MatrixStorageType> PrecondStorageTypes(PrecondType type) {
+  switch (type) {
+  case NO_PRECOND:
+  case PRECOND_SBM_DIAG:
+  case PRECOND_SBM_JACOBI:
+    return {};
+  case PRECOND_ID:
+    return {SPARSE_SYM, SPARSE_NON_SYM, DIAG, VARIABLE_BLOCK_ROW};
+  case PRECOND_MG:
+  case PRECOND_SSOR:
+  case PRECOND_ILU0:
+  case PRECOND_ILUTP:
+  case PRECOND_ILUK:
+    return {SPARSE_NON_SYM};
+  case PRECOND_JACOBI:
+    return {SPARSE_SYM, SPARSE_NON_SYM, DIAG};
+  case PRECOND_BLOCK_JACOBI:
+    return {SPARSE_SYM, VARIABLE_BLOCK_ROW};
+  case PRECOND_ILDL0:
+  case PRECOND_ILDLK:
+  case PRECOND_ILDLTP:
+  case PRECOND_ILDLCN:
+  case PRECOND_IC0:
+  case PRECOND_CHOLMOD:
+  case PRECOND_DIRECT_LDL:
+    return {SPARSE_SYM};
+  case PRECOND_PARDISO:
+    return {SPARSE_SYM, SPARSE_NON_SYM};
+  case PRECOND_RICHARDSON:
+  case PRECOND_CG:
+  case PRECOND_GMRES:
+  case PRECOND_MINRES:
+  case PRECOND_SYMMLQ:
+  case PRECOND_LAPACK_LU:
+  case PRECOND_LAPACK_LL:
+  case PRECOND_DIRECT_LU:
+  case PRECOND_DIRECT_LDL2:
+  case PRECOND_DIAGSOLVER:
+    RaiseError("Missing case statement for solvers as preconditioners");
+  }
+  if (type == 16 || type == 19 || type == 20)
+    RaiseError("Missing case statement for solvers as preconditioners");
+  RaiseError("Missing case statement");
+}
+
+} // namespace Tessaron

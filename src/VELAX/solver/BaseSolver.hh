@@ -1,0 +1,105 @@
+#ifndef TESSARON_VELAX_SOLVER_BASESOLVER_HH
+#define TESSARON_VELAX_SOLVER_BASESOLVER_HH
+
+#include "VELAX/precond/BasePrecond.hh"
+
+namespace Tessaron {
+
+//! A linear solver; every solver is also a preconditioner (Apply = Solve).
+class BaseSolver : public BasePrecond {
+public:
+  ~BaseSolver() override;
+
+  //! New set-up and solve timers "setup_<name>" and "solve_<name>" in
+  //! summary/setup/timer and summary/solve/timer of the information element.
+  void InitTimers() override;
+  //! The solver as a preconditioner: Solve(sysMat, r, z), z the initial guess.
+  void Apply(const BaseMatrix& sysMat, const BaseVector& r, BaseVector& z) override;
+  virtual void SetNewMatrixPattern() = 0;
+  //! sysMat * sol = rhs; sol holds the initial guess of iterative solvers.
+  virtual void Solve(const BaseMatrix& sysMat, const BaseVector& rhs, BaseVector& sol) = 0;
+  virtual SolverType GetSolverType() const = 0;
+  virtual void SetTransposeMode(int mode);
+
+  //! The preconditioner iterative solvers apply; not owned.
+  void SetPrecond(BasePrecond* p) { precond = p; }
+  std::shared_ptr<Timer> GetSolverSetupTimer() const { return solverSetupTimer; }
+  std::shared_ptr<Timer> GetSolveTimer() const { return solveTimer; }
+
+protected:
+  BaseSolver() = default;
+
+  //! Keeps the parameter element and takes the information child of info.
+  void Attach(ParamPtr xmlNode, const ParamPtr& info, const char* child) {
+    xml = std::move(xmlNode);
+    infoNode = info->Get(child);
+  }
+  //! The solver's keyword, for messages.
+  std::string Name() const;
+  //! Refuses a solve without preconditioner, naming the solver.
+  void RequirePrecond() const;
+  //! Refuses a solver without parameter element, naming the solver.
+  void RequireXml() const;
+  //! Refuses b and x whose size or entry type do not fit the matrix.
+  void CheckOperands(const BaseMatrix& A, const BaseVector& b, const BaseVector& x) const;
+
+  //! The setting key of xml, inserted with def when missing; def without xml.
+  template <class V> V Setting(const char* key, V def) const {
+    if (xml)
+      xml->GetValue(key, def, ParamNode::INSERT);
+    return def;
+  }
+  //! Prints "Residual L2 norm of iteration <i> = <norm>" on standard output.
+  static void PrintResidual(int iteration, Double norm);
+
+  BasePrecond* precond = nullptr;
+  std::shared_ptr<Timer> solverSetupTimer;
+  std::shared_ptr<Timer> solveTimer;
+};
+
+//! An iterative solver: the stopping rule, the solve report and statistics.
+class BaseIterativeSolver : public BaseSolver {
+public:
+  //! r0Norm = ||r0||; returns tol times the reference norm of the rule in
+  //! xml/stoppingRule/type (absNorm, relNormRHS or relNormRes0, the default).
+  virtual Double InitStoppingCriterion(Double tol, const BaseVector& rhs, const BaseVector& r0,
+                                       Double& r0Norm, bool flag);
+
+  Double GetReferenceNorm() const { return refNorm_; }
+  UInt GetNumSolves() const { return numSolves_; }
+
+protected:
+  BaseIterativeSolver() = default;
+
+  //! Appends process/solver with numIter, finalNorm and solutionIsOkay and
+  //! updates summary/statistics (avgIterations, avgResReduction). The
+  //! reduction is counted only when countReduction is set.
+  void WriteSolveReport(int numIter, Double finalNorm, bool converged, bool countReduction = true);
+  //! A non-finite initial residual ends a solve at once: warns and says so.
+  bool RefuseNonFinite(Double r0Norm) const;
+
+  Double refNorm_ = -1.0;
+  std::uint32_t numSolves_ = 0;
+  std::uint32_t sumIterations_ = 0;
+  Double sumReductions_ = 0.0;
+};
+
+//! A direct solver: the once-per-object warning about factorisation cost.
+class BaseDirectSolver : public BaseSolver {
+public:
+  //! Memory of the factor in MB (estimated from numEntries when memMB is 0);
+  //! warns once when it exceeds 4096 MB or flops exceed 1e12.
+  Double WarnFactorisationCost(Double numEntries, bool isComplex, Double flops, Double memMB);
+
+protected:
+  BaseDirectSolver() = default;
+
+  bool costWarned = false;
+};
+
+//! Whether x is finite (NaN and infinities are not).
+inline bool IsFiniteNorm(Double x) { return x - x == 0.0; }
+
+} // namespace Tessaron
+
+#endif

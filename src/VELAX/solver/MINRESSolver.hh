@@ -1,0 +1,41 @@
+#ifndef TESSARON_VELAX_SOLVER_MINRESSOLVER_HH
+#define TESSARON_VELAX_SOLVER_MINRESSOLVER_HH
+
+#include <memory>
+
+#include "MatVec/Vector.hh"
+#include "VELAX/solver/BaseSolver.hh"
+#include "VELAX/utils/math/GivensRotation.hh"
+
+namespace Tessaron {
+
+//! MINRES for symmetric (Hermitian) systems with a symmetric positive
+//! definite preconditioner M: Lanczos in the M-inner product, the QR of the
+//! tridiagonal matrix kept by Givens rotations, minimising ||b - A x|| in the
+//! M^-1 norm (for the identity the Euclidean norm). Settings of its parameter
+//! element (required; defaults inserted, read at every solve): tol 1e-6
+//! (relative to ||b|| in the M^-1 norm), maxIter 50. Every predicted
+//! convergence is checked against the recomputed residual.
+template <class T>
+class MINRESSolver : public BaseIterativeSolver {
+public:
+  MINRESSolver(ParamPtr xml, ParamPtr info);
+
+  void Setup(BaseMatrix& A) override;
+  void Solve(const BaseMatrix& A, const BaseVector& b, BaseVector& x) override;
+  void SetNewMatrixPattern() override;
+  SolverType GetSolverType() const override { return MINRES; }
+
+private:
+  //! sqrt(r^H M^-1 r), with M^-1 r left in z; a negative value is NaN.
+  Double PrecondNorm(const BaseMatrix& A, const BaseVector& r, BaseVector& z);
+
+  // Lanczos vectors z (residual space) and q = M^-1 z, directions d, work.
+  std::unique_ptr<BaseVector> zPrev_, zCur_, zNext_, qCur_, qNext_, dPrev_, dCur_, work_;
+  Vector<T> g_;
+  GivensRotation rotation_{1};
+};
+
+} // namespace Tessaron
+
+#endif

@@ -1,0 +1,159 @@
+#include "VELAX/solver/generatesolver.hh"
+
+#include "General/Exception.hh"
+#include "MatVec/StdMatrix.hh"
+#include "VELAX/precond/generateprecond.hh"
+#include "VELAX/solver/CGSolver.hh"
+#include "VELAX/solver/COCRSolver.hh"
+#include "VELAX/solver/DiagSolver.hh"
+#include "VELAX/solver/GMRESSolver.hh"
+#include "VELAX/solver/MINRESSolver.hh"
+#include "VELAX/solver/RichardsonSolver.hh"
+
+namespace Tessaron {
+
+namespace {
+
+using ParamPtr = std::shared_ptr<ParamNode>;
+
+[[noreturn]] void NotBuilt(SolverType kind) {
+  RaiseError("Solver '" << SolverTypeEnum.ToString(kind) << "' is not built yet");
+}
+
+[[noreturn]] void Unhandled(MatrixEntryType e) { RaiseError("unhandled type " << int(e)); }
+
+template <template <class> class S>
+BaseSolver* Make(MatrixEntryType e, const ParamPtr& xml, const ParamPtr& info) {
+  if (e == DOUBLE)
+    return new S<Double>(xml, info);
+  if (e == COMPLEX)
+    return new S<Complex>(xml, info);
+  Unhandled(e);
+}
+
+//! The storage of a single-block matrix; block matrices answer none.
+MatrixStorageType StorageOf(const BaseMatrix& mat) {
+  if (mat.GetStructureType() != SPARSE)
+    return NO_STORAGE_TYPE;
+  return dynamic_cast<const StdMatrix&>(mat).GetStorageType();
+}
+
+BaseSolver* Build(SolverType kind, const BaseMatrix& mat, const ParamPtr& xml, const ParamPtr& info) {
+  const MatrixEntryType e = mat.GetEntryType();
+  const bool scalar = e == DOUBLE || e == COMPLEX;
+  switch (kind) {
+  case RICHARDSON:
+    return Make<RichardsonSolver>(e, xml, info);
+  case CG:
+    return Make<CGSolver>(e, xml, info);
+  case GMRES:
+    return Make<GMRESSolver>(e, xml, info);
+  case MINRES:
+    return Make<MINRESSolver>(e, xml, info);
+  case COCR:
+    return Make<COCRSolver>(e, xml, info);
+  case DIAGSOLVER:
+    return Make<DiagSolver>(e, xml, info);
+  case LAPACK_LU:
+    if (StorageOf(mat) != LAPACK_GB_MATRIX)
+      RaiseError("LAPACK_LU only works with a LAPACK_GBMATRIX!");
+    NotBuilt(kind);
+  case LAPACK_LL:
+    if (StorageOf(mat) != SPARSE_SYM)
+      RaiseError("LAPACK_LL only works with an SCRS_MATRIX!");
+    NotBuilt(kind);
+  case PARDISO: {
+    const MatrixStorageType s = StorageOf(mat);
+    if (s != SPARSE_NON_SYM && s != SPARSE_SYM)
+      RaiseError("PardisoSolver only works with (S)CRS_Matrix class!");
+    if (!scalar)
+      Unhandled(e);
+    NotBuilt(kind);
+  }
+  case UMFPACK:
+    RaiseError("Compile with USE_SUITESPARSE to enable interface to UMFPACK library");
+  case CHOLMOD:
+    RaiseError("Compile with USE_SUITESPARSE to enable interface to CholMod");
+  case PETSC:
+    RaiseError("Compile with USE_PETSC to enable interface to PETSC.");
+  case SUPERLU:
+    RaiseError("Compile with USE_SUPERLU to enable interface to SuperLU library");
+  case PHIST_LIN_SOLV:
+    RaiseError("Compile with USE_PHIST_CG to enable interface to PHIST_CG.");
+  case LIS:
+  case GINKGO:
+    NotBuilt(kind);
+  case DIRECT_LDL:
+  case DIRECT_LU:
+  case EXTERNAL_SOLVER:
+    if (!scalar)
+      Unhandled(e);
+    NotBuilt(kind);
+  case NO_SOLVER:
+  case SYMMLQ:
+  case DIRECT_LDL2:
+    break;
+  }
+  RaiseError("GenerateSolver: Request for unknown solver type!");
+}
+
+} // namespace
+
+BaseSolver* GenerateSolver(const BaseMatrix& mat, std::shared_ptr<SolStrategy> strategy,
+                           std::shared_ptr<ParamNode> solverList, std::shared_ptr<ParamNode> info) {
+  const std::string id = strategy->GetSolverId();
+  ParamPtr xml = FindListElementById(solverList, id);
+  if (!xml)
+    RaiseError("Solver with id '" << id << "' was not found!");
+  const SolverType* kind = nullptr;
+  for (const auto& entry : SolverTypeEnum.GetTable())
+    if (entry.second == xml->GetName())
+      kind = &entry.first;
+  if (!kind)
+    RaiseError("Could not determine solver!");
+  BaseSolver* solver = Build(*kind, mat, xml, info);
+  try {
+    solver->InitTimers();
+  } catch (...) {
+    delete solver;
+    throw;
+  }
+  return solver;
+}
+
+BaseSolver* GenerateSolverPrimitive(const BaseMatrix& mat, std::shared_ptr<ParamNode>) {
+  const MatrixStorageType s = StorageOf(mat);
+  if (s != SPARSE_NON_SYM && s != SPARSE_SYM)
+    RaiseError("PardisoSolver only works with (S)CRS_Matrix class!");
+  const MatrixEntryType e = mat.GetEntryType();
+  if (e != DOUBLE && e != COMPLEX)
+    Unhandled(e);
+  NotBuilt(PARDISO);
+}
+
+std::set<MatrixStorageType> SolverStorageTypes(SolverType type) {
+  switch (type) {
+  case LAPACK_LU:
+    return {LAPACK_GB_MATRIX};
+  case LAPACK_LL:
+  case CHOLMOD:
+  case DIRECT_LDL:
+    return {SPARSE_SYM};
+  case PARDISO:
+  case PETSC:
+  case PHIST_LIN_SOLV:
+    return {SPARSE_SYM, SPARSE_NON_SYM};
+  case UMFPACK:
+  case LIS:
+  case GINKGO:
+  case SUPERLU:
+  case DIRECT_LU:
+    return {SPARSE_NON_SYM};
+  case DIAGSOLVER:
+    return {DIAG};
+  default:
+    return {};
+  }
+}
+
+} // namespace Tessaron

@@ -1,0 +1,152 @@
+// Preconditioner and solver factories and their storage queries.
+
+#include <gtest/gtest.h>
+
+#include "SolverFixtures.hh"
+#include "VELAX/precond/JacPrecond.hh"
+#include "VELAX/precond/generateprecond.hh"
+#include "VELAX/solver/CGSolver.hh"
+#include "VELAX/solver/generatesolver.hh"
+#include "support/ErrorMessage.hh"
+
+namespace Tessaron::Test {
+namespace {
+
+//! A list element holding children (kind, id) in order.
+std::shared_ptr<ParamNode> List(const std::string& name,
+                                const std::vector<std::pair<std::string, std::string>>& items) {
+  auto list = Element(name);
+  for (const auto& [kind, id] : items)
+    list->Get(kind, ParamNode::APPEND)->Get("id")->SetValue(id);
+  return list;
+}
+
+std::shared_ptr<SolStrategy> StrategyNaming(const std::string& solverId) {
+  auto node = Element("standard");
+  if (!solverId.empty())
+    node->Get("solver/id")->SetValue(solverId);
+  return std::make_shared<SolStrategyStd>(node);
+}
+
+TEST(PrecondFactory, KindsByNameAndLastIdWins) {
+  auto crs = CrsFromDense<Double>(2, {2, 0, 0, 4});
+  auto scrs = ScrsFromDense<Complex>(2, {Complex(2), 0, 0, Complex(4)});
+  auto list = List("precondList", {{"Id", "default"}, {"Jacobi", "default"}, {"jacobi", "typo"}});
+  auto info = InfoRoot();
+  std::unique_ptr<BasePrecond> p(GeneratePrecondObject(*crs, "default", list, info));
+  EXPECT_EQ(p->GetPrecondType(), PRECOND_JACOBI);
+  EXPECT_NE((dynamic_cast<JacPrecond<CRS_Matrix<Double>, Double>*>(p.get())), nullptr);
+  EXPECT_TRUE(info->Has("jacobi/summary/precond_Jacobi_setup/timer"));
+  EXPECT_TRUE(info->Has("jacobi/summary/precond_Jacobi_run/timer"));
+  std::unique_ptr<BasePrecond> typo(GeneratePrecondObject(*crs, "typo", list, InfoRoot()));
+  EXPECT_EQ(typo->GetPrecondType(), PRECOND_ID);
+  std::unique_ptr<BasePrecond> cjac(GeneratePrecondObject(*scrs, "default", list, InfoRoot()));
+  EXPECT_NE((dynamic_cast<JacPrecond<SCRS_Matrix<Complex>, Complex>*>(cjac.get())), nullptr);
+  EXPECT_EQ(MessageOf([&] { GeneratePrecondObject(*crs, "other", list, InfoRoot()); }),
+            "Preconditioner with id 'other' was not found!");
+}
+
+TEST(PrecondFactory, RefusalsAndRowsNotBuiltYet) {
+  auto crs = CrsFromDense<Double>(2, {2, 0, 0, 4});
+  auto scrs = ScrsFromDense<Double>(2, {2, 0, 0, 4});
+  struct Case {
+    const char* kind;
+    bool symmetric;
+    const char* message;
+  } cases[] = {
+      {"BlockJacobi", false, "Something's broke. No preconditioner was generated!"},
+      {"SSOR", true, "Something's broke. No preconditioner was generated!"},
+      {"ILU0", true, " Request for unsupported version of ILU0Precond"},
+      {"ILDLK", false,
+       "Generation of ILDLPrecond object (variant = ILDLK) failed! Most likely this is due to request for an "
+       "unsupported version, i.e. non SCRS_Matrix or non-scalar entries!"},
+      {"ILUTP", true,
+       " Generation of ILUTP_Precond object failed! Most likely this is due to request for an unsupported "
+       "version, i.e. non CRS_Matrix or non-scalar entries!"},
+      {"IC0", false, " Request for unsupported version of IC0Precond"},
+      {"MG", true, " Request for unsupported version of MGPrecond"},
+      {"SBMJacobi", false, "GeneratePrecondObject failed: Preconditioner type unknown"},
+      {"cholmod", true, "Compile with USE_SUITESPARSE to enable interface to CholMod"},
+      {"directLDL", false, "DirectLDL solver only works with SCRS_Matrix class!"},
+      {"cg", false, "Missing cases for solvers as preconditioners"},
+      {"ILU0", false, "Preconditioner 'ILU0' is not built yet"},
+      {"directLDL", true, "Preconditioner 'directLDL' is not built yet"},
+      {"pardiso", false, "Preconditioner 'pardiso' is not built yet"},
+  };
+  for (const Case& c : cases) {
+    auto list = List("precondList", {{c.kind, "p"}});
+    const StdMatrix& m = c.symmetric ? static_cast<const StdMatrix&>(*scrs) : *crs;
+    EXPECT_EQ(MessageOf([&] { GeneratePrecondObject(m, "p", list, InfoRoot()); }), c.message) << c.kind;
+  }
+}
+
+TEST(PrecondFactory, StorageTypes) {
+  using Set = std::set<MatrixStorageType>;
+  EXPECT_EQ(PrecondStorageTypes(NO_PRECOND), Set{});
+  EXPECT_EQ(PrecondStorageTypes(PRECOND_DIRECT_LDL), Set{SPARSE_SYM});
+  EXPECT_EQ(PrecondStorageTypes(PRECOND_ID), (Set{SPARSE_SYM, SPARSE_NON_SYM, DIAG, VARIABLE_BLOCK_ROW}));
+  EXPECT_EQ(PrecondStorageTypes(PRECOND_JACOBI), (Set{SPARSE_SYM, SPARSE_NON_SYM, DIAG}));
+  EXPECT_EQ(PrecondStorageTypes(PRECOND_BLOCK_JACOBI), (Set{SPARSE_SYM, VARIABLE_BLOCK_ROW}));
+  EXPECT_EQ(PrecondStorageTypes(PRECOND_SBM_DIAG), Set{});
+  EXPECT_EQ(MessageOf([] { PrecondStorageTypes(PRECOND_GMRES); }),
+            "Missing case statement for solvers as preconditioners");
+  EXPECT_EQ(MessageOf([] { PrecondStorageTypes(PrecondType(19)); }),
+            "Missing case statement for solvers as preconditioners");
+  EXPECT_EQ(MessageOf([] { PrecondStorageTypes(PrecondType(40)); }), "Missing case statement");
+}
+
+TEST(SolverFactory, KindsByNameAndLastIdWins) {
+  auto crs = CrsFromDense<Complex>(2, {Complex(2), 0, 0, Complex(4)});
+  auto list = List("solverList", {{"gmres", "default"}, {"cg", "default"}, {"Cg", "typo"}});
+  auto info = InfoRoot();
+  std::unique_ptr<BaseSolver> s(GenerateSolver(*crs, StrategyNaming(""), list, info));
+  EXPECT_NE(dynamic_cast<CGSolver<Complex>*>(s.get()), nullptr);
+  EXPECT_EQ(info->Get("cg/summary/solve/timer")->AsTimer(), s->GetSolveTimer());
+  EXPECT_TRUE(info->Has("cg/summary/setup/timer"));
+  EXPECT_EQ(MessageOf([&] { GenerateSolver(*crs, StrategyNaming("typo"), list, InfoRoot()); }),
+            "Could not determine solver!");
+  EXPECT_EQ(MessageOf([&] { GenerateSolver(*crs, StrategyNaming("mine"), list, InfoRoot()); }),
+            "Solver with id 'mine' was not found!");
+}
+
+TEST(SolverFactory, RefusalsAndRowsNotBuiltYet) {
+  auto crs = CrsFromDense<Double>(2, {2, 0, 0, 4});
+  auto scrs = ScrsFromDense<Double>(2, {2, 0, 0, 4});
+  struct Case {
+    const char* kind;
+    bool symmetric;
+    const char* message;
+  } cases[] = {
+      {"lapackLU", false, "LAPACK_LU only works with a LAPACK_GBMATRIX!"},
+      {"lapackLL", false, "LAPACK_LL only works with an SCRS_MATRIX!"},
+      {"lapackLL", true, "Solver 'lapackLL' is not built yet"},
+      {"umfpack", false, "Compile with USE_SUITESPARSE to enable interface to UMFPACK library"},
+      {"petsc", false, "Compile with USE_PETSC to enable interface to PETSC."},
+      {"phist_linSolv", false, "Compile with USE_PHIST_CG to enable interface to PHIST_CG."},
+      {"superlu", false, "Compile with USE_SUPERLU to enable interface to SuperLU library"},
+      {"symmlq", false, "GenerateSolver: Request for unknown solver type!"},
+      {"noSolver", false, "GenerateSolver: Request for unknown solver type!"},
+      {"pardiso", true, "Solver 'pardiso' is not built yet"},
+      {"directLDL", true, "Solver 'directLDL' is not built yet"},
+      {"lis", false, "Solver 'lis' is not built yet"},
+  };
+  for (const Case& c : cases) {
+    auto list = List("solverList", {{c.kind, "default"}});
+    const BaseMatrix& m = c.symmetric ? static_cast<const BaseMatrix&>(*scrs) : *crs;
+    EXPECT_EQ(MessageOf([&] { GenerateSolver(m, StrategyNaming(""), list, InfoRoot()); }), c.message) << c.kind;
+  }
+  EXPECT_EQ(MessageOf([&] { GenerateSolverPrimitive(*crs, InfoRoot()); }), "Solver 'pardiso' is not built yet");
+}
+
+TEST(SolverFactory, StorageTypes) {
+  using Set = std::set<MatrixStorageType>;
+  EXPECT_EQ(SolverStorageTypes(CG), Set{});
+  EXPECT_EQ(SolverStorageTypes(LAPACK_LL), Set{SPARSE_SYM});
+  EXPECT_EQ(SolverStorageTypes(PARDISO), (Set{SPARSE_SYM, SPARSE_NON_SYM}));
+  EXPECT_EQ(SolverStorageTypes(DIAGSOLVER), Set{DIAG});
+  EXPECT_EQ(SolverStorageTypes(DIRECT_LU), Set{SPARSE_NON_SYM});
+  EXPECT_EQ(SolverStorageTypes(EXTERNAL_SOLVER), Set{});
+}
+
+} // namespace
+} // namespace Tessaron::Test

@@ -1,0 +1,89 @@
+#ifndef TESSARON_TESTS_VELAX_SOLVERFIXTURES_HH
+#define TESSARON_TESTS_VELAX_SOLVERFIXTURES_HH
+
+// Small matrices, parameter trees and warning capture for the
+// preconditioner and solver tests.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "DataInOut/ParamHandling/ParamNode.hh"
+#include "DataInOut/ParamHandling/ParamTestSupport.hh"
+#include "MatVec/CRS_Matrix.hh"
+#include "MatVec/SCRS_Matrix.hh"
+#include "SparseFixtures.hh"
+#include "VELAX/precond/BasePrecond.hh"
+
+namespace Tessaron::Test {
+
+//! A square n x n matrix of row-major dense values; zeros are not stored
+//! except on the diagonal.
+template <class T>
+std::unique_ptr<CRS_Matrix<T>> CrsFromDense(UInt n, const std::vector<T>& dense) {
+  Entries entries;
+  for (UInt i = 0; i < n; ++i)
+    for (UInt j = 0; j < n; ++j)
+      if (i == j || dense[i * n + j] != T(0.0))
+        entries.push_back({i, j});
+  auto m = CrsOf<T>(n, entries);
+  for (UInt i = 0; i < n; ++i)
+    for (UInt j = 0; j < n; ++j)
+      if (i == j || dense[i * n + j] != T(0.0))
+        m->SetMatrixEntry(i, j, dense[i * n + j], false);
+  return m;
+}
+
+//! The symmetric storage of the upper triangle of a symmetric dense matrix.
+template <class T>
+std::unique_ptr<SCRS_Matrix<T>> ScrsFromDense(UInt n, const std::vector<T>& dense) {
+  Entries upper;
+  for (UInt i = 0; i < n; ++i)
+    for (UInt j = i + 1; j < n; ++j)
+      if (dense[i * n + j] != T(0.0))
+        upper.push_back({i, j});
+  auto m = ScrsOf<T>(n, Symmetric(n, upper));
+  for (UInt i = 0; i < n; ++i)
+    for (UInt j = i; j < n; ++j)
+      if (i == j || dense[i * n + j] != T(0.0))
+        m->SetMatrixEntry(i, j, dense[i * n + j], true);
+  return m;
+}
+
+//! Dense values of the 1-D Laplacian tridiag(-1, 2, -1) plus shift on the diagonal.
+inline std::vector<Double> Laplace1D(UInt n, Double shift = 0.0) {
+  std::vector<Double> d(n * n, 0.0);
+  for (UInt i = 0; i < n; ++i) {
+    d[i * n + i] = 2.0 + shift;
+    if (i + 1 < n)
+      d[i * n + i + 1] = d[(i + 1) * n + i] = -1.0;
+  }
+  return d;
+}
+
+//! A parameter element named name holding the given key/value children.
+inline std::shared_ptr<ParamNode> Element(const std::string& name,
+                                          const std::vector<std::pair<std::string, std::string>>& kv = {}) {
+  auto node = std::make_shared<ParamNode>(ParamNode::INSERT);
+  node->SetName(name);
+  for (const auto& [k, v] : kv)
+    node->Get(k, ParamNode::APPEND)->SetValue(v);
+  return node;
+}
+
+//! Set-up and apply through the abstract interface, as the callers do.
+inline void SetupAs(BasePrecond& p, BaseMatrix& A) { p.Setup(A); }
+inline void ApplyAs(BasePrecond& p, const BaseMatrix& A, const BaseVector& r, BaseVector& z) {
+  p.Apply(A, r, z);
+}
+
+//! An information tree root, which inserts missing children.
+inline std::shared_ptr<ParamNode> InfoRoot() {
+  auto node = std::make_shared<ParamNode>(ParamNode::INSERT);
+  node->SetName("info");
+  return node;
+}
+
+} // namespace Tessaron::Test
+
+#endif

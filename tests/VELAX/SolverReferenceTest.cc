@@ -1,0 +1,204 @@
+// CG, GMRES, MINRES and COCR against scipy's spsolve on Laplacians,
+// convection-diffusion, P1 Poisson and elasticity matrices assembled on a
+// gmsh mesh, Hermitian, indefinite and complex symmetric systems; the CG
+// iteration count against a numpy transcription of the loop.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "MatrixMarketFile.hh"
+#include "NumpyReference.hh"
+#include "SolverFixtures.hh"
+#include "VELAX/precond/JacPrecond.hh"
+#include "VELAX/solver/CGSolver.hh"
+#include "VELAX/solver/COCRSolver.hh"
+#include "VELAX/solver/GMRESSolver.hh"
+#include "VELAX/solver/MINRESSolver.hh"
+
+namespace Tessaron::Test {
+namespace {
+
+class SolverReference : public testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    dir_ = new TempDir();
+    const std::string script = std::string(std::getenv("VRT_TEST_DATA")) + "/../VELAX/solver_fixtures.py";
+    std::string log;
+    status_ = RunCommand("OPENBLAS_NUM_THREADS=1 " + Python() + " " + script + " " + dir_->Path().string(), &log);
+    log_ = new std::string(log);
+  }
+  static void TearDownTestSuite() {
+    delete dir_;
+    delete log_;
+  }
+  void SetUp() override { ASSERT_EQ(status_, 0) << *log_; }
+
+  static std::string File(const std::string& name) { return dir_->File(name); }
+
+  //! The matrix of case name, symmetric storage from its upper triangle.
+  template <class T>
+  static std::unique_ptr<SparseVELAXMatrix<T>> Load(const std::string& name, bool scrs) {
+    const MatrixMarketEntries m = ReadMatrixMarket(File(name + ".mtx"));
+    Entries entries;
+    for (std::size_t k = 0; k < m.row.size(); ++k)
+      if (!scrs || m.row[k] <= m.col[k])
+        entries.push_back({m.row[k], m.col[k]});
+    std::unique_ptr<SparseVELAXMatrix<T>> A;
+    if (scrs) {
+      Entries both;
+      for (auto [r, c] : entries)
+        if (r != c)
+          both.push_back({r, c});
+      A = ScrsOf<T>(m.rows, Symmetric(m.rows, both));
+    } else {
+      for (UInt i = 0; i < m.rows; ++i)
+        entries.push_back({i, i});
+      A = CrsOf<T>(m.rows, entries);
+    }
+    for (std::size_t k = 0; k < m.row.size(); ++k) {
+      if (scrs && m.row[k] > m.col[k])
+        continue;
+      T v;
+      if constexpr (IsComplexV<T>)
+        v = T(m.real[k], m.imag[k]);
+      else
+        v = m.real[k];
+      A->SetMatrixEntry(m.row[k], m.col[k], v, scrs);
+    }
+    return A;
+  }
+
+  template <class T>
+  static Vector<T> ReadVector(const std::string& file) {
+    Vector<T> v;
+    if constexpr (IsComplexV<T>) {
+      const auto data = ReadComplex(File(file));
+      v.Resize(UInt(data.size()));
+      for (UInt i = 0; i < v.GetSize(); ++i)
+        v[i] = data[i];
+    } else {
+      const auto data = ReadDoubles(File(file));
+      v.Resize(UInt(data.size()));
+      for (UInt i = 0; i < v.GetSize(); ++i)
+        v[i] = data[i];
+    }
+    return v;
+  }
+
+  //! Solves case name and compares x with spsolve's; returns the report.
+  template <class T>
+  void Check(const std::string& name, bool scrs, BaseSolver& solver,
+                                   const std::shared_ptr<ParamNode>& info, const std::string& kind,
+                                   bool jacobi) {
+    auto A = Load<T>(name, scrs);
+    const Vector<T> b = ReadVector<T>(name + "_b.bin");
+    const Vector<T> ref = ReadVector<T>(name + "_x.bin");
+    std::unique_ptr<BasePrecond> p;
+    if (!jacobi)
+      p = std::make_unique<IdPrecondStd>(nullptr, InfoRoot());
+    else if (scrs)
+      p = std::make_unique<JacPrecond<SCRS_Matrix<T>, T>>(*A, nullptr, InfoRoot());
+    else
+      p = std::make_unique<JacPrecond<CRS_Matrix<T>, T>>(*A, nullptr, InfoRoot());
+    p->Setup(*A);
+    solver.SetPrecond(p.get());
+    solver.Setup(*A);
+    Vector<T> x(A->GetNumCols());
+    solver.Solve(*A, b, x);
+    Vector<T> diff = x;
+    diff.Add(T(-1.0), ref);
+    EXPECT_LT(diff.NormL2(), 1e-10 * ref.NormL2()) << name << " " << kind << (jacobi ? " Jacobi" : " Id");
+    auto report = info->Get(kind + "/process")->GetList("solver");
+    auto last = report[report.GetSize() - 1];
+    EXPECT_TRUE(last->Get("solutionIsOkay")->As<bool>())
+        << name << " " << kind << (jacobi ? " Jacobi" : " Id") << ": " << last->Get("numIter")->As<int>()
+        << " iterations, final norm " << last->Get("finalNorm")->As<double>();
+  }
+
+  static TempDir* dir_;
+  static int status_;
+  static std::string* log_;
+};
+
+TempDir* SolverReference::dir_ = nullptr;
+int SolverReference::status_ = -1;
+std::string* SolverReference::log_ = nullptr;
+
+
+TEST_F(SolverReference, CGOnSymmetricPositiveDefiniteSystems) {
+  for (const char* name : {"lap2d", "lap3d", "poisson", "elasticity", "varcoef"})
+    for (bool scrs : {false, true})
+      for (bool jacobi : {false, true}) {
+        auto info = InfoRoot();
+        CGSolver<Double> cg(Element("cg", {{"tol", "1e-12"}, {"maxIter", "5000"}}), info);
+        Check<Double>(name, scrs, cg, info, "cg", jacobi);
+      }
+  for (bool jacobi : {false, true}) {
+    auto info = InfoRoot();
+    CGSolver<Complex> cg(Element("cg", {{"tol", "1e-12"}, {"maxIter", "5000"}}), info);
+    Check<Complex>("hermitian", false, cg, info, "cg", jacobi);
+  }
+}
+
+TEST_F(SolverReference, CGIterationCountMatchesTheTranscription) {
+  std::ifstream in(File("cg_count.txt"));
+  int expected = -1;
+  in >> expected;
+  // The 64 x 64 Laplacian, b = A 1, tol 1e-8 relative to ||r0||.
+  const UInt n = 64, N = n * n;
+  Entries upper;
+  for (UInt i = 0; i < n; ++i)
+    for (UInt j = 0; j < n; ++j) {
+      if (j + 1 < n)
+        upper.push_back({i * n + j, i * n + j + 1});
+      if (i + 1 < n)
+        upper.push_back({i * n + j, (i + 1) * n + j});
+    }
+  auto A = ScrsOf<Double>(N, Symmetric(N, upper));
+  for (UInt k = 0; k < N; ++k)
+    A->SetMatrixEntry(k, k, 4.0, false);
+  for (auto [r, c] : upper)
+    A->SetMatrixEntry(r, c, -1.0, true);
+  Vector<Double> ones(N, 1.0), b(N), x(N);
+  A->Mult(ones, b);
+  IdPrecondStd id(nullptr, InfoRoot());
+  auto info = InfoRoot();
+  CGSolver<Double> cg(Element("cg", {{"tol", "1e-8"}, {"maxIter", "1000"}}), info);
+  cg.SetPrecond(&id);
+  cg.Setup(*A);
+  cg.Solve(*A, b, x);
+  const int count = info->Get("cg/process/solver/numIter")->As<int>();
+  EXPECT_EQ(expected, 122);
+  EXPECT_NEAR(count, expected, 1);
+}
+
+TEST_F(SolverReference, GMRESOnConvectionDiffusionAndAComplexSystem) {
+  for (bool jacobi : {false, true}) {
+    auto info = InfoRoot();
+    GMRESSolver<Double> gmres(Element("gmres", {{"tol", "1e-13"}, {"maxIter", "200"}}), info);
+    Check<Double>("convdiff", false, gmres, info, "gmres", jacobi);
+    GMRESSolver<Complex> complexGmres(Element("gmres", {{"tol", "1e-13"}, {"maxIter", "200"}}), info);
+    Check<Complex>("hermitian", false, complexGmres, info, "gmres", jacobi);
+  }
+}
+
+TEST_F(SolverReference, MINRESOnIndefiniteAndVariableCoefficientSystems) {
+  for (const char* name : {"indefinite", "varcoef"})
+    for (bool jacobi : {false, true}) {
+      auto info = InfoRoot();
+      MINRESSolver<Double> minres(Element("minres", {{"tol", "1e-12"}, {"maxIter", "5000"}}), info);
+      Check<Double>(name, true, minres, info, "minres", jacobi);
+    }
+}
+
+TEST_F(SolverReference, COCROnComplexSymmetricHelmholtz) {
+  for (bool jacobi : {false, true}) {
+    auto info = InfoRoot();
+    COCRSolver<Complex> cocr(Element("cocr", {{"tol", "1e-12"}}), info);
+    Check<Complex>("complexsym", false, cocr, info, "cocr", jacobi);
+  }
+}
+
+} // namespace
+} // namespace Tessaron::Test
