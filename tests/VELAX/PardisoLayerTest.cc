@@ -297,6 +297,34 @@ TEST(PardisoLayerTest, OrderingsAndRefinementGiveTheSameSolution) {
   }
 }
 
+TEST(PardisoLayerTest, SeveralRightHandSidesWithBuiltInParameters) {
+  // iparm[0] = 0: the layer takes its own defaults and still reports.
+  for (const TypeCase& c : NineTypes()) {
+    Solver s(c.mtype, c.matrix);
+    std::fill(s.iparm_, s.iparm_ + 64, 0);
+    ASSERT_EQ(s.Phase(11), 0) << c.name;
+    ASSERT_EQ(s.Phase(22), 0) << c.name;
+    const bool complex = IsComplexType(c.mtype);
+    const int n = c.matrix.n, width = complex ? 2 : 1;
+    std::vector<double> b(2 * width * n), x(2 * width * n);
+    for (std::size_t i = 0; i < b.size(); ++i)
+      b[i] = std::cos(0.1 * double(i));
+    int error = 0, one = 1, two = 2, phase = 33, msglvl = 0;
+    pl::pardiso(s.pt_, &one, &one, &s.mtype_, &phase, &s.n_, s.values_.data(), s.ia_.data(),
+                s.ja_.data(), nullptr, &two, s.iparm_, &msglvl, b.data(), x.data(), &error);
+    ASSERT_EQ(error, 0) << c.name;
+    for (int column = 0; column < 2; ++column) {
+      std::vector<C> rhs(n), sol(n);
+      for (int i = 0; i < n; ++i) {
+        const std::size_t at = std::size_t(column * n + i) * width;
+        rhs[i] = complex ? C(b[at], b[at + 1]) : C(b[at]);
+        sol[i] = complex ? C(x[at], x[at + 1]) : C(x[at]);
+      }
+      EXPECT_LT(ResidualNorm(c, c.matrix.val, sol, rhs), 1e-12) << c.name << " column " << column;
+    }
+  }
+}
+
 TEST(PardisoLayerTest, SingularOrIndefiniteFactorisationGivesMinusFour) {
   // [1 1; 1 1] in every storage; type 2 and 4 also with an indefinite matrix.
   Csr fullSingular{2, {0, 2, 4}, {0, 1, 0, 1}, {1.0, 1.0, 1.0, 1.0}};
