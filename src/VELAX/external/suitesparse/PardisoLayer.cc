@@ -230,6 +230,12 @@ void pardisoinit(void* pt[64], const int* mtype, int iparm[64]) {
 void pardiso(void* pt[64], const int* maxfct, const int* mnum, const int* mtype, const int* phase,
              const int* n, const void* a, const int* ia, const int* ja, int* perm,
              const int* nrhs, int iparm[64], const int* msglvl, void* b, void* x, int* error) {
+  if (error == nullptr)
+    return;
+  if (pt == nullptr || maxfct == nullptr || mnum == nullptr || mtype == nullptr || phase == nullptr) {
+    *error = -1;
+    return;
+  }
   try {
     *error = RunPhase(pt, *maxfct, *mnum, *mtype, *phase, n, a, ia, ja, perm, nrhs, iparm,
                       msglvl == nullptr ? 0 : *msglvl, b, x);
