@@ -1,0 +1,172 @@
+// Factorisation and solve of the 2-D Poisson matrix (5-point, k x k grid)
+// through the PARDISO-shaped layer (types 2 and 11) and through CHOLMOD and
+// UMFPACK called directly with the same ordering (METIS nested dissection),
+// in one run. Prints key: value lines; usage: bench_Direct [k] [repetitions].
+
+#include <suitesparse/cholmod.h>
+#include <suitesparse/umfpack.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "VELAX/external/suitesparse/PardisoLayer.hh"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+double Seconds(Clock::time_point a, Clock::time_point b) {
+  return std::chrono::duration<double>(b - a).count();
+}
+
+//! Compressed rows (from 0) of the Poisson matrix; upper keeps columns >= row.
+struct Csr {
+  std::vector<int> ia{0}, ja;
+  std::vector<double> val;
+};
+Csr Poisson(int k, bool upper) {
+  Csr m;
+  for (int y = 0; y < k; ++y)
+    for (int x = 0; x < k; ++x) {
+      const int row = x + k * y;
+      const int cols[] = {y > 0 ? row - k : -1, x > 0 ? row - 1 : -1, row,
+                          x + 1 < k ? row + 1 : -1, y + 1 < k ? row + k : -1};
+      for (int c : cols)
+        if (c >= 0 && (!upper || c >= row)) {
+          m.ja.push_back(c);
+          m.val.push_back(c == row ? 4.0 : -1.0);
+        }
+      m.ia.push_back(static_cast<int>(m.ja.size()));
+    }
+  return m;
+}
+
+struct Times {
+  double factor = 1e300, solve = 1e300;
+  void Keep(double f, double s) {
+    factor = std::min(factor, f);
+    solve = std::min(solve, s);
+  }
+};
+
+Times Layer(int mtype, Csr m, int n, const std::vector<double>& b, int reps) {
+  for (int& v : m.ia) ++v;
+  for (int& v : m.ja) ++v;
+  Times t;
+  std::vector<double> x(n);
+  for (int r = 0; r < reps; ++r) {
+    void* pt[64] = {};
+    int iparm[64] = {}, one = 1, msglvl = 0, error = 0, phase;
+    Tessaron::PardisoLayer::pardisoinit(pt, &mtype, iparm);
+    auto call = [&](int p, const double* rhs, double* sol) {
+      phase = p;
+      Tessaron::PardisoLayer::pardiso(pt, &one, &one, &mtype, &phase, &n, m.val.data(), m.ia.data(),
+                                      m.ja.data(), nullptr, &one, iparm, &msglvl,
+                                      const_cast<double*>(rhs), sol, &error);
+      if (error != 0) {
+        std::fprintf(stderr, "layer phase %d: error %d\n", p, error);
+        std::exit(1);
+      }
+    };
+    const auto t0 = Clock::now();
+    call(11, nullptr, nullptr);
+    call(22, nullptr, nullptr);
+    const auto t1 = Clock::now();
+    call(33, b.data(), x.data());
+    const auto t2 = Clock::now();
+    call(-1, nullptr, nullptr);
+    t.Keep(Seconds(t0, t1), Seconds(t1, t2));
+  }
+  return t;
+}
+
+//! CHOLMOD on the upper triangle in compressed columns (the upper rows read as
+//! columns of the lower triangle of this symmetric matrix: same arrays).
+Times Cholmod(Csr m, int n, const std::vector<double>& b, int reps) {
+  Times t;
+  for (int r = 0; r < reps; ++r) {
+    cholmod_common c;
+    cholmod_start(&c);
+    c.nmethods = 1;
+    c.method[0].ordering = CHOLMOD_METIS;
+    c.supernodal = CHOLMOD_SUPERNODAL;
+    cholmod_sparse A{};
+    A.nrow = A.ncol = n;
+    A.nzmax = m.ja.size();
+    A.p = m.ia.data();
+    A.i = m.ja.data();
+    A.x = m.val.data();
+    A.stype = -1;
+    A.itype = CHOLMOD_INT;
+    A.xtype = CHOLMOD_REAL;
+    A.dtype = CHOLMOD_DOUBLE;
+    A.sorted = A.packed = 1;
+    const auto t0 = Clock::now();
+    cholmod_factor* L = cholmod_analyze(&A, &c);
+    cholmod_factorize(&A, L, &c);
+    const auto t1 = Clock::now();
+    cholmod_dense B{};
+    B.nrow = n;
+    B.ncol = 1;
+    B.nzmax = B.d = n;
+    B.x = const_cast<double*>(b.data());
+    B.xtype = CHOLMOD_REAL;
+    B.dtype = CHOLMOD_DOUBLE;
+    cholmod_dense* X = cholmod_solve(CHOLMOD_A, L, &B, &c);
+    const auto t2 = Clock::now();
+    cholmod_free_dense(&X, &c);
+    cholmod_free_factor(&L, &c);
+    cholmod_finish(&c);
+    t.Keep(Seconds(t0, t1), Seconds(t1, t2));
+  }
+  return t;
+}
+
+//! UMFPACK on the full matrix (symmetric: its rows are its columns).
+Times Umfpack(Csr m, int n, const std::vector<double>& b, int reps) {
+  Times t;
+  std::vector<double> x(n);
+  for (int r = 0; r < reps; ++r) {
+    double control[UMFPACK_CONTROL], info[UMFPACK_INFO];
+    umfpack_di_defaults(control);
+    control[UMFPACK_ORDERING] = UMFPACK_ORDERING_METIS;
+    control[UMFPACK_IRSTEP] = 0;
+    void *symbolic = nullptr, *numeric = nullptr;
+    const auto t0 = Clock::now();
+    umfpack_di_symbolic(n, n, m.ia.data(), m.ja.data(), m.val.data(), &symbolic, control, info);
+    umfpack_di_numeric(m.ia.data(), m.ja.data(), m.val.data(), symbolic, &numeric, control, info);
+    const auto t1 = Clock::now();
+    umfpack_di_solve(UMFPACK_A, m.ia.data(), m.ja.data(), m.val.data(), x.data(), b.data(), numeric,
+                     control, info);
+    const auto t2 = Clock::now();
+    umfpack_di_free_numeric(&numeric);
+    umfpack_di_free_symbolic(&symbolic);
+    t.Keep(Seconds(t0, t1), Seconds(t1, t2));
+  }
+  return t;
+}
+
+void Print(const char* what, const Times& layer, const Times& direct) {
+  std::printf("%s_layer_factor_s: %.4f\n%s_direct_factor_s: %.4f\n%s_factor_ratio: %.3f\n", what,
+              layer.factor, what, direct.factor, what, layer.factor / direct.factor);
+  std::printf("%s_layer_solve_s: %.4f\n%s_direct_solve_s: %.4f\n%s_solve_ratio: %.3f\n", what,
+              layer.solve, what, direct.solve, what, layer.solve / direct.solve);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  const int k = argc > 1 ? std::atoi(argv[1]) : 1000;
+  const int reps = argc > 2 ? std::atoi(argv[2]) : 3;
+  const int n = k * k;
+  std::printf("unknowns: %d\n", n);
+  const std::vector<double> b(n, 1.0);
+  const Csr upper = Poisson(k, true), full = Poisson(k, false);
+  // Alternate the two sides so that load changes hit both alike.
+  Print("cholmod_spd", Layer(2, upper, n, b, reps), Cholmod(upper, n, b, reps));
+  Print("umfpack_nonsym", Layer(11, full, n, b, reps), Umfpack(full, n, b, reps));
+  return 0;
+}

@@ -1,0 +1,130 @@
+// LU factorisation of the layer's full copy through UMFPACK (int indices),
+// with UMFPACK's own iterative refinement in the solve.
+
+#include <suitesparse/umfpack.h>
+
+#include "VELAX/external/suitesparse/LayerFactor.hh"
+
+namespace Tessaron::PardisoLayer {
+
+namespace {
+
+//! Layer code of an UMFPACK status of the analysis or factorisation.
+int AnalysisCode(int status) {
+  if (status == UMFPACK_OK)
+    return 0;
+  if (status == UMFPACK_ERROR_out_of_memory)
+    return -2;
+  if (status == UMFPACK_ERROR_invalid_matrix || status == UMFPACK_ERROR_n_nonpositive)
+    return -1;
+  return -3;
+}
+
+int NumericCode(int status) {
+  if (status == UMFPACK_OK)
+    return 0;
+  if (status == UMFPACK_WARNING_singular_matrix)
+    return -4;
+  if (status == UMFPACK_ERROR_out_of_memory)
+    return -2;
+  return -5;
+}
+
+class UmfpackFactor : public LayerFactor {
+public:
+  UmfpackFactor() {
+    umfpack_di_defaults(control_);
+  }
+  ~UmfpackFactor() override { Free(); }
+
+  int Analyse(LayerMatrix& A, const AnalysisOptions& options, FactorStats& stats) override {
+    Free();
+    complex_ = A.IsComplex();
+    control_[UMFPACK_SCALE] = options.scaling ? UMFPACK_SCALE_SUM : UMFPACK_SCALE_NONE;
+    const int* qinit = nullptr;
+    switch (options.ordering) {
+    case Ordering::NESTED_DISSECTION: control_[UMFPACK_ORDERING] = UMFPACK_ORDERING_METIS; break;
+    case Ordering::MINIMUM_DEGREE: control_[UMFPACK_ORDERING] = UMFPACK_ORDERING_AMD; break;
+    case Ordering::GIVEN:
+      control_[UMFPACK_ORDERING] = UMFPACK_ORDERING_GIVEN;
+      qinit = options.perm.data();
+      break;
+    }
+    const int n = A.Size();
+    const int status =
+        complex_ ? umfpack_zi_qsymbolic(n, n, A.ColPtr(), A.RowInd(), A.Values(), nullptr, qinit,
+                                        &symbolic_, control_, info_)
+                 : umfpack_di_qsymbolic(n, n, A.ColPtr(), A.RowInd(), A.Values(), qinit, &symbolic_,
+                                        control_, info_);
+    if (status != UMFPACK_OK) {
+      symbolic_ = nullptr;
+      return AnalysisCode(status);
+    }
+    const double unit = info_[UMFPACK_SIZE_OF_UNIT];
+    stats.analysisPeakBytes = info_[UMFPACK_SYMBOLIC_PEAK_MEMORY] * unit;
+    stats.analysisPermanentBytes = info_[UMFPACK_SYMBOLIC_SIZE] * unit;
+    stats.factorNnz = info_[UMFPACK_LNZ_ESTIMATE] + info_[UMFPACK_UNZ_ESTIMATE] - n;
+    stats.flops = info_[UMFPACK_FLOPS_ESTIMATE];
+    return 0;
+  }
+
+  int Factorise(LayerMatrix& A, FactorStats& stats) override {
+    if (symbolic_ == nullptr)
+      return -1;
+    FreeNumeric();
+    const int status =
+        complex_ ? umfpack_zi_numeric(A.ColPtr(), A.RowInd(), A.Values(), nullptr, symbolic_,
+                                      &numeric_, control_, info_)
+                 : umfpack_di_numeric(A.ColPtr(), A.RowInd(), A.Values(), symbolic_, &numeric_,
+                                      control_, info_);
+    const double unit = info_[UMFPACK_SIZE_OF_UNIT];
+    stats.factorBytes = info_[UMFPACK_PEAK_MEMORY] * unit;
+    stats.factorNnz = info_[UMFPACK_LNZ] + info_[UMFPACK_UNZ] - A.Size();
+    stats.flops = info_[UMFPACK_FLOPS];
+    if (status != UMFPACK_OK)
+      FreeNumeric();
+    return NumericCode(status);
+  }
+
+  int Solve(LayerMatrix& A, Transpose mode, const double* b, double* x, int maxSteps,
+            int& steps) override {
+    if (numeric_ == nullptr)
+      return -1;
+    const int sys = mode == PLAIN ? UMFPACK_A : mode == TRANSPOSE ? UMFPACK_Aat : UMFPACK_At;
+    control_[UMFPACK_IRSTEP] = maxSteps;
+    const int status =
+        complex_ ? umfpack_zi_solve(sys, A.ColPtr(), A.RowInd(), A.Values(), nullptr, x, nullptr, b,
+                                    nullptr, numeric_, control_, info_)
+                 : umfpack_di_solve(sys, A.ColPtr(), A.RowInd(), A.Values(), x, b, numeric_,
+                                    control_, info_);
+    steps = static_cast<int>(info_[UMFPACK_IR_TAKEN]);
+    if (steps < 0)
+      steps = 0;
+    return status == UMFPACK_OK ? 0 : status == UMFPACK_WARNING_singular_matrix ? -4 : -5;
+  }
+
+private:
+  void FreeNumeric() {
+    if (numeric_ != nullptr)
+      complex_ ? umfpack_zi_free_numeric(&numeric_) : umfpack_di_free_numeric(&numeric_);
+    numeric_ = nullptr;
+  }
+  void Free() {
+    FreeNumeric();
+    if (symbolic_ != nullptr)
+      complex_ ? umfpack_zi_free_symbolic(&symbolic_) : umfpack_di_free_symbolic(&symbolic_);
+    symbolic_ = nullptr;
+  }
+
+  bool complex_ = false;
+  void* symbolic_ = nullptr;
+  void* numeric_ = nullptr;
+  double control_[UMFPACK_CONTROL];
+  double info_[UMFPACK_INFO];
+};
+
+} // namespace
+
+std::unique_ptr<LayerFactor> MakeUmfpackFactor() { return std::make_unique<UmfpackFactor>(); }
+
+} // namespace Tessaron::PardisoLayer
