@@ -30,7 +30,45 @@ struct Holder {
   const StepValueMap* testSteps = nullptr;
   const StepValueMap* refSteps = nullptr;
   double maxAmplitude = 0.0;
+  //! Step number -> reference values kept from the amplitude pass, so that
+  //! the comparison does not read them again.
+  std::map<UInt, std::shared_ptr<BaseResult>> keptRef;
 };
+
+//! Reference values the amplitude pass keeps for the comparison, at most:
+//! past this the comparison reads them again instead of holding every step.
+constexpr UInt KEPT_REFERENCE_VALUES = UInt(1) << 26;
+
+//! The step's reference values: those kept from the amplitude pass (handed
+//! over, the holder forgets them) or read now into the holder's own.
+std::shared_ptr<BaseResult> ReferenceOfStep(Holder& holder, SimInput& reader, UInt m, UInt s,
+                                            bool history) {
+  const auto kept = holder.keptRef.find(s);
+  if (kept == holder.keptRef.end()) {
+    reader.GetResult(m, s, holder.ref, history);
+    return holder.ref;
+  }
+  std::shared_ptr<BaseResult> ref = kept->second;
+  holder.keptRef.erase(kept);
+  return ref;
+}
+
+//! The line on a value that is not a number in either file; such a value is
+//! a difference no tolerance admits.
+void ReportNaN(bool testNaN, bool refNaN, const std::string& resultName,
+               const std::string& listName, UInt s, UInt m, const std::string& refFile,
+               const std::string& testFile, double& D, std::string& worstResult,
+               std::ostream& out) {
+  if (!testNaN && !refNaN)
+    return;
+  out << "\tERROR: value that is not a number in result '" << resultName << "' on '" << listName
+      << "' at step " << s << " of sequence step " << m << " in "
+      << (testNaN ? "the file under test '" + testFile + "'"
+                  : "the reference file '" + refFile + "'")
+      << "\n";
+  D = std::numeric_limits<double>::quiet_NaN();
+  worstResult = resultName;
+}
 
 bool LimitsApply(const ModeIO& io, const std::string& refFile) {
   if (io.options && io.options->Has("checkLimits"))
@@ -68,12 +106,12 @@ void CheckSteps(const ResultInfo& partner, const StepValueMap& test, const StepV
 
 //! Every value of the two files must be comparable: the same number of
 //! values, a whole number of values per entity.
-void CheckComparable(const Holder& holder, unsigned int numDofs, UInt step, UInt sequenceStep,
-                     const std::string& refFile, const std::string& testFile) {
-  const UInt testSize = NumValues(*holder.test);
-  const UInt refSize = NumValues(*holder.ref);
-  const std::string& name = holder.test->resultInfo->resultName;
-  const std::string list = holder.ref->entityList->GetName();
+void CheckComparable(BaseResult& test, BaseResult& ref, unsigned int numDofs, UInt step,
+                     UInt sequenceStep, const std::string& refFile, const std::string& testFile) {
+  const UInt testSize = NumValues(test);
+  const UInt refSize = NumValues(ref);
+  const std::string& name = test.resultInfo->resultName;
+  const std::string list = ref.entityList->GetName();
   if (testSize != refSize)
     RaiseError("Result '" << name << "' on '" << list << "' at step " << step
                           << " of sequence step " << sequenceStep << " holds " << testSize
@@ -84,6 +122,10 @@ void CheckComparable(const Holder& holder, unsigned int numDofs, UInt step, UInt
                           << " of sequence step " << sequenceStep << " holds " << refSize
                           << " values, which are no whole number of entities of " << numDofs
                           << " degree(s) of freedom");
+}
+
+const Vector<double>& RealValues(BaseResult& result) {
+  return dynamic_cast<Result<double>&>(result).data;
 }
 
 } // namespace
@@ -180,6 +222,7 @@ double CompareResultFiles(const ModeIO& io, const std::string& refFile,
     }
 
     if (real && !holders.empty()) {
+      UInt keptValues = 0;
       for (Holder& holder : holders) {
         if (refLast.at(m) != testLast.at(m)) {
           out << "Reference file '" << refFile << "' has " << refLast.at(m) << " and '"
@@ -188,10 +231,17 @@ double CompareResultFiles(const ModeIO& io, const std::string& refFile,
         }
         holder.maxAmplitude = 0.0;
         for (const auto& [s, v] : *holder.refSteps) {
-          refReader->GetResult(m, s, holder.ref, history);
-          const double largest = LargestFiniteMagnitude(*holder.ref);
+          std::shared_ptr<BaseResult> ref = holder.ref;
+          if (keptValues < KEPT_REFERENCE_VALUES && holder.testSteps->count(s))
+            ref = MakeResult(true, holder.ref->resultInfo, holder.ref->entityList);
+          refReader->GetResult(m, s, ref, history);
+          const double largest = LargestFiniteMagnitude(*ref);
           if (largest > holder.maxAmplitude)
             holder.maxAmplitude = largest;
+          if (ref != holder.ref) {
+            keptValues += NumValues(*ref);
+            holder.keptRef.emplace(s, ref);
+          }
         }
         out << "For result '" << holder.ref->resultInfo->resultName
             << "' maximum amplitude is: " << holder.maxAmplitude << "\n";
@@ -210,26 +260,28 @@ double CompareResultFiles(const ModeIO& io, const std::string& refFile,
         if (!holder.testSteps->count(s))
           continue;
         testReader->GetResult(m, s, holder.test, history);
-        refReader->GetResult(m, s, holder.ref, history);
+        const std::shared_ptr<BaseResult> ref = ReferenceOfStep(holder, *refReader, m, s, history);
         const ResultInfo& testInfo = *holder.test->resultInfo;
         const unsigned int numDofs = static_cast<unsigned int>(testInfo.dofNames.GetSize());
-        out << "\t-- Comparing result " << testInfo.resultName << " on "
-            << holder.ref->entityList->GetName() << " --\n";
-        CheckComparable(holder, numDofs, s, m, refFile, testFile);
-        // A value that is not a number is a difference no tolerance admits.
-        const bool testNaN = ContainsNaN(*holder.test);
-        if (testNaN || ContainsNaN(*holder.ref)) {
-          out << "\tERROR: value that is not a number in result '" << testInfo.resultName
-              << "' on '" << holder.ref->entityList->GetName() << "' at step " << s
-              << " of sequence step " << m << " in "
-              << (testNaN ? "the file under test '" + testFile + "'"
-                          : "the reference file '" + refFile + "'")
-              << "\n";
-          D = std::numeric_limits<double>::quiet_NaN();
-          worstResult = testInfo.resultName;
+        const std::string& listName = ref->entityList->GetName();
+        out << "\t-- Comparing result " << testInfo.resultName << " on " << listName << " --\n";
+        CheckComparable(*holder.test, *ref, numDofs, s, m, refFile, testFile);
+        if (real) {
+          // Differences, maximum and the NaN and non-finite scans in one pass.
+          const RealStepScan scan = ScanRealStep(
+              RealValues(*holder.test), RealValues(*ref),
+              dynamic_cast<Result<double>&>(*holder.diff).data, normed, holder.maxAmplitude);
+          ReportNaN(scan.testNaN, scan.refNaN, testInfo.resultName, listName, s, m, refFile,
+                    testFile, D, worstResult, out);
+          ReportNonFinite(scan.nonFinite, scan.nonFiniteDiffering, out);
+          RaiseLargest(scan, testInfo.resultName, D, worstResult);
+        } else {
+          const bool testNaN = ContainsNaN(*holder.test);
+          ReportNaN(testNaN, !testNaN && ContainsNaN(*ref), testInfo.resultName, listName, s, m,
+                    refFile, testFile, D, worstResult, out);
+          CompareStep(type, *holder.test, *ref, *holder.diff, numDofs, normed,
+                      holder.maxAmplitude, D, worstResult, out);
         }
-        CompareStep(type, *holder.test, *holder.ref, *holder.diff, numDofs, normed,
-                    holder.maxAmplitude, D, worstResult, out);
         if (writer)
           writer->AddResult(holder.diff);
       }

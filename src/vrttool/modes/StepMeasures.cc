@@ -1,9 +1,11 @@
 #include "vrttool/modes/StepMeasures.hh"
 
 #include <cmath>
+#include <cstddef>
 #include <limits>
 
 #include "General/Exception.hh"
+#include "MatVec/BlockedSum.hh"
 #include "vrttool/modes/ModeSupport.hh"
 
 namespace Tessaron {
@@ -13,6 +15,8 @@ namespace {
 constexpr double PI = 3.141592653589793;
 constexpr double TWO_PI = 6.283185307179586;
 constexpr double TO_DEGREES = 180.0 / PI;
+//! Arrays of at least this many values are scanned in parallel.
+constexpr std::ptrdiff_t PARALLEL_MIN = REDUCTION_PARALLEL_MIN;
 
 //! x / divisor, except that no difference stays no difference when the
 //! divisor is 0 (0 / 0 would write NaN for identical zero data).
@@ -36,8 +40,20 @@ bool IsFinite(const std::complex<double>& x) {
   return std::isfinite(x.real()) && std::isfinite(x.imag());
 }
 
-template <class T>
-double LargestFinite(const Vector<T>& values) {
+//! The largest finite magnitude of a real array, in parallel for long
+//! arrays (a maximum does not depend on the order).
+double LargestFinite(const Vector<double>& values) {
+  const double* v = values.GetPointer();
+  const std::ptrdiff_t n = values.GetSize();
+  double largest = 0.0;
+#pragma omp parallel for reduction(max : largest) if (n >= PARALLEL_MIN)
+  for (std::ptrdiff_t i = 0; i < n; ++i)
+    if (std::isfinite(v[i]) && std::abs(v[i]) > largest)
+      largest = std::abs(v[i]);
+  return largest;
+}
+
+double LargestFinite(const Vector<std::complex<double>>& values) {
   double largest = 0.0;
   for (UInt i = 0; i < values.GetSize(); ++i)
     if (IsFinite(values[i]) && std::abs(values[i]) > largest)
@@ -45,11 +61,9 @@ double LargestFinite(const Vector<T>& values) {
   return largest;
 }
 
-//! Names the infinite values of a step pair: they stay out of the
-//! amplitudes, and each that differs between the files is an infinite
-//! difference.
+//! Counts the non-finite values of a step pair for the INFO line.
 template <class T>
-void ReportNonFinite(const Vector<T>& t, const Vector<T>& r, std::ostream& out) {
+void ReportNonFiniteValues(const Vector<T>& t, const Vector<T>& r, std::ostream& out) {
   UInt count = 0, differing = 0;
   for (UInt i = 0; i < t.GetSize() && i < r.GetSize(); ++i)
     if (!IsFinite(t[i]) || !IsFinite(r[i])) {
@@ -57,9 +71,7 @@ void ReportNonFinite(const Vector<T>& t, const Vector<T>& r, std::ostream& out) 
       if (!(t[i] == r[i]))
         ++differing;
     }
-  if (count > 0)
-    out << "	INFO: " << count << " non-finite value(s) left out of the largest amplitude, "
-        << differing << " of them differ between the files (an infinite difference)\n";
+  ReportNonFinite(count, differing, out);
 }
 
 void CheckSameSize(UInt test, UInt ref) {
@@ -79,25 +91,65 @@ double PhaseDifference(const std::complex<double>& t, const std::complex<double>
   return p;
 }
 
+RealStepScan ScanRealStep(const Vector<double>& t, const Vector<double>& r, Vector<double>& d,
+                          int normed, double maxAmplitude) {
+  CheckSameSize(t.GetSize(), r.GetSize());
+  d.Resize(t.GetSize());
+  const double* tv = t.GetPointer();
+  const double* rv = r.GetPointer();
+  double* dv = d.GetPointer();
+  const std::ptrdiff_t n = t.GetSize();
+  bool testNaN = false, refNaN = false;
+  UInt nonFinite = 0, differing = 0;
+  double largest = 0.0;
+#pragma omp parallel for reduction(|| : testNaN, refNaN) reduction(+ : nonFinite, differing) \
+    reduction(max : largest) if (n >= PARALLEL_MIN)
+  for (std::ptrdiff_t i = 0; i < n; ++i) {
+    const double ti = tv[i], ri = rv[i];
+    testNaN = testNaN || std::isnan(ti);
+    refNaN = refNaN || std::isnan(ri);
+    if (!std::isfinite(ti) || !std::isfinite(ri)) {
+      ++nonFinite;
+      if (!(ti == ri))
+        ++differing;
+    }
+    double di = ti == ri ? 0.0 : ti - ri;
+    if (normed == 1)
+      di = Relative(di, maxAmplitude);
+    dv[i] = di;
+    if (std::abs(di) > largest)
+      largest = std::abs(di);
+  }
+  RealStepScan scan;
+  scan.testNaN = testNaN;
+  scan.refNaN = refNaN;
+  scan.nonFinite = nonFinite;
+  scan.nonFiniteDiffering = differing;
+  scan.largestDiff = largest;
+  return scan;
+}
+
+void RaiseLargest(const RealStepScan& scan, const std::string& resultName, double& maxDiff,
+                  std::string& worstResult) {
+  // Some |d| exceeds maxDiff exactly when the largest one does; a NaN
+  // maxDiff stays, as no comparison with it holds.
+  if (scan.largestDiff > maxDiff) {
+    maxDiff = scan.largestDiff;
+    worstResult = resultName;
+  }
+}
+
+void ReportNonFinite(UInt count, UInt differing, std::ostream& out) {
+  if (count > 0)
+    out << "\tINFO: " << count << " non-finite value(s) left out of the largest amplitude, "
+        << differing << " of them differ between the files (an infinite difference)\n";
+}
+
 void CompareRealStep(const Result<double>& test, const Result<double>& ref,
                      Result<double>& diff, int normed, double maxAmplitude, double& maxDiff,
                      std::string& worstResult) {
-  const Vector<double>& t = test.data;
-  const Vector<double>& r = ref.data;
-  CheckSameSize(t.GetSize(), r.GetSize());
-  Vector<double>& d = diff.data;
-  d.Resize(t.GetSize());
-  for (UInt i = 0; i < t.GetSize(); ++i) {
-    d[i] = t[i] == r[i] ? 0.0 : t[i] - r[i];
-    if (normed == 1)
-      d[i] = Relative(d[i], maxAmplitude);
-  }
-  for (UInt i = 0; i < d.GetSize(); ++i) {
-    if (std::abs(d[i]) > maxDiff) {
-      maxDiff = std::abs(d[i]);
-      worstResult = test.resultInfo->resultName;
-    }
-  }
+  const RealStepScan scan = ScanRealStep(test.data, ref.data, diff.data, normed, maxAmplitude);
+  RaiseLargest(scan, test.resultInfo->resultName, maxDiff, worstResult);
 }
 
 void CompareHarmonicStep(const Result<std::complex<double>>& test,
@@ -240,10 +292,10 @@ void CompareStep(BasePDEEnums::AnalysisType type, BaseResult& test, BaseResult& 
   using Complex = std::complex<double>;
   if (auto* real = dynamic_cast<Result<double>*>(&test))
     if (auto* realRef = dynamic_cast<Result<double>*>(&ref))
-      ReportNonFinite(real->data, realRef->data, out);
+      ReportNonFiniteValues(real->data, realRef->data, out);
   if (auto* complex = dynamic_cast<Result<Complex>*>(&test))
     if (auto* complexRef = dynamic_cast<Result<Complex>*>(&ref))
-      ReportNonFinite(complex->data, complexRef->data, out);
+      ReportNonFiniteValues(complex->data, complexRef->data, out);
   switch (type) {
   case BasePDEEnums::STATIC:
   case BasePDEEnums::TRANSIENT:

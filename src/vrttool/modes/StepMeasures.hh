@@ -18,6 +18,36 @@ double PhaseDifference(const std::complex<double>& t, const std::complex<double>
 //! difference relative to it vanish.
 double LargestFiniteMagnitude(BaseResult& result);
 
+//! What one pass over a real step pair finds besides the differences.
+struct RealStepScan {
+  bool testNaN = false;
+  bool refNaN = false;
+  //! Positions where either value is not finite, and how many of those differ.
+  UInt nonFinite = 0;
+  UInt nonFiniteDiffering = 0;
+  //! The largest |d| (differences that are not a number left out).
+  double largestDiff = 0.0;
+};
+
+//! d = t - r (0 where both hold the same value, also the same infinity),
+//! divided by maxAmplitude when normed is 1, together with the scan of the
+//! values for NaN and other non-finite values: one pass over the arrays, in
+//! parallel for long arrays. Every figure is a maximum, a count or a flag,
+//! so the results are the same with any number of threads. t and r must
+//! have the same length.
+RealStepScan ScanRealStep(const Vector<double>& t, const Vector<double>& r, Vector<double>& d,
+                          int normed, double maxAmplitude);
+
+//! Raises maxDiff (and names the result in worstResult) by the largest
+//! difference of a scan, as a walk over the differences would.
+void RaiseLargest(const RealStepScan& scan, const std::string& resultName, double& maxDiff,
+                  std::string& worstResult);
+
+//! The INFO line on the non-finite values of a step pair (none when there
+//! are none): they stay out of the amplitudes, and each that differs
+//! between the files is an infinite difference.
+void ReportNonFinite(UInt count, UInt differing, std::ostream& out);
+
 //! d = t - r (0 where both hold the same value, also the same infinity),
 //! divided by maxAmplitude when normed is 1; raises maxDiff (and
 //! names the result in worstResult) by the largest |d|. The two inputs must

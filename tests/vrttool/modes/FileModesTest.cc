@@ -175,6 +175,39 @@ TEST_F(FileModes, PassesOfOneComparisonReadEachMeshOnce) {
   EXPECT_EQ(reads, (std::map<std::string, int>{{In("ref.vrt"), 1}, {In("pert.vrt"), 1}}));
 }
 
+// A reader that counts the result values it reads.
+class ResultCountingReader : public SimInputHDF5 {
+public:
+  ResultCountingReader(const std::string& file, std::map<std::string, int>& reads)
+      : SimInputHDF5(file, nullptr, nullptr), reads_(reads), file_(file) {}
+  void GetResult(UInt sequenceStep, UInt stepNum, std::shared_ptr<BaseResult> result,
+                 bool isHistory) override {
+    ++reads_[file_];
+    SimInputHDF5::GetResult(sequenceStep, stepNum, result, isHistory);
+  }
+
+private:
+  std::map<std::string, int>& reads_;
+  std::string file_;
+};
+
+// The largest reference amplitude and the comparison take the reference
+// values from one read: each file's results are read once per step, and
+// the output and the difference are those of the plain passes.
+TEST_F(FileModes, ScalarComparisonReadsEachStepOncePerFile) {
+  std::map<std::string, int> reads;
+  ModeIO counted = io_;
+  counted.makeReader = [&reads](const std::string& file) {
+    return std::make_shared<ResultCountingReader>(file, reads);
+  };
+  std::string worst;
+  const double d = CompareResultFiles(counted, In("ref.vrt"), In("pert.vrt"), "", 1, false, worst);
+  EXPECT_NEAR(d, Expected()["pert"]["meshD"].get<double>(),
+              1e-12 * Expected()["pert"]["meshD"].get<double>());
+  EXPECT_GT(reads[In("pert.vrt")], 0);
+  EXPECT_EQ(reads[In("ref.vrt")], reads[In("pert.vrt")]);
+}
+
 TEST_F(FileModes, PerturbedFilesGiveNumpysDifference) {
   const auto& pert = Expected()["pert"];
   std::string worst;

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <random>
 #include <sstream>
 
 #include "General/Exception.hh"
+#include "MatVec/BlockedSum.hh"
+#include "support/TestSupport.hh"
 #include "vrttool/modes/StepMeasures.hh"
 
 namespace Tessaron {
@@ -197,6 +201,67 @@ TEST(StepMeasures, AnalysisTypesWithoutMeasureChangeNothing) {
   EXPECT_EQ(d->data.GetSize(), 0u);
   EXPECT_EQ(out.str(), "");
   EXPECT_TRUE(HasStepMeasure(BasePDEEnums::EIGEN_VALUE));
+}
+
+TEST(StepMeasures, OnePassScanGivesTheSameBitsWithOneAndWithManyThreads) {
+  constexpr double inf = std::numeric_limits<double>::infinity();
+  constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+  // Below and well above the size from which the scan runs in parallel.
+  for (const UInt n : {1000u, 5u * REDUCTION_PARALLEL_MIN + 7u}) {
+    SCOPED_TRACE(n);
+    std::mt19937_64 random(n);
+    std::uniform_real_distribution<double> value(-1.0, 1.0);
+    std::vector<double> t(n), r(n);
+    for (UInt i = 0; i < n; ++i) {
+      r[i] = value(random) * std::pow(10.0, 6.0 * value(random));
+      t[i] = i % 3 == 0 ? r[i] : r[i] * (1.0 + 1e-9 * value(random));
+    }
+    // Planted: the largest difference, equal and differing infinities, a
+    // NaN in each file, all near the end (another thread's share).
+    const UInt k = n - 10;
+    t[k] = r[k] + 5e6;
+    t[k + 1] = r[k + 1] = inf;
+    t[k + 2] = -inf;
+    r[k + 2] = inf;
+    t[k + 3] = nan;
+    r[k + 4] = nan;
+    auto test = MakeResult<double>(t, "test");
+    auto ref = MakeResult<double>(r, "ref");
+    for (const int normed : {0, 1}) {
+      SCOPED_TRACE(normed);
+      auto dOne = MakeResult<double>({}, "test");
+      auto dMany = MakeResult<double>({}, "test");
+      RealStepScan one, many;
+      double amplitudeOne = 0.0, amplitudeMany = 0.0;
+      {
+        Tessaron::Test::ScopedThreadCount threads(1);
+        amplitudeOne = LargestFiniteMagnitude(*ref);
+        one = ScanRealStep(test->data, ref->data, dOne->data, normed, amplitudeOne);
+      }
+      {
+        Tessaron::Test::ScopedThreadCount threads(15);
+        amplitudeMany = LargestFiniteMagnitude(*ref);
+        many = ScanRealStep(test->data, ref->data, dMany->data, normed, amplitudeMany);
+      }
+      EXPECT_EQ(std::memcmp(&amplitudeOne, &amplitudeMany, sizeof(double)), 0);
+      ASSERT_EQ(dOne->data.GetSize(), n);
+      ASSERT_EQ(dMany->data.GetSize(), n);
+      EXPECT_EQ(std::memcmp(dOne->data.GetPointer(), dMany->data.GetPointer(), n * sizeof(double)),
+                0);
+      for (const RealStepScan& scan : {one, many}) {
+        EXPECT_TRUE(scan.testNaN);
+        EXPECT_TRUE(scan.refNaN);
+        EXPECT_EQ(scan.nonFinite, 4u);
+        EXPECT_EQ(scan.nonFiniteDiffering, 3u);
+      }
+      // -inf against inf is the largest difference; both runs see it.
+      EXPECT_EQ(one.largestDiff, inf);
+      EXPECT_EQ(many.largestDiff, inf);
+      EXPECT_EQ(dOne->data[k + 1], 0.0);
+      const double planted = normed == 1 ? 5e6 / amplitudeOne : 5e6;
+      EXPECT_NEAR(dOne->data[k], planted, 1e-9 * planted);
+    }
+  }
 }
 
 } // namespace
