@@ -1,10 +1,13 @@
 #ifndef TESSARON_FEBASIS_FESPACE_FESPACE_HH
 #define TESSARON_FEBASIS_FESPACE_FESPACE_HH
 
+#include <limits>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
+#include <utility>
 
 #include "DataInOut/ParamHandling/ParamNode.hh"
 #include "Domain/ElemMapping/Elem.hh"
@@ -60,6 +63,12 @@ public:
 
   //! Stores a weak reference; the space never keeps its function alive.
   virtual void SetFeFunction(std::shared_ptr<BaseFeFunction> function) { feFunction = function; }
+  //! Number of dofs per carrier: the dof names of the function's result.
+  virtual UInt GetNumDofs() const = 0;
+  //! Numbering pass: phase 1 numbers the free dofs 1 ... numFreeEqns;
+  //! phase 2 numbers the inhomogeneous Dirichlet dofs after them, sets the
+  //! homogeneous ones to 0 and gives each slave -n of its root master n.
+  virtual void MapNodalEqns(int phase);
   virtual UInt GetNumFreeEqns() const { return numFreeEqns; }
   virtual UInt GetNumEqns() const { return numEqns; }
 
@@ -72,6 +81,10 @@ public:
   const std::map<RegionIdType, RegionIntegration>& GetRegionIntegrations() const { return regionIntegration; }
   const std::map<RegionIdType, std::set<RegionIdType>>& GetIntegRegions() const { return integRegions; }
   const std::map<int, UInt>& GetBcTypeCounts() const { return bcTypeCounts; }
+  const std::unordered_map<UInt, StdVector<int>>& GetCarrierEqns() const { return carrierEqns; }
+
+  //! Equation number of a dof that no numbering phase has reached.
+  static constexpr int unsetEqn = std::numeric_limits<int>::max();
 
 protected:
   FeSpace(std::shared_ptr<ParamNode> paramNode, std::shared_ptr<ParamNode> infoNode, Grid* grid);
@@ -98,12 +111,23 @@ protected:
   std::shared_ptr<IntScheme> intScheme;
   std::map<RegionIdType, RegionIntegration> regionIntegration;
   std::map<RegionIdType, std::set<RegionIdType>> integRegions;
+  //! Per carrier the entity type of its entity.
+  std::unordered_map<UInt, int> carrierEntityType;
+  //! Per carrier one equation number per dof.
+  std::unordered_map<UInt, StdVector<int>> carrierEqns;
+  //! Per marked carrier one BcType marker per dof.
+  std::unordered_map<UInt, StdVector<int>> carrierBcTypes;
+  //! Slave (carrier, dof) to master (carrier, dof), dofs from 0.
+  std::map<std::pair<UInt, UInt>, std::pair<UInt, UInt>> constraints;
 
 private:
   //! Stores the children of list named name under their id; a repeated id
   //! fails with the given text.
   void ReadIdList(const std::string& listName, const std::string& entryName,
                   std::map<std::string, std::shared_ptr<ParamNode>>& store, const char* repeatedText);
+  void NumberFreeDofs(UInt numDofs);
+  void NumberFixedDofs(UInt numDofs);
+  void ResolveConstraints(UInt numDofs);
   void ReadAnisoOrder(std::shared_ptr<ParamNode> anIsoNode, const std::string& id, ApproxOrder& approx);
 };
 

@@ -5,24 +5,14 @@
 #include "FeBasis/FeSpace/FeSpace.hh"
 #include "support/ErrorMessage.hh"
 #include "support/StartupTables.hh"
+#include "TestSpace.hh"
 
 using namespace Tessaron;
 using Tessaron::Test::MessageOf;
 
 namespace {
 
-//! The base with the default-region hooks recorded.
-class SettingsSpace : public FeSpace {
-public:
-  SettingsSpace(std::shared_ptr<ParamNode> param, std::shared_ptr<ParamNode> info, Grid* grid, PolyType poly)
-      : FeSpace(param, info, grid) {
-    polyType = poly;
-  }
-  void SetRegionMapping(RegionIdType, int, const ApproxOrder&, std::shared_ptr<ParamNode>) override {}
-  void SetDefaultIntegration(std::shared_ptr<ParamNode> node) override { defaultNodes.push_back(node); }
-  void SetDefaultApproximation(std::shared_ptr<ParamNode> node) override { defaultNodes.push_back(node); }
-  std::vector<std::shared_ptr<ParamNode>> defaultNodes;
-};
+using SettingsSpace = Test::TestSpace;
 
 //! A finished grid of one element of the type.
 std::unique_ptr<GridVRT> OneElementGrid(UInt dim, FEType type, UInt numNodes) {
