@@ -85,4 +85,23 @@ void FeH1::GetGlobDerivShFnc(Matrix<double>& out, const LocPointMapped& lpm, con
     }
 }
 
+void FeH1::CachePoint(const LocPoint& lp) {
+  if (lp.number == -1)
+    return;
+  CalcShFnc(shFncCache[lp.number], lp.coords, nullptr, 1);
+  CalcLocDerivShFnc(locDerivCache[lp.number], lp.coords, nullptr, 1);
+}
+
+void FeH1::CachePoints(const std::map<int, LocPoint>& points) {
+  for (const auto& entry : points)
+    CachePoint(entry.second);
+}
+
+void FeH1::CachePoints(const StdVector<LocPoint>& points) {
+  if (!useCache)
+    return;
+  for (UInt i = 0; i < points.GetSize(); ++i)
+    CachePoint(points[i]);
+}
+
 } // namespace Tessaron

@@ -1,6 +1,7 @@
 #ifndef TESSARON_FEBASIS_ELEMENTS_FEH1_HH
 #define TESSARON_FEBASIS_ELEMENTS_FEH1_HH
 
+#include <map>
 #include <unordered_map>
 
 #include "Domain/ElemMapping/LocPoint.hh"
@@ -56,6 +57,13 @@ public:
   std::size_t GetNumCachedLocDerivs() const { return locDerivCache.size(); }
 
 protected:
+  //! Fill the value and local-derivative caches at the points; the map form
+  //! whatever useCache says, the vector form only when caching is on. Points
+  //! numbered -1 are skipped: such points are never cached.
+  void CachePoints(const std::map<int, LocPoint>& points);
+  void CachePoints(const StdVector<LocPoint>& points);
+  void CachePoint(const LocPoint& lp);
+
   //! 1 when the element carries the full Lagrange node pattern on
   //! quadrilateral faces and in the interior.
   int fullNodeSet = 0;

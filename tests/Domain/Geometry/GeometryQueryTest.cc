@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Domain/Mesh/ShapeMap/SurfacePointMap.hh"
+#include "FeBasis/Elements/SurfacePointMap.hh"
 #include "GeometryTestSupport.hh"
 
 namespace Tessaron::Test {

@@ -6,7 +6,7 @@
 
 #include "Domain/Mesh/Grid.hh"
 #include "Domain/Mesh/ShapeMap/LagrangeElemShapeMap.hh"
-#include "Domain/Mesh/ShapeMap/SurfacePointMap.hh"
+#include "FeBasis/Elements/SurfacePointMap.hh"
 #include "FeBasis/Elements/FeH1.hh"
 #include "General/Exception.hh"
 

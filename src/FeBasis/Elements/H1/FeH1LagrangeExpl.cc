@@ -97,25 +97,6 @@ void FeH1LagrangeExpl::Triangulate(StdVector<StdVector<UInt>>&) const {
   RaiseError("Triangulated not available for this element.");
 }
 
-void FeH1LagrangeExpl::Precompute(const LocPoint& lp) {
-  if (lp.number == -1)
-    return;
-  CalcShFnc(shFncCache[lp.number], lp.coords, nullptr, 1);
-  CalcLocDerivShFnc(locDerivCache[lp.number], lp.coords, nullptr, 1);
-}
-
-void FeH1LagrangeExpl::PrecomputeShapeFncs(const std::map<int, LocPoint>& points) {
-  for (const auto& entry : points)
-    Precompute(entry.second);
-}
-
-void FeH1LagrangeExpl::PrecomputeShapeFncs(const StdVector<LocPoint>& points) {
-  if (!useCache)
-    return;
-  for (UInt i = 0; i < points.GetSize(); ++i)
-    Precompute(points[i]);
-}
-
 void FeH1LagrangeExpl::GetLocalDOFCoordinates(Matrix<double>& coords) {
   const UInt dim = shape.dim;
   coords.Resize(numFncs, dim);

@@ -22,11 +22,8 @@ public:
   UInt GetMaxOrder() const override { return order; }
   void Triangulate(StdVector<StdVector<UInt>>& subElems) const override;
 
-  //! Fill the caches at the points; the map form whatever useCache says, the
-  //! vector form only when caching is on. Points numbered -1 are skipped:
-  //! such points are never cached.
-  void PrecomputeShapeFncs(const std::map<int, LocPoint>& points) override;
-  void PrecomputeShapeFncs(const StdVector<LocPoint>& points) override;
+  void PrecomputeShapeFncs(const std::map<int, LocPoint>& points) override { CachePoints(points); }
+  void PrecomputeShapeFncs(const StdVector<LocPoint>& points) override { CachePoints(points); }
   //! numFncs rows, one column per local direction.
   void GetLocalDOFCoordinates(Matrix<double>& coords) override;
 
@@ -37,9 +34,6 @@ public:
 protected:
   //! Takes the reference shape of the type from the global table.
   FeH1LagrangeExpl(FEType type, UInt numFunctions, UInt isoOrder, int fullNodes);
-
-private:
-  void Precompute(const LocPoint& lp);
 };
 
 //! Shape classes: the inside test of their reference shape.

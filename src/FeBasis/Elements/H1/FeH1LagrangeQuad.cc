@@ -32,12 +32,20 @@ void FeH1LagrangeQuad1::CalcLocDerivShFnc(Matrix<double>& out, const Vector<doub
 }
 
 void FeH1LagrangeQuad1::CalcIcModesShFnc(Vector<double>& out, const Vector<double>& c, const Elem*, UInt) {
+  BilinearIcModes(out, c);
+}
+
+void FeH1LagrangeQuad1::CalcLocDerivIcModes(Matrix<double>& out, const Vector<double>& c, const Elem*, UInt) {
+  BilinearIcModeDerivs(out, c);
+}
+
+void FeH1LagrangeQuad1::BilinearIcModes(Vector<double>& out, const Vector<double>& c) {
   out.Resize(2);
   out[0] = 1.0 - c[0] * c[0];
   out[1] = 1.0 - c[1] * c[1];
 }
 
-void FeH1LagrangeQuad1::CalcLocDerivIcModes(Matrix<double>& out, const Vector<double>& c, const Elem*, UInt) {
+void FeH1LagrangeQuad1::BilinearIcModeDerivs(Matrix<double>& out, const Vector<double>& c) {
   out.Resize(2, 2);
   out.Init();
   out[0][0] = -2.0 * c[0];

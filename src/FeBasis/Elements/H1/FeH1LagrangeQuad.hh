@@ -17,6 +17,9 @@ public:
   //! Modes 1 - xi^2 and 1 - eta^2.
   void CalcIcModesShFnc(Vector<double>& out, const Vector<double>& coord, const Elem* elem, UInt comp = 1) override;
   void CalcLocDerivIcModes(Matrix<double>& out, const Vector<double>& coord, const Elem* elem, UInt comp = 1) override;
+  //! The two modes and their local derivatives (one row per mode).
+  static void BilinearIcModes(Vector<double>& out, const Vector<double>& coord);
+  static void BilinearIcModeDerivs(Matrix<double>& out, const Vector<double>& coord);
   void Triangulate(StdVector<StdVector<UInt>>& subElems) const override;
   void ComputeMonomialCoefficients(Matrix<UInt>& exponents, Matrix<double>& coeffs) override;
 };

@@ -1,4 +1,4 @@
-#include "Domain/Mesh/ShapeMap/SurfacePointMap.hh"
+#include "FeBasis/Elements/SurfacePointMap.hh"
 
 #include <cmath>
 
@@ -141,8 +141,21 @@ void SurfacePointMap::Map(ShapeType volShape, const StdVector<UInt>& surfConnect
   Vector<double>& p = volPoint.coords;
   double uv[2] = {0.0, 0.0};
   const double r = std::sqrt(3.0), q = std::sqrt(12.0), h = std::sqrt(0.5);
-  auto quad = [&](std::map<UInt, UInt> fc) { MapQuadSurfOrientation(fc, matched, surfPoint, uv); };
+  // A key names a face; the surface element must share exactly its corners
+  // (a sum or product of other corners can give the same key).
+  auto requireFace = [&](const std::map<UInt, UInt>& fc) {
+    if (fc.size() != matched.GetSize())
+      RaiseError(message);
+    for (UInt m : matched)
+      if (fc.count(m) == 0)
+        RaiseError(message);
+  };
+  auto quad = [&](std::map<UInt, UInt> fc) {
+    requireFace(fc);
+    MapQuadSurfOrientation(fc, matched, surfPoint, uv);
+  };
   auto tria = [&](std::map<UInt, UInt> fc, bool eq) {
+    requireFace(fc);
     MapTriaSurfOrientation(fc, matched, surfPoint, uv, eq);
   };
   const double& u = uv[0];
