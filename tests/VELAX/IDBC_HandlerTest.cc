@@ -250,6 +250,40 @@ TEST(IDBC_Handler, QueueFlushAndRefusals) {
   });
 }
 
+TEST(IDBC_Handler, MultiharmonicCompanionsCoupleTheBand) {
+  Tessaron::Test::InitStartupTables();
+  SBMBlockDefinition def;
+  def.numEqns = 5;
+  def.lastFreeIndex = 3;
+  GraphManager graphs;
+  // Three harmonic blocks, each coupled with its right neighbour.
+  graphs.SetupInit(3, false, 0, true, 3, 3, false);
+  graphs.RegisterBlock(&def);
+  StdVector<UInt> blocks{0, 0, 0};
+  StdVector<int> eqns{1, 2, 4};
+  graphs.AddElementCouplings(blocks, eqns, blocks, eqns, true);
+  graphs.FinaliseAssembly(StdVector<ReorderingType>(3, NO_REORDERING));
+  std::unique_ptr<BaseIDBC_Handler> h(GenerateIDBC_HandlerObject(
+      {SYSTEM, STIFFNESS}, &graphs, StdVector<UInt>{2, 2, 2}, COMPLEX, 1, 2));
+  auto& mh = dynamic_cast<IDBC_Handler<Complex>&>(*h);
+  const SBM_Matrix& c = mh.GetCompanion(STIFFNESS);
+  ASSERT_EQ(c.GetNumRows(), 3u);
+  Pairs present;
+  for (UInt i = 0; i < 3; ++i)
+    for (UInt j = 0; j < 3; ++j)
+      if (c.GetPointer(i, j) != nullptr)
+        present.insert({i, j});
+  EXPECT_EQ(present, (Pairs{{0, 0}, {0, 1}, {1, 0}, {1, 1}, {1, 2}, {2, 1}, {2, 2}}));
+  for (UInt e = 0; e < 7; ++e) {
+    EXPECT_EQ(mh.GetNumFreeEqns(e), 3u) << e;
+    EXPECT_EQ(mh.GetNumFixedEqns(e), 2u) << e;
+  }
+  mh.SetIDBC(1, 5, Complex(0, 2));
+  Complex v;
+  mh.GetIDBC(1, 5, v, false);
+  EXPECT_EQ(v, Complex(0, 2));
+}
+
 TEST(IDBC_HandlerPenalty, PenaltyRowsAndRepeatedAdaptation) {
   IDBC_HandlerPenalty<Double> h(StdVector<UInt>{2});
   h.SetIDBC(0, 7, 2.0);

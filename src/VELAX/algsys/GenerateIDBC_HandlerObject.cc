@@ -37,16 +37,18 @@ BaseIDBC_Handler* GenerateIDBC_HandlerObject(std::set<FEMatrixType> usedFEMatric
              << EntryName(entryType) << "'");
 }
 
-BaseIDBC_Handler* GenerateIDBC_HandlerObject(std::set<FEMatrixType>, GraphManager*,
+BaseIDBC_Handler* GenerateIDBC_HandlerObject(std::set<FEMatrixType> usedFEMatrices,
+                                             GraphManager* graphManager,
                                              const StdVector<UInt>& blockNumFixed,
-                                             MatrixEntryType entryType, UInt, UInt) {
+                                             MatrixEntryType entryType, UInt numHarmonics,
+                                             UInt bandwidth) {
   if (!HasDirichlet(blockNumFixed))
     return new IDBC_HandlerVoid();
   if (entryType != COMPLEX)
     RaiseError("GenerateIDBC_HandlerObject: Can only generate IDBC_HandlerMH<Complex>  not for "
                "T = '" << EntryName(entryType) << "'");
-  RaiseError("GenerateIDBC_HandlerObject: the multiharmonic Dirichlet handler is not available "
-             "in this build");
+  return new IDBC_Handler<Complex>(usedFEMatrices, graphManager, blockNumFixed.GetSize(),
+                                   numHarmonics, bandwidth);
 }
 
 BaseIDBC_Handler* GenerateIDBC_HandlerObject(const StdVector<UInt>& blockNumFixed,

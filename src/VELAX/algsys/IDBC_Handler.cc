@@ -32,10 +32,54 @@ IDBC_Handler<T>::IDBC_Handler(const std::set<FEMatrixType>& usedFEMatrices,
   numFixedEqns_.Resize(numBlocks, 0);
   for (UInt i = 0; i < numBlocks; ++i)
     numFreeEqns_[i] = graphManager->GetGraph(i, 0)->GetNumRows();
+  BlockPairs pairs;
   for (UInt i = 0; i < numBlocks; ++i)
     for (UInt j = 0; j < numBlocks; ++j)
-      if (graphManager->HasIDBCGraph(i, j))
+      if (graphManager->HasIDBCGraph(i, j)) {
         numFixedEqns_[j] = graphManager->GetIDBCGraph(i, j)->GetNumCols();
+        pairs.push_back({i, j});
+      }
+  CreateCompanions(usedFEMatrices, graphManager, numBlocks, pairs);
+}
+
+template <class T>
+IDBC_Handler<T>::IDBC_Handler(const std::set<FEMatrixType>& usedFEMatrices,
+                              GraphManager* graphManager, UInt, UInt numHarmonics, UInt bandwidth)
+  requires IsComplexV<T>
+{
+  const UInt last = 2 * numHarmonics, harmonics = last + 1;
+  const UInt size = harmonics * harmonics - numHarmonics * (numHarmonics + 1);
+  numFreeEqns_.Resize(size, 0);
+  numFixedEqns_.Resize(size, 0);
+  UInt e = 0;
+  const auto record = [&](UInt i, UInt k) {
+    if (e >= size)
+      RaiseError("IDBC_Handler::IDBC_Handler: a bandwidth of " << bandwidth << " exceeds "
+                 << numHarmonics << " + 1 harmonic blocks");
+    numFreeEqns_[e] = graphManager->GetGraph(i, k)->GetNumRows();
+    numFixedEqns_[e] = graphManager->GetIDBCGraph(i, k)->GetNumCols();
+  };
+  BlockPairs pairs;
+  for (UInt i = 0; i <= last; ++i)
+    for (UInt k = i; k < i + bandwidth && k <= last; ++k, ++e) {
+      if (!graphManager->HasIDBCGraph(i, k))
+        continue;
+      record(i, k);
+      pairs.push_back({i, k});
+      if (k != i) {
+        ++e;
+        record(k, i);
+        if (graphManager->HasIDBCGraph(k, i))
+          pairs.push_back({k, i});
+      }
+    }
+  CreateCompanions(usedFEMatrices, graphManager, harmonics, pairs);
+}
+
+template <class T>
+void IDBC_Handler<T>::CreateCompanions(const std::set<FEMatrixType>& usedFEMatrices,
+                                       GraphManager* graphManager, UInt numBlocks,
+                                       const BlockPairs& pairs) {
   if (usedFEMatrices.empty())
     RaiseError("IDBC_Handler::IDBC_Handler: Call to constructor with empty usedFEMatrices set!");
   if (usedFEMatrices.size() > MAX_NUM_FE_MATRICES)
@@ -44,15 +88,12 @@ IDBC_Handler<T>::IDBC_Handler(const std::set<FEMatrixType>& usedFEMatrices,
   usedFEMatrices_ = usedFEMatrices;
   for (FEMatrixType type : usedFEMatrices_) {
     auto companion = std::make_unique<SBM_Matrix>(numBlocks, numBlocks, false);
-    for (UInt i = 0; i < numBlocks; ++i)
-      for (UInt j = 0; j < numBlocks; ++j) {
-        if (!graphManager->HasIDBCGraph(i, j))
-          continue;
-        const IDBC_Graph& graph = *graphManager->GetIDBCGraph(i, j);
-        companion->SetSubMatrix(i, j, EntryTypeOf<T>, SPARSE_NON_SYM, graph.GetNumRows(),
-                                graph.GetNumCols(), graph.GetNnz(), false, false);
-        companion->GetPointer(i, j)->SetSparsityPattern(graph);
-      }
+    for (const auto& [i, j] : pairs) {
+      const IDBC_Graph& graph = *graphManager->GetIDBCGraph(i, j);
+      companion->SetSubMatrix(i, j, EntryTypeOf<T>, SPARSE_NON_SYM, graph.GetNumRows(),
+                              graph.GetNumCols(), graph.GetNnz(), false, false);
+      companion->GetPointer(i, j)->SetSparsityPattern(graph);
+    }
     companionMatrices_[type] = std::move(companion);
   }
   const SBM_Matrix& shape = *companionMatrices_.begin()->second;

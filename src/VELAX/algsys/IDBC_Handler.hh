@@ -2,6 +2,7 @@
 #define TESSARON_VELAX_ALGSYS_IDBC_HANDLER_HH
 
 #include <memory>
+#include <vector>
 
 #include "MatVec/SBM_Matrix.hh"
 #include "MatVec/SBM_Vector.hh"
@@ -28,6 +29,11 @@ public:
 
   IDBC_Handler(const std::set<FEMatrixType>& usedFEMatrices, GraphManager* graphManager,
                UInt numBlocks);
+  //! Multiharmonic form (complex only): 2N + 1 harmonic blocks, harmonic
+  //! block j coupled with j to j + bandwidth - 1 and their mirrors.
+  IDBC_Handler(const std::set<FEMatrixType>& usedFEMatrices, GraphManager* graphManager,
+               UInt numBlocks, UInt numHarmonics, UInt bandwidth)
+    requires IsComplexV<T>;
   ~IDBC_Handler() override;
 
   void BuildSystemMatrix(const std::map<FEMatrixType, Complex>& factors,
@@ -64,6 +70,11 @@ public:
   UInt GetNumFixedEqns(UInt block) const { return numFixedEqns_[block]; }
 
 private:
+  using BlockPairs = std::vector<std::pair<UInt, UInt>>;
+  //! The companions of every used type with blocks at the given pairs, and
+  //! the value vectors.
+  void CreateCompanions(const std::set<FEMatrixType>& usedFEMatrices, GraphManager* graphManager,
+                        UInt numBlocks, const BlockPairs& pairs);
   SBM_Matrix& Companion(FEMatrixType matrixType, const char* op) const;
   //! Block (rowBlock, colBlock) of a companion; refuses a missing one.
   StdMatrix& CompanionBlock(FEMatrixType matrixType, UInt rowBlock, UInt colBlock,
