@@ -1,10 +1,10 @@
 #!/bin/bash
-# Builds a libFuzzer target with clang (address and undefined-behaviour
+# Builds one libFuzzer target with clang (address and undefined-behaviour
 # sanitizers) and runs it for a bounded time.
-#   bench/fuzz/run_fuzz.sh [gmsh|hdf5, default gmsh] [seconds, default 600] [jobs, default 1]
-# Seeds: gmsh, the committed .msh fixtures and meshes that gmsh writes (when
-# the Python module is there); hdf5, the committed broken-file corpus and the
-# good fixtures. Findings land in build/fuzz/findings-<target>.
+#   bench/fuzz/run_fuzz.sh [gmsh|hdf5|cdb|mesh|csv|csvt, default gmsh] [seconds, default 600] [jobs, default 1]
+# Seeds come from each reader's test fixtures (gmsh also from meshes gmsh
+# writes, when the Python module is there). Findings land in
+# build/fuzz/findings-<target>.
 # clang 14 rejects some of the code base's constrained members; Debian's
 # clang-19 builds it (apt-get install clang-19 libclang-rt-19-dev libomp-19-dev).
 set -euo pipefail
@@ -13,8 +13,8 @@ target=${1:-gmsh}
 seconds=${2:-600}
 jobs=${3:-1}
 case "$target" in
-  gmsh|hdf5) ;;
-  *) echo "unknown fuzz target '$target' (gmsh or hdf5)" >&2; exit 2 ;;
+  gmsh|hdf5|cdb|mesh|csv|csvt) ;;
+  *) echo "unknown fuzz target '$target' (gmsh, hdf5, cdb, mesh, csv or csvt)" >&2; exit 2 ;;
 esac
 build=$root/build/fuzz
 cc=$(command -v clang-19 || command -v clang)
@@ -24,25 +24,40 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" \
   -DCMAKE_CXX_FLAGS_DEBUG="$flags" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
   -DVRT_BUILD_BENCH=ON -DVRT_BUILD_FUZZ=ON -DPython3_EXECUTABLE=/usr/bin/python3 >/dev/null
-cmake --build "$build" --target "fuzz_${target}_reader"
+cmake --build "$build" -j "${JOBS:-6}" --target "fuzz_${target}_reader"
 corpus=$build/corpus-$target
 findings=$build/findings-$target
 mkdir -p "$corpus" "$findings"
-if [ "$target" = gmsh ]; then
-  cp "$root"/tests/data/gmsh/*.msh "$corpus"/ 2>/dev/null || true
-  if /usr/bin/python3 -c "import gmsh" 2>/dev/null; then
-    /usr/bin/python3 "$root/tests/DataInOut/SimInOut/gmsh/make_gmsh_meshes.py" "$corpus" >/dev/null
-    # Keep the seeds small: the large tetrahedron meshes slow every run.
-    find "$corpus" -name '*.msh' -size +20k -delete
-  fi
-  maxlen=65536
-else
-  cp "$root"/tests/data/hdf5/bad/*.vrt "$corpus"/ 2>/dev/null || true
-  cp "$root"/tests/data/hdf5/*.vrt "$root"/tests/data/hdf5/*.h5 "$corpus"/ 2>/dev/null || true
-  find "$corpus" -size +64k -delete
-  maxlen=65536
-  export LSAN_OPTIONS="suppressions=$root/bench/fuzz/hdf5-library-leaks.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-fi
+maxlen=65536
+case "$target" in
+  gmsh)
+    cp "$root"/tests/data/gmsh/*.msh "$corpus"/ 2>/dev/null || true
+    if /usr/bin/python3 -c "import gmsh" 2>/dev/null; then
+      /usr/bin/python3 "$root/tests/DataInOut/SimInOut/gmsh/make_gmsh_meshes.py" "$corpus" >/dev/null
+      # Keep the seeds small: the large tetrahedron meshes slow every run.
+      find "$corpus" -name '*.msh' -size +20k -delete
+    fi ;;
+  hdf5)
+    cp "$root"/tests/data/hdf5/bad/*.vrt "$corpus"/ 2>/dev/null || true
+    cp "$root"/tests/data/hdf5/*.vrt "$root"/tests/data/hdf5/*.h5 "$corpus"/ 2>/dev/null || true
+    find "$corpus" -size +64k -delete
+    export LSAN_OPTIONS="suppressions=$root/bench/fuzz/hdf5-library-leaks.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}" ;;
+  cdb)
+    /usr/bin/python3 "$root/tests/DataInOut/SimInOut/AnsysCDB/check_bad_cdb.py" --write "$corpus" >/dev/null
+    /usr/bin/python3 "$root/tests/DataInOut/SimInOut/AnsysCDB/cdb_meshes.py" "$corpus" >/dev/null ;;
+  mesh)
+    /usr/bin/python3 "$root/tests/DataInOut/SimInOut/mesh/make_bad_meshes.py" "$corpus" >/dev/null
+    rm -f "$corpus/corpus.json"
+    maxlen=16384 ;;
+  csv)
+    cp "$root"/tests/data/ScatteredData/*.csv "$corpus"/
+    maxlen=16384 ;;
+  csvt)
+    # Step values, geometry and two value files, separated by NUL bytes.
+    printf '0\n1\0000,0\n1,0\n2,1\n\0001,2\n3,4\n\0001.5+i2,-1e-3+i2\n1,2\n' > "$corpus/steps.seed"
+    printf '0.5\n1\000"a",0\n1,0\n\0001,2,3\n' > "$corpus/quoted.seed"
+    maxlen=16384 ;;
+esac
 cd "$findings"
 if [ "$target" = hdf5 ]; then
   # The HDF5 library itself loops for ever or crashes on some damaged global
