@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "MatVec/Diag_Matrix.hh"
 #include "SolverFixtures.hh"
 #include "VELAX/precond/JacPrecond.hh"
 #include "VELAX/precond/generateprecond.hh"
@@ -44,6 +45,23 @@ TEST(PrecondFactory, KindsByNameAndLastIdWins) {
   EXPECT_NE((dynamic_cast<JacPrecond<SCRS_Matrix<Complex>, Complex>*>(cjac.get())), nullptr);
   EXPECT_EQ(MessageOf([&] { GeneratePrecondObject(*crs, "other", list, InfoRoot()); }),
             "Preconditioner with id 'other' was not found!");
+}
+
+TEST(PrecondFactory, JacobiOnADiagonalMatrixDividesByItsEntries) {
+  Diag_Matrix<Double> diag(3);
+  const double d[3] = {2.0, -4.0, 0.5};
+  for (UInt i = 0; i < 3; ++i)
+    diag.SetDiagEntry(i, d[i]);
+  auto list = List("precondList", {{"Jacobi", "p"}});
+  std::unique_ptr<BasePrecond> jac(GeneratePrecondObject(diag, "p", list, InfoRoot()));
+  ASSERT_NE((dynamic_cast<JacPrecond<Diag_Matrix<Double>, Double>*>(jac.get())), nullptr);
+  jac->Setup(diag);
+  Vector<Double> r(3), z(3);
+  for (UInt i = 0; i < 3; ++i)
+    r[i] = 1.0 + i;
+  jac->Apply(diag, r, z);
+  for (UInt i = 0; i < 3; ++i)
+    EXPECT_DOUBLE_EQ(z[i], (1.0 + i) / d[i]) << i;
 }
 
 TEST(PrecondFactory, RefusalsAndRowsNotBuiltYet) {

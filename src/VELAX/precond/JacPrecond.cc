@@ -4,6 +4,8 @@
 
 #include "MatVec/CRS_Matrix.hh"
 #include "MatVec/SCRS_Matrix.hh"
+#include "MatVec/Diag_Matrix.hh"
+#include "MatVec/VBR_Matrix.hh"
 
 extern "C" {
 void dgetrf_(const int* m, const int* n, double* a, const int* lda, int* ipiv, int* info);
@@ -160,5 +162,9 @@ template class JacPrecond<SCRS_Matrix<Double>, Double>;
 template class JacPrecond<SCRS_Matrix<Complex>, Complex>;
 template class BlockJacPrecond<SCRS_Matrix<Double>, Double>;
 template class BlockJacPrecond<SCRS_Matrix<Complex>, Complex>;
+template class JacPrecond<Diag_Matrix<Double>, Double>;
+template class JacPrecond<Diag_Matrix<Complex>, Complex>;
+template class BlockJacPrecond<VBR_Matrix<Double>, Double>;
+template class BlockJacPrecond<VBR_Matrix<Complex>, Complex>;
 
 } // namespace Tessaron

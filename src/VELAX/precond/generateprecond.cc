@@ -2,7 +2,9 @@
 
 #include "General/Exception.hh"
 #include "MatVec/CRS_Matrix.hh"
+#include "MatVec/Diag_Matrix.hh"
 #include "MatVec/SCRS_Matrix.hh"
+#include "MatVec/VBR_Matrix.hh"
 #include "VELAX/precond/JacPrecond.hh"
 
 namespace Tessaron {
@@ -61,7 +63,7 @@ BasePrecond* Build(PrecondType kind, const StdMatrix& mat, const ParamPtr& xml, 
     if (s == SPARSE_SYM)
       return Make<JacPrecond, SCRS_Matrix>(mat, e, xml, info);
     if (s == DIAG)
-      RaiseError("Preconditioner 'Jacobi' on a diag matrix is not built yet");
+      return Make<JacPrecond, Diag_Matrix>(mat, e, xml, info);
     RaiseError(BROKE);
   case PRECOND_BLOCK_JACOBI:
     if (!scalar)
@@ -69,7 +71,7 @@ BasePrecond* Build(PrecondType kind, const StdMatrix& mat, const ParamPtr& xml, 
     if (s == SPARSE_SYM)
       return Make<BlockJacPrecond, SCRS_Matrix>(mat, e, xml, info);
     if (s == VARIABLE_BLOCK_ROW)
-      RaiseError("Preconditioner 'BlockJacobi' on a variableBlockRow matrix is not built yet");
+      return Make<BlockJacPrecond, VBR_Matrix>(mat, e, xml, info);
     RaiseError(BROKE);
   case PRECOND_SSOR:
     if (s != SPARSE_NON_SYM || !scalar)
