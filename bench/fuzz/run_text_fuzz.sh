@@ -1,8 +1,8 @@
 #!/bin/bash
-# Builds one libFuzzer target over the text formats (the .mesh reader and the
-# scattered-data CSV and CSVT readers) with clang and runs it for a bounded
-# time; the configuration is that of run_fuzz.sh.
-#   bench/fuzz/run_text_fuzz.sh mesh|csv|csvt [seconds, default 600]
+# Builds one libFuzzer target over the text formats (the .mesh reader, the
+# scattered-data CSV and CSVT readers and the geometry-file reader) with
+# clang and runs it for a bounded time; the configuration is that of run_fuzz.sh.
+#   bench/fuzz/run_text_fuzz.sh mesh|csv|csvt|geometry [seconds, default 600]
 # Seeds come from the readers' test fixtures. Findings land in
 # build/fuzz/findings-<kind>.
 set -euo pipefail
@@ -27,6 +27,9 @@ case $kind in
   # Step values, geometry and two value files, separated by NUL bytes.
   csvt) printf '0\n1\0000,0\n1,0\n2,1\n\0001,2\n3,4\n\0001.5+i2,-1e-3+i2\n1,2\n' > "$corpus/steps.seed"
         printf '0.5\n1\000"a",0\n1,0\n\0001,2,3\n' > "$corpus/quoted.seed" ;;
+  # Selector byte (delimiter, node column), then data lines.
+  geometry) printf ',# c\n1,0,0,1,1,0,0,0,1,0,0,1.5\n3,0,0,-1,1,0,0,0,1,0,0,2e-3,0.1,0.2,0.3\n' > "$corpus/lines.seed"
+        printf '\001  5;1;0;0;0;1;0;0;0;1;0.5;0.5\n\n#\n' > "$corpus/semicolon.seed" ;;
 esac
 cd "$build/findings-$kind"
 exec "$build/bench/fuzz/fuzz_${kind}_reader" "$corpus" -max_total_time="$seconds" \
