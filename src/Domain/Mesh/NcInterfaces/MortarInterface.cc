@@ -256,22 +256,19 @@ void MortarInterface::SetCakePieceProjection() {
     const double mA = (A[1][1] - A[0][1]) / (A[1][0] - A[0][0]);
     I[1] = A[0][1] + mA * (I[0] - A[0][0]);
   }
-  if (!InWidenedBox(P, I, o)) {
-    std::ostringstream box;
-    WriteBox(box, P);
+  // A centre outside a side's box widens that box to hold it.
+  auto holdCentre = [&](double box[3][2], const char* side) {
+    if (InWidenedBox(box, I, o))
+      return;
+    std::ostringstream text;
+    WriteBox(text, box);
     RaiseWarning("Intersection point :" << I << "\nfor cake-piece projection is not in bounding box "
-                 "of primary surface:\n" << box.str()
+                 "of " << side << " surface:\n" << text.str()
                  << "\nThe bounding box will be extended to include the intersection point.");
-    ExtendBox(P, I);
-  }
-  if (!InWidenedBox(S, I, o)) {
-    std::ostringstream box;
-    WriteBox(box, S);
-    RaiseWarning("Intersection point :" << I << "\nfor cake-piece projection is not in bounding box "
-                 "of secondary surface:\n" << box.str()
-                 << "\nThe bounding box will be extended to include the intersection point.");
-    ExtendBox(S, I);
-  }
+    ExtendBox(box, I);
+  };
+  holdCentre(P, "primary");
+  holdCentre(S, "secondary");
   // Arm vectors from the centre to the far corner of each box.
   double a[2], b[2];
   for (UInt d = 0; d < 2; ++d) {
