@@ -21,6 +21,7 @@ PACKAGES=(
   python3 python3-numpy python3-scipy python3-h5py python3-sympy python3-numexpr
   gmsh python3-gmsh python3-meshio
   python3-basix libbasix-dev
+  python3-shapely
 )
 
 missing=()

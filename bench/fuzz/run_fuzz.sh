@@ -1,7 +1,7 @@
 #!/bin/bash
 # Builds one libFuzzer target with clang (address and undefined-behaviour
 # sanitizers) and runs it for a bounded time.
-#   bench/fuzz/run_fuzz.sh [gmsh|hdf5|cdb|mesh|csv|csvt, default gmsh] [seconds, default 600] [jobs, default 1]
+#   bench/fuzz/run_fuzz.sh [gmsh|hdf5|cdb|mesh|csv|csvt|geometry, default gmsh] [seconds, default 600] [jobs, default 1]
 # Seeds come from each reader's test fixtures (gmsh also from meshes gmsh
 # writes, when the Python module is there). Findings land in
 # build/fuzz/findings-<target>.
@@ -13,8 +13,8 @@ target=${1:-gmsh}
 seconds=${2:-600}
 jobs=${3:-1}
 case "$target" in
-  gmsh|hdf5|cdb|mesh|csv|csvt) ;;
-  *) echo "unknown fuzz target '$target' (gmsh, hdf5, cdb, mesh, csv or csvt)" >&2; exit 2 ;;
+  gmsh|hdf5|cdb|mesh|csv|csvt|geometry) ;;
+  *) echo "unknown fuzz target '$target' (gmsh, hdf5, cdb, mesh, csv, csvt or geometry)" >&2; exit 2 ;;
 esac
 build=$root/build/fuzz
 cc=$(command -v clang-19 || command -v clang)
@@ -56,6 +56,11 @@ case "$target" in
     # Step values, geometry and two value files, separated by NUL bytes.
     printf '0\n1\0000,0\n1,0\n2,1\n\0001,2\n3,4\n\0001.5+i2,-1e-3+i2\n1,2\n' > "$corpus/steps.seed"
     printf '0.5\n1\000"a",0\n1,0\n\0001,2,3\n' > "$corpus/quoted.seed"
+    maxlen=16384 ;;
+  geometry)
+    # Selector byte (delimiter, node column), then data lines.
+    printf ',# c\n1,0,0,1,1,0,0,0,1,0,0,1.5\n3,0,0,-1,1,0,0,0,1,0,0,2e-3,0.1,0.2,0.3\n' > "$corpus/lines.seed"
+    printf '\001  5;1;0;0;0;1;0;0;0;1;0.5;0.5\n\n#\n' > "$corpus/semicolon.seed"
     maxlen=16384 ;;
 esac
 cd "$findings"

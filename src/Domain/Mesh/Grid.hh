@@ -18,6 +18,7 @@
 
 namespace Tessaron {
 
+class BaseNcInterface;
 class BoxTree;
 class CoordSystem;
 class ElemShapeMap;
@@ -243,6 +244,21 @@ public:
   virtual void ReadGeometryFromFile(std::shared_ptr<ParamNode> layer);
   virtual void WriteGeometryToFile(std::shared_ptr<ParamNode> layer);
 
+  // ---- non-conforming interfaces (NcInterfaces/GridNcInterfaces.cc) -----------
+  //! Creates the interfaces of the parameters' ncInterfaceList: stationary
+  //! ones first, then moving ones, then passive ones, each group in
+  //! document order.
+  virtual void ReadNcInterfaces();
+  //! Appends an interface and indexes it by its name; returns its index.
+  UInt AddNcInterface(std::shared_ptr<BaseNcInterface> ncInterface);
+  const StdVector<std::shared_ptr<BaseNcInterface>>& GetNcInterfaces() const { return ncInterfaces_; }
+  //! Whether the nodes of the elements lie on one line (2-D grid) or in one
+  //! plane (3-D grid); coordinates without offsets.
+  bool IsPlanar(const StdVector<SurfElem*>& elems) const;
+  //! Enters the dimension of the elements' reference shapes for the region
+  //! name; a name entered with another dimension is refused.
+  void EnterRegionElemDims(const std::string& regionName, const StdVector<SurfElem*>& elems);
+
   // ---- element search at coordinates (GridElemSearch.cc) -----------------------
   //! Axis-aligned box of one element.
   struct ElemBox {
@@ -304,6 +320,8 @@ protected:
   std::map<RegionIdType, std::shared_ptr<NodeGeometry>> nodalGeometry_;
   std::map<RegionIdType, StdVector<RegionIdType>> surfRegionsOfVolRegion_;
   std::shared_ptr<Timer> mapPointsTimer_;
+  StdVector<std::shared_ptr<BaseNcInterface>> ncInterfaces_;
+  std::map<std::string, UInt> ncInterfaceIndex_;
   StdVector<RegionData> regionData_;
   double depth_ = 1.0;
   bool isAxi_ = false;

@@ -26,7 +26,8 @@ class PointKDTree;
 //! bounding planes, regular grids, midpoints), GridVRTKDTrees.cc (nearest
 //! nodes and elements), GridVRTNamedByCoords.cc (named groups from
 //! coordinates), GridVRTEdgesFaces.cc (edge and face numbering),
-//! GridVRTDGSurface.cc (surface elements for DG methods).
+//! GridVRTDGSurface.cc (surface elements for DG methods), GridVRTSurfGeometry.cc
+//! (nodal surface geometry and geometry files).
 class GridVRT : public Grid {
 public:
   GridVRT(UInt dim, std::shared_ptr<ParamNode> param, std::shared_ptr<ParamNode> info,
@@ -194,6 +195,19 @@ public:
   bool CheckRegularRegion(RegionIdType region);
   //! Elements along x, y and z of a regular grid; empty when not regular.
   StdVector<UInt> GetNumElemsPerDim() const override;
+
+  // ---- nodal surface geometry (GridVRTSurfGeometry.cc) -------------------------------
+  //! Refused: no surface approximation is built in.
+  void ComputeGeometryOnSurfaceRegionNodes(std::shared_ptr<ParamNode> layer) override;
+  //! The region's geometry from the analytic shape of the layer definition.
+  void ComputeGeometryOfSimpleType(const RegionIdType& region, std::shared_ptr<ParamNode> layer) override;
+  void ReadGeometryFromFile(std::shared_ptr<ParamNode> layer) override;
+  void WriteGeometryToFile(std::shared_ptr<ParamNode> layer) override;
+  //! The region's nodal geometry; null when it has none.
+  std::shared_ptr<NodeGeometry> GetNodeGeometry(RegionIdType region) const {
+    auto entry = nodalGeometry_.find(region);
+    return entry == nodalGeometry_.end() ? nullptr : entry->second;
+  }
 
   // ---- nearest nodes and elements (GridVRTKDTrees.cc) -----------------------------------
   //! Builds the KD-tree over the node coordinates (nodes true) or over the

@@ -1,0 +1,9 @@
+#include "Domain/Mesh/NcInterfaces/BaseNcInterface.hh"
+
+namespace Tessaron {
+
+BaseNcInterface::BaseNcInterface(Grid* g) : grid(g) {}
+
+BaseNcInterface::~BaseNcInterface() = default;
+
+} // namespace Tessaron
