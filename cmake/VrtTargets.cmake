@@ -2,6 +2,13 @@
 # source folder into a library and a test folder into one test executable.
 
 set(VRT_WARNINGS -Wall -Wextra)
+# GCC 12 reports false -Wrestrict overlaps inside libstdc++'s string
+# concatenation (operator+ of a literal and a temporary string) once inlined
+# at -O2; the warning says nothing about our code there.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
+   AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  list(APPEND VRT_WARNINGS -Wno-restrict)
+endif()
 set(VRT_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
 
 add_library(vrt_options INTERFACE)
