@@ -138,21 +138,10 @@ T CRS_Matrix<T>::MultRow(UInt row, const Vector<T>& x) const {
 // ---------------------------------------------------------------------------
 
 template <class T>
-void CRS_Matrix<T>::Scale(const Complex& factor) {
-  if constexpr (IsComplexV<T>) {
-    for (UInt k = 0; k < nnz_; ++k)
-      data_[k] *= factor;
-  } else {
-    (void)factor;
-    RaiseError("CRS: Matrix is Double; you can't multiply be a complex value");
-  }
-}
+void CRS_Matrix<T>::Scale(const Complex& factor) { ScaleValues(data_, nnz_, factor); }
 
 template <class T>
-void CRS_Matrix<T>::Scale(Double factor) {
-  for (UInt k = 0; k < nnz_; ++k)
-    data_[k] *= factor;
-}
+void CRS_Matrix<T>::Scale(Double factor) { ScaleValues(data_, nnz_, factor); }
 
 template <class T>
 void CRS_Matrix<T>::Scale(Double, const IndexSet&, const IndexSet&) {

@@ -434,21 +434,10 @@ void SCRS_Matrix<T>::CompRes(Vector<T>& r, const Vector<T>& x, const Vector<T>& 
 // ---------------------------------------------------------------------------
 
 template <class T>
-void SCRS_Matrix<T>::Scale(const Complex& factor) {
-  if constexpr (IsComplexV<T>) {
-    for (UInt k = 0; k < numEntries_; ++k)
-      data_[k] *= factor;
-  } else {
-    (void)factor;
-    RaiseError("CRS: Matrix is Double; you can't multiply be a complex value");
-  }
-}
+void SCRS_Matrix<T>::Scale(const Complex& factor) { ScaleValues(data_, numEntries_, factor); }
 
 template <class T>
-void SCRS_Matrix<T>::Scale(Double factor) {
-  for (UInt k = 0; k < numEntries_; ++k)
-    data_[k] *= factor;
-}
+void SCRS_Matrix<T>::Scale(Double factor) { ScaleValues(data_, numEntries_, factor); }
 
 template <class T>
 void SCRS_Matrix<T>::Scale(Double, const IndexSet&, const IndexSet&) {

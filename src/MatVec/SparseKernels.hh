@@ -1,6 +1,7 @@
 #ifndef TESSARON_MATVEC_SPARSEKERNELS_HH
 #define TESSARON_MATVEC_SPARSEKERNELS_HH
 
+#include "General/Exception.hh"
 #include "MatVec/opdefs.hh"
 
 namespace Tessaron {
@@ -18,6 +19,23 @@ inline void MulAdd(Complex& sum, const Double& a, const Complex& x) {
 inline void MulAdd(Complex& sum, const Complex& a, const Complex& x) {
   sum = Complex(sum.real() + (a.real() * x.real() - a.imag() * x.imag()),
                 sum.imag() + (a.real() * x.imag() + a.imag() * x.real()));
+}
+
+//! Multiplies the n stored values by a real factor.
+template <class T> void ScaleValues(T* data, UInt n, Double factor) {
+  for (UInt k = 0; k < n; ++k)
+    data[k] *= factor;
+}
+
+//! Multiplies the n stored values by a complex factor; real matrices refuse.
+template <class T> void ScaleValues(T* data, UInt n, const Complex& factor) {
+  if constexpr (IsComplexV<T>) {
+    for (UInt k = 0; k < n; ++k)
+      data[k] *= factor;
+  } else {
+    (void)data, (void)n, (void)factor;
+    RaiseError("CRS: Matrix is Double; you can't multiply be a complex value");
+  }
 }
 
 } // namespace Tessaron
