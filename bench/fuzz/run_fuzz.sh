@@ -64,14 +64,13 @@ case "$target" in
     maxlen=16384 ;;
 esac
 cd "$findings"
+timeout=10
 if [ "$target" = hdf5 ]; then
-  # The HDF5 library itself loops for ever or crashes on some damaged global
-  # heaps (bench/fuzz/hdf5-library-findings); in fork mode such inputs are
-  # kept as timeout-* and crash-* files and the run goes on. Look at the
-  # stack of each: a frame of ours on top is a finding of ours.
-  mode=(-fork="$jobs" -ignore_timeouts=1 -ignore_crashes=1)
-else
-  mode=(-jobs="$jobs" -workers="$jobs")
+  # The reader reads a file's variable-length strings in a child process
+  # first (the library can crash or loop on a damaged global heap), so a
+  # hang costs that child's time limit: give each input more than that.
+  timeout=25
 fi
+mode=(-jobs="$jobs" -workers="$jobs")
 exec "$build/bench/fuzz/fuzz_${target}_reader" "$corpus" -max_total_time="$seconds" \
-  -max_len="$maxlen" -timeout=10 -rss_limit_mb=4096 "${mode[@]}" -print_final_stats=1
+  -max_len="$maxlen" -timeout="$timeout" -rss_limit_mb=4096 "${mode[@]}" -print_final_stats=1

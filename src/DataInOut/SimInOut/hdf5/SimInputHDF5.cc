@@ -10,6 +10,7 @@
 
 #include "DataInOut/ParamHandling/ParamNode.hh"
 #include "DataInOut/SimInOut/hdf5/CommonHDF5.hh"
+#include "DataInOut/SimInOut/hdf5/StringStorageCheck.hh"
 #include "DataInOut/SimInOut/hdf5/HDF5Handle.hh"
 #include "Domain/ElemMapping/Elem.hh"
 #include "Domain/Mesh/Grid.hh"
@@ -169,6 +170,7 @@ void SimInputHDF5::InitModule() {
   if (rootGroup_ < 0)
     RaisePlainError("Could not open main root for reading (file '" << fileName << "')");
   CheckNoExternalLinks(rootGroup_, fileName);
+  CheckStringStorage(fileId_, fileName);
 
   HDF5Handle mesh(OpenGroup(rootGroup_, "Mesh"));
   if (AttributeExists(mesh, ".", "Dimension")) {

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "DataInOut/SimInOut/hdf5/CommonHDF5.hh"
+#include "DataInOut/SimInOut/hdf5/StringStorageCheck.hh"
 #include "DataInOut/SimInOut/hdf5/HDF5Handle.hh"
 #include "DataInOut/SimInOut/hdf5/SimInputHDF5.hh"
 #include "Domain/ElemMapping/Elem.hh"
@@ -248,6 +249,7 @@ hid_t SimInputHDF5::OpenExternalFile(hid_t stepGroup, const std::string& resultN
                                                 << DescribeLocation(stepGroup));
   HDF5Handle opened(file);
   CheckNoExternalLinks(file, path);
+  CheckStringStorage(file, path);
   return opened.Release();
 }
 

@@ -1,0 +1,205 @@
+#include "DataInOut/SimInOut/hdf5/StringStorageCheck.hh"
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <mutex>
+#include <set>
+#include <tuple>
+#include <vector>
+
+#include "DataInOut/SimInOut/hdf5/CommonHDF5.hh"
+#include "General/Exception.hh"
+
+namespace Tessaron {
+
+namespace {
+
+// Strings read per call in the child, so that a damaged count cannot make it
+// allocate without bound.
+constexpr hsize_t kStringsPerRead = 4096;
+
+bool IsVariableString(hid_t type) {
+  return type >= 0 && H5Tget_class(type) == H5T_STRING && H5Tis_variable_str(type) > 0;
+}
+
+// Reads and frees `count` variable-length strings of `space` through `read`.
+template <class Read>
+bool ReadStringsOnce(hid_t memType, hsize_t count, Read read) {
+  std::vector<char*> texts(count, nullptr);
+  hid_t memSpace = H5Screate_simple(1, &count, nullptr);
+  const bool ok = memSpace >= 0 && read(memSpace, texts.data()) >= 0;
+  if (memSpace >= 0) {
+    H5Dvlen_reclaim(memType, memSpace, H5P_DEFAULT, texts.data());
+    H5Sclose(memSpace);
+  }
+  return ok;
+}
+
+bool ReadAttributeStrings(hid_t attr) {
+  hid_t type = H5Aget_type(attr);
+  bool ok = true;
+  if (IsVariableString(type)) {
+    hid_t space = H5Aget_space(attr);
+    const hssize_t n = space >= 0 ? H5Sget_simple_extent_npoints(space) : -1;
+    // An attribute sits in its object header: its count is bounded by that.
+    if (n > 0 && n <= static_cast<hssize_t>(1 << 20))
+      ok = ReadStringsOnce(type, static_cast<hsize_t>(n), [&](hid_t, char** texts) {
+        return H5Aread(attr, type, texts);
+      });
+    if (space >= 0)
+      H5Sclose(space);
+  }
+  if (type >= 0)
+    H5Tclose(type);
+  return ok;
+}
+
+bool ReadDataSetStrings(hid_t ds) {
+  hid_t type = H5Dget_type(ds);
+  bool ok = true;
+  if (IsVariableString(type)) {
+    hid_t space = H5Dget_space(ds);
+    const hssize_t n = space >= 0 ? H5Sget_simple_extent_npoints(space) : -1;
+    // Read as a flat list, in slices of the file's own selection.
+    const int rank = space >= 0 ? H5Sget_simple_extent_ndims(space) : -1;
+    if (n > 0 && rank == 1) {
+      for (hsize_t start = 0; ok && start < static_cast<hsize_t>(n); start += kStringsPerRead) {
+        hsize_t count = std::min<hsize_t>(kStringsPerRead, static_cast<hsize_t>(n) - start);
+        ok = H5Sselect_hyperslab(space, H5S_SELECT_SET, &start, nullptr, &count, nullptr) >= 0 &&
+             ReadStringsOnce(type, count, [&](hid_t memSpace, char** texts) {
+               return H5Dread(ds, type, memSpace, space, H5P_DEFAULT, texts);
+             });
+      }
+    } else if (n > 0 && n <= static_cast<hssize_t>(kStringsPerRead)) {
+      ok = ReadStringsOnce(type, static_cast<hsize_t>(n), [&](hid_t, char** texts) {
+        return H5Dread(ds, type, H5S_ALL, H5S_ALL, H5P_DEFAULT, texts);
+      });
+    }
+    if (space >= 0)
+      H5Sclose(space);
+  }
+  if (type >= 0)
+    H5Tclose(type);
+  return ok;
+}
+
+herr_t VisitAttribute(hid_t obj, const char* name, const H5A_info_t*, void* data) {
+  hid_t attr = H5Aopen(obj, name, H5P_DEFAULT);
+  if (attr < 0 || !ReadAttributeStrings(attr))
+    *static_cast<bool*>(data) = false;
+  if (attr >= 0)
+    H5Aclose(attr);
+  return 0;
+}
+
+herr_t VisitObject(hid_t file, const char* name, const H5O_info_t* info, void* data) {
+  hid_t obj = H5Oopen(file, name, H5P_DEFAULT);
+  if (obj < 0) {
+    *static_cast<bool*>(data) = false;
+    return 0;
+  }
+  hsize_t index = 0;
+  if (H5Aiterate2(obj, H5_INDEX_NAME, H5_ITER_NATIVE, &index, VisitAttribute, data) < 0)
+    *static_cast<bool*>(data) = false;
+  if (info->type == H5O_TYPE_DATASET && !ReadDataSetStrings(obj))
+    *static_cast<bool*>(data) = false;
+  H5Oclose(obj);
+  return 0;
+}
+
+// The child's whole work; its exit code only says whether every read worked.
+[[noreturn]] void ReadAllStringsAndExit(hid_t file) {
+  // Die of the signal itself, so that the parent sees it.
+  for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
+    signal(sig, SIG_DFL);
+  SuppressHDF5ErrorPrinting();
+  bool ok = true;
+  if (H5Ovisit2(file, H5_INDEX_NAME, H5_ITER_NATIVE, VisitObject, &ok, H5O_INFO_BASIC) < 0)
+    ok = false;
+  _exit(ok ? 0 : 1);
+}
+
+enum class ChildEnd { Finished, Crashed, TimedOut, NotStarted };
+
+ChildEnd RunChild(hid_t file, double seconds, int& signalNumber) {
+  const pid_t pid = fork();
+  if (pid < 0)
+    return ChildEnd::NotStarted;
+  if (pid == 0)
+    ReadAllStringsAndExit(file);
+
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  long pauseNs = 100000;
+  for (;;) {
+    int status = 0;
+    const pid_t done = waitpid(pid, &status, WNOHANG);
+    if (done == pid) {
+      if (WIFSIGNALED(status)) {
+        signalNumber = WTERMSIG(status);
+        return ChildEnd::Crashed;
+      }
+      return ChildEnd::Finished;
+    }
+    if (done < 0)
+      return ChildEnd::NotStarted; // no child to wait for: nothing known
+    if (std::chrono::steady_clock::now() >= deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      return ChildEnd::TimedOut;
+    }
+    const timespec pause{0, pauseNs};
+    nanosleep(&pause, nullptr);
+    pauseNs = std::min(pauseNs * 2, 20000000L);
+  }
+}
+
+// Files already checked in this run: (device, inode, size, modification time).
+using FileKey = std::tuple<dev_t, ino_t, off_t, long, long>;
+
+bool KeyOf(const std::string& fileName, FileKey& key) {
+  struct stat st {};
+  if (stat(fileName.c_str(), &st) != 0)
+    return false;
+  key = FileKey(st.st_dev, st.st_ino, st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+  return true;
+}
+
+std::mutex checkedMutex;
+std::set<FileKey> checkedFiles;
+
+} // namespace
+
+void CheckStringStorage(hid_t file, const std::string& fileName, double seconds) {
+  FileKey key;
+  const bool known = KeyOf(fileName, key);
+  std::lock_guard<std::mutex> lock(checkedMutex);
+  if (known && checkedFiles.count(key))
+    return;
+  int signalNumber = 0;
+  const ChildEnd end = RunChild(file, seconds, signalNumber);
+  switch (end) {
+  case ChildEnd::Crashed:
+    RaisePlainError("The HDF5 file '" << fileName
+                    << "' holds damaged variable-length strings: the HDF5 library died of signal "
+                    << signalNumber << " reading them");
+  case ChildEnd::TimedOut:
+    RaisePlainError("The HDF5 file '" << fileName
+                    << "' holds damaged variable-length strings: the HDF5 library did not "
+                       "finish reading them within "
+                    << seconds << " s");
+  case ChildEnd::Finished:
+  case ChildEnd::NotStarted:
+    break;
+  }
+  // A child that could not start proves nothing: check again next time.
+  if (known && end == ChildEnd::Finished)
+    checkedFiles.insert(key);
+}
+
+} // namespace Tessaron
