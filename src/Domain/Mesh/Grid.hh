@@ -66,6 +66,12 @@ public:
   std::string GetRegionName(RegionIdType id) const;
   void GetRegionNames(StdVector<std::string>& names) const;
   UInt GetNumRegions() const { return regionData_.GetSize(); }
+  //! Surface regions recorded for a volume region (the source and the tops of
+  //! its external layers); empty when none is recorded.
+  StdVector<RegionIdType> GetSurfRegionsOfVolRegion(RegionIdType volume) const {
+    auto it = surfRegionsOfVolRegion_.find(volume);
+    return it == surfRegionsOfVolRegion_.end() ? StdVector<RegionIdType>() : it->second;
+  }
   void GetVolRegionIds(StdVector<RegionIdType>& ids) const { ids = volRegionIds_; }
   void GetSurfRegionIds(StdVector<RegionIdType>& ids) const { ids = surfRegionIds_; }
   UInt GetNumSurfRegions() const { return surfRegionIds_.GetSize(); }

@@ -27,7 +27,8 @@ class PointKDTree;
 //! nodes and elements), GridVRTNamedByCoords.cc (named groups from
 //! coordinates), GridVRTEdgesFaces.cc (edge and face numbering),
 //! GridVRTDGSurface.cc (surface elements for DG methods), GridVRTSurfGeometry.cc
-//! (nodal surface geometry and geometry files).
+//! (nodal surface geometry and geometry files), GridVRTLayers.cc (external
+//! layers).
 class GridVRT : public Grid {
 public:
   GridVRT(UInt dim, std::shared_ptr<ParamNode> param, std::shared_ptr<ParamNode> info,
@@ -195,6 +196,13 @@ public:
   bool CheckRegularRegion(RegionIdType region);
   //! Elements along x, y and z of a regular grid; empty when not regular.
   StdVector<UInt> GetNumElemsPerDim() const override;
+
+  // ---- external layers (GridVRTLayers.cc) ------------------------------------------------
+  //! Runs every definition of "domain/layerGenerationList" of the parameters.
+  void TriggerAutoLayerGeneration() override;
+  //! Extrudes the surface region along its nodal normals into the layers the
+  //! definition asks for. Refusals come before the grid changes.
+  void GenerateExternalLayer(RegionIdType region, std::shared_ptr<ParamNode> layer) override;
 
   // ---- nodal surface geometry (GridVRTSurfGeometry.cc) -------------------------------
   //! Refused: no surface approximation is built in.
