@@ -20,6 +20,16 @@ namespace Tessaron {
 
 namespace {
 
+// Sanitizer builds only: lets the child end itself when the sanitizer
+// reports an error in the library, instead of the sanitizer's own exit.
+extern "C" void __sanitizer_set_death_callback(void (*callback)(void)) __attribute__((weak));
+
+// Exit codes of the child. Any other end (a signal, a sanitizer's exit)
+// means the library failed on the strings.
+constexpr int kChildReadAll = 0;
+constexpr int kChildReadFailed = 2; // the library reported an error: the reader names it
+constexpr int kChildDied = 3;
+
 // Strings read per call in the child, so that a damaged count cannot make it
 // allocate without bound.
 constexpr hsize_t kStringsPerRead = 4096;
@@ -118,14 +128,16 @@ herr_t VisitObject(hid_t file, const char* name, const H5O_info_t* info, void* d
   // Die of the signal itself, so that the parent sees it.
   for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
     signal(sig, SIG_DFL);
+  if (__sanitizer_set_death_callback)
+    __sanitizer_set_death_callback([] { _exit(kChildDied); });
   SuppressHDF5ErrorPrinting();
   bool ok = true;
   if (H5Ovisit2(file, H5_INDEX_NAME, H5_ITER_NATIVE, VisitObject, &ok, H5O_INFO_BASIC) < 0)
     ok = false;
-  _exit(ok ? 0 : 1);
+  _exit(ok ? kChildReadAll : kChildReadFailed);
 }
 
-enum class ChildEnd { Finished, Crashed, TimedOut, NotStarted };
+enum class ChildEnd { Finished, Crashed, Died, TimedOut, NotStarted };
 
 ChildEnd RunChild(hid_t file, double seconds, int& signalNumber) {
   const pid_t pid = fork();
@@ -144,7 +156,9 @@ ChildEnd RunChild(hid_t file, double seconds, int& signalNumber) {
         signalNumber = WTERMSIG(status);
         return ChildEnd::Crashed;
       }
-      return ChildEnd::Finished;
+      const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      return code == kChildReadAll || code == kChildReadFailed ? ChildEnd::Finished
+                                                               : ChildEnd::Died;
     }
     if (done < 0)
       return ChildEnd::NotStarted; // no child to wait for: nothing known
@@ -188,6 +202,10 @@ void CheckStringStorage(hid_t file, const std::string& fileName, double seconds)
     RaisePlainError("The HDF5 file '" << fileName
                     << "' holds damaged variable-length strings: the HDF5 library died of signal "
                     << signalNumber << " reading them");
+  case ChildEnd::Died:
+    RaisePlainError("The HDF5 file '" << fileName
+                    << "' holds damaged variable-length strings: the HDF5 library failed "
+                       "reading them");
   case ChildEnd::TimedOut:
     RaisePlainError("The HDF5 file '" << fileName
                     << "' holds damaged variable-length strings: the HDF5 library did not "

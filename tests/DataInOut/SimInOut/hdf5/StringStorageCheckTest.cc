@@ -36,12 +36,14 @@ std::string CheckMessage(const std::string& file, double seconds) {
 }
 
 TEST(StringStorageCheck, LibraryCrashOnDamagedHeapBecomesAnError) {
-  const std::string file = DamagedFile("heap-segv.vrt");
-  const std::string message = CheckMessage(file, kStringCheckSeconds);
-  EXPECT_NE(message.find("The HDF5 file '" + file + "' holds damaged variable-length strings"),
-            std::string::npos)
-      << message;
-  EXPECT_NE(message.find("died of signal"), std::string::npos) << message;
+  // Out-of-memory reads in H5HG_read: of an attribute, of a dataset.
+  for (const char* name : {"heap-segv.vrt", "heap-overlap-1.vrt", "heap-overlap-2.vrt"}) {
+    const std::string file = DamagedFile(name);
+    const std::string message = CheckMessage(file, kStringCheckSeconds);
+    EXPECT_NE(message.find("The HDF5 file '" + file + "' holds damaged variable-length strings"),
+              std::string::npos)
+        << name << ": " << message;
+  }
 }
 
 TEST(StringStorageCheck, LibraryHangOnDamagedHeapEndsInAnError) {
