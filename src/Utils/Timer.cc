@@ -7,29 +7,13 @@
 #include <sstream>
 
 #include "General/Exception.hh"
+#include "Utils/XmlEscape.hh"
 
 namespace Tessaron {
 
 namespace {
 
 std::atomic<int> timerIdCounter{0};
-
-// Attribute values are escaped so that any label keeps the element well-formed.
-std::string EscapeXml(const std::string& text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-    case '&': out += "&amp;"; break;
-    case '<': out += "&lt;"; break;
-    case '>': out += "&gt;"; break;
-    case '"': out += "&quot;"; break;
-    case '\'': out += "&apos;"; break;
-    default: out += c;
-    }
-  }
-  return out;
-}
 
 } // namespace
 
@@ -154,7 +138,7 @@ std::string Timer::WriteXmlAttributes(const std::string& tag) const {
   std::ostringstream out;
   out << "<" << tag << " id=\"" << id_ << "\"";
   if (!label_.empty())
-    out << " label=\"" << EscapeXml(label_) << "\"";
+    out << " label=\"" << EscapeXmlAttribute(label_) << "\"";
   out << " wall-clock=\"" << SecondsToString(GetWallTime()) << "\"";
   out << " wall=\"" << GetWallTime() << "\"";
   out << " cpu=\"" << GetCPUTime() << "\"";

@@ -1,5 +1,7 @@
 #include "Domain/Domain/Domain.hh"
 
+#include "DataInOut/ParamHandling/ParamNode.hh"
+#include "DataInOut/ParamHandling/ProgramOptions.hh"
 #include "Domain/CoordinateSystems/CoordSystem.hh"
 #include "Domain/Mesh/Grid.hh"
 #include "General/Exception.hh"
@@ -44,6 +46,25 @@ void Domain::AddCoordSystem(std::shared_ptr<CoordSystem> coordSys) {
     RaiseError("A coordinate system with name '" << name << "' is already registered!");
   coordSystems_[name] = coordSys.get();
   ownedCoordSystems_.push_back(std::move(coordSys));
+}
+
+void Domain::WriteCoordSystemsInfo(std::shared_ptr<ParamNode> info, bool force) const {
+  std::shared_ptr<ParamNode> systems = info->Get("coordinateSystems", ParamNode::INSERT);
+  for (const auto& [name, system] : coordSystems_) {
+    std::shared_ptr<ParamNode> entry = systems->Get("system", ParamNode::APPEND);
+    entry->Get("name", ParamNode::INSERT)->SetValue(name);
+    system->ToInfo(entry);
+  }
+  const bool detailed = programOptions != nullptr && programOptions->IsDetailed();
+  if (!(force || detailed) || grids_.empty())
+    return;
+  const Matrix<double>& box = grids_.begin()->second->GetBoundingBox();
+  std::shared_ptr<ParamNode> entry = systems->Get("domain", ParamNode::APPEND);
+  static const char* const axes[3] = {"x", "y", "z"};
+  for (UInt row = 0; row < box.GetNumRows() && row < 3; ++row) {
+    entry->Get(std::string("min_") + axes[row], ParamNode::INSERT)->SetValue(box[row][0]);
+    entry->Get(std::string("max_") + axes[row], ParamNode::INSERT)->SetValue(box[row][1]);
+  }
 }
 
 Grid* Domain::GetGrid(const std::string& id) const {

@@ -59,6 +59,10 @@ public:
   Timer* GetRunningTimer() const;
 
   std::shared_ptr<ParamNode> GetInfoRoot() const { return infoRoot_; }
+
+  //! Appends the coordinate systems, in name order, below info/coordinateSystems;
+  //! with force or detailed output also the bounding box of the first grid.
+  void WriteCoordSystemsInfo(std::shared_ptr<ParamNode> info, bool force) const;
   MathParser* GetMathParser() const { return mathParser_; }
 
 private:

@@ -140,7 +140,7 @@ TEST(GridRegistry, DefaultSlotsRefuseWithTheirMessages) {
     const char* message;
   };
   const std::vector<Case> cases = {
-      {"WriteGridToInfo", [&] { g.WriteGridToInfo(param); }, "Not implemented"},
+      {"WriteGridToInfo", [&] { g.Grid::WriteGridToInfo(param); }, "Not implemented"},
       {"AddNodes(coords)", [&] { g.Grid::AddNodes(coords, nums); }, "Not implemented"},
       {"AddNodes(count)", [&] { g.Grid::AddNodes(1); }, "Not implemented"},
       {"AddNode", [&] { g.Grid::AddNode(coord, num); }, "Not implemented"},

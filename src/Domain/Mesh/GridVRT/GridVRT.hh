@@ -28,7 +28,7 @@ class PointKDTree;
 //! coordinates), GridVRTEdgesFaces.cc (edge and face numbering),
 //! GridVRTDGSurface.cc (surface elements for DG methods), GridVRTSurfGeometry.cc
 //! (nodal surface geometry and geometry files), GridVRTLayers.cc (external
-//! layers).
+//! layers), GridVRTInfo.cc (grid information).
 class GridVRT : public Grid {
 public:
   GridVRT(UInt dim, std::shared_ptr<ParamNode> param, std::shared_ptr<ParamNode> info,
@@ -197,6 +197,13 @@ public:
   //! Elements along x, y and z of a regular grid; empty when not regular.
   StdVector<UInt> GetNumElemsPerDim() const override;
 
+  // ---- grid information (GridVRTInfo.cc) -------------------------------------------------
+  //! Appends the grid's entry (counts, timers, regions, named groups; the
+  //! export when the program options ask for it) below info.
+  void WriteInfo(std::shared_ptr<ParamNode> info);
+  //! Every node and element as one line of the bulk text blocks below info.
+  void WriteGridToInfo(std::shared_ptr<ParamNode> info) override;
+
   // ---- external layers (GridVRTLayers.cc) ------------------------------------------------
   //! Runs every definition of "domain/layerGenerationList" of the parameters.
   void TriggerAutoLayerGeneration() override;
@@ -357,6 +364,9 @@ private:
   StdVector<StdVector<UInt>> namedElems_;
   StdVector<StdVector<UInt>> namedElemNodes_;
   StdVector<std::string> namedElemNames_;
+
+  //! The export of WriteInfo: nodes and the elements of each region.
+  void ExportGridToInfo(std::shared_ptr<ParamNode> gridNode);
 
   std::shared_ptr<Timer> userDefinedTimer_;
   std::shared_ptr<Timer> initKDTreeTimer_;

@@ -5,6 +5,7 @@
 #include <map>
 #include <vector>
 
+#include "DataInOut/ParamHandling/ParamNode.hh"
 #include "Domain/Domain/Domain.hh"
 #include "Domain/Mesh/GridVRT/GridVRT.hh"
 #include "General/Exception.hh"
@@ -177,8 +178,10 @@ void GridVRT::FinishInit() {
   elems_.ShrinkToFit();
   finishInitTimer_->Stop();
 
-  // Only a simulation domain publishes the element counts of a regular grid.
+  // Only a simulation domain reports the grid and publishes the element
+  // counts of a regular grid.
   if (domain != nullptr && info_) {
+    WriteInfo(info_->Get("header", ParamNode::INSERT)->Get("domain", ParamNode::INSERT));
     const StdVector<UInt> counts = GetNumElemsPerDim();
     if (counts.GetSize() > 0) {
       MathParser* parser = domain->GetMathParser();
