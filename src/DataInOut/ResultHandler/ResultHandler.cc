@@ -2,9 +2,11 @@
 
 #include "DataInOut/ParamHandling/ParamNode.hh"
 #include "DataInOut/PostProc/PostProc.hh"
+#include "DataInOut/ResultHandler/GridInfoResults.hh"
 #include "DataInOut/ResultHandler/ResultFunctor.hh"
 #include "Domain/Domain/Domain.hh"
 #include "Domain/Mesh/Grid.hh"
+#include "Domain/Mesh/GridVRT/GridVRT.hh"
 #include "General/Exception.hh"
 #include "Utils/Timer.hh"
 
@@ -32,7 +34,10 @@ bool IsMeshEntity(ResultInfo::EntityUnknownType type) {
 } // namespace
 
 ResultHandler::ResultHandler(std::shared_ptr<ParamNode> paramRoot, bool isRestarted)
-    : isRestarted(isRestarted), paramRoot(std::move(paramRoot)) {}
+    : isRestarted(isRestarted), paramRoot(std::move(paramRoot)) {
+  // The grids compute their information results through this library.
+  GridVRT::SetGridInfoCalculator(&CalcGridInfoResults);
+}
 
 ResultHandler::~ResultHandler() = default;
 

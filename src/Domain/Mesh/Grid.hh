@@ -21,6 +21,7 @@ namespace Tessaron {
 class BaseNcInterface;
 class BoxTree;
 class CoordSystem;
+class ResultHandler;
 class ElemShapeMap;
 class ParamNode;
 class Timer;
@@ -106,6 +107,11 @@ public:
   // ---- virtual interface: defaults refuse -------------------------------------
   virtual bool IsQuadratic() const = 0;
   virtual void WriteGridToInfo(std::shared_ptr<ParamNode> info);
+  //! Per-element quality and orientation results (Jacobian, aspect ratio,
+  //! local directions, volumes, surface normals, directions of the named
+  //! coordinate systems) handed to the handler as one static step.
+  virtual void CalcGridInfo(ResultHandler& handler,
+                            const std::map<std::string, CoordSystem*>& systems) = 0;
 
   // nodes
   virtual void AddNodes(const StdVector<Vector<double>>& coords, StdVector<UInt>& nodeNums);

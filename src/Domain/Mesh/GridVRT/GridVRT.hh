@@ -203,6 +203,13 @@ public:
   void WriteInfo(std::shared_ptr<ParamNode> info);
   //! Every node and element as one line of the bulk text blocks below info.
   void WriteGridToInfo(std::shared_ptr<ParamNode> info) override;
+  //! The results live above the mesh library, so the computation is the
+  //! result-handler library's: a handler registers it when it is created
+  //! (SetGridInfoCalculator), and a grid without one refuses.
+  void CalcGridInfo(ResultHandler& handler, const std::map<std::string, CoordSystem*>& systems) override;
+  using GridInfoCalculator = void (*)(GridVRT& grid, ResultHandler& handler,
+                                      const std::map<std::string, CoordSystem*>& systems);
+  static void SetGridInfoCalculator(GridInfoCalculator calculator);
 
   // ---- external layers (GridVRTLayers.cc) ------------------------------------------------
   //! Runs every definition of "domain/layerGenerationList" of the parameters.

@@ -1,6 +1,7 @@
 // The grid's report in the run-information tree: counts, timers, regions and
 // named groups, optionally a full export; and the node and element lines of
 // the bulk text dump.
+#include <atomic>
 #include <sstream>
 
 #include "DataInOut/ParamHandling/ParamNode.hh"
@@ -53,8 +54,19 @@ void Attribute(std::ostringstream& line, const std::string& name, const T& value
   line << ' ' << name << "=\"" << EscapeXmlAttribute(text.str()) << '"';
 }
 
+std::atomic<GridVRT::GridInfoCalculator> gridInfoCalculator{nullptr};
+
 } // namespace
 
+void GridVRT::SetGridInfoCalculator(GridInfoCalculator calculator) { gridInfoCalculator = calculator; }
+
+void GridVRT::CalcGridInfo(ResultHandler& handler, const std::map<std::string, CoordSystem*>& systems) {
+  GridInfoCalculator calculator = gridInfoCalculator.load();
+  if (!calculator)
+    RaiseError("The grid information results of grid '" << gridId_
+               << "' need a result handler, and none was created");
+  calculator(*this, handler, systems);
+}
 
 void GridVRT::WriteInfo(std::shared_ptr<ParamNode> info) {
   const bool detailed = IsDetailed();
