@@ -58,22 +58,22 @@ std::pair<double, double> Compare(const std::function<void()>& ours, const std::
 struct HexElem {
   HexElem() {
     elem.type = ET_HEXA8;
-    elem.extended = new ElemExtendedInfo; // owned by the record
+    ElemExtendedInfo& ext = elem.ExtendedForUpdate(); // owned by the record
     const UInt nodes[8] = {3, 8, 1, 6, 2, 7, 4, 5};
     const ElemShape& s = Elem::shapes.at(ET_HEXA8);
-    elem.extended->edges.Resize(12);
+    ext.edges.Resize(12);
     for (UInt k = 0; k < 12; ++k) {
       const UInt a = nodes[s.edgeVertices[k][0] - 1], b = nodes[s.edgeVertices[k][1] - 1];
-      elem.extended->edges[k] = static_cast<int>(k + 1) * (a < b ? 1 : -1);
+      ext.edges[k] = static_cast<int>(k + 1) * (a < b ? 1 : -1);
     }
-    elem.extended->faceFlags.Resize(6);
+    ext.faceFlags.Resize(6);
     for (UInt f = 0; f < 6; ++f) {
       StdVector<UInt> v(4);
       for (UInt i = 0; i < 4; ++i)
         v[i] = nodes[s.faceVertices[f][i] - 1];
       int flag = 0;
       SortFaceVertices(flag, v);
-      elem.extended->faceFlags[f] = flag;
+      ext.faceFlags[f] = flag;
     }
   }
   Elem elem;

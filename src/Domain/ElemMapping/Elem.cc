@@ -9,9 +9,28 @@ namespace Tessaron {
 
 std::map<FEType, ElemShape> Elem::shapes;
 
+const ElemExtendedInfo& ElemExtendedInfo::Empty() {
+  static const ElemExtendedInfo empty;
+  return empty;
+}
+
 Elem::~Elem() {
   if (ownsExtended)
     delete extended;
+}
+
+ElemExtendedInfo& Elem::ExtendedForUpdate() {
+  if (extended == nullptr || ExtendedPending())
+    SetExtended(new ElemExtendedInfo(), true);
+  // Every record but the shared empty one is made writable.
+  return const_cast<ElemExtendedInfo&>(*extended);
+}
+
+void Elem::SetExtended(ElemExtendedInfo* record, bool owned) {
+  if (ownsExtended && extended != record)
+    delete extended;
+  extended = record != nullptr ? record : &ElemExtendedInfo::Empty();
+  ownsExtended = record != nullptr && owned;
 }
 
 NcSurfElem::NcSurfElem() {
@@ -128,8 +147,8 @@ void Elem::InitShapes() {
 
 void Elem::GetEdgeNodes(int edgeNum, StdVector<UInt>& nodes) const {
   auto shape = shapes.find(type);
-  if (extended != nullptr && shape != shapes.end()) {
-    const StdVector<int>& edges = extended->edges;
+  if (Extended() != nullptr && shape != shapes.end()) {
+    const StdVector<int>& edges = Extended()->edges;
     for (UInt i = 0; i < edges.GetSize(); ++i) {
       if (std::abs(edges[i]) != edgeNum)
         continue;
@@ -154,8 +173,8 @@ void Elem::GetEdgeNodes(int edgeNum, StdVector<UInt>& nodes) const {
 
 void Elem::GetFaceNodes(UInt faceNum, StdVector<UInt>& nodes) const {
   auto shape = shapes.find(type);
-  if (extended != nullptr && shape != shapes.end()) {
-    const StdVector<UInt>& faces = extended->faces;
+  if (Extended() != nullptr && shape != shapes.end()) {
+    const StdVector<UInt>& faces = Extended()->faces;
     for (UInt i = 0; i < faces.GetSize(); ++i) {
       if (faces[i] != faceNum)
         continue;

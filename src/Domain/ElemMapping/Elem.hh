@@ -18,8 +18,10 @@ using RegionIdType = int;
 
 struct Elem;
 
-//! Extension record of one element, created empty by the grid together with
-//! the element and owned by it.
+//! Extension record of one element: edge and face numbers, neighbours and
+//! midpoint. Most runs (comparison, conversion) never need them, so a grid
+//! makes its elements' records only when one of these is asked for; until
+//! then its elements read the shared empty record.
 struct ElemExtendedInfo {
   //! Per local edge the global edge number (from 1), signed: + when the
   //! global number of the edge's first local vertex is the smaller one.
@@ -33,6 +35,10 @@ struct ElemExtendedInfo {
   std::unique_ptr<StdVector<std::pair<Elem*, UInt>>> neighbours;
   //! Global midpoint of the element.
   Vector<double> midPoint = Vector<double>(3, 0.0);
+
+  //! The empty record that elements read before they get their own; never
+  //! written.
+  static const ElemExtendedInfo& Empty();
 };
 
 //! A mesh element. The grid owns the records; other code keeps plain pointers.
@@ -45,15 +51,35 @@ struct Elem {
   //! its storage unless it wraps an array owned elsewhere.
   virtual ~Elem();
 
+  //! The extension record: null for an element that has none, the shared
+  //! empty record (ElemExtendedInfo::Empty()) for a grid element whose own
+  //! record is not made yet. Safe to call from parallel code.
+  const ElemExtendedInfo* Extended() const { return extended; }
+  //! The element's own record, to be filled: made here (and owned by the
+  //! element) when it has none or reads the shared empty one. Making records
+  //! one by one is not for parallel loops: a grid makes those of all its
+  //! elements in one pass before it fills them.
+  ElemExtendedInfo& ExtendedForUpdate();
+  //! Makes the element use record (null: the shared empty one), kept
+  //! elsewhere unless owned is true; a record it owned before is deleted.
+  void SetExtended(ElemExtendedInfo* record, bool owned);
+  //! Drops the element's own record: it reads the shared empty one again.
+  void DeferExtended() { SetExtended(nullptr, false); }
+  //! Whether the element reads the shared empty record.
+  bool ExtendedPending() const { return extended == &ElemExtendedInfo::Empty(); }
+
   UInt elemNum = 0;          //!< 1-based within the grid; 0 in a fresh record
   FEType type = ET_UNDEF;
   RegionIdType regionId = -1;
   //! False when the extension record lies in storage of the grid, which
-  //! frees it with all others.
+  //! frees it with all others, or is the shared empty record.
   bool ownsExtended = true;
   //! Global node numbers (1-based) in local node order.
   StdVector<UInt> connect;
-  ElemExtendedInfo* extended = nullptr;
+  //! The storage behind Extended(): read the record through Extended(),
+  //! change it through ExtendedForUpdate() or SetExtended(). Const, so that
+  //! no one writes into the shared empty record through it.
+  const ElemExtendedInfo* extended = nullptr;
 
   //! Reference shape of an element type; UNDEF for types without one.
   static ShapeType GetShapeType(FEType type);

@@ -203,6 +203,11 @@ public:
   //! records once; returns the number of elements computed (0 when the
   //! region was computed before).
   UInt ComputeElemMidPoints(RegionIdType region, bool updatedGeo);
+  //! Gives every element that reads the shared empty extension record one
+  //! of its own, in one pass; runs before edges, faces, neighbours or
+  //! midpoints are stored. Here nothing: the elements then make theirs one
+  //! by one (Elem::ExtendedForUpdate).
+  virtual void MakeExtendedRecords() {}
 
   // bounding boxes and volumes
   //! The cached bounding box of the volume regions (one row per coordinate,

@@ -16,13 +16,14 @@ UInt Grid::ComputeElemMidPoints(RegionIdType region, bool updatedGeo) {
     return 0;
   StdVector<Elem*> elems;
   GetElems(elems, region);
+  MakeExtendedRecords();
   for (Elem* elem : elems) {
-    if (!elem->extended)
+    if (elem->Extended() == nullptr)
       continue;
     auto map = GetElemShapeMap(elem, updatedGeo);
     Vector<double> mid(3, 0.0);
     map->CalcBarycenter(mid);
-    elem->extended->midPoint = mid;
+    elem->ExtendedForUpdate().midPoint = mid;
   }
   data.midPointsComputed = true;
   return elems.GetSize();

@@ -20,7 +20,7 @@ bool HasMidEdgeNodes(FEType type) {
 //! A new line element (LINE3 with mid when the element is of second order).
 SurfElem* NewLine(const Elem* elem, UInt a, UInt b, UInt mid) {
   auto line = std::make_unique<SurfElem>();
-  line->extended = new ElemExtendedInfo();
+  line->ExtendedForUpdate();
   if (HasMidEdgeNodes(elem->type)) {
     line->type = ET_LINE3;
     line->connect = StdVector<UInt>{a, b, mid};
@@ -125,12 +125,12 @@ void Grid::SurfRegionFromVolRegion(const std::string& name, const std::string& v
   GetElems(elems, region);
   std::unordered_map<UInt, UInt> occurrences;
   for (const Elem* elem : elems)
-    for (int edge : elem->extended->edges)
+    for (int edge : elem->Extended()->edges)
       ++occurrences[static_cast<UInt>(std::abs(edge))];
 
   NewLines made;
   for (const Elem* elem : elems) {
-    const StdVector<int>& edges = elem->extended->edges;
+    const StdVector<int>& edges = elem->Extended()->edges;
     const UInt numEdges = edges.GetSize();
     for (UInt i = 0; i < numEdges; ++i) {
       if (occurrences[static_cast<UInt>(std::abs(edges[i]))] != 1)

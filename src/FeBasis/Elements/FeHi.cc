@@ -71,9 +71,9 @@ void FeHi::SetAnisoOrder(const StdVector<UInt>& order, const Elem* elem) {
                << " orders, one per local direction, but got " << order.GetSize());
   if (shape.numFaces > 0) {
     CheckOrientationData(elem);
-    if (elem->extended->faceFlags.GetSize() < shape.numFaces)
+    if (elem->Extended()->faceFlags.GetSize() < shape.numFaces)
       RaiseError("SetAnisoOrder: element #" << elem->elemNum << " has "
-                 << elem->extended->faceFlags.GetSize() << " face flags, but its " << TypeName()
+                 << elem->Extended()->faceFlags.GetSize() << " face flags, but its " << TypeName()
                  << " shape has " << shape.numFaces << " faces");
   }
   anisoOrder = order;
@@ -86,7 +86,7 @@ void FeHi::SetAnisoOrder(const StdVector<UInt>& order, const Elem* elem) {
   for (UInt f = 0; f < shape.numFaces; ++f) {
     const UInt d1 = shape.faceDirections[f].first, d2 = shape.faceDirections[f].second;
     // Bit 2 set: the oriented first axis runs along the face's first direction.
-    const bool alongFirst = (elem->extended->faceFlags[f] & 4) != 0;
+    const bool alongFirst = (elem->Extended()->faceFlags[f] & 4) != 0;
     faceOrder[f] = alongFirst ? OrderPair(order[d1], order[d2]) : OrderPair(order[d2], order[d1]);
   }
   if (shape.dim == 3)
@@ -113,10 +113,10 @@ void FeHi::GetFncsExceedingOrder(std::set<UInt>& fncs, const StdVector<UInt>& or
 }
 
 void FeHi::CheckOrientationData(const Elem* elem) const {
-  if (elem == nullptr || elem->extended == nullptr)
+  if (elem == nullptr || elem->Extended() == nullptr)
     RaiseError("Hierarchical " << TypeName() << " element needs the edge and face data of its mesh element"
                << (elem ? " #" + std::to_string(elem->elemNum) : std::string()) << " (edges and faces not mapped)");
-  const ElemExtendedInfo& ext = *elem->extended;
+  const ElemExtendedInfo& ext = *elem->Extended();
   if (ext.edges.GetSize() < shape.numEdges || (shape.dim > 1 && ext.faceFlags.GetSize() < shape.numFaces))
     RaiseError("Hierarchical " << TypeName() << " element: mesh element #" << elem->elemNum << " has "
                << ext.edges.GetSize() << " edge numbers and " << ext.faceFlags.GetSize()
@@ -126,7 +126,7 @@ void FeHi::CheckOrientationData(const Elem* elem) const {
 
 UInt FeHi::OrientedFace(const Elem* elem, UInt f, UInt* v) const {
   const StdVector<UInt>& vertices = shape.faceVertices[f];
-  OrientFaceVertices(v, vertices, vertices.GetSize(), elem->extended->faceFlags[f]);
+  OrientFaceVertices(v, vertices, vertices.GetSize(), elem->Extended()->faceFlags[f]);
   return vertices.GetSize();
 }
 

@@ -54,7 +54,7 @@ public:
   void EdgeEnds(const Elem* elem, UInt k, UInt& a, UInt& b) const {
     a = shape.edgeVertices[k][0] - 1;
     b = shape.edgeVertices[k][1] - 1;
-    if (elem->extended->edges[k] < 0)
+    if (elem->Extended()->edges[k] < 0)
       std::swap(a, b);
   }
   //! 0-based local vertices of face f in its orientation order (by global
@@ -91,7 +91,7 @@ protected:
   std::string TypeName() const;
   //! -1 when the element's signed global number of local edge k is
   //! negative (its first vertex has the larger global node number), else +1.
-  static double EdgeSign(const Elem* elem, UInt k) { return elem->extended->edges[k] < 0 ? -1.0 : 1.0; }
+  static double EdgeSign(const Elem* elem, UInt k) { return elem->Extended()->edges[k] < 0 ? -1.0 : 1.0; }
 
   ElemShape shape;
   FEType feType;

@@ -168,7 +168,7 @@ TEST_F(ElemTest, FreshRecords) {
   EXPECT_EQ(e.type, ET_UNDEF);
   EXPECT_EQ(e.regionId, -1);
   EXPECT_EQ(e.connect.GetSize(), 0u);
-  EXPECT_EQ(e.extended, nullptr);
+  EXPECT_EQ(e.Extended(), nullptr);
   NcSurfElem nc;
   EXPECT_EQ(nc.volElems[0], nullptr);
   EXPECT_EQ(nc.volElems[1], nullptr);
@@ -186,11 +186,11 @@ TEST_F(ElemTest, EdgeAndFaceNodes) {
     e.connect[i] += 100;
   EXPECT_EQ(MessageOf([&] { StdVector<UInt> n; e.GetEdgeNodes(3, n); }),
             "Could not find edge 3 for element #4");
-  e.extended = new ElemExtendedInfo;
+  ElemExtendedInfo& ext = e.ExtendedForUpdate();
   for (int k = 1; k <= 12; ++k)
-    e.extended->edges.Push_back(k % 2 ? k + 10 : -(k + 10));
+    ext.edges.Push_back(k % 2 ? k + 10 : -(k + 10));
   for (UInt f = 1; f <= 6; ++f)
-    e.extended->faces.Push_back(f + 50);
+    ext.faces.Push_back(f + 50);
 
   StdVector<UInt> nodes;
   e.GetEdgeNodes(12, nodes); // stored as -12: local edge 2, vertices 2 and 3

@@ -240,17 +240,17 @@ TEST(GeometryQuery, LocalNormalsAndDirectionsFromEdgeAndFaceNumbers) {
   Elem* vol = grid->GetElem(1);
   Elem* surf = grid->GetElem(2);
   const ElemShape& hex = Elem::shapes[ET_HEXA8];
-  vol->extended->faces.Resize(hex.numFaces);
+  vol->ExtendedForUpdate().faces.Resize(hex.numFaces);
   UInt facePos = hex.numFaces;
   for (UInt f = 0; f < hex.numFaces; ++f) {
-    vol->extended->faces[f] = 10 + f;
+    vol->ExtendedForUpdate().faces[f] = 10 + f;
     StdVector<UInt> corners = hex.faceVertices[f];
     std::sort(corners.begin(), corners.end());
     if (corners.ToString(0) == "2 3 6 7")
       facePos = f;
   }
   ASSERT_LT(facePos, hex.numFaces);
-  surf->extended->faces = StdVector<UInt>{10 + facePos};
+  surf->ExtendedForUpdate().faces = StdVector<UInt>{10 + facePos};
   auto map = MapOf(*grid, 1);
   StdVector<int> dirs;
   map->GetSurfElemLocalDirs(surf, dirs);
@@ -264,7 +264,7 @@ TEST(GeometryQuery, LocalNormalsAndDirectionsFromEdgeAndFaceNumbers) {
   EXPECT_NEAR(normal[2], 0.0, 1e-15);
 
   WarningRecorder warnings;
-  surf->extended->faces = StdVector<UInt>{99};
+  surf->ExtendedForUpdate().faces = StdVector<UInt>{99};
   map->CalcLocalNormal(normal, Point({1, 0, 0}), vol, surf);
   ASSERT_EQ(warnings.messages.size(), 1u);
   EXPECT_EQ(warnings.messages[0], "cannot determine corresponding face to volume element for normal computation");
@@ -280,16 +280,16 @@ TEST(GeometryQuery, LocalNormalAndDirectionOfAnEdge) {
   Elem* vol = grid->GetElem(1);
   Elem* surf = grid->GetElem(2);
   const ElemShape& quad = Elem::shapes[ET_QUAD4];
-  vol->extended->edges.Resize(quad.numEdges);
+  vol->ExtendedForUpdate().edges.Resize(quad.numEdges);
   UInt edgePos = quad.numEdges;
   for (UInt e = 0; e < quad.numEdges; ++e) {
-    vol->extended->edges[e] = static_cast<int>(e + 1);
+    vol->ExtendedForUpdate().edges[e] = static_cast<int>(e + 1);
     const StdVector<UInt>& ends = quad.edgeVertices[e];
     if (std::min(ends[0], ends[1]) == 2 && std::max(ends[0], ends[1]) == 3)
       edgePos = e;
   }
   ASSERT_LT(edgePos, quad.numEdges);
-  surf->extended->edges = StdVector<int>{-static_cast<int>(edgePos + 1)};
+  surf->ExtendedForUpdate().edges = StdVector<int>{-static_cast<int>(edgePos + 1)};
   auto map = MapOf(*grid, 1);
   StdVector<int> dirs;
   map->GetSurfElemLocalDirs(surf, dirs);
@@ -299,7 +299,7 @@ TEST(GeometryQuery, LocalNormalAndDirectionOfAnEdge) {
   // t = +-(0, 2), out = (t1, -t0) = +-(2, 0), scaled by (xi - 0) . out.
   EXPECT_NEAR(normal[0], 4.0, 1e-15);
   EXPECT_NEAR(normal[1], 0.0, 1e-15);
-  surf->extended->edges = StdVector<int>{77};
+  surf->ExtendedForUpdate().edges = StdVector<int>{77};
   EXPECT_EQ(ErrorOf([&] { map->GetSurfElemLocalDirs(surf, dirs); }), "edge not found");
 }
 

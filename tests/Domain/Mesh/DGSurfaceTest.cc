@@ -54,7 +54,7 @@ TEST(DGSurface, TwoHexahedraGiveTwelveFacesTwoOfThemInterior) {
       numbers.insert(surf->elemNum);
       EXPECT_EQ(surf->type, ET_QUAD4);
       EXPECT_EQ(surf->connect.GetSize(), 4u);
-      EXPECT_EQ(surf->extended->edges.GetSize(), 4u);
+      EXPECT_EQ(surf->Extended()->edges.GetSize(), 4u);
       EXPECT_EQ(surf->regionId, 0);
       EXPECT_EQ(surf->volElems[1], nullptr);
     }
@@ -66,7 +66,7 @@ TEST(DGSurface, TwoHexahedraGiveTwelveFacesTwoOfThemInterior) {
   ASSERT_EQ(a->neighbours.GetSize(), 1u);
   EXPECT_EQ(a->neighbours[0], b);
   EXPECT_EQ(b->neighbours[0], a);
-  EXPECT_EQ(a->extended->faces[0], b->extended->faces[0]);
+  EXPECT_EQ(a->Extended()->faces[0], b->Extended()->faces[0]);
   EXPECT_NE(a->volElems[0], b->volElems[0]);
   EXPECT_EQ(std::set<UInt>(a->connect.begin(), a->connect.end()), (std::set<UInt>{2, 3, 6, 7}));
 
@@ -104,8 +104,8 @@ TEST(DGSurface, TwoQuadrilateralsGiveEightEdgesInTheirGlobalDirection) {
         const UInt a = vol->connect[quad.edgeVertices[c][0] - 1], b = vol->connect[quad.edgeVertices[c][1] - 1];
         if (std::set<UInt>{a, b} != std::set<UInt>(surf->connect.begin(), surf->connect.end()))
           continue;
-        const int edge = vol->extended->edges[c];
-        EXPECT_EQ(surf->extended->edges[0], std::abs(edge));
+        const int edge = vol->Extended()->edges[c];
+        EXPECT_EQ(surf->Extended()->edges[0], std::abs(edge));
         EXPECT_EQ(surf->connect[0], edge > 0 ? a : b);
         reversed += edge < 0;
         const Vector<double>& first = quad.nodeCoords[quad.edgeVertices[c][edge > 0 ? 0 : 1] - 1];

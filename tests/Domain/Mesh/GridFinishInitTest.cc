@@ -60,13 +60,13 @@ TEST(GridFinishInit, NeighboursShareNodesAndSurfacesFindTheirVolumes) {
   grid->MapElemNeighbours();
   auto neighbours = [&](UInt elem) {
     std::vector<std::pair<UInt, UInt>> pairs;
-    for (const auto& pair : *grid->GetElem(elem)->extended->neighbours)
+    for (const auto& pair : *grid->GetElem(elem)->Extended()->neighbours)
       pairs.emplace_back(pair.first->elemNum, pair.second);
     return pairs;
   };
   EXPECT_EQ(neighbours(1), (std::vector<std::pair<UInt, UInt>>{{3, 2}, {2, 3}}));
   EXPECT_EQ(neighbours(2), (std::vector<std::pair<UInt, UInt>>{{1, 3}, {3, 1}}));
-  EXPECT_EQ(grid->GetElem(4)->extended->neighbours, nullptr) << "surface elements take no part";
+  EXPECT_EQ(grid->GetElem(4)->Extended()->neighbours, nullptr) << "surface elements take no part";
 
   StdVector<SurfElem*> touching;
   grid->GetSurfElemsNextToElem(1, touching, 1);

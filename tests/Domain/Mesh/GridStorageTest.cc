@@ -1,3 +1,7 @@
+#include <cmath>
+#include <functional>
+#include <set>
+
 #include <gtest/gtest.h>
 
 #include "Domain/Mesh/GridVRT/GridVRT.hh"
@@ -300,7 +304,7 @@ TEST(GridStorage, AdditionsToAFinishedGrid) {
   EXPECT_EQ(grid->GetNumNodes(1), 4u) << "nodes 3 and 4 are new, node 2 was there";
   EXPECT_EQ(grid->GetNumElems(-2), 4u);
   EXPECT_EQ(grid->GetElem(4), s2);
-  ASSERT_NE(s2->extended, nullptr);
+  ASSERT_NE(s2->Extended(), nullptr);
 }
 
 TEST(GridStorage, NodesAddedWithTheOtherLengthReadBackSafely) {
@@ -352,7 +356,8 @@ TEST(GridStorage, AddElemsMakesFreshRecords) {
   EXPECT_EQ(grid.GetElem(2)->elemNum, 2u);
   EXPECT_EQ(grid.GetElem(2)->type, ET_UNDEF);
   EXPECT_EQ(grid.GetElem(2)->regionId, -1);
-  ASSERT_NE(grid.GetElem(2)->extended, nullptr);
+  ASSERT_NE(grid.GetElem(2)->Extended(), nullptr);
+  EXPECT_TRUE(grid.GetElem(2)->ExtendedPending()) << "the record waits for its first use";
 }
 
 // The bulk fill keeps the one-element fill's meaning: the same records and
@@ -422,6 +427,111 @@ TEST(GridStorage, BulkFillMatchesTheOneElementFill) {
     EXPECT_EQ(bulk->IsQuadratic(), one->IsQuadratic());
     EXPECT_EQ(MessageOf([&] { bulk->GetEntityDim("b"); }), MessageOf([&] { one->GetEntityDim("b"); }));
   }
+}
+
+// Extension records: a completed grid's elements all read the shared empty
+// record; the first request for edges, faces, neighbours or midpoints gives
+// every element its own, and later requests keep what earlier ones stored.
+TEST(GridStorage, ExtensionRecordsAppearOnFirstUse) {
+  // Two hexahedra sharing the face x = 1, and a quadrilateral on it.
+  const std::vector<std::vector<double>> coords = {
+      {0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1},
+      {1, 1, 1}, {0, 1, 1}, {2, 0, 0}, {2, 1, 0}, {2, 0, 1}, {2, 1, 1}};
+  const std::vector<ElemSpec> elems = {{ET_HEXA8, 0, {1, 2, 3, 4, 5, 6, 7, 8}},
+                                       {ET_HEXA8, 0, {2, 9, 10, 3, 6, 11, 12, 7}},
+                                       {ET_QUAD4, 1, {2, 3, 7, 6}}};
+  struct Request {
+    const char* what;
+    std::function<void(GridVRT&)> ask;
+  };
+  const std::vector<Request> requests = {
+      {"edges", [](GridVRT& g) { g.MapEdges(); }},
+      {"faces", [](GridVRT& g) { g.MapFaces(); }},
+      {"neighbours", [](GridVRT& g) { g.MapElemNeighbours(); }},
+      {"midpoint", [](GridVRT& g) { Vector<double> mid; g.GetElemMidPoint(mid, 2, false); }}};
+  for (const Request& request : requests) {
+    SCOPED_TRACE(request.what);
+    auto grid = MakeGrid(3, {"h", "s"}, coords, elems);
+    grid->FinishInit();
+    for (UInt n = 1; n <= 3; ++n) {
+      const Elem* elem = grid->GetElem(n);
+      ASSERT_EQ(elem->Extended(), &ElemExtendedInfo::Empty()) << n;
+      EXPECT_EQ(elem->Extended()->edges.GetSize(), 0u);
+      EXPECT_EQ(elem->Extended()->faces.GetSize(), 0u);
+      EXPECT_EQ(elem->Extended()->neighbours, nullptr);
+      const Vector<double>& mid = elem->Extended()->midPoint;
+      ASSERT_EQ(mid.GetSize(), 3u);
+      EXPECT_TRUE(mid[0] == 0.0 && mid[1] == 0.0 && mid[2] == 0.0);
+    }
+    EXPECT_EQ(ErrorOf([&] { StdVector<UInt> nodes; grid->GetElem(1)->GetEdgeNodes(1, nodes); }),
+              "Could not find edge 1 for element #1");
+    request.ask(*grid);
+    std::set<const ElemExtendedInfo*> records;
+    for (UInt n = 1; n <= 3; ++n) {
+      EXPECT_FALSE(grid->GetElem(n)->ExtendedPending()) << n;
+      records.insert(grid->GetElem(n)->Extended());
+    }
+    EXPECT_EQ(records.size(), 3u) << "one record per element";
+  }
+
+  auto grid = MakeGrid(3, {"h", "s"}, coords, elems);
+  grid->FinishInit();
+  grid->MapEdges();
+  const ElemExtendedInfo* first = grid->GetElem(1)->Extended();
+  const StdVector<int> edges = first->edges;
+  ASSERT_EQ(edges.GetSize(), 12u);
+  grid->MapFaces();
+  grid->MapElemNeighbours();
+  Vector<double> mid;
+  grid->GetElemMidPoint(mid, 1, false);
+  ASSERT_EQ(grid->GetElem(1)->Extended(), first) << "records are made once";
+  EXPECT_EQ(first->edges.ToString(0), edges.ToString(0));
+  EXPECT_EQ(first->faces.GetSize(), 6u);
+  ASSERT_NE(first->neighbours, nullptr);
+  ASSERT_EQ(first->neighbours->GetSize(), 1u);
+  EXPECT_EQ((*first->neighbours)[0].first, grid->GetElem(2));
+  EXPECT_EQ((*first->neighbours)[0].second, 4u) << "the shared face has four nodes";
+  ASSERT_EQ(mid.GetSize(), 3u);
+  for (UInt d = 0; d < 3; ++d)
+    EXPECT_DOUBLE_EQ(mid[d], 0.5) << d;
+  EXPECT_DOUBLE_EQ(first->midPoint[0], 0.5) << "the stored midpoint";
+}
+
+// Above the size where the records are made in parallel, each element still
+// gets its own record: the midpoints stored are those of its own cell.
+TEST(GridStorage, ExtensionRecordsOfALargeGridBelongToTheirElements) {
+  const UInt cells = 33; // 35 937 hexahedra
+  const UInt side = cells + 1;
+  std::vector<std::vector<double>> coords;
+  for (UInt k = 0; k < side; ++k)
+    for (UInt j = 0; j < side; ++j)
+      for (UInt i = 0; i < side; ++i)
+        coords.push_back({double(i), double(j), double(k)});
+  auto node = [side](UInt i, UInt j, UInt k) { return 1 + i + side * (j + side * k); };
+  std::vector<ElemSpec> elems;
+  for (UInt k = 0; k < cells; ++k)
+    for (UInt j = 0; j < cells; ++j)
+      for (UInt i = 0; i < cells; ++i)
+        elems.push_back({ET_HEXA8, 0,
+                         {node(i, j, k), node(i + 1, j, k), node(i + 1, j + 1, k), node(i, j + 1, k),
+                          node(i, j, k + 1), node(i + 1, j, k + 1), node(i + 1, j + 1, k + 1),
+                          node(i, j + 1, k + 1)}});
+  auto grid = MakeGrid(3, {"box"}, coords, elems);
+  grid->FinishInit();
+  ASSERT_EQ(grid->ComputeElemMidPoints(0, false), cells * cells * cells);
+  UInt wrong = 0;
+  std::set<const ElemExtendedInfo*> records;
+  for (UInt n = 1; n <= grid->GetNumElems(); ++n) {
+    const UInt c = n - 1;
+    const double expected[3] = {c % cells + 0.5, c / cells % cells + 0.5, c / (cells * cells) + 0.5};
+    const ElemExtendedInfo* ext = grid->GetElem(n)->Extended();
+    records.insert(ext);
+    for (UInt d = 0; d < 3; ++d)
+      wrong += std::abs(ext->midPoint[d] - expected[d]) > 1e-12;
+  }
+  EXPECT_EQ(wrong, 0u);
+  EXPECT_EQ(records.size(), grid->GetNumElems());
+  EXPECT_EQ(records.count(&ElemExtendedInfo::Empty()), 0u);
 }
 
 } // namespace

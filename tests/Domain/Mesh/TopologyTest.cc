@@ -60,7 +60,7 @@ TEST(Topology, BallCountsEqualNumpyAndEulersFormula) {
     const Elem* elem = grid->GetElem(n);
     for (UInt e = 0; e < 6; ++e) {
       const UInt a = elem->connect[shape.edgeVertices[e][0] - 1], b = elem->connect[shape.edgeVertices[e][1] - 1];
-      const int number = elem->extended->edges[e];
+      const int number = elem->Extended()->edges[e];
       EXPECT_EQ(number > 0, a < b);
       const UInt k = UInt(std::abs(number));
       auto [it, added] = edgeOf.emplace(std::minmax(a, b), k);
@@ -73,8 +73,8 @@ TEST(Topology, BallCountsEqualNumpyAndEulersFormula) {
       for (UInt local : shape.faceVertices[f])
         vertices.push_back(elem->connect[local - 1]);
       std::sort(vertices.begin(), vertices.end());
-      auto [it, added] = faceOf.emplace(vertices, elem->extended->faces[f]);
-      EXPECT_EQ(it->second, elem->extended->faces[f]);
+      auto [it, added] = faceOf.emplace(vertices, elem->Extended()->faces[f]);
+      EXPECT_EQ(it->second, elem->Extended()->faces[f]);
     }
   }
   EXPECT_EQ(edgeOf.size(), grid->GetNumEdges());
@@ -130,8 +130,8 @@ TEST(Topology, SharedFacesEdgesAndRegionsOfHigherOrderNodes) {
   hexes->MapFaces();
   EXPECT_EQ(hexes->GetNumEdges(), 20u);
   EXPECT_EQ(hexes->GetNumFaces(), 11u);
-  const ElemExtendedInfo& a = *hexes->GetElem(1)->extended;
-  const ElemExtendedInfo& b = *hexes->GetElem(2)->extended;
+  const ElemExtendedInfo& a = *hexes->GetElem(1)->Extended();
+  const ElemExtendedInfo& b = *hexes->GetElem(2)->Extended();
   std::vector<UInt> shared;
   for (UInt f : a.faces)
     if (std::find(b.faces.begin(), b.faces.end(), f) != b.faces.end())
@@ -155,16 +155,16 @@ TEST(Topology, SharedFacesEdgesAndRegionsOfHigherOrderNodes) {
   quads->FinishInit();
   quads->MapEdges();
   quads->MapFaces();
-  const ElemExtendedInfo& qa = *quads->GetElem(1)->extended;
-  const ElemExtendedInfo& qb = *quads->GetElem(2)->extended;
+  const ElemExtendedInfo& qa = *quads->GetElem(1)->Extended();
+  const ElemExtendedInfo& qb = *quads->GetElem(2)->Extended();
   // The edge 2 -> 3 of A runs 3 -> 2 in B: one number, opposite signs.
   EXPECT_EQ(qa.edges[1], -qb.edges[0]);
   EXPECT_GT(qa.edges[1], 0);
   // One face per plane element, none for the line, which shares B's edge.
   EXPECT_EQ(qa.faces.GetSize(), 1u);
   EXPECT_NE(qa.faces[0], qb.faces[0]);
-  EXPECT_EQ(quads->GetElem(3)->extended->faces.GetSize(), 0u);
-  EXPECT_EQ(std::abs(quads->GetElem(3)->extended->edges[0]), std::abs(qb.edges[2]));
+  EXPECT_EQ(quads->GetElem(3)->Extended()->faces.GetSize(), 0u);
+  EXPECT_EQ(std::abs(quads->GetElem(3)->Extended()->edges[0]), std::abs(qb.edges[2]));
 
   const Elem* elem = quads->GetElemOfHigherOrderNode(7, lp, {1});
   ASSERT_NE(elem, nullptr);

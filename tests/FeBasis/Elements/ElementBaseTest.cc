@@ -256,13 +256,13 @@ TEST_F(ElementBase, NodalPermutation) {
   FeH1LagrangeHex2 hex20;
   FeH1LagrangeQuad9 quad9;
   Elem volume;
-  volume.extended = new ElemExtendedInfo;
+  ElemExtendedInfo& volumeExt = volume.ExtendedForUpdate();
   StdVector<UInt> perm{7, 7};
   // Without face numbers there is nothing to order.
   hex27.GetNodalPermutation(perm, &volume, BaseFE::FACE, 0);
   EXPECT_EQ(perm.GetSize(), 0u);
   for (UInt f = 1; f <= 6; ++f)
-    volume.extended->faces.Push_back(f);
+    volumeExt.faces.Push_back(f);
   hex27.GetNodalPermutation(perm, &volume, BaseFE::FACE, 2);
   EXPECT_EQ(Text(perm), "0");
   hex27.GetNodalPermutation(perm, &volume, BaseFE::INTERIOR, 0);
@@ -277,8 +277,7 @@ TEST_F(ElementBase, NodalPermutation) {
   EXPECT_EQ(perm.GetSize(), 0u);
   // A surface element has at most three face numbers: no interior.
   Elem surface;
-  surface.extended = new ElemExtendedInfo;
-  surface.extended->faces.Push_back(4);
+  surface.ExtendedForUpdate().faces.Push_back(4);
   quad9.GetNodalPermutation(perm, &surface, BaseFE::INTERIOR, 0);
   EXPECT_EQ(perm.GetSize(), 0u);
   quad9.GetNodalPermutation(perm, &surface, BaseFE::FACE, 0);

@@ -45,7 +45,7 @@ inline int EdgeId(UInt a, UInt b) {
 inline HiElem MakeHiElem(FEType type, const std::vector<UInt>& nodes, UInt number = 1) {
   HiElem h;
   h.ext = new ElemExtendedInfo;
-  h.elem->extended = h.ext;
+  h.elem->SetExtended(h.ext, true);
   const ElemShape& s = Elem::shapes.at(type);
   if (nodes.size() != s.numVertices)
     throw std::invalid_argument("MakeHiElem: wrong number of nodes");

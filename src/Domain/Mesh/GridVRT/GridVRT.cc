@@ -278,22 +278,36 @@ void GridVRT::AddElems(UInt count) {
                << " elements exceed the element number range");
   if (count == 0)
     return;
-  // One block of records and one of extension records for all new elements.
-  RecordBlock<ElemExtendedInfo> ext(count, [](ElemExtendedInfo&, std::size_t) {});
-  ElemExtendedInfo* extData = ext.Data();
+  // One block of records for all new elements; their extension records
+  // wait until edges, faces, neighbours or midpoints are asked for.
   const UInt first = numElems_;
-  RecordBlock<Elem> block(count, [extData, first](Elem& elem, std::size_t i) {
+  RecordBlock<Elem> block(count, [first](Elem& elem, std::size_t i) {
     elem.elemNum = first + static_cast<UInt>(i) + 1;
-    elem.extended = extData + i;
-    elem.ownsExtended = false;
+    elem.DeferExtended();
   });
   elems_.Resize(total);
   Elem* records = block.Data();
   for (UInt i = 0; i < count; ++i)
     elems_[first + i] = records + i;
-  extBlocks_.push_back(std::move(ext));
   elemBlocks_.push_back(std::move(block));
   numElems_ = total;
+}
+
+void GridVRT::MakeExtendedRecords() {
+  std::vector<Elem*> pending;
+  for (UInt i = 0; i < numElems_; ++i)
+    if (elems_[i] != nullptr && elems_[i]->ExtendedPending())
+      pending.push_back(elems_[i]);
+  if (pending.empty())
+    return;
+  // Each record goes to its own element: the parallel fill touches
+  // distinct records and elements only.
+  Elem* const* owners = pending.data();
+  RecordBlock<ElemExtendedInfo> block(pending.size(), [owners](ElemExtendedInfo& record,
+                                                               std::size_t i) {
+    owners[i]->SetExtended(&record, false);
+  });
+  extBlocks_.push_back(std::move(block));
 }
 
 void GridVRT::ReserveElems(UInt count) { elems_.Reserve(elems_.GetCapacity() + count); }
@@ -551,10 +565,8 @@ void GridVRT::AddSurfElems(RegionIdType region, const StdVector<SurfElem*>& elem
     SurfElem* elem = elems[i];
     elem->regionId = region;
     elem->elemNum = ++numElems_;
-    if (!elem->extended) {
-      elem->extended = new ElemExtendedInfo();
-      elem->ownsExtended = true;
-    }
+    if (elem->Extended() == nullptr)
+      elem->DeferExtended();
     elems_.Push_back(elem);
     surfRegionElems_[pos].Push_back(elem);
     elemNums[i] = elem->elemNum;
@@ -580,10 +592,8 @@ void GridVRT::AddVolElems(RegionIdType region, const StdVector<Elem*>& elems,
     Elem* elem = elems[i];
     elem->regionId = region;
     elem->elemNum = ++numElems_;
-    if (!elem->extended) {
-      elem->extended = new ElemExtendedInfo();
-      elem->ownsExtended = true;
-    }
+    if (elem->Extended() == nullptr)
+      elem->DeferExtended();
     elems_.Push_back(elem);
     volRegionElems_[pos].Push_back(elem);
     elemNums[i] = elem->elemNum;

@@ -123,6 +123,8 @@ public:
 
   void MapEdges() override;
   void MapFaces() override;
+  //! The records lie in one block per pass, made in parallel.
+  void MakeExtendedRecords() override;
   void MapHigherOrderNodes() override;
 
   // ---- discontinuous-Galerkin surface elements (GridVRTDGSurface.cc) -------------------

@@ -53,9 +53,9 @@ void GridVRT::GetElemMidPoint(Vector<double>& midPoint, UInt elemNum, bool updat
                "the midpoint of element number " << elemNum);
   Elem* elem = elems_[elemNum - 1];
   // Elements of no region have no region list to compute the midpoints for.
-  if (elem->extended && elem->regionId >= 0) {
+  if (elem->Extended() != nullptr && elem->regionId >= 0) {
     ComputeElemMidPoints(elem->regionId, updatedGeo);
-    midPoint = elem->extended->midPoint;
+    midPoint = elem->Extended()->midPoint;
     return;
   }
   Vector<double> mid(3, 0.0);

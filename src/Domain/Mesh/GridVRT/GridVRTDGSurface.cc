@@ -17,11 +17,12 @@ namespace {
 //! The surface element on face c of the solid element: the face's nodes,
 //! its face number and flag, and the element's edge numbers around it.
 void FillFromFace(NcSurfElem& surf, const Elem& elem, const ElemShape& shape, UInt c) {
-  const ElemExtendedInfo& ext = *elem.extended;
+  const ElemExtendedInfo& ext = *elem.Extended();
+  ElemExtendedInfo& out = surf.ExtendedForUpdate();
   for (UInt local : shape.faceNodes[c])
     surf.connect.Push_back(elem.connect[local - 1]);
-  surf.extended->faces.Push_back(ext.faces[c]);
-  surf.extended->faceFlags.Push_back(ext.faceFlags[c]);
+  out.faces.Push_back(ext.faces[c]);
+  out.faceFlags.Push_back(ext.faceFlags[c]);
   const StdVector<UInt>& vertices = shape.faceVertices[c];
   const UInt m = vertices.GetSize();
   for (UInt k = 0; k < m; ++k) {
@@ -29,7 +30,7 @@ void FillFromFace(NcSurfElem& surf, const Elem& elem, const ElemShape& shape, UI
     for (UInt e = 0; e < shape.numEdges; ++e) {
       const StdVector<UInt>& pair = shape.edgeVertices[e];
       if ((pair[0] == a && pair[1] == b) || (pair[0] == b && pair[1] == a))
-        surf.extended->edges.Push_back(ext.edges[e]);
+        out.edges.Push_back(ext.edges[e]);
     }
   }
 }
@@ -37,8 +38,8 @@ void FillFromFace(NcSurfElem& surf, const Elem& elem, const ElemShape& shape, UI
 //! The surface element on edge c of the plane element, its nodes in the
 //! direction of the global edge.
 void FillFromEdge(NcSurfElem& surf, const Elem& elem, const ElemShape& shape, UInt c) {
-  const int edge = elem.extended->edges[c];
-  surf.extended->edges.Push_back(std::abs(edge));
+  const int edge = elem.Extended()->edges[c];
+  surf.ExtendedForUpdate().edges.Push_back(std::abs(edge));
   const StdVector<UInt>& nodes = shape.edgeNodes[c];
   auto append = [&](UInt local) {
     surf.connect.Push_back(elem.connect[local - 1]);
@@ -80,7 +81,7 @@ void GridVRT::GenerateDGSurfaceElemes(std::set<RegionIdType> regions,
       surf->type = shape.surfElemTypes[c];
       surf->regionId = elem->regionId;
       surf->volElems[0] = elem;
-      surf->extended = new ElemExtendedInfo();
+      surf->ExtendedForUpdate();
       if (shape.dim == 3)
         FillFromFace(*surf, *elem, shape, c);
       else
@@ -109,7 +110,7 @@ void GridVRT::MapFaceNeighbours(StdVector<std::shared_ptr<NcSurfElem>> elems,
     const UInt dim = Elem::shapes.at(elem.type).dim;
     if (dim != 1 && dim != 2)
       RaiseError("Unsupported dimension");
-    const ElemExtendedInfo* ext = elem.extended;
+    const ElemExtendedInfo* ext = elem.Extended();
     if (ext == nullptr || (dim == 2 ? ext->faces.GetSize() : ext->edges.GetSize()) == 0)
       RaiseError("Surface element #" << elem.elemNum << " has no " << (dim == 2 ? "face" : "edge")
                  << " number: the grid's " << (dim == 2 ? "faces" : "edges")

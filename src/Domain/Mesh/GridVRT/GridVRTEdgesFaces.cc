@@ -67,7 +67,7 @@ public:
       shape_ = &it->second;
       type_ = elem->type;
     }
-    if (elem->connect.GetSize() < shape_->numNodes || elem->extended == nullptr)
+    if (elem->connect.GetSize() < shape_->numNodes || elem->Extended() == nullptr)
       RaiseError("Element #" << elem->elemNum << " has " << elem->connect.GetSize()
                  << " nodes, but its type needs " << shape_->numNodes);
     return *shape_;
@@ -130,6 +130,7 @@ void GridVRT::MapEdges() {
   const ScopedTimer timing(*mapFacesEdgesTimer_);
   if (edges_.GetSize() > 0)
     return;
+  MakeExtendedRecords();
   TopologyKeyMap<std::uint64_t, EdgeKeyHash> numbers(std::size_t(6) * numNodes_);
   std::vector<UInt> counts; // elements per edge
   counts.reserve(std::size_t(6) * numNodes_);
@@ -137,7 +138,7 @@ void GridVRT::MapEdges() {
   for (UInt i = 0; i < numElems_; ++i) {
     Elem* elem = elems_[i];
     const ElemShape& shape = shapes.Of(elem);
-    StdVector<int>& signedEdges = elem->extended->edges;
+    StdVector<int>& signedEdges = elem->ExtendedForUpdate().edges;
     signedEdges.Resize(shape.numEdges);
     for (UInt e = 0; e < shape.numEdges; ++e) {
       const UInt a = elem->connect[shape.edgeVertices[e][0] - 1];
@@ -151,7 +152,7 @@ void GridVRT::MapEdges() {
     }
   }
   FillRecords(edges_, edgeElemPool_, counts, elems_, numElems_, [](UInt, const Elem* elem, auto add) {
-    for (int edge : elem->extended->edges)
+    for (int edge : elem->Extended()->edges)
       add(static_cast<UInt>(std::abs(edge)));
   });
 }
@@ -160,6 +161,7 @@ void GridVRT::MapFaces() {
   const ScopedTimer timing(*mapFacesEdgesTimer_);
   if (faces_.GetSize() > 0)
     return;
+  MakeExtendedRecords();
   TopologyKeyMap<FaceKey, FaceKeyHash> numbers(std::size_t(4) * numNodes_);
   std::vector<UInt> counts; // elements per face
   counts.reserve(std::size_t(4) * numNodes_);
@@ -172,7 +174,7 @@ void GridVRT::MapFaces() {
     if (shape.numFaces == 0)
       continue;
     hasFaces[i] = 1;
-    ElemExtendedInfo& ext = *elem->extended;
+    ElemExtendedInfo& ext = elem->ExtendedForUpdate();
     ext.faces.Resize(shape.numFaces);
     ext.faceFlags.Resize(shape.numFaces);
     for (UInt f = 0; f < shape.numFaces; ++f) {
@@ -195,7 +197,7 @@ void GridVRT::MapFaces() {
   FillRecords(faces_, faceElemPool_, counts, elems_, numElems_,
               [&hasFaces](UInt i, const Elem* elem, auto add) {
                 if (hasFaces[i])
-                  for (UInt face : elem->extended->faces)
+                  for (UInt face : elem->Extended()->faces)
                     add(face);
               });
 }

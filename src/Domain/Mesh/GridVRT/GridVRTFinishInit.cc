@@ -205,9 +205,9 @@ void GridVRT::MapSurfElemsToVolElems(const StdVector<Elem*>& candidates,
       for (UInt node : elem->connect)
         elemsOfNode[node - 1].push_back(elem->elemNum);
 
-  // One block of surface records; each takes over the extension record of
-  // its candidate, emptied, and views the candidate's connectivity when the
-  // candidate is a block record (those live as long as the grid).
+  // One block of surface records; each starts with an empty extension
+  // record and views the candidate's connectivity when the candidate is a
+  // block record (those live as long as the grid).
   RecordBlock<SurfElem> block(candidates.GetSize(), [](SurfElem&, std::size_t) {});
   for (UInt i = 0; i < candidates.GetSize(); ++i) {
     Elem* old = candidates[i];
@@ -219,14 +219,9 @@ void GridVRT::MapSurfElemsToVolElems(const StdVector<Elem*>& candidates,
       surf->connect.Assign(old->connect.GetPointer(), old->connect.GetSize(), false);
     else
       surf->connect = old->connect;
-    if (old->extended != nullptr) {
-      surf->extended = old->extended;
-      surf->ownsExtended = old->ownsExtended;
-      *surf->extended = ElemExtendedInfo();
-      old->extended = nullptr;
-    } else {
-      surf->extended = new ElemExtendedInfo();
-    }
+    surf->DeferExtended();
+    // The candidate's own record, if any, is no longer needed.
+    old->DeferExtended();
     surfElems[i] = surf;
     ReleaseElem(old);
   }
@@ -255,8 +250,9 @@ void GridVRT::MapSurfElemsToVolElems(const StdVector<Elem*>& candidates,
 }
 
 void GridVRT::MapElemNeighbours() {
-  if (numElems_ == 0 || elems_[0]->extended->neighbours)
+  if (numElems_ == 0 || elems_[0]->Extended()->neighbours)
     return;
+  MakeExtendedRecords();
   std::vector<std::vector<Elem*>> elemsOfNode(static_cast<std::size_t>(numNodes_) + 1);
   for (const auto& list : volRegionElems_)
     for (Elem* elem : list)
@@ -277,7 +273,7 @@ void GridVRT::MapElemNeighbours() {
           else
             pairs->Push_back(std::make_pair(other, 1u));
         }
-      elem->extended->neighbours = std::move(pairs);
+      elem->ExtendedForUpdate().neighbours = std::move(pairs);
     }
 }
 

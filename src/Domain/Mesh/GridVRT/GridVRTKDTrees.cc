@@ -28,9 +28,9 @@ void GridVRT::InitKDTrees(bool nodes) {
     for (UInt i = 0; i < numElems_; ++i) {
       const Elem* elem = elems_[i];
       const auto shape = Elem::shapes.find(elem->type);
-      if (elem->extended == nullptr || shape == Elem::shapes.end() || shape->second.dim != dim_)
+      if (elem->Extended() == nullptr || shape == Elem::shapes.end() || shape->second.dim != dim_)
         continue;
-      const Vector<double>& mid = elem->extended->midPoint;
+      const Vector<double>& mid = elem->Extended()->midPoint;
       for (UInt d = 0; d < dim_ && d < mid.GetSize(); ++d)
         mids[std::size_t(i) * 3 + d] = mid[d];
     }

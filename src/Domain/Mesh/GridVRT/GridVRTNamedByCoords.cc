@@ -150,7 +150,7 @@ void GridVRT::ReadNamedEntitiesByCoords(std::shared_ptr<ParamNode> node) {
 void GridVRT::EntityPosition(bool nodes, UInt index, double* position) const {
   for (UInt d = 0; d < dim_; ++d)
     position[d] = nodes ? coordValues_[std::size_t(index) * coordStride_ + d]
-                        : elems_[index]->extended->midPoint[d];
+                        : elems_[index]->Extended()->midPoint[d];
 }
 
 void GridVRT::PrepareNearestSearch(bool nodes) {

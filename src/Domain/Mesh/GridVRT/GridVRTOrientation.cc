@@ -66,6 +66,26 @@ void ScreenDet(const double* jac, UInt d, double& det, double& scale) {
   }
 }
 
+//! Adds to the D x D Jacobian (row-major) the terms of the k nodes of an
+//! element, from the shape-function derivatives deriv (k rows of D) and the
+//! node coordinates (stride entries per node); false when a node number
+//! lies outside 1 ... numNodes.
+template <UInt D>
+bool AddJacobian(const UInt* connect, UInt k, const double* deriv, const double* coords,
+                 std::size_t stride, UInt numNodes, double* jac) {
+  for (UInt c = 0; c < k; ++c) {
+    const UInt node = connect[c];
+    if (node < 1 || node > numNodes)
+      return false;
+    const double* x = coords + std::size_t(node - 1) * stride;
+    const double* g = deriv + std::size_t(c) * D;
+    for (UInt i = 0; i < D; ++i)
+      for (UInt j = 0; j < D; ++j)
+        jac[i * D + j] += x[i] * g[j];
+  }
+  return true;
+}
+
 } // namespace
 
 void GridVRT::ScreenOrientation(Elem* const* elems, UInt numElems,
@@ -73,13 +93,22 @@ void GridVRT::ScreenOrientation(Elem* const* elems, UInt numElems,
   // Shape-function derivatives at the reference midpoint per element type,
   // taken once on this thread. Only elements of the grid's dimension have a
   // signed Jacobian; pyramids use their own map and are always checked.
-  std::vector<Matrix<double>> derivs(MAX_TYPE_CODE);
+  std::vector<std::vector<double>> derivs(MAX_TYPE_CODE);
   std::vector<unsigned char> screened(MAX_TYPE_CODE, 0);
   FeTypeElemStore& store = LagrangeElemShapeMap::GetRefElemStore();
-  for (UInt i = 0; i < numElems; ++i) {
+  // The walk for one element of each type stops once every type the grid
+  // counted is met (mostly at the first element). A type it misses is not
+  // screened, and its elements are all checked exactly.
+  std::size_t typesToMeet = 0;
+  for (const auto& [type, count] : numElemsOfType_)
+    typesToMeet += count > 0 && type >= 0 && type < MAX_TYPE_CODE;
+  for (UInt i = 0; i < numElems && typesToMeet > 0; ++i) {
     const FEType type = elems[i]->type;
     if (type < 0 || type >= MAX_TYPE_CODE || screened[type] != 0)
       continue;
+    const auto counted = numElemsOfType_.find(type);
+    if (counted != numElemsOfType_.end() && counted->second > 0)
+      --typesToMeet;
     screened[type] = 2; // checked one by one
     if (!HasOrientation(type) || type == ET_PYRA5 || type == ET_PYRA13 || type == ET_PYRA14)
       continue;
@@ -89,9 +118,15 @@ void GridVRT::ScreenOrientation(Elem* const* elems, UInt numElems,
     FeH1* fe = dynamic_cast<FeH1*>(store.GetElem(type));
     if (fe == nullptr)
       continue;
-    fe->GetLocDerivShFnc(derivs[type], LocPoint(shape.midPointCoord), elems[i], 1);
-    if (derivs[type].GetNumRows() == shape.numNodes && derivs[type].GetNumCols() == dim_)
-      screened[type] = 1;
+    Matrix<double> deriv;
+    fe->GetLocDerivShFnc(deriv, LocPoint(shape.midPointCoord), elems[i], 1);
+    if (deriv.GetNumRows() != shape.numNodes || deriv.GetNumCols() != dim_)
+      continue;
+    // Row by row in one array, for the loop below.
+    for (UInt c = 0; c < shape.numNodes; ++c)
+      for (UInt j = 0; j < dim_; ++j)
+        derivs[type].push_back(deriv[c][j]);
+    screened[type] = 1;
   }
 
   suspect.assign(numElems, 0);
@@ -113,25 +148,18 @@ void GridVRT::ScreenOrientation(Elem* const* elems, UInt numElems,
       suspect[e] = HasOrientation(type) && Elem::shapes.find(type)->second.dim == d;
       continue;
     }
-    const Matrix<double>& deriv = derivs[type];
+    const std::vector<double>& deriv = derivs[type];
     const UInt* connect = elem->connect.begin();
     const UInt k = elem->connect.GetSize();
-    if (k != deriv.GetNumRows()) {
+    if (std::size_t(k) * d != deriv.size()) {
       suspect[e] = 1;
       continue;
     }
     double jac[9] = {0, 0, 0, 0, 0, 0, 0, 0, 0};
-    bool valid = true;
-    for (UInt c = 0; c < k && valid; ++c) {
-      const UInt node = connect[c];
-      valid = node >= 1 && node <= numNodes;
-      if (!valid)
-        break;
-      const double* x = coords + std::size_t(node - 1) * coordStride_;
-      for (UInt i = 0; i < d; ++i)
-        for (UInt j = 0; j < d; ++j)
-          jac[i * d + j] += x[i] * deriv[c][j];
-    }
+    const bool valid =
+        d == 3   ? AddJacobian<3>(connect, k, deriv.data(), coords, coordStride_, numNodes, jac)
+        : d == 2 ? AddJacobian<2>(connect, k, deriv.data(), coords, coordStride_, numNodes, jac)
+                 : AddJacobian<1>(connect, k, deriv.data(), coords, coordStride_, numNodes, jac);
     double det = 0.0, scale = 0.0;
     if (valid)
       ScreenDet(jac, d, det, scale);

@@ -414,13 +414,12 @@ void MortarInterface::StoreIntegrationGrid() {
     copy->type = piece->type;
     copy->connect = piece->connect;
     // The copy owns its own extension record, so grid and list never free one twice.
-    if (piece->extended) {
-      copy->extended = new ElemExtendedInfo();
-      copy->extended->edges = piece->extended->edges;
-      copy->extended->faces = piece->extended->faces;
-      copy->extended->faceFlags = piece->extended->faceFlags;
-      copy->extended->midPoint = piece->extended->midPoint;
-      copy->ownsExtended = true;
+    if (const ElemExtendedInfo* from = piece->Extended()) {
+      ElemExtendedInfo& to = copy->ExtendedForUpdate();
+      to.edges = from->edges;
+      to.faces = from->faces;
+      to.faceFlags = from->faceFlags;
+      to.midPoint = from->midPoint;
     }
     copy->volElems[0] = piece->volElems[0];
     copy->volElems[1] = piece->volElems[1];

@@ -30,7 +30,8 @@ std::string ElemShapeMap::ToString() const {
   CheckBound("ToString");
   std::ostringstream out;
   out << "e=" << elem_->elemNum << " c=" << elem_->connect.ToString(0) << " bc=";
-  out << (elem_->extended ? PointToString(elem_->extended->midPoint) : std::string("()"));
+  const ElemExtendedInfo* ext = elem_->Extended();
+  out << (ext != nullptr ? PointToString(ext->midPoint) : std::string("()"));
   return out.str();
 }
 

@@ -153,14 +153,14 @@ void LagrangeElemShapeMap::CalcNormal(Vector<double>& normal, const LocPoint& lp
 void LagrangeElemShapeMap::CalcLocalNormal(Vector<double>& normal, const LocPoint& lp,
                                            const Elem* volElem, const Elem* surfElem) {
   RefElem("CalcLocalNormal");
-  if (volElem == nullptr || surfElem == nullptr || !volElem->extended || !surfElem->extended)
+  if (volElem == nullptr || surfElem == nullptr || !volElem->Extended() || !surfElem->Extended())
     RaiseError("CalcLocalNormal: the volume and the surface element need their edge and face numbers");
   const UInt d = shape_->dim;
   normal.Resize(d);
   normal.Init();
   if (d == 2) {
-    const auto& volEdges = volElem->extended->edges;
-    const auto& surfEdges = surfElem->extended->edges;
+    const auto& volEdges = volElem->Extended()->edges;
+    const auto& surfEdges = surfElem->Extended()->edges;
     UInt i = 0;
     while (surfEdges.GetSize() > 0 && i < volEdges.GetSize() &&
            std::abs(volEdges[i]) != std::abs(surfEdges[0]))
@@ -175,8 +175,8 @@ void LagrangeElemShapeMap::CalcLocalNormal(Vector<double>& normal, const LocPoin
     normal[0] = b[1] - a[1];
     normal[1] = -(b[0] - a[0]);
   } else {
-    const auto& volFaces = volElem->extended->faces;
-    const auto& surfFaces = surfElem->extended->faces;
+    const auto& volFaces = volElem->Extended()->faces;
+    const auto& surfFaces = surfElem->Extended()->faces;
     UInt i = 0;
     const UInt numFaces = std::min(shape_->numFaces, volFaces.GetSize());
     while (surfFaces.GetSize() > 0 && i < numFaces && volFaces[i] != surfFaces[0])
@@ -208,14 +208,14 @@ void LagrangeElemShapeMap::CalcLocalNormal(Vector<double>& normal, const LocPoin
 
 void LagrangeElemShapeMap::GetSurfElemLocalDirs(const Elem* surfElem, StdVector<int>& dirs) const {
   RefElem("GetSurfElemLocalDirs");
-  if (surfElem == nullptr || !surfElem->extended || !elem_->extended)
+  if (surfElem == nullptr || !surfElem->Extended() || !elem_->Extended())
     RaiseError("GetSurfElemLocalDirs: the elements need their edge and face numbers");
   auto surfShape = Elem::shapes.find(surfElem->type);
   const UInt d = surfShape != Elem::shapes.end() ? surfShape->second.dim : 0;
   if (d == 1) {
     dirs.Resize(1);
-    const auto& surfEdges = surfElem->extended->edges;
-    const auto& volEdges = elem_->extended->edges;
+    const auto& surfEdges = surfElem->Extended()->edges;
+    const auto& volEdges = elem_->Extended()->edges;
     if (surfEdges.GetSize() == 0)
       RaiseError("edge not found");
     const int h = std::abs(surfEdges[0]);
@@ -227,8 +227,8 @@ void LagrangeElemShapeMap::GetSurfElemLocalDirs(const Elem* surfElem, StdVector<
     dirs[0] = shape_->edgeDirections[k];
   } else if (d == 2) {
     dirs.Resize(2);
-    const auto& surfFaces = surfElem->extended->faces;
-    const auto& volFaces = elem_->extended->faces;
+    const auto& surfFaces = surfElem->Extended()->faces;
+    const auto& volFaces = elem_->Extended()->faces;
     if (surfFaces.GetSize() == 0)
       RaiseError("face not found");
     const UInt k = volFaces.Find(surfFaces[0], true);

@@ -59,7 +59,7 @@ void FeH1LagrangeExpl::GetNodalPermutation(StdVector<UInt>& perm, const Elem* el
                                            UInt) {
   const UInt p = order;
   // Without an element or its face numbers there are no faces to order.
-  const UInt numFaces = elem != nullptr && elem->extended != nullptr ? elem->extended->faces.GetSize() : 0;
+  const UInt numFaces = elem != nullptr && elem->Extended() != nullptr ? elem->Extended()->faces.GetSize() : 0;
   auto serendipityLimit = [&] {
     if (fullNodeSet == 0 && p > 3)
       RaiseError("Function FeH1LagrangeExpl::GetNodalPermutation needs to be extended for higher "

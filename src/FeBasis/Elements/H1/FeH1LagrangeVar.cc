@@ -133,7 +133,7 @@ void FeH1LagrangeVar::GetNodalPermutation(StdVector<UInt>& perm, const Elem* ele
                                           UInt entity) {
   const UInt p = order;
   const UInt m = p == 0 ? 0 : p - 1;
-  const ElemExtendedInfo* ext = elem != nullptr ? elem->extended : nullptr;
+  const ElemExtendedInfo* ext = elem != nullptr ? elem->Extended() : nullptr;
   const UInt elemNum = elem != nullptr ? elem->elemNum : 0;
   switch (type) {
   case VERTEX:

@@ -47,7 +47,7 @@ void SimplexEdges(const ElemShape& s, const StdVector<UInt>& edgeOrder, const El
     if (p < 2)
       continue;
     const UInt a = s.edgeVertices[k][0] - 1, b = s.edgeVertices[k][1] - 1;
-    const double sign = elem->extended->edges[k] < 0 ? -1.0 : 1.0;
+    const double sign = elem->Extended()->edges[k] < 0 ? -1.0 : 1.0;
     ScaledIntLegendre(L, p, lambda[a] + lambda[b], sign * (lambda[b] - lambda[a]));
     for (UInt n = 0; n + 1 < p; ++n)
       out[idx++] = L[n];

@@ -33,7 +33,7 @@ void TensorEdges(const ElemShape& s, const StdVector<UInt>& edgeOrder, const Ele
     if (p < 2)
       continue;
     const UInt a = s.edgeVertices[k][0] - 1, b = s.edgeVertices[k][1] - 1;
-    const double sign = elem->extended->edges[k] < 0 ? -1.0 : 1.0;
+    const double sign = elem->Extended()->edges[k] < 0 ? -1.0 : 1.0;
     IntLegendre(L, p, sign * (sigma[b] - sigma[a]));
     const T blend = N[a] + N[b];
     for (UInt n = 0; n + 1 < p; ++n)

@@ -128,7 +128,7 @@ bool FeHCurlHi::MatchesLast(const Vector<double>& x, const Elem* elem) const {
   for (UInt m = 0; m < FeHi::shape.dim; ++m)
     if (last.x[m] != x[m])
       return false;
-  const ElemExtendedInfo& ext = *elem->extended;
+  const ElemExtendedInfo& ext = *elem->Extended();
   for (UInt k = 0; k < last.edges.GetSize(); ++k)
     if (last.edges[k] != ext.edges[k])
       return false;
@@ -156,7 +156,7 @@ void FeHCurlHi::Evaluate(Matrix<double>* fn, Matrix<double>* curl, const Vector<
     last.elem = elem;
     for (UInt m = 0; m < s.dim; ++m)
       last.x[m] = x[m];
-    const ElemExtendedInfo& ext = *elem->extended;
+    const ElemExtendedInfo& ext = *elem->Extended();
     last.edges.Resize(s.numEdges);
     for (UInt k = 0; k < s.numEdges; ++k)
       last.edges[k] = ext.edges[k];

@@ -160,7 +160,7 @@ void FeHCurlHiPyra::Kernel(HCurlColumns& out, const Vector<double>& x, const Ele
   // the base neighbours of a and b off the edge; the sums are affine.
   for (UInt k = 0; k < 4; ++k) {
     UInt a = k, b = (k + 1) % 4;
-    if (elem->extended->edges[k] < 0)
+    if (elem->Extended()->edges[k] < 0)
       std::swap(a, b);
     const UInt aa = (a + 4 + (a == (b + 1) % 4 ? 1 : -1)) % 4; // neighbour of a away from b
     const UInt bb = (b + 4 + (b == (a + 1) % 4 ? 1 : -1)) % 4;
