@@ -80,13 +80,19 @@ void ExpectNear(const std::vector<double>& values, const std::vector<double>& ex
     EXPECT_NEAR(values[i], expected[i], 1e-12 * (1 + std::abs(expected[i]))) << what << " " << i;
 }
 
-TEST(CoefFunctionThreads, OneExpressionFunctionEvaluatedByManyThreadsEqualsNumpy) {
+//! Functions built here have a slot for each of NUM_THREADS threads and
+//! are evaluated at the random points of cloud.
+class CoefFunctionThreads : public ::testing::Test {
+protected:
+  static constexpr UInt n = 200;
   ThreadCount threads;
-  auto grid = TwoHexGrid();
+  std::unique_ptr<GridVRT> grid = TwoHexGrid();
   TempDir dir;
-  const UInt n = 200;
   const Cloud cloud = RandomCloud(*grid, dir, n);
   MathParser mp;
+};
+
+TEST_F(CoefFunctionThreads, OneExpressionFunctionEvaluatedByManyThreadsEqualsNumpy) {
   auto scalar = std::make_shared<CoefFunctionExpression<double>>(&mp);
   scalar->SetScalar({"sin(x)*cos(y)+z^2"});
   auto vector = std::make_shared<CoefFunctionExpression<double>>(&mp);
@@ -115,13 +121,7 @@ TEST(CoefFunctionThreads, OneExpressionFunctionEvaluatedByManyThreadsEqualsNumpy
   ExpectNear(vz, NumpyValues("exp(z)", cloud), "vector z");
 }
 
-TEST(CoefFunctionThreads, OneCompoundEvaluatedByManyThreadsEqualsNumpy) {
-  ThreadCount threads;
-  auto grid = TwoHexGrid();
-  TempDir dir;
-  const UInt n = 200;
-  const Cloud cloud = RandomCloud(*grid, dir, n);
-  MathParser mp;
+TEST_F(CoefFunctionThreads, OneCompoundEvaluatedByManyThreadsEqualsNumpy) {
   auto p = std::make_shared<CoefFunctionExpression<double>>(&mp);
   p->SetScalar({"x+y"});
   auto v = std::make_shared<CoefFunctionExpression<double>>(&mp);
@@ -144,7 +144,7 @@ TEST(CoefFunctionThreads, OneCompoundEvaluatedByManyThreadsEqualsNumpy) {
   ExpectNear(w1, NumpyValues("x", cloud), "vector compound 1");
 }
 
-TEST(CoefFunctionThreads, AThreadWithoutSlotIsRefused) {
+TEST(CoefFunctionThreadSlots, AThreadWithoutSlotIsRefused) {
   MathParser mp;
   std::shared_ptr<CoefFunctionExpression<double>> f;
   {
