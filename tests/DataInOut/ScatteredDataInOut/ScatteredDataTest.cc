@@ -304,6 +304,28 @@ TEST_F(CsvtTest, FirstReadingWithoutAMatchingStepKeepsLengthsEqual) {
   });
 }
 
+TEST_F(CsvtTest, DataVersionMovesOnlyWhenAReadingLoadsData) {
+  InChild([&] {
+    Analysis analysis(BasePDEEnums::TRANSIENT);
+    Configure(organisation_);
+    const unsigned long start = ScatteredDataReader::GetDataVersion("vec");
+    analysis.MoveTo(1, 0.1);
+    ScatteredDataReader::ReadData(false);
+    const unsigned long first = ScatteredDataReader::GetDataVersion("vec");
+    EXPECT_GT(first, start);
+    // The same step, then a step without a value file: nothing new.
+    ScatteredDataReader::ReadData(true);
+    analysis.MoveTo(2, 0.15);
+    ScatteredDataReader::ReadData(true);
+    EXPECT_EQ(ScatteredDataReader::GetDataVersion("vec"), first);
+    analysis.MoveTo(3, 0.2);
+    ScatteredDataReader::ReadData(true);
+    EXPECT_GT(ScatteredDataReader::GetDataVersion("vec"), first);
+    EXPECT_EQ(ScatteredDataReader::GetDataVersion("single"), ScatteredDataReader::GetDataVersion("vec"))
+        << "one reader, one version";
+  });
+}
+
 TEST_F(CsvtTest, BrokenFilesAreRefusedWithFileAndLine) {
   const std::string geo = dir_.File("geometry.csv");
   const struct {
