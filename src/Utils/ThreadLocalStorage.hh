@@ -3,6 +3,8 @@
 
 #include <omp.h>
 
+#include <algorithm>
+
 #include "General/Exception.hh"
 #include "Utils/StdVector.hh"
 
@@ -12,6 +14,13 @@ namespace Tessaron {
 //! ThreadLocalStorage. It is 1 and nothing changes it.
 extern UInt numThreads;
 
+//! The slot count of per-thread evaluation state that any OpenMP thread of a
+//! later parallel region may use: numThreads, or the OpenMP team size when
+//! that is larger. Asked outside parallel regions, when the state is made.
+inline UInt NumEvaluationSlots() {
+  return std::max<UInt>(numThreads, static_cast<UInt>(omp_get_max_threads()));
+}
+
 //! One slot of T per thread of numThreads, found by the OpenMP thread number,
 //! so that code inside parallel loops keeps per-thread buffers without locks.
 //! The slots are made before the parallel region and not resized during it.
@@ -19,7 +28,9 @@ template <class T>
 class ThreadLocalStorage {
 public:
   //! numThreads value-initialised slots.
-  ThreadLocalStorage() : numSlots_(numThreads), slots_(numThreads) {}
+  ThreadLocalStorage() : ThreadLocalStorage(numThreads) {}
+  //! numSlots value-initialised slots.
+  explicit ThreadLocalStorage(UInt numSlots) : numSlots_(numSlots), slots_(numSlots) {}
 
   //! The slot index of a thread; a negative threadIndex stands for the
   //! calling thread. An index beyond the slots is reported as a warning and

@@ -90,4 +90,8 @@ void ScatteredDataReader::GetData(const std::string& quantityId, Table& coords, 
   vals = reader.values[quantityId];
 }
 
+unsigned long ScatteredDataReader::GetDataVersion(const std::string& quantityId) {
+  return ProviderOf(quantityId).dataVersion;
+}
+
 } // namespace Tessaron

@@ -39,6 +39,9 @@ public:
   static void ReadData(bool updateOnly);
   //! The points and the values of one quantity (empty before a reading).
   static void GetData(const std::string& quantityId, Table& coordinates, Table& values);
+  //! Counts the readings of the quantity's reader that changed its points or
+  //! values: a consumer copies the data again only when this has moved.
+  static unsigned long GetDataVersion(const std::string& quantityId);
 
 protected:
   std::shared_ptr<ParamNode> paramNode;
@@ -50,6 +53,8 @@ protected:
   std::map<std::string, Table> imagValues;
   //! 1: the data stay the same during the analysis, so updates skip them.
   int staticData = 1;
+  //! Moved by every reading that changes coordinates or values.
+  unsigned long dataVersion = 0;
 
   static std::map<std::string, std::shared_ptr<ScatteredDataReader>> readers;
   static std::map<std::string, std::string> quantityReaders;

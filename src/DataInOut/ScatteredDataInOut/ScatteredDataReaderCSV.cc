@@ -26,6 +26,7 @@ void ScatteredDataReaderCSV::Read() {
   ScatteredDataFile file("Scattered data file", fileName);
   if (!file.Open())
     RaiseError("Scattered data file '" << fileName << "' could not be opened!");
+  ++dataVersion;
   coordinates.clear();
   for (const std::string& q : requestedQuantities) {
     values[q].clear();

@@ -118,6 +118,7 @@ void ScatteredDataReaderCSVT::ReadGeometry(const std::string& geometryFileName) 
   ScatteredDataFile geo("Scattered data geometry file", geometryFileName);
   if (!geo.Open())
     RaiseError("Scattered data geometry file '" << geometryFileName << "' could not be opened!");
+  ++dataVersion;
   coordinates.clear();
   const std::size_t needed = ColumnsNeeded(coordColumns, {}, {});
   std::vector<double> row, point(3, 0.0);
@@ -138,6 +139,7 @@ void ScatteredDataReaderCSVT::LoadValueFile(const std::string& valueFile) {
   ScatteredDataFile file("Scattered data value file", valueFile);
   if (!file.Open())
     RaiseError("Scattered data value file '" << valueFile << "' could not be opened!");
+  ++dataVersion;
   const std::size_t numPoints = coordinates.size();
   const std::size_t needed = ColumnsNeeded({}, quantityColumns, requestedQuantities);
   std::size_t point = 0;

@@ -33,23 +33,38 @@ void StrListOf(const PARTS& parts, LIST member, StdVector<std::string>& real,
   imag = IS_COMPLEX_PARTS<PARTS> ? parts.back().*member : ZeroTexts(real.GetSize());
 }
 
-//! Gives every part's handle its expression text(p). When one does not
-//! parse, the handles set before get their previous expressions back and
-//! the parser's error goes on: a refused set-up changes nothing.
-template <class PARTS, class TEXT>
-void SetExprsOrRestore(MathParser* mp, const PARTS& parts, TEXT text) {
-  std::array<std::string, std::tuple_size<PARTS>::value> previous;
-  for (UInt p = 0; p < parts.size(); ++p)
-    previous[p] = mp->GetExpr(parts[p].handle);
-  for (UInt p = 0; p < parts.size(); ++p) {
-    try {
-      mp->SetExpr(parts[p].handle, text(p));
-    } catch (...) {
-      for (UInt q = 0; q < p; ++q)
-        mp->SetExpr(parts[q].handle, previous[q]);
-      throw;
+//! Gives every handle of part p (handles[p], one or more) its expression
+//! text(p). When one does not parse, the handles set before get their
+//! previous expressions back and the parser's error goes on: a refused
+//! set-up changes nothing.
+template <std::size_t N, class TEXT>
+void SetExprsOrRestore(MathParser* mp, const std::array<StdVector<MathParser::Handle>, N>& handles,
+                       TEXT text) {
+  std::array<std::string, N> previous;
+  for (UInt p = 0; p < N; ++p)
+    previous[p] = mp->GetExpr(handles[p][0]);
+  for (UInt p = 0; p < N; ++p) {
+    const std::string expr = text(p);
+    for (UInt i = 0; i < handles[p].GetSize(); ++i) {
+      try {
+        mp->SetExpr(handles[p][i], expr);
+      } catch (...) {
+        for (UInt q = 0; q <= p; ++q)
+          for (UInt j = 0; j < (q < p ? handles[q].GetSize() : i); ++j)
+            mp->SetExpr(handles[q][j], previous[q]);
+        throw;
+      }
     }
   }
+}
+
+//! The same for part records with one handle each (member handle).
+template <class PARTS, class TEXT>
+void SetExprsOrRestore(MathParser* mp, const PARTS& parts, TEXT text) {
+  std::array<StdVector<MathParser::Handle>, std::tuple_size<PARTS>::value> handles;
+  for (UInt p = 0; p < parts.size(); ++p)
+    handles[p].Push_back(parts[p].handle);
+  SetExprsOrRestore(mp, handles, text);
 }
 
 //! A real function's only part: itself; any other part is refused.

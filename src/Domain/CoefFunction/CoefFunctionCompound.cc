@@ -28,16 +28,18 @@ bool IsParserIdentifier(const std::string& name) {
 
 template <class T>
 CoefFunctionCompound<T>::CoefFunctionCompound(MathParser* mp)
-    : mp_(mp), varSys_(CoordVariableSystem()) {
+    : slots_(NumEvaluationSlots()), mp_(mp), varSys_(CoordVariableSystem()) {
   dependType_ = GENERAL;
   isComplex_ = COMPLEX;
-  for (auto& h : handles_)
-    h = mp_->GetNewHandle(true);
+  for (Slot& slot : slots_.GetSlots())
+    for (auto& h : slot.handles)
+      h = mp_->GetNewHandle(true);
 }
 
 template <class T> CoefFunctionCompound<T>::~CoefFunctionCompound() {
-  for (auto h : handles_)
-    mp_->ReleaseHandle(h);
+  for (Slot& slot : slots_.GetSlots())
+    for (auto h : slot.handles)
+      mp_->ReleaseHandle(h);
 }
 
 // ---- set-up -------------------------------------------------------------------
@@ -47,22 +49,26 @@ template <class T> void CoefFunctionCompound<T>::RegisterAll(const Vars& vars) {
     RegisterCoefFunction(name, coef);
 }
 
+template <class T> void CoefFunctionCompound<T>::SetExprs() {
+  for (Slot& slot : slots_.GetSlots())
+    for (UInt p = 0; p < NUM_PARTS; ++p)
+      mp_->SetExpr(slot.handles[p], exprs_[p]);
+}
+
 template <class T> void CoefFunctionCompound<T>::SetScalar(const Texts& exprs, const Vars& vars) {
   dimType_ = SCALAR;
   RegisterAll(vars);
-  for (UInt p = 0; p < NUM_PARTS; ++p) {
+  for (UInt p = 0; p < NUM_PARTS; ++p)
     exprs_[p] = exprs[p];
-    mp_->SetExpr(handles_[p], exprs_[p]);
-  }
+  SetExprs();
 }
 
 template <class T> void CoefFunctionCompound<T>::SetVector(const Lists& exprs, const Vars& vars) {
   dimType_ = VECTOR;
   RegisterAll(vars);
-  for (UInt p = 0; p < NUM_PARTS; ++p) {
+  for (UInt p = 0; p < NUM_PARTS; ++p)
     exprs_[p] = exprs[p].Serialize(',');
-    mp_->SetExpr(handles_[p], exprs_[p]);
-  }
+  SetExprs();
 }
 
 template <class T>
@@ -75,10 +81,9 @@ void CoefFunctionCompound<T>::SetTensor(const Lists& exprs, UInt numRows, UInt n
   numRows_ = numRows;
   numCols_ = numCols;
   RegisterAll(vars);
-  for (UInt p = 0; p < NUM_PARTS; ++p) {
+  for (UInt p = 0; p < NUM_PARTS; ++p)
     exprs_[p] = exprs[p].Serialize(',');
-    mp_->SetExpr(handles_[p], exprs_[p]);
-  }
+  SetExprs();
 }
 
 template <class T>
@@ -106,32 +111,30 @@ void CoefFunctionCompound<T>::RegisterCoefFunction(const std::string& name,
     BindTensor(name, coef);
 }
 
-// Every slot gets its entry; the parser reads slot 0, the one of the only
-// thread that evaluates (thread 0).
+// Every slot gets its entry, bound to the handles of that slot.
 template <class T>
 void CoefFunctionCompound<T>::BindScalar(const std::string& name, std::shared_ptr<CoefFunction> coef) {
   std::string names[2];
   GetScalarVarNames(names[0], names[1], name, coef);
-  for (UInt p = 0; p < NUM_PARTS; ++p) {
-    for (UInt k = 0; k < scalarSlots_[p].GetNumSlots(); ++k)
-      scalarSlots_[p][k][name] = 0.0;
-    for (auto h : handles_)
-      mp_->RegisterExternalVariable(h, names[p], &scalarSlots_[p][0][name]);
-  }
+  for (Slot& slot : slots_.GetSlots())
+    for (UInt p = 0; p < NUM_PARTS; ++p) {
+      double& bound = slot.scalars[p][name] = 0.0;
+      for (auto h : slot.handles)
+        mp_->RegisterExternalVariable(h, names[p], &bound);
+    }
 }
 
 template <class T>
 void CoefFunctionCompound<T>::BindVector(const std::string& name, std::shared_ptr<CoefFunction> coef) {
   StdVector<std::string> names[2];
   GetVectorVarNames(names[0], names[1], name, coef);
-  for (UInt p = 0; p < NUM_PARTS; ++p) {
-    for (UInt k = 0; k < vectorSlots_[p].GetNumSlots(); ++k)
-      vectorSlots_[p][k][name] = Vector<double>(names[p].GetSize(), 0.0);
-    Vector<double>& bound = vectorSlots_[p][0][name];
-    for (auto h : handles_)
-      for (UInt i = 0; i < names[p].GetSize(); ++i)
-        mp_->RegisterExternalVariable(h, names[p][i], &bound[i]);
-  }
+  for (Slot& slot : slots_.GetSlots())
+    for (UInt p = 0; p < NUM_PARTS; ++p) {
+      Vector<double>& bound = slot.vectors[p][name] = Vector<double>(names[p].GetSize(), 0.0);
+      for (auto h : slot.handles)
+        for (UInt i = 0; i < names[p].GetSize(); ++i)
+          mp_->RegisterExternalVariable(h, names[p][i], &bound[i]);
+    }
 }
 
 template <class T>
@@ -140,17 +143,15 @@ void CoefFunctionCompound<T>::BindTensor(const std::string& name, std::shared_pt
   GetTensorVarNames(names[0], names[1], name, coef);
   UInt rows = 0, cols = 0;
   coef->GetTensorSize(rows, cols);
-  for (UInt p = 0; p < NUM_PARTS; ++p) {
-    for (UInt k = 0; k < tensorSlots_[p].GetNumSlots(); ++k) {
-      Matrix<double>& m = tensorSlots_[p][k][name];
-      m.Resize(rows, cols);
-      m.Init();
+  for (Slot& slot : slots_.GetSlots())
+    for (UInt p = 0; p < NUM_PARTS; ++p) {
+      Matrix<double>& bound = slot.tensors[p][name];
+      bound.Resize(rows, cols);
+      bound.Init();
+      for (auto h : slot.handles)
+        for (UInt i = 0; i < names[p].GetSize(); ++i)
+          mp_->RegisterExternalVariable(h, names[p][i], &bound[i / cols][i % cols]);
     }
-    Matrix<double>& bound = tensorSlots_[p][0][name];
-    for (auto h : handles_)
-      for (UInt i = 0; i < names[p].GetSize(); ++i)
-        mp_->RegisterExternalVariable(h, names[p][i], &bound[i / cols][i % cols]);
-  }
 }
 
 // ---- evaluation ---------------------------------------------------------------
@@ -179,27 +180,27 @@ void CoefFunctionCompound<T>::CopyInto(Matrix<double>& slot, const Matrix<double
 }
 
 template <class T> void CoefFunctionCompound<T>::UpdateVariables(const LocPointMapped& lp) {
-  const UInt k = scalarSlots_[0].GetIndex();
+  Slot& slot = slots_.Mine();
   for (const auto& [name, coef] : registry_) {
     switch (dimRegistry_.at(name)) {
     case SCALAR:
       if constexpr (COMPLEX) {
         Complex v;
         coef->GetScalar(v, lp);
-        scalarSlots_[0][k][name] = v.real();
-        scalarSlots_[1][k][name] = v.imag();
+        slot.scalars[0][name] = v.real();
+        slot.scalars[1][name] = v.imag();
       } else {
-        coef->GetScalar(scalarSlots_[0][k][name], lp);
+        coef->GetScalar(slot.scalars[0][name], lp);
       }
       break;
     case VECTOR: {
-      Vector<double>& re = vectorSlots_[0][k][name];
+      Vector<double>& re = slot.vectors[0][name];
       if (COMPLEX || coef->IsComplex()) {
         Vector<Complex> v;
         coef->GetVector(v, lp);
         CopyInto(re, v.GetPart(REAL_PART), name);
         if constexpr (COMPLEX) {
-          Vector<double>& im = vectorSlots_[1][k][name];
+          Vector<double>& im = slot.vectors[1][name];
           // A real function has no imaginary names, hence no imaginary storage.
           if (im.GetSize() > 0)
             CopyInto(im, v.GetPart(IMAG_PART), name);
@@ -215,12 +216,12 @@ template <class T> void CoefFunctionCompound<T>::UpdateVariables(const LocPointM
       if constexpr (COMPLEX) {
         Matrix<Complex> m;
         coef->GetTensor(m, lp);
-        CopyInto(tensorSlots_[0][k][name], m.GetPart(REAL_PART), name);
-        CopyInto(tensorSlots_[1][k][name], m.GetPart(IMAG_PART), name);
+        CopyInto(slot.tensors[0][name], m.GetPart(REAL_PART), name);
+        CopyInto(slot.tensors[1][name], m.GetPart(IMAG_PART), name);
       } else {
         Matrix<double> m;
         coef->GetTensor(m, lp);
-        CopyInto(tensorSlots_[0][k][name], m, name);
+        CopyInto(slot.tensors[0][name], m, name);
       }
       break;
     default:
@@ -229,10 +230,10 @@ template <class T> void CoefFunctionCompound<T>::UpdateVariables(const LocPointM
   }
 }
 
-template <class T> void CoefFunctionCompound<T>::Prepare(const LocPointMapped& lp) {
+template <class T> void CoefFunctionCompound<T>::Prepare(Slot& slot, const LocPointMapped& lp) {
   Vector<double> coords;
   lp.GetGlobalCoord(coords);
-  for (auto h : handles_)
+  for (auto h : slot.handles)
     mp_->SetCoordinates(h, *varSys_, coords);
   UpdateVariables(lp);
 }
@@ -241,26 +242,28 @@ template <class T> T CoefFunctionCompound<T>::ScalarValue(const LocPointMapped& 
   if (derivOp_ == VECTOR_DIVERGENCE)
     RaiseError("CoefFunctionCompound: the divergence of a vector compound is not available "
                "as a scalar value");
-  Prepare(lp);
+  Slot& slot = slots_.Mine();
+  Prepare(slot, lp);
   if constexpr (COMPLEX)
-    return Complex(mp_->Eval(handles_[0]), mp_->Eval(handles_[1]));
+    return Complex(mp_->Eval(slot.handles[0]), mp_->Eval(slot.handles[1]));
   else
-    return mp_->Eval(handles_[0]);
+    return mp_->Eval(slot.handles[0]);
 }
 
 template <class T>
 void CoefFunctionCompound<T>::VectorValue(Vector<T>& out, const LocPointMapped& lp) {
-  Prepare(lp);
+  Slot& slot = slots_.Mine();
+  Prepare(slot, lp);
   Vector<T> v;
   if constexpr (COMPLEX) {
     Vector<double> re, im;
-    mp_->EvalVector(handles_[0], re);
-    mp_->EvalVector(handles_[1], im);
+    mp_->EvalVector(slot.handles[0], re);
+    mp_->EvalVector(slot.handles[1], im);
     v.Resize(re.GetSize());
     v.SetPart(REAL_PART, re, true);
     v.SetPart(IMAG_PART, im, false);
   } else {
-    mp_->EvalVector(handles_[0], v);
+    mp_->EvalVector(slot.handles[0], v);
   }
   if (coordSys_)
     coordSys_->Local2GlobalVector(out, v);
@@ -270,17 +273,18 @@ void CoefFunctionCompound<T>::VectorValue(Vector<T>& out, const LocPointMapped& 
 
 template <class T>
 void CoefFunctionCompound<T>::TensorValue(Matrix<T>& out, const LocPointMapped& lp) {
-  Prepare(lp);
+  Slot& slot = slots_.Mine();
+  Prepare(slot, lp);
   Matrix<T> m;
   if constexpr (COMPLEX) {
     Matrix<double> re, im;
-    mp_->EvalMatrix(handles_[0], re, numRows_, numCols_);
-    mp_->EvalMatrix(handles_[1], im, numRows_, numCols_);
+    mp_->EvalMatrix(slot.handles[0], re, numRows_, numCols_);
+    mp_->EvalMatrix(slot.handles[1], im, numRows_, numCols_);
     m.Resize(numRows_, numCols_);
     m.SetPart(REAL_PART, re, true);
     m.SetPart(IMAG_PART, im, false);
   } else {
-    mp_->EvalMatrix(handles_[0], m, numRows_, numCols_);
+    mp_->EvalMatrix(slot.handles[0], m, numRows_, numCols_);
   }
   TransformTensor(out, m, lp);
 }
@@ -314,7 +318,7 @@ void CoefFunctionCompound<T>::GetTensor(Matrix<double>& out, const LocPointMappe
 }
 
 template <class T> UInt CoefFunctionCompound<T>::GetVecSize() const {
-  return static_cast<UInt>(mp_->GetNumResults(handles_[0]));
+  return static_cast<UInt>(mp_->GetNumResults(slots_[0].handles[0]));
 }
 
 template <class T> void CoefFunctionCompound<T>::GetTensorSize(UInt& numRows, UInt& numCols) const {

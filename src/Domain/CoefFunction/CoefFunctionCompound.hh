@@ -21,8 +21,12 @@ class BaseBOperator;
 //! evaluates every registered function at the point into storage the parser
 //! variables are bound to, and evaluates the expression.
 //!
-//! The bound storage never moves: a registered function that later returns
-//! a value of another size is refused. Evaluation only from OpenMP thread 0.
+//! Every evaluation thread has its own parser handles and its own storage
+//! for the values of the registered functions, bound to its handles, so any
+//! number of OpenMP threads may evaluate one compound at once (as far as its
+//! registered functions allow that too). The bound storage never moves: a
+//! registered function that later returns a value of another size is
+//! refused.
 template <class T>
 class CoefFunctionCompound : public CoefFunction {
 public:
@@ -56,7 +60,8 @@ public:
   //! region, for a name registered before and for a name that is no parser
   //! identifier (letters, digits and "_", not starting with a digit).
   void RegisterCoefFunction(const std::string& name, std::shared_ptr<CoefFunction> coef);
-  //! Evaluates every registered function at lp into the bound storage.
+  //! Evaluates every registered function at lp into the calling thread's
+  //! bound storage.
   void UpdateVariables(const LocPointMapped& lp);
 
   void GetTensor(Matrix<Complex>& out, const LocPointMapped& lp) override;
@@ -79,13 +84,20 @@ public:
   std::shared_ptr<BaseBOperator> GetDivergenceOperator() const { return divOp_; }
 
 private:
-  using ScalarSlots = ThreadLocalStorage<std::map<std::string, double>>;
-  using VectorSlots = ThreadLocalStorage<std::map<std::string, Vector<double>>>;
-  using TensorSlots = ThreadLocalStorage<std::map<std::string, Matrix<double>>>;
+  //! One evaluation thread's state: a handle per part and, per part (real
+  //! first), the values of the registered functions its handles read.
+  struct Slot {
+    std::array<MathParser::Handle, NUM_PARTS> handles{};
+    std::array<std::map<std::string, double>, NUM_PARTS> scalars;
+    std::array<std::map<std::string, Vector<double>>, NUM_PARTS> vectors;
+    std::array<std::map<std::string, Matrix<double>>, NUM_PARTS> tensors;
+  };
 
   void RegisterAll(const Vars& vars);
-  //! Sets the coordinates of every handle and updates the variables.
-  void Prepare(const LocPointMapped& lp);
+  //! Gives every handle of every slot the expression of its part.
+  void SetExprs();
+  //! Sets the coordinates of the slot's handles and updates its variables.
+  void Prepare(Slot& slot, const LocPointMapped& lp);
   //! The expression's values at lp, real and imaginary handle combined.
   T ScalarValue(const LocPointMapped& lp);
   void VectorValue(Vector<T>& out, const LocPointMapped& lp);
@@ -101,14 +113,11 @@ private:
   UInt numRows_ = 0;
   UInt numCols_ = 0;
   std::array<std::string, NUM_PARTS> exprs_;
-  std::array<MathParser::Handle, NUM_PARTS> handles_{};
+  ThreadLocalStorage<Slot> slots_;
   MathParser* mp_;
   CoordSystem* varSys_;
   Vars registry_;
   std::map<std::string, int> dimRegistry_;
-  std::array<ScalarSlots, NUM_PARTS> scalarSlots_;
-  std::array<VectorSlots, NUM_PARTS> vectorSlots_;
-  std::array<TensorSlots, NUM_PARTS> tensorSlots_;
 };
 
 } // namespace Tessaron

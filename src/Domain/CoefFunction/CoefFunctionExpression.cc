@@ -10,21 +10,33 @@ namespace Tessaron {
 
 template <class T>
 CoefFunctionExpression<T>::CoefFunctionExpression(MathParser* mp)
-    : mp_(mp), varSys_(CoordVariableSystem()) {
+    : slots_(NumEvaluationSlots()), mp_(mp), varSys_(CoordVariableSystem()) {
   dependType_ = GENERAL;
   isComplex_ = COMPLEX;
-  for (Part& part : parts_)
-    part.handle = mp_->GetNewHandle(true);
+  for (Slot& slot : slots_.GetSlots())
+    for (MathParser::Handle& h : slot.handles)
+      h = mp_->GetNewHandle(true);
   varSysIsDefault_ = varSys_->GetName() == "default";
   numCoords_ = std::min<UInt>(3, varSys_->GetDim());
   for (UInt i = 0; i < numCoords_; ++i)
     coordNames_[i] = varSys_->GetDofName(i + 1);
-  BindCoordinates();
+  for (Slot& slot : slots_.GetSlots())
+    BindCoordinates(slot);
 }
 
 template <class T> CoefFunctionExpression<T>::~CoefFunctionExpression() {
-  for (Part& part : parts_)
-    mp_->ReleaseHandle(part.handle);
+  for (Slot& slot : slots_.GetSlots())
+    for (MathParser::Handle h : slot.handles)
+      mp_->ReleaseHandle(h);
+}
+
+template <class T>
+auto CoefFunctionExpression<T>::AllHandles() const -> std::array<StdVector<MathParser::Handle>, NUM_PARTS> {
+  std::array<StdVector<MathParser::Handle>, NUM_PARTS> handles;
+  for (const Slot& slot : slots_.GetSlots())
+    for (UInt p = 0; p < NUM_PARTS; ++p)
+      handles[p].Push_back(slot.handles[p]);
+  return handles;
 }
 
 template <class T> void CoefFunctionExpression<T>::SetDependency(bool timeFreq) {
@@ -36,7 +48,7 @@ template <class T> void CoefFunctionExpression<T>::SetScalar(const Texts& exprs)
   bool timeFreq = false;
   for (UInt p = 0; p < NUM_PARTS; ++p)
     timeFreq = IsTimeFreqDependent(mp_, exprs[p]) || timeFreq;
-  SetExprsOrRestore(mp_, parts_, [&](UInt p) { return exprs[p]; });
+  SetExprsOrRestore(mp_, AllHandles(), [&](UInt p) { return exprs[p]; });
   for (UInt p = 0; p < NUM_PARTS; ++p)
     parts_[p].scalar = exprs[p];
   dimType_ = SCALAR;
@@ -47,7 +59,7 @@ template <class T> void CoefFunctionExpression<T>::SetVector(const Lists& exprs)
   bool timeFreq = false;
   for (UInt p = 0; p < NUM_PARTS; ++p)
     timeFreq = IsTimeFreqDependent(mp_, exprs[p]) || timeFreq;
-  SetExprsOrRestore(mp_, parts_, [&](UInt p) { return exprs[p].Serialize(','); });
+  SetExprsOrRestore(mp_, AllHandles(), [&](UInt p) { return exprs[p].Serialize(','); });
   for (UInt p = 0; p < NUM_PARTS; ++p)
     parts_[p].vector = exprs[p];
   dimType_ = VECTOR;
@@ -63,7 +75,7 @@ void CoefFunctionExpression<T>::SetTensor(const Lists& exprs, UInt numRows, UInt
   bool timeFreq = false;
   for (UInt p = 0; p < NUM_PARTS; ++p)
     timeFreq = IsTimeFreqDependent(mp_, exprs[p]) || timeFreq;
-  SetExprsOrRestore(mp_, parts_, [&](UInt p) { return exprs[p].Serialize(','); });
+  SetExprsOrRestore(mp_, AllHandles(), [&](UInt p) { return exprs[p].Serialize(','); });
   for (UInt p = 0; p < NUM_PARTS; ++p)
     parts_[p].tensor = exprs[p];
   dimType_ = TENSOR;
@@ -79,32 +91,34 @@ std::shared_ptr<CoefFunction> CoefFunctionExpression<T>::GetComplexPart(ComplexP
 
 // ---- evaluation -------------------------------------------------------------
 
-// Evaluations write the coordinates straight into the storage the parsers
-// read; only another system than the variable system goes through the
-// parser's registration of each coordinate.
+// Evaluations write the coordinates straight into the storage the calling
+// thread's parsers read; only another system than the variable system goes
+// through the parser's registration of each coordinate.
 template <class T>
-void CoefFunctionExpression<T>::SetPoint(const CoordSystem& cs, const Vector<double>& point) {
+void CoefFunctionExpression<T>::SetPoint(Slot& slot, const CoordSystem& cs,
+                                         const Vector<double>& point) {
   if (&cs != varSys_) {
-    for (Part& part : parts_)
-      mp_->SetCoordinates(part.handle, cs, point);
+    for (MathParser::Handle h : slot.handles)
+      mp_->SetCoordinates(h, cs, point);
     return;
   }
-  BindCoordinates();
-  WritePoint(point);
+  BindCoordinates(slot);
+  WritePoint(slot, point);
 }
 
-template <class T> void CoefFunctionExpression<T>::BindCoordinates() {
-  for (Part& part : parts_) {
-    const auto& bound = mp_->GetParser(part.handle).GetVar();
+template <class T> void CoefFunctionExpression<T>::BindCoordinates(Slot& slot) {
+  for (UInt p = 0; p < NUM_PARTS; ++p) {
+    const auto& bound = mp_->GetParser(slot.handles[p]).GetVar();
     for (UInt i = 0; i < numCoords_; ++i) {
       auto it = bound.find(coordNames_[i]);
-      if (it == bound.end() || it->second != &part.coords[i])
-        mp_->RegisterExternalVariable(part.handle, coordNames_[i], &part.coords[i]);
+      if (it == bound.end() || it->second != &slot.coords[p][i])
+        mp_->RegisterExternalVariable(slot.handles[p], coordNames_[i], &slot.coords[p][i]);
     }
   }
 }
 
-template <class T> void CoefFunctionExpression<T>::WritePoint(const Vector<double>& point) {
+template <class T>
+void CoefFunctionExpression<T>::WritePoint(Slot& slot, const Vector<double>& point) {
   Vector<double> local;
   const Vector<double>* p = &point;
   if (!varSysIsDefault_) {
@@ -112,18 +126,18 @@ template <class T> void CoefFunctionExpression<T>::WritePoint(const Vector<doubl
     p = &local;
   }
   const UInt n = std::min(numCoords_, p->GetSize());
-  for (Part& part : parts_)
+  for (UInt part = 0; part < NUM_PARTS; ++part)
     for (UInt i = 0; i < n; ++i)
-      part.coords[i] = (*p)[i];
+      slot.coords[part][i] = (*p)[i];
 }
 
-template <class T> T CoefFunctionExpression<T>::EvalScalar(bool withDerivative) {
+template <class T> T CoefFunctionExpression<T>::EvalScalar(Slot& slot, bool withDerivative) {
   double values[NUM_PARTS];
   for (UInt p = 0; p < NUM_PARTS; ++p) {
     if (withDerivative && derivOp_ == VECTOR_DIVERGENCE)
-      mp_->EvalDivergence(parts_[p].handle, values[p]);
+      mp_->EvalDivergence(slot.handles[p], values[p]);
     else
-      values[p] = mp_->Eval(parts_[p].handle);
+      values[p] = mp_->Eval(slot.handles[p]);
   }
   if constexpr (COMPLEX)
     return T(values[0], values[1]);
@@ -131,52 +145,54 @@ template <class T> T CoefFunctionExpression<T>::EvalScalar(bool withDerivative) 
     return values[0];
 }
 
-template <class T> void CoefFunctionExpression<T>::EvalVector(Vector<T>& out) {
+template <class T> void CoefFunctionExpression<T>::EvalVector(Slot& slot, Vector<T>& out) {
   if constexpr (COMPLEX) {
     Vector<double> re, im;
-    mp_->EvalVector(parts_[0].handle, re);
-    mp_->EvalVector(parts_[1].handle, im);
+    mp_->EvalVector(slot.handles[0], re);
+    mp_->EvalVector(slot.handles[1], im);
     out.Resize(re.GetSize());
     out.SetPart(REAL_PART, re, true);
     out.SetPart(IMAG_PART, im, false);
   } else {
-    mp_->EvalVector(parts_[0].handle, out);
+    mp_->EvalVector(slot.handles[0], out);
   }
 }
 
-template <class T> void CoefFunctionExpression<T>::EvalTensor(Matrix<T>& out) {
+template <class T> void CoefFunctionExpression<T>::EvalTensor(Slot& slot, Matrix<T>& out) {
   if constexpr (COMPLEX) {
     Matrix<double> re, im;
-    mp_->EvalMatrix(parts_[0].handle, re, numRows_, numCols_);
-    mp_->EvalMatrix(parts_[1].handle, im, numRows_, numCols_);
+    mp_->EvalMatrix(slot.handles[0], re, numRows_, numCols_);
+    mp_->EvalMatrix(slot.handles[1], im, numRows_, numCols_);
     out.Resize(numRows_, numCols_);
     out.SetPart(REAL_PART, re, true);
     out.SetPart(IMAG_PART, im, false);
   } else {
-    mp_->EvalMatrix(parts_[0].handle, out, numRows_, numCols_);
+    mp_->EvalMatrix(slot.handles[0], out, numRows_, numCols_);
   }
 }
 
 template <class T>
 void CoefFunctionExpression<T>::GetScalar(Complex& out, const LocPointMapped& lp) {
-  VRT_FORM_OF_T(Complex, Vector<double> p; SetPoint(*varSys_, lp.GetGlobalCoord(p));
-                out = EvalScalar(true), CoefFunction::GetScalar(out, lp))
+  VRT_FORM_OF_T(Complex, Slot& slot = MySlot(); Vector<double> p;
+                SetPoint(slot, *varSys_, lp.GetGlobalCoord(p));
+                out = EvalScalar(slot, true), CoefFunction::GetScalar(out, lp))
 }
 
 template <class T>
 void CoefFunctionExpression<T>::GetScalar(double& out, const LocPointMapped& lp) {
-  VRT_FORM_OF_T(double, Vector<double> p; SetPoint(*varSys_, lp.GetGlobalCoord(p));
-                out = EvalScalar(true), CoefFunction::GetScalar(out, lp))
+  VRT_FORM_OF_T(double, Slot& slot = MySlot(); Vector<double> p;
+                SetPoint(slot, *varSys_, lp.GetGlobalCoord(p));
+                out = EvalScalar(slot, true), CoefFunction::GetScalar(out, lp))
 }
 
 template <class T>
-void CoefFunctionExpression<T>::VectorAtPoint(Vector<T>& out, bool withDerivative) {
+void CoefFunctionExpression<T>::VectorAtPoint(Slot& slot, Vector<T>& out, bool withDerivative) {
   if (dimType_ == SCALAR) {
     out.Resize(1);
-    out[0] = EvalScalar(withDerivative);
+    out[0] = EvalScalar(slot, withDerivative);
     return;
   }
-  EvalVector(out);
+  EvalVector(slot, out);
   if (coordSys_) {
     const Vector<T> local = out;
     coordSys_->Local2GlobalVector(out, local);
@@ -185,22 +201,25 @@ void CoefFunctionExpression<T>::VectorAtPoint(Vector<T>& out, bool withDerivativ
 
 template <class T>
 void CoefFunctionExpression<T>::GetVector(Vector<Complex>& out, const LocPointMapped& lp) {
-  VRT_FORM_OF_T(Complex, Vector<double> p; SetPoint(*varSys_, lp.GetGlobalCoord(p));
-                VectorAtPoint(out, true),
+  VRT_FORM_OF_T(Complex, Slot& slot = MySlot(); Vector<double> p;
+                SetPoint(slot, *varSys_, lp.GetGlobalCoord(p));
+                VectorAtPoint(slot, out, true),
                 CoefFunction::GetVector(out, lp))
 }
 
 template <class T>
 void CoefFunctionExpression<T>::GetVector(Vector<double>& out, const LocPointMapped& lp) {
-  VRT_FORM_OF_T(double, Vector<double> p; SetPoint(*varSys_, lp.GetGlobalCoord(p));
-                VectorAtPoint(out, true),
+  VRT_FORM_OF_T(double, Slot& slot = MySlot(); Vector<double> p;
+                SetPoint(slot, *varSys_, lp.GetGlobalCoord(p));
+                VectorAtPoint(slot, out, true),
                 CoefFunction::GetVector(out, lp))
 }
 
 template <class T>
 void CoefFunctionExpression<T>::GetTensor(Matrix<Complex>& out, const LocPointMapped& lp) {
-  VRT_FORM_OF_T(Complex, Vector<double> p; SetPoint(*varSys_, lp.GetGlobalCoord(p));
-                Matrix<T> m; EvalTensor(m); TransformTensor(out, m, lp),
+  VRT_FORM_OF_T(Complex, Slot& slot = MySlot(); Vector<double> p;
+                SetPoint(slot, *varSys_, lp.GetGlobalCoord(p));
+                Matrix<T> m; EvalTensor(slot, m); TransformTensor(out, m, lp),
                 CoefFunction::GetTensor(out, lp))
 }
 
@@ -212,10 +231,11 @@ void CoefFunctionExpression<T>::GetTensor(Matrix<double>& out, const LocPointMap
     if (derivOp_ == VECTOR_DIVERGENCE)
       RaiseError("CoefFunctionExpression<Double>::GetTensor VECTOR_DIVERGENCE is not valid for "
                  "GetTensor");
+    Slot& slot = MySlot();
     Vector<double> p;
-    SetPoint(coordSys_ ? *coordSys_ : *varSys_, lp.GetGlobalCoord(p));
+    SetPoint(slot, coordSys_ ? *coordSys_ : *varSys_, lp.GetGlobalCoord(p));
     Matrix<T> m;
-    EvalTensor(m);
+    EvalTensor(slot, m);
     TransformTensor(out, m, lp);
   } else {
     CoefFunction::GetTensor(out, lp);
@@ -233,20 +253,22 @@ void CoefFunctionExpression<T>::GetTensorSize(UInt& numRows, UInt& numCols) cons
 template <class T>
 void CoefFunctionExpression<T>::ScalarAt(const Points& points, StdVector<T>& values) {
   values.Resize(points.GetSize());
-  BindCoordinates();
+  Slot& slot = MySlot();
+  BindCoordinates(slot);
   for (UInt i = 0; i < points.GetSize(); ++i) {
-    WritePoint(points[i]);
-    values[i] = EvalScalar(false);
+    WritePoint(slot, points[i]);
+    values[i] = EvalScalar(slot, false);
   }
 }
 
 template <class T>
 void CoefFunctionExpression<T>::VectorAt(const Points& points, StdVector<Vector<T>>& values) {
   values.Resize(points.GetSize());
-  BindCoordinates();
+  Slot& slot = MySlot();
+  BindCoordinates(slot);
   for (UInt i = 0; i < points.GetSize(); ++i) {
-    WritePoint(points[i]);
-    VectorAtPoint(values[i], false);
+    WritePoint(slot, points[i]);
+    VectorAtPoint(slot, values[i], false);
   }
 }
 
@@ -254,10 +276,11 @@ template <class T>
 void CoefFunctionExpression<T>::TensorAt(const Points& points, StdVector<Matrix<T>>& values) {
   values.Resize(points.GetSize());
   Matrix<T> m;
-  BindCoordinates();
+  Slot& slot = MySlot();
+  BindCoordinates(slot);
   for (UInt i = 0; i < points.GetSize(); ++i) {
-    WritePoint(points[i]);
-    EvalTensor(m);
+    WritePoint(slot, points[i]);
+    EvalTensor(slot, m);
     TransformTensor(values[i], m, points[i]);
   }
 }

@@ -5,18 +5,19 @@
 #include <memory>
 
 #include "Domain/CoefFunction/CoefFunctionAnalytic.hh"
+#include "Utils/ThreadLocalStorage.hh"
 #include "Utils/mathParser/MathParser.hh"
 
 namespace Tessaron {
 
 //! A user expression of the coordinates x, y, z (and possibly of t and f),
 //! evaluated by the parser at every point asked. The complex function keeps
-//! one expression set and one parser handle for the real and one for the
-//! imaginary part.
+//! one expression set for the real and one for the imaginary part.
 //!
-//! An evaluation writes the coordinate variables of the function's own
-//! handles and takes no lock: one expression function is evaluated by one
-//! thread at a time.
+//! Every evaluation thread has its own parser handle per part, bound to its
+//! own coordinate variables: an evaluation writes and reads only the calling
+//! thread's slot and takes no lock, so any number of OpenMP threads may
+//! evaluate one function at once.
 template <class T>
 class CoefFunctionExpression : public CoefFunctionAnalytic,
                                public std::enable_shared_from_this<CoefFunctionExpression<T>> {
@@ -26,7 +27,8 @@ public:
   using Texts = std::array<std::string, NUM_PARTS>;
   using Lists = std::array<StdVector<std::string>, NUM_PARTS>;
 
-  //! Takes the handle(s) of the parser, which outlives the function.
+  //! Takes the handle(s) of every evaluation thread from the parser, which
+  //! outlives the function.
   explicit CoefFunctionExpression(MathParser* mp);
   //! Releases the handles.
   ~CoefFunctionExpression() override;
@@ -81,32 +83,42 @@ private:
     StdVector<std::string> tensor;
     StdVector<std::string> vector;
     std::string scalar;
-    MathParser::Handle handle = 0;
-    //! The coordinate variables the handle's parser reads.
-    double coords[3] = {1.0, 1.0, 1.0};
   };
 
-  //! Sets the coordinate variables of every handle to point, measured in cs.
-  void SetPoint(const CoordSystem& cs, const Vector<double>& point);
-  //! Binds the coordinate variables of the handles to the parts' storage,
+  //! One evaluation thread's state: a handle per part and the coordinate
+  //! variables its parsers read.
+  struct Slot {
+    std::array<MathParser::Handle, NUM_PARTS> handles{};
+    double coords[NUM_PARTS][3] = {};
+  };
+
+  //! The calling thread's slot.
+  Slot& MySlot() { return slots_.Mine(); }
+  //! Sets the coordinate variables of the slot's handles to point, measured
+  //! in cs.
+  void SetPoint(Slot& slot, const CoordSystem& cs, const Vector<double>& point);
+  //! Binds the coordinate variables of the slot's handles to its storage,
   //! again where something (a new global variable of that name) bound them
   //! elsewhere since.
-  void BindCoordinates();
+  void BindCoordinates(Slot& slot);
   //! Writes point, measured in the variable system, into the bound storage.
-  void WritePoint(const Vector<double>& point);
+  void WritePoint(Slot& slot, const Vector<double>& point);
+  //! Per part the handles of every slot, for set-up.
+  std::array<StdVector<MathParser::Handle>, NUM_PARTS> AllHandles() const;
   //! The scalar of the handles (their divergence when asked and switched).
-  T EvalScalar(bool withDerivative);
+  T EvalScalar(Slot& slot, bool withDerivative);
   //! The vector at the point set (a one-entry vector for a scalar), turned
   //! into the global frame by the function's coordinate system.
-  void VectorAtPoint(Vector<T>& out, bool withDerivative);
-  void EvalVector(Vector<T>& out);
-  void EvalTensor(Matrix<T>& out);
+  void VectorAtPoint(Slot& slot, Vector<T>& out, bool withDerivative);
+  void EvalVector(Slot& slot, Vector<T>& out);
+  void EvalTensor(Slot& slot, Matrix<T>& out);
   void ScalarAt(const Points& points, StdVector<T>& values);
   void VectorAt(const Points& points, StdVector<Vector<T>>& values);
   void TensorAt(const Points& points, StdVector<Matrix<T>>& values);
   void SetDependency(bool timeFreq);
 
   std::array<Part, NUM_PARTS> parts_;
+  ThreadLocalStorage<Slot> slots_;
   UInt numRows_ = 0;
   UInt numCols_ = 0;
   MathParser* mp_;

@@ -39,7 +39,7 @@ MathParser::MathParser() {
 MathParser::~MathParser() {
   for (auto& entry : varPools_)
     entry.second.clear();
-  lastParser_ = nullptr;
+  lastEntry_.store(nullptr);
   parsers_.clear();
   for (auto& entry : changeSignals_)
     if (entry.second)
@@ -107,8 +107,9 @@ void MathParser::ReleaseHandle(Handle h) {
     RaiseError("Can not dynamically release the GLOBAL handle!");
   if (!handles_.count(h))
     RaiseError("MathParser handle '" << h << "' is not registered!");
-  if (lastHandle_ == h)
-    lastParser_ = nullptr;
+  ParserEntry* last = lastEntry_.load(std::memory_order_relaxed);
+  if (last && last->first == h)
+    lastEntry_.store(nullptr);
   varPools_.erase(h);
   parsers_.erase(h);
   usedVars_.erase(h);
@@ -126,8 +127,9 @@ void MathParser::ReleaseHandle(Handle h) {
 }
 
 mu::Parser& MathParser::GetParser(Handle h) {
-  if (lastParser_ && h == lastHandle_)
-    return *lastParser_;
+  ParserEntry* last = lastEntry_.load(std::memory_order_acquire);
+  if (last && last->first == h)
+    return last->second;
   return FindParser(h);
 }
 
@@ -135,8 +137,7 @@ mu::Parser& MathParser::FindParser(Handle h) {
   auto found = parsers_.find(h);
   if (found == parsers_.end())
     RaiseError("GetParser: MathParser with handler '" << h << "' not known!");
-  lastHandle_ = h;
-  lastParser_ = &found->second;
+  lastEntry_.store(&*found, std::memory_order_release);
   return found->second;
 }
 

@@ -1,6 +1,7 @@
 #ifndef TESSARON_UTILS_MATHPARSER_MATHPARSER_HH
 #define TESSARON_UTILS_MATHPARSER_MATHPARSER_HH
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -28,6 +29,10 @@ class CoordSystem;
 //! Parsers read variables through bound addresses: the pools below are
 //! node-based maps whose entries never move, and a value written into a pool
 //! is seen by every parser bound to it at its next evaluation.
+//!
+//! Several threads may evaluate at once as long as each uses handles of its
+//! own (a parser keeps its work stack in itself); handles, expressions and
+//! global variables change only while no thread evaluates.
 class MathParser {
 public:
   using Handle = std::uint32_t;
@@ -116,11 +121,13 @@ private:
   std::set<Handle> handles_;
   std::map<Handle, std::shared_ptr<ChangeSignal>> changeSignals_;
 
-  // The parser found by the last GetParser: repeated evaluations of one
+  // The map entry found by the last GetParser: repeated evaluations of one
   // handle skip the map lookup. Map nodes never move, so the pointer stays
-  // valid until that handle is released.
-  Handle lastHandle_ = GLOBAL;
-  mu::Parser* lastParser_ = nullptr;
+  // valid until that handle is released. One atomic word holds handle and
+  // parser together, so threads evaluating their own handles at once never
+  // see the handle of one entry with the parser of another.
+  using ParserEntry = std::map<Handle, mu::Parser>::value_type;
+  std::atomic<ParserEntry*> lastEntry_{nullptr};
 };
 
 } // namespace Tessaron

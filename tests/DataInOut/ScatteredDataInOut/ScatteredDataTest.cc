@@ -17,6 +17,7 @@
 #include "DataInOut/ParamHandling/ParamNode.hh"
 #include "DataInOut/ScatteredDataInOut/ScatteredDataReader.hh"
 #include "DataInOut/ScatteredDataInOut/ScatteredDataReaderCSVT.hh"
+#include "DataInOut/ScatteredDataInOut/ScatteredDataTestSupport.hh"
 #include "Domain/Domain/BaseDriver.hh"
 #include "Domain/Domain/BasePDE.hh"
 #include "Domain/Domain/Domain.hh"
@@ -30,67 +31,7 @@ namespace {
 
 namespace tt = ::Tessaron::Test;
 using Table = ScatteredDataReader::Table;
-using Node = std::shared_ptr<ParamNode>;
-
-//! Runs body in a child process (a fresh registry); its failures fail the test.
-void InChild(const std::function<void()>& body) {
-  std::fflush(stdout);
-  const pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    try {
-      body();
-    } catch (const std::exception& e) {
-      ADD_FAILURE() << "exception: " << e.what();
-    }
-    std::fflush(stdout);
-    _exit(::testing::Test::HasFailure() ? 1 : 0);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-      << "the part run in a child process failed (see its messages above)";
-}
-
-//! An element with attributes and children.
-Node El(const std::string& name, const std::vector<std::pair<std::string, std::string>>& attrs,
-        const std::vector<Node>& children = {}) {
-  auto node = std::make_shared<ParamNode>(ParamNode::MUST_EXIST, ParamNode::ELEMENT);
-  node->SetName(name);
-  for (const auto& [key, value] : attrs) {
-    auto attr = std::make_shared<ParamNode>(ParamNode::MUST_EXIST, ParamNode::ATTRIBUTE);
-    attr->SetName(key);
-    attr->SetValue(value);
-    node->AddChild(attr);
-  }
-  for (const Node& child : children)
-    node->AddChild(child);
-  return node;
-}
-
-Node Comp(const std::string& dof, const std::string& col) {
-  return El("comp", {{"dof", dof}, {"col", col}});
-}
-
-Node Quantity(const std::string& id, const std::vector<Node>& comps) {
-  return El("quantity", {{"id", id}}, comps);
-}
-
-Node CsvReader(const std::string& id, const std::string& file, const std::vector<Node>& quantities,
-               const std::vector<Node>& coords = {Comp("x", "0"), Comp("y", "1")}) {
-  std::vector<Node> children{El("coordinates", {}, coords)};
-  children.insert(children.end(), quantities.begin(), quantities.end());
-  return El("csv", {{"id", id}, {"fileName", file}}, children);
-}
-
-Node CsvtReader(const std::string& id, const std::string& file, const std::vector<Node>& quantities) {
-  std::vector<Node> children{El("coordinates", {}, {Comp("x", "0"), Comp("y", "1")}),
-                             El("stepValues", {{"col", "1"}}), El("stepFiles", {{"col", "0"}})};
-  children.insert(children.end(), quantities.begin(), quantities.end());
-  return El("csvt", {{"id", id}, {"fileName", file}}, children);
-}
-
-Node Scattered(const std::vector<Node>& readers) { return El("scatteredData", {}, readers); }
+using namespace ::Tessaron::Test::ScatteredParams;
 
 std::vector<std::vector<double>> ParseRows(const std::string& text) {
   std::vector<std::vector<double>> rows;
@@ -272,22 +213,6 @@ TEST_F(ScatteredDataTest, CsvFileAndSettingErrors) {
   }
 }
 
-//! The analysis stand-in: a domain with a driver of the given type, a PDE
-//! and the time or frequency in the global variables of its parser.
-struct Analysis {
-  explicit Analysis(BasePDEEnums::AnalysisType type) : domain(nullptr), driver(type) {
-    domain.SetDriver(&driver);
-    domain.SetPDEs(StdVector<BasePDE*>{&pde}, StdVector<BasePDE*>(), nullptr);
-  }
-  void MoveTo(int step, double value) {
-    pde.SetActStep(step);
-    domain.GetMathParser()->RegisterVariable(MathParser::GLOBAL, "t", value);
-    domain.GetMathParser()->RegisterVariable(MathParser::GLOBAL, "f", value);
-  }
-  Domain domain;
-  BaseDriver driver;
-  BasePDE pde;
-};
 
 class CsvtTest : public ScatteredDataTest {
 protected:
@@ -376,6 +301,28 @@ TEST_F(CsvtTest, FirstReadingWithoutAMatchingStepKeepsLengthsEqual) {
     ScatteredDataReader::GetData("vec", coords, values);
     EXPECT_EQ(coords.size(), 3u);
     EXPECT_EQ(values.size(), 3u);
+  });
+}
+
+TEST_F(CsvtTest, DataVersionMovesOnlyWhenAReadingLoadsData) {
+  InChild([&] {
+    Analysis analysis(BasePDEEnums::TRANSIENT);
+    Configure(organisation_);
+    const unsigned long start = ScatteredDataReader::GetDataVersion("vec");
+    analysis.MoveTo(1, 0.1);
+    ScatteredDataReader::ReadData(false);
+    const unsigned long first = ScatteredDataReader::GetDataVersion("vec");
+    EXPECT_GT(first, start);
+    // The same step, then a step without a value file: nothing new.
+    ScatteredDataReader::ReadData(true);
+    analysis.MoveTo(2, 0.15);
+    ScatteredDataReader::ReadData(true);
+    EXPECT_EQ(ScatteredDataReader::GetDataVersion("vec"), first);
+    analysis.MoveTo(3, 0.2);
+    ScatteredDataReader::ReadData(true);
+    EXPECT_GT(ScatteredDataReader::GetDataVersion("vec"), first);
+    EXPECT_EQ(ScatteredDataReader::GetDataVersion("single"), ScatteredDataReader::GetDataVersion("vec"))
+        << "one reader, one version";
   });
 }
 

@@ -156,8 +156,9 @@ TEST(CoefFunctionExpression, ComplexValuesAtPointsAndOwnHandles) {
     c->GetScalarValuesAtCoords(points, values, nullptr, {});
     EXPECT_EQ(values[0], Complex(6, 3));
     EXPECT_EQ(values[1], Complex(200, -2)) << "no element search: points anywhere";
-    EXPECT_EQ(mp.GetNewHandle(false), 3u) << "two handles of its own";
-    mp.ReleaseHandle(3);
+    const MathParser::Handle next = 1 + 2 * NumEvaluationSlots();
+    EXPECT_EQ(mp.GetNewHandle(false), next) << "two handles of its own per evaluation thread";
+    mp.ReleaseHandle(next);
   }
   EXPECT_EQ(mp.GetNewHandle(false), 1u) << "both handles released";
 }
