@@ -294,6 +294,22 @@ TEST(CroutLU, CompleteFactorsReproduceAnUnsymmetricPatternInEverySubFormat) {
   EXPECT_EQ(unsorted->GetSubFormat(), LEX);
 }
 
+TEST(ILU0, RowsOfAnotherSubFormatAreSortedInItsCopy) {
+  const std::vector<Double> dense = Unsymmetric();
+  auto lex = CrsFromDense<Double>(5, dense);
+  ILU0Precond<Double> ref(*lex, Element("ILU0"), InfoRoot());
+  SetupAs(ref, *lex);
+  auto diagFirst = CrsFromDense<Double>(5, dense);
+  diagFirst->ConvertToSubFormat(LEX_DIAG_FIRST);
+  ILU0Precond<Double> ilu(*diagFirst, Element("ILU0"), InfoRoot());
+  SetupAs(ilu, *diagFirst);
+  EXPECT_EQ(ilu.GetFactorValues(), ref.GetFactorValues());
+  EXPECT_EQ(ilu.GetFactorColumns(), ref.GetFactorColumns());
+  EXPECT_EQ(diagFirst->GetSubFormat(), LEX_DIAG_FIRST); // the matrix itself is not touched
+  // Row 0 of the factor is row 0 of A; L(1, 0) = 1 / 5.
+  EXPECT_EQ(ref.GetFactorValues()[3], 0.2);
+}
+
 TEST(CroutLU, CancelledFillIsNotStoredAndRefactorisingStartsAfresh) {
   // U(1, 2) = a(1, 2) - L(1, 0) U(0, 2) = 1 - 1 cancels exactly and is not
   // stored; L(2, 1) is fill from a(2, 1) = 0.

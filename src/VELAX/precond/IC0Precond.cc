@@ -58,24 +58,11 @@ void IC0Precond<T>::Setup(SCRS_Matrix<T>& A) {
 template <class T>
 void IC0Precond<T>::BuildColumnLists() {
   const UInt n = size_;
-  colStart_.assign(n + 1, 0);
   for (UInt k = 0; k < n; ++k)
-    for (UInt p = rowPtr_[k] + 1; p < rowPtr_[k + 1]; ++p) {
+    for (UInt p = rowPtr_[k] + 1; p < rowPtr_[k + 1]; ++p)
       if (colInd_[p] <= k || colInd_[p] >= n || colInd_[p] <= colInd_[p - 1])
         RaiseError("IC0 preconditioner: row " << k << " is not in ascending order after its diagonal");
-      ++colStart_[colInd_[p] + 1];
-    }
-  for (UInt j = 0; j < n; ++j)
-    colStart_[j + 1] += colStart_[j];
-  colEntry_.resize(colStart_[n]);
-  colRow_.resize(colStart_[n]);
-  std::vector<UInt> fill(colStart_.begin(), colStart_.end() - 1);
-  for (UInt k = 0; k < n; ++k)
-    for (UInt p = rowPtr_[k] + 1; p < rowPtr_[k + 1]; ++p) {
-      const UInt slot = fill[colInd_[p]]++;
-      colEntry_[slot] = p;
-      colRow_[slot] = k;
-    }
+  upper_.Build(n, rowPtr_.data(), colInd_.data(), [](UInt r, UInt c) { return c > r; });
 }
 
 template <class T>
@@ -95,9 +82,9 @@ UInt IC0Precond<T>::Attempt(const T* values, Double diagScale) {
       w[colInd[p]] = data[p];
     // Every earlier row k holding column j: its final U(k, j) updates the
     // pivot and, through its later entries, the rest of row j.
-    for (UInt c = colStart_[j]; c < colStart_[j + 1]; ++c) {
-      const UInt m = colEntry_[c];
-      const UInt k = colRow_[c];
+    for (UInt e = upper_.start[j]; e < upper_.start[j + 1]; ++e) {
+      const UInt m = upper_.pos[e];
+      const UInt k = upper_.row[e];
       const T u = data[m];
       d -= u * u;
       for (UInt p = m + 1; p < rowPtr[k + 1]; ++p)

@@ -5,6 +5,7 @@
 
 #include "MatVec/SCRS_Matrix.hh"
 #include "VELAX/precond/BNPrecond.hh"
+#include "VELAX/utils/math/ColumnIndex.hh"
 
 namespace Tessaron {
 
@@ -32,8 +33,8 @@ public:
   const std::vector<T>& GetFactorValues() const { return data_; }
 
 private:
-  //! For every column j the positions of its entries in rows k < j, rows
-  //! ascending (the transposed strict upper triangle).
+  //! Checks the row order and indexes the strict upper triangle by columns:
+  //! for every column j the entries of the rows k < j holding it.
   void BuildColumnLists();
   //! One attempt with the diagonal scaled by diagScale; returns the row of a
   //! breakdown, or size_ when every pivot was fine.
@@ -43,9 +44,7 @@ private:
   std::vector<T> data_;
   std::vector<UInt> colInd_;
   std::vector<UInt> rowPtr_;
-  std::vector<UInt> colStart_;
-  std::vector<UInt> colEntry_;
-  std::vector<UInt> colRow_;
+  ColumnIndex upper_;
   std::vector<T> work_;
 };
 

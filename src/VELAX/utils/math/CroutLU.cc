@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "General/Exception.hh"
+#include "VELAX/utils/math/ColumnIndex.hh"
 #include "VELAX/utils/math/FactorFile.hh"
 #include "VELAX/utils/math/FiniteValue.hh"
 
@@ -49,9 +50,8 @@ struct CroutLU<T>::Work {
   std::vector<T> z, w;
   std::vector<unsigned char> zMark, wMark;
   std::vector<UInt> zTouched, wTouched, zCols, wRows, movers;
-  //! The strictly lower part of A by columns, rows ascending.
-  std::vector<UInt> lowPtr, lowRow;
-  std::vector<T> lowVal;
+  //! The strictly lower part of A by columns.
+  ColumnIndex lower;
   //! Next entry not yet passed of each U row and each L column.
   std::vector<UInt> uCur, lCur;
   //! rowLinks: the L columns whose cursor is in that row; colLinks: the U
@@ -86,32 +86,6 @@ void Candidates(std::vector<UInt>& touched, std::vector<unsigned char>& mark, co
       out.push_back(j);
   }
   std::sort(out.begin(), out.end());
-}
-
-template <class T>
-void BuildLowerByColumns(const CRS_Matrix<T>& A, std::vector<UInt>& ptr, std::vector<UInt>& row,
-                         std::vector<T>& val) {
-  const UInt n = A.GetNumRows();
-  const UInt* aRow = A.GetRowPointer();
-  const UInt* aCol = A.GetColPointer();
-  const T* aVal = A.GetDataPointer();
-  ptr.assign(n + 1, 0);
-  for (UInt r = 0; r < n; ++r)
-    for (UInt p = aRow[r]; p < aRow[r + 1]; ++p)
-      if (aCol[p] < r)
-        ++ptr[aCol[p] + 1];
-  for (UInt c = 0; c < n; ++c)
-    ptr[c + 1] += ptr[c];
-  row.resize(ptr[n]);
-  val.resize(ptr[n]);
-  std::vector<UInt> fill(ptr.begin(), ptr.end() - 1);
-  for (UInt r = 0; r < n; ++r)
-    for (UInt p = aRow[r]; p < aRow[r + 1]; ++p)
-      if (aCol[p] < r) {
-        const UInt slot = fill[aCol[p]]++;
-        row[slot] = r;
-        val[slot] = aVal[p];
-      }
 }
 
 } // namespace
@@ -162,10 +136,10 @@ void CroutLU<T>::Factorise(CRS_Matrix<T>& A) {
     colLevelWork_.assign(std::size_t(n) + 1, n + 1);
   }
   Work work(n);
-  BuildLowerByColumns(A, work.lowPtr, work.lowRow, work.lowVal);
+  work.lower.Build(n, A.GetRowPointer(), A.GetColPointer(), [](UInt r, UInt c) { return c < r; });
   for (UInt k = 0; k < n; ++k) {
     ComputeRow(A, k, work);
-    ComputeColumn(k, work);
+    ComputeColumn(A, k, work);
     DropEntries(k, work.z, work.zCols, work.w, work.wRows);
     if (work.zCols.empty() || work.zCols[0] != k)
       RaiseError("CroutLU::Factorise: the pivot of row " << k << " is zero");
@@ -212,12 +186,13 @@ void CroutLU<T>::ComputeRow(const CRS_Matrix<T>& A, UInt k, Work& work) {
 }
 
 template <class T>
-void CroutLU<T>::ComputeColumn(UInt k, Work& work) {
+void CroutLU<T>::ComputeColumn(const CRS_Matrix<T>& A, UInt k, Work& work) {
+  const T* aVal = A.GetDataPointer();
   T* w = work.w.data();
   UInt* lev = useLevels_ ? colLevelWork_.data() : nullptr;
-  for (UInt p = work.lowPtr[k]; p < work.lowPtr[k + 1]; ++p) {
-    const UInt r = work.lowRow[p];
-    w[r] = work.lowVal[p];
+  for (UInt e = work.lower.start[k]; e < work.lower.start[k + 1]; ++e) {
+    const UInt r = work.lower.row[e];
+    w[r] = aVal[work.lower.pos[e]];
     if (lev)
       lev[r] = 0;
     work.TouchW(r);

@@ -91,7 +91,7 @@ private:
   //! Row k of U before dropping, into work.z; candidates into work.zCols.
   void ComputeRow(const CRS_Matrix<T>& A, UInt k, Work& work);
   //! Column k of L before dividing by the pivot, into work.w and work.wRows.
-  void ComputeColumn(UInt k, Work& work);
+  void ComputeColumn(const CRS_Matrix<T>& A, UInt k, Work& work);
   void StoreRow(Work& work);
   void StoreColumn(UInt k, Work& work);
   //! Moves the cursors that stood on row or column k and links the new ones.
