@@ -426,6 +426,14 @@ TEST(SSOR, InsertsTheDefaultOmegaAndNeedsDistinctVectors) {
   EXPECT_NEAR(z[0], b0, 1e-15);
   EXPECT_NEAR(z[1], b1, 1e-15);
   EXPECT_EQ(MessageOf([&] { ApplyAs(ssor, *A, r, r); }), "SSOR preconditioner: r and z must be different vectors");
+
+  // A zero diagonal keeps its infinite reciprocal but is named once.
+  auto singular = CrsFromDense<Double>(3, {1, 0, 0, 0, 0, 0, 0, 0, 0});
+  SSORPrecond<Double> zero(*singular, Element("SSOR"), InfoRoot());
+  WarningCatcher warnings;
+  SetupAs(zero, *singular);
+  ASSERT_EQ(warnings.messages.size(), 1u);
+  EXPECT_EQ(warnings.messages[0], "SSOR preconditioner: the diagonal entry of row 1 is zero; its reciprocal is infinite");
 }
 
 TEST(IC0, BreakdownRestartsWithAScaledDiagonalAndEnds) {
