@@ -1,7 +1,14 @@
 """Model systems and the MatrixMarket writer shared by the solver benchmarks.
-Import it after the thread variables are set: it imports numpy."""
-import numpy as np
-import scipy.sparse as sp
+Import it before numpy: it first fixes the thread count of OpenMP and
+OpenBLAS (OMP_NUM_THREADS, default 1) for both sides of a comparison."""
+import os
+
+threads = os.environ.get("OMP_NUM_THREADS", "1")
+os.environ["OMP_NUM_THREADS"] = threads
+os.environ["OPENBLAS_NUM_THREADS"] = threads
+
+import numpy as np  # noqa: E402
+import scipy.sparse as sp  # noqa: E402
 
 
 def lap1d(n):

@@ -16,16 +16,12 @@ import sys
 import tempfile
 import time
 
-threads = os.environ.get("OMP_NUM_THREADS", "1")
-os.environ["OMP_NUM_THREADS"] = threads
-os.environ["OPENBLAS_NUM_THREADS"] = threads
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from bench_systems import convdiff2d, lap3d, threads, write_mtx  # noqa: E402
 
 import numpy as np
 import scipy.sparse as sp
 import scipy.sparse.linalg as spla
-
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from bench_systems import convdiff2d, lap3d, write_mtx  # noqa: E402
 
 bench = sys.argv[1]
 scale = float(sys.argv[2]) if len(sys.argv) > 2 else 1.0

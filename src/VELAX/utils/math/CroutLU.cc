@@ -88,6 +88,27 @@ void Candidates(std::vector<UInt>& touched, std::vector<unsigned char>& mark, co
   std::sort(out.begin(), out.end());
 }
 
+//! Appends the kept candidates, as value(work entry), with their indices
+//! (and levels) to a factor, then clears every touched position of the work
+//! array, also those that cancelled to zero.
+template <class T, class Value>
+void AppendAndClear(const std::vector<UInt>& kept, std::vector<UInt>& touched, std::vector<T>& work,
+                    UInt* levelWork, UInt unreached, Value value, std::vector<T>& values,
+                    std::vector<UInt>& indices, std::vector<UInt>& levels) {
+  for (UInt j : kept) {
+    values.push_back(value(work[j]));
+    indices.push_back(j);
+    if (levelWork)
+      levels.push_back(levelWork[j]);
+  }
+  for (UInt j : touched) {
+    work[j] = T(0.0);
+    if (levelWork)
+      levelWork[j] = unreached;
+  }
+  touched.clear();
+}
+
 } // namespace
 
 template <class T>
@@ -216,37 +237,16 @@ void CroutLU<T>::ComputeColumn(const CRS_Matrix<T>& A, UInt k, Work& work) {
 
 template <class T>
 void CroutLU<T>::StoreRow(Work& work) {
-  for (UInt j : work.zCols) {
-    uVal_.push_back(work.z[j]);
-    uColInd_.push_back(j);
-    if (useLevels_)
-      uLevels_.push_back(rowLevelWork_[j]);
-  }
-  // Clear every touched position, also those that cancelled to zero.
-  for (UInt j : work.zTouched) {
-    work.z[j] = T(0.0);
-    if (useLevels_)
-      rowLevelWork_[j] = dim_ + 1;
-  }
-  work.zTouched.clear();
+  AppendAndClear(work.zCols, work.zTouched, work.z, useLevels_ ? rowLevelWork_.data() : nullptr, dim_ + 1,
+                 [](const T& v) { return v; }, uVal_, uColInd_, uLevels_);
   uRowPtr_.push_back(UInt(uVal_.size()));
 }
 
 template <class T>
 void CroutLU<T>::StoreColumn(UInt k, Work& work) {
   const T pivot = uVal_[uRowPtr_[k]];
-  for (UInt r : work.wRows) {
-    lVal_.push_back(work.w[r] / pivot);
-    lRowInd_.push_back(r);
-    if (useLevels_)
-      lLevels_.push_back(colLevelWork_[r]);
-  }
-  for (UInt r : work.wTouched) {
-    work.w[r] = T(0.0);
-    if (useLevels_)
-      colLevelWork_[r] = dim_ + 1;
-  }
-  work.wTouched.clear();
+  AppendAndClear(work.wRows, work.wTouched, work.w, useLevels_ ? colLevelWork_.data() : nullptr, dim_ + 1,
+                 [&pivot](const T& v) { return v / pivot; }, lVal_, lRowInd_, lLevels_);
   lColPtr_.push_back(UInt(lVal_.size()));
 }
 
