@@ -56,20 +56,12 @@ std::unique_ptr<M> GridOperator(UInt m, Double wind = 0.0) {
 
 class FactorReference : public testing::Test {
 protected:
-  static void SetUpTestSuite() {
-    dir_ = new TempDir();
-    const std::string script = std::string(std::getenv("VRT_TEST_DATA")) + "/../VELAX/factor_reference.py";
-    log_ = new std::string;
-    status_ = RunCommand(Python() + " " + script + " " + dir_->Path().string(), log_);
-  }
-  static void TearDownTestSuite() {
-    delete dir_;
-    delete log_;
-  }
-  void SetUp() override { ASSERT_EQ(status_, 0) << *log_; }
+  static void SetUpTestSuite() { out_ = new ScriptOutput("factor_reference.py"); }
+  static void TearDownTestSuite() { delete out_; }
+  void SetUp() override { ASSERT_EQ(out_->Status(), 0) << out_->Log(); }
 
   static std::vector<Triple> Read(const std::string& name) {
-    std::ifstream in(dir_->File(name));
+    std::ifstream in(out_->File(name));
     std::vector<Triple> out;
     UInt r, c;
     Double v;
@@ -90,14 +82,10 @@ protected:
     }
   }
 
-  static TempDir* dir_;
-  static int status_;
-  static std::string* log_;
+  static ScriptOutput* out_;
 };
 
-TempDir* FactorReference::dir_ = nullptr;
-int FactorReference::status_ = -1;
-std::string* FactorReference::log_ = nullptr;
+ScriptOutput* FactorReference::out_ = nullptr;
 
 TEST_F(FactorReference, ILU0AndIC0OfTheLaplacian) {
   auto A = GridOperator<CRS_Matrix<Double>>(32);

@@ -14,6 +14,7 @@
 #include "MatVec/SCRS_Matrix.hh"
 #include "SparseFixtures.hh"
 #include "VELAX/precond/BasePrecond.hh"
+#include "support/TestSupport.hh"
 
 namespace Tessaron::Test {
 
@@ -83,6 +84,24 @@ inline std::shared_ptr<ParamNode> InfoRoot() {
   node->SetName("info");
   return node;
 }
+
+//! The files a reference script of tests/VELAX writes into a temporary
+//! folder (with one BLAS thread), made once per test suite.
+class ScriptOutput {
+public:
+  explicit ScriptOutput(const std::string& script) {
+    const std::string path = std::string(std::getenv("VRT_TEST_DATA")) + "/../VELAX/" + script;
+    status_ = RunCommand("OPENBLAS_NUM_THREADS=1 " + Python() + " " + path + " " + dir_.Path().string(), &log_);
+  }
+  int Status() const { return status_; }
+  const std::string& Log() const { return log_; }
+  std::string File(const std::string& name) const { return dir_.File(name); }
+
+private:
+  TempDir dir_;
+  int status_ = -1;
+  std::string log_;
+};
 
 } // namespace Tessaron::Test
 
