@@ -133,20 +133,8 @@ TEST_F(SolverReference, CGIterationCountMatchesTheTranscription) {
   int expected = -1;
   in >> expected;
   // The 64 x 64 Laplacian, b = A 1, tol 1e-8 relative to ||r0||.
-  const UInt n = 64, N = n * n;
-  Entries upper;
-  for (UInt i = 0; i < n; ++i)
-    for (UInt j = 0; j < n; ++j) {
-      if (j + 1 < n)
-        upper.push_back({i * n + j, i * n + j + 1});
-      if (i + 1 < n)
-        upper.push_back({i * n + j, (i + 1) * n + j});
-    }
-  auto A = ScrsOf<Double>(N, Symmetric(N, upper));
-  for (UInt k = 0; k < N; ++k)
-    A->SetMatrixEntry(k, k, 4.0, false);
-  for (auto [r, c] : upper)
-    A->SetMatrixEntry(r, c, -1.0, true);
+  const UInt N = 64 * 64;
+  auto A = GridOperator<SCRS_Matrix<Double>>(64);
   Vector<Double> ones(N, 1.0), b(N), x(N);
   A->Mult(ones, b);
   IdPrecondStd id(nullptr, InfoRoot());
