@@ -16,9 +16,8 @@ import sys
 import tempfile
 import time
 
-threads = os.environ.get("OMP_NUM_THREADS", "1")
-os.environ["OMP_NUM_THREADS"] = threads
-os.environ["OPENBLAS_NUM_THREADS"] = threads
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from bench_systems import convdiff2d, lap3d, threads, write_mtx  # noqa: E402
 
 import numpy as np
 import scipy.sparse as sp
@@ -27,31 +26,6 @@ import scipy.sparse.linalg as spla
 bench = sys.argv[1]
 scale = float(sys.argv[2]) if len(sys.argv) > 2 else 1.0
 cases = sys.argv[3].split(",") if len(sys.argv) > 3 else ["cg", "gmres", "minres"]
-
-
-def lap1d(n):
-    return sp.diags([-np.ones(n - 1), 2 * np.ones(n), -np.ones(n - 1)], [-1, 0, 1])
-
-
-def lap3d(n):
-    i = sp.identity(n)
-    l1 = lap1d(n)
-    return (sp.kron(sp.kron(l1, i), i) + sp.kron(sp.kron(i, l1), i) + sp.kron(sp.kron(i, i), l1)).tocsr()
-
-
-def convdiff2d(n, peclet=100.0):
-    h = 1.0 / (n + 1)
-    i = sp.identity(n)
-    c1 = sp.diags([-np.ones(n - 1), np.ones(n - 1)], [-1, 1]) * (peclet * h / 2)
-    return (sp.kron(lap1d(n), i) + sp.kron(i, lap1d(n)) + sp.kron(c1, i) + sp.kron(i, 0.5 * c1)).tocsr()
-
-
-def write_mtx(path, A, symmetric=False):
-    A = sp.tril(A).tocoo() if symmetric else A.tocoo()
-    with open(path, "w") as f:
-        f.write(f"%%MatrixMarket matrix coordinate real {'symmetric' if symmetric else 'general'}\n")
-        f.write(f"{A.shape[0]} {A.shape[1]} {A.nnz}\n")
-        np.savetxt(f, np.column_stack([A.row + 1, A.col + 1, A.data]), fmt="%d %d %.17g")
 
 
 def ours(name, mtx, xml, storage):

@@ -87,7 +87,6 @@ TEST(PrecondFactory, RefusalsAndRowsNotBuiltYet) {
       {"cholmod", true, "Compile with USE_SUITESPARSE to enable interface to CholMod"},
       {"directLDL", false, "DirectLDL solver only works with SCRS_Matrix class!"},
       {"cg", false, "Missing cases for solvers as preconditioners"},
-      {"ILU0", false, "Preconditioner 'ILU0' is not built yet"},
       {"directLDL", true, "Preconditioner 'directLDL' is not built yet"},
       {"pardiso", false, "Preconditioner 'pardiso' is not built yet"},
   };

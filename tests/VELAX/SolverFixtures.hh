@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "DataInOut/ParamHandling/ParamNode.hh"
@@ -14,6 +15,7 @@
 #include "MatVec/SCRS_Matrix.hh"
 #include "SparseFixtures.hh"
 #include "VELAX/precond/BasePrecond.hh"
+#include "support/TestSupport.hh"
 
 namespace Tessaron::Test {
 
@@ -83,6 +85,57 @@ inline std::shared_ptr<ParamNode> InfoRoot() {
   node->SetName("info");
   return node;
 }
+
+//! The m x m grid operator with 4 + shift on the diagonal, -1 for the
+//! neighbours in the grid rows and -1 + wind, -1 - wind left and right of a
+//! node in the grid columns (wind 0: the five-point Laplacian).
+template <class M>
+std::unique_ptr<M> GridOperator(UInt m, Double wind = 0.0) {
+  const UInt n = m * m;
+  Entries upper;
+  for (UInt a = 0; a < m; ++a)
+    for (UInt b = 0; b < m; ++b) {
+      if (b + 1 < m)
+        upper.push_back({a * m + b, a * m + b + 1});
+      if (a + 1 < m)
+        upper.push_back({a * m + b, (a + 1) * m + b});
+    }
+  std::unique_ptr<M> A;
+  if constexpr (std::is_same_v<M, SCRS_Matrix<Double>>)
+    A = ScrsOf<Double>(n, Symmetric(n, upper));
+  else
+    A = CrsOf<Double>(n, Symmetric(n, upper));
+  for (UInt i = 0; i < n; ++i)
+    A->SetMatrixEntry(i, i, 4.0, false);
+  for (auto [r, c] : upper) {
+    const bool horizontal = c == r + 1;
+    if constexpr (std::is_same_v<M, SCRS_Matrix<Double>>) {
+      A->SetMatrixEntry(r, c, -1.0, true);
+    } else {
+      A->SetMatrixEntry(r, c, horizontal ? -1.0 + wind : -1.0, false);
+      A->SetMatrixEntry(c, r, horizontal ? -1.0 - wind : -1.0, false);
+    }
+  }
+  return A;
+}
+
+//! The files a reference script of tests/VELAX writes into a temporary
+//! folder (with one BLAS thread), made once per test suite.
+class ScriptOutput {
+public:
+  explicit ScriptOutput(const std::string& script) {
+    const std::string path = std::string(std::getenv("VRT_TEST_DATA")) + "/../VELAX/" + script;
+    status_ = RunCommand("OPENBLAS_NUM_THREADS=1 " + Python() + " " + path + " " + dir_.Path().string(), &log_);
+  }
+  int Status() const { return status_; }
+  const std::string& Log() const { return log_; }
+  std::string File(const std::string& name) const { return dir_.File(name); }
+
+private:
+  TempDir dir_;
+  int status_ = -1;
+  std::string log_;
+};
 
 } // namespace Tessaron::Test
 

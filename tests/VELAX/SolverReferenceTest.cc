@@ -21,20 +21,11 @@ namespace {
 
 class SolverReference : public testing::Test {
 protected:
-  static void SetUpTestSuite() {
-    dir_ = new TempDir();
-    const std::string script = std::string(std::getenv("VRT_TEST_DATA")) + "/../VELAX/solver_fixtures.py";
-    std::string log;
-    status_ = RunCommand("OPENBLAS_NUM_THREADS=1 " + Python() + " " + script + " " + dir_->Path().string(), &log);
-    log_ = new std::string(log);
-  }
-  static void TearDownTestSuite() {
-    delete dir_;
-    delete log_;
-  }
-  void SetUp() override { ASSERT_EQ(status_, 0) << *log_; }
+  static void SetUpTestSuite() { out_ = new ScriptOutput("solver_fixtures.py"); }
+  static void TearDownTestSuite() { delete out_; }
+  void SetUp() override { ASSERT_EQ(out_->Status(), 0) << out_->Log(); }
 
-  static std::string File(const std::string& name) { return dir_->File(name); }
+  static std::string File(const std::string& name) { return out_->File(name); }
 
   //! The matrix of case name, symmetric storage from its upper triangle.
   template <class T>
@@ -116,14 +107,10 @@ protected:
         << " iterations, final norm " << last->Get("finalNorm")->As<double>();
   }
 
-  static TempDir* dir_;
-  static int status_;
-  static std::string* log_;
+  static ScriptOutput* out_;
 };
 
-TempDir* SolverReference::dir_ = nullptr;
-int SolverReference::status_ = -1;
-std::string* SolverReference::log_ = nullptr;
+ScriptOutput* SolverReference::out_ = nullptr;
 
 
 TEST_F(SolverReference, CGOnSymmetricPositiveDefiniteSystems) {
@@ -146,20 +133,8 @@ TEST_F(SolverReference, CGIterationCountMatchesTheTranscription) {
   int expected = -1;
   in >> expected;
   // The 64 x 64 Laplacian, b = A 1, tol 1e-8 relative to ||r0||.
-  const UInt n = 64, N = n * n;
-  Entries upper;
-  for (UInt i = 0; i < n; ++i)
-    for (UInt j = 0; j < n; ++j) {
-      if (j + 1 < n)
-        upper.push_back({i * n + j, i * n + j + 1});
-      if (i + 1 < n)
-        upper.push_back({i * n + j, (i + 1) * n + j});
-    }
-  auto A = ScrsOf<Double>(N, Symmetric(N, upper));
-  for (UInt k = 0; k < N; ++k)
-    A->SetMatrixEntry(k, k, 4.0, false);
-  for (auto [r, c] : upper)
-    A->SetMatrixEntry(r, c, -1.0, true);
+  const UInt N = 64 * 64;
+  auto A = GridOperator<SCRS_Matrix<Double>>(64);
   Vector<Double> ones(N, 1.0), b(N), x(N);
   A->Mult(ones, b);
   IdPrecondStd id(nullptr, InfoRoot());

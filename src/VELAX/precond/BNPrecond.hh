@@ -16,6 +16,8 @@ class BNPrecond : public BasePrecond {
 public:
   void Setup(BaseMatrix& sysMat) override {
     Matrix& mat = dynamic_cast<Matrix&>(sysMat);
+    // A failed set-up must not leave an earlier, now overwritten one usable.
+    isSetup = false;
     Self().Setup(mat);
     isSetup = true;
   }
@@ -28,6 +30,7 @@ public:
     Matrix& mat = dynamic_cast<Matrix&>(sysMat);
     Matrix& aux = dynamic_cast<Matrix&>(auxMat);
     if constexpr (requires { Precond::HAS_TYPED_SETUP_AUX; }) {
+      isSetup = false;
       Self().SetupAux(mat, aux, kind, edges, nodes);
       isSetup = true;
     } else {

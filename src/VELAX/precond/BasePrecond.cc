@@ -40,4 +40,16 @@ ParamNode::SharedPtr PrecondInfoChild(const ParamNode::SharedPtr& info, const st
   return info->Get(name, detailed ? ParamNode::APPEND : ParamNode::INSERT);
 }
 
+void CheckPrecondMatrix(const char* name, UInt size, const BaseMatrix& A) {
+  if (A.GetNumRows() != size || A.GetNumCols() != size)
+    RaiseError(name << " built for " << size << " rows cannot work with a " << A.GetNumRows() << " x "
+               << A.GetNumCols() << " matrix");
+}
+
+void CheckPrecondVectors(const char* name, UInt size, const BaseVector& r, const BaseVector& z) {
+  if (r.GetSize() != size || z.GetSize() != size)
+    RaiseError(name << " of " << size << " rows cannot apply to vectors of size " << r.GetSize()
+               << " and " << z.GetSize());
+}
+
 } // namespace Tessaron

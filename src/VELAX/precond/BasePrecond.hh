@@ -42,6 +42,13 @@ protected:
   BasePrecond(const BasePrecond&) = delete;
   BasePrecond& operator=(const BasePrecond&) = delete;
 
+  //! The setting key of xml, inserted with def when missing; def without xml.
+  template <class V> V Setting(const char* key, V def) const {
+    if (xml)
+      xml->GetValue(key, def, ParamNode::INSERT);
+    return def;
+  }
+
   bool isSetup = false;
   ParamPtr xml;
   ParamPtr infoNode;
@@ -62,6 +69,12 @@ public:
 //! The information child of a concrete preconditioner: appended when the
 //! detailed program option is given, else inserted when missing.
 ParamNode::SharedPtr PrecondInfoChild(const ParamNode::SharedPtr& info, const std::string& name);
+
+//! Refuses a matrix that is not square of the size the preconditioner name
+//! was built for.
+void CheckPrecondMatrix(const char* name, UInt size, const BaseMatrix& A);
+//! Refuses r and z whose sizes differ from that size.
+void CheckPrecondVectors(const char* name, UInt size, const BaseVector& r, const BaseVector& z);
 
 } // namespace Tessaron
 

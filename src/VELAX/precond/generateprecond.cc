@@ -5,7 +5,12 @@
 #include "MatVec/Diag_Matrix.hh"
 #include "MatVec/SCRS_Matrix.hh"
 #include "MatVec/VBR_Matrix.hh"
+#include "VELAX/precond/IC0Precond.hh"
+#include "VELAX/precond/ILU0Precond.hh"
+#include "VELAX/precond/ILUK_Precond.hh"
+#include "VELAX/precond/ILUTP_Precond.hh"
 #include "VELAX/precond/JacPrecond.hh"
+#include "VELAX/precond/SSORPrecond.hh"
 
 namespace Tessaron {
 
@@ -43,6 +48,15 @@ BasePrecond* Make(const StdMatrix& mat, MatrixEntryType e, const ParamPtr& xml, 
   return new P<M<Complex>, Complex>(m, xml, info);
 }
 
+//! A preconditioner templated on its entry type alone.
+template <template <class> class P>
+BasePrecond* MakeTyped(const StdMatrix& mat, MatrixEntryType e, const ParamPtr& xml, const ParamPtr& info) {
+  BaseMatrix& m = const_cast<StdMatrix&>(mat);
+  if (e == DOUBLE)
+    return new P<Double>(m, xml, info);
+  return new P<Complex>(m, xml, info);
+}
+
 BasePrecond* Build(PrecondType kind, const StdMatrix& mat, const ParamPtr& xml, const ParamPtr& info) {
   const MatrixEntryType e = mat.GetEntryType();
   const MatrixStorageType s = mat.GetStorageType();
@@ -76,18 +90,20 @@ BasePrecond* Build(PrecondType kind, const StdMatrix& mat, const ParamPtr& xml, 
   case PRECOND_SSOR:
     if (s != SPARSE_NON_SYM || !scalar)
       RaiseError(BROKE);
-    NotBuilt(kind);
+    return MakeTyped<SSORPrecond>(mat, e, xml, info);
   case PRECOND_ILU0:
     if (s != SPARSE_NON_SYM || !scalar)
       RaiseError(" Request for unsupported version of ILU0Precond");
-    NotBuilt(kind);
+    return MakeTyped<ILU0Precond>(mat, e, xml, info);
   case PRECOND_ILUTP:
   case PRECOND_ILUK:
     if (s != SPARSE_NON_SYM || !scalar)
       RaiseError(" Generation of " << (kind == PRECOND_ILUTP ? "ILUTP_Precond" : "ILUK_Precond")
                  << " object failed! " << UNSUPPORTED_TAIL
                  << "version, i.e. non CRS_Matrix or non-scalar entries!");
-    NotBuilt(kind);
+    if (kind == PRECOND_ILUTP)
+      return MakeTyped<ILUTP_Precond>(mat, e, xml, info);
+    return MakeTyped<ILUK_Precond>(mat, e, xml, info);
   case PRECOND_ILDL0:
   case PRECOND_ILDLK:
   case PRECOND_ILDLTP:
@@ -100,7 +116,7 @@ BasePrecond* Build(PrecondType kind, const StdMatrix& mat, const ParamPtr& xml, 
   case PRECOND_IC0:
     if (s != SPARSE_SYM || !scalar)
       RaiseError(" Request for unsupported version of IC0Precond");
-    NotBuilt(kind);
+    return MakeTyped<IC0Precond>(mat, e, xml, info);
   case PRECOND_PARDISO:
     if (mat.GetStructureType() != SPARSE || (s != SPARSE_NON_SYM && s != SPARSE_SYM))
       RaiseError("PardisoSolver only works with (S)CRS_Matrix class!");

@@ -43,12 +43,6 @@ protected:
   //! Refuses b and x whose size or entry type do not fit the matrix.
   void CheckOperands(const BaseMatrix& A, const BaseVector& b, const BaseVector& x) const;
 
-  //! The setting key of xml, inserted with def when missing; def without xml.
-  template <class V> V Setting(const char* key, V def) const {
-    if (xml)
-      xml->GetValue(key, def, ParamNode::INSERT);
-    return def;
-  }
   //! Prints "Residual L2 norm of iteration <i> = <norm>" on standard output.
   static void PrintResidual(int iteration, Double norm);
 
