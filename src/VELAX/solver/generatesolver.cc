@@ -7,6 +7,7 @@
 #include "VELAX/solver/COCRSolver.hh"
 #include "VELAX/solver/DiagSolver.hh"
 #include "VELAX/solver/GMRESSolver.hh"
+#include "VELAX/solver/LDLSolver.hh"
 #include "VELAX/solver/MINRESSolver.hh"
 #include "VELAX/solver/RichardsonSolver.hh"
 
@@ -84,6 +85,7 @@ BaseSolver* Build(SolverType kind, const BaseMatrix& mat, const ParamPtr& xml, c
   case GINKGO:
     NotBuilt(kind);
   case DIRECT_LDL:
+    return Make<LDLSolver>(e, xml, info);
   case DIRECT_LU:
   case EXTERNAL_SOLVER:
     if (!scalar)
