@@ -19,6 +19,7 @@
 #include "VELAX/solver/LDLSolver.hh"
 #include "VELAX/utils/math/LDLSystemSolve.hh"
 #include "support/ErrorMessage.hh"
+#include "support/StartupTables.hh"
 #include "support/TestSupport.hh"
 
 namespace Tessaron::Test {
@@ -143,6 +144,7 @@ TEST(LDLSolver, ASecondSetupWithAnotherPatternRedoesTheSymbolicPhase) {
 }
 
 TEST(LDLSolver, Refusals) {
+  InitStartupTables();
   auto crs = CrsFromDense<Double>(3, {4, 1, 0, 1, 4, 0, 0, 0, 4});
   auto small = ScrsFromDense<Double>(2, {4, 1, 1, 4});
   auto singular = ScrsFromDense<Double>(3, {1, 1, 0, 1, 1, 1, 0, 1, 4});
@@ -370,6 +372,7 @@ TEST(ILDLPrecond, FactorFilesAndApply) {
 }
 
 TEST(ILDLPrecond, Refusals) {
+  InitStartupTables();
   auto crs = CrsFromDense<Double>(3, {4, 1, 0, 1, 4, 0, 0, 0, 4});
   auto three = FillCase();
   auto four = ScrsFromDense<Double>(4, Laplace1D(4));

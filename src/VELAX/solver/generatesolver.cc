@@ -8,6 +8,7 @@
 #include "VELAX/solver/DiagSolver.hh"
 #include "VELAX/solver/GMRESSolver.hh"
 #include "VELAX/solver/LDLSolver.hh"
+#include "VELAX/solver/LUSolver.hh"
 #include "VELAX/solver/MINRESSolver.hh"
 #include "VELAX/solver/RichardsonSolver.hh"
 
@@ -87,6 +88,7 @@ BaseSolver* Build(SolverType kind, const BaseMatrix& mat, const ParamPtr& xml, c
   case DIRECT_LDL:
     return Make<LDLSolver>(e, xml, info);
   case DIRECT_LU:
+    return Make<LUSolver>(e, xml, info);
   case EXTERNAL_SOLVER:
     if (!scalar)
       Unhandled(e);

@@ -1,6 +1,6 @@
-"""References for the incomplete and complete LDL^T factorisations.
+"""References for the incomplete and complete LDL^T and the LU factorisations.
 
-Usage: ldl_fixtures.py OUTDIR
+Usage: factor_fixtures.py OUTDIR
 
 lap32.mtx is the 5-point Laplacian on a 32 x 32 grid. For every level k in
 0, 1, 2, ildlk{k}_rowptr.bin, _colind.bin (as float64) and _values.bin, _diag.bin
@@ -10,7 +10,8 @@ earlier row holding (k, i) and further entries, in ascending k, a fill entry
 getting the two levels plus 1, entries above the level dropped.
 lap9.mtx (9-point stencil on 24 x 24) with lap9_b.bin and its spsolve
 solution lap9_x.bin has the size of the 5-point case of solver_fixtures.py
-and another pattern.
+and another pattern. randdd and randddc (complex) are random diagonally
+dominant non-symmetric systems with _b.bin and spsolve's _x.bin.
 """
 import os
 import sys
@@ -98,3 +99,21 @@ b = np.random.default_rng(31).standard_normal(n * n)
 scipy.io.mmwrite(os.path.join(out, "lap9.mtx"), L9, symmetry="general")
 b.astype("<f8").tofile(os.path.join(out, "lap9_b.bin"))
 spla.spsolve(L9.tocsc(), b).astype("<f8").tofile(os.path.join(out, "lap9_x.bin"))
+
+# Random sparse diagonally dominant non-symmetric systems, real and complex.
+rng = np.random.default_rng(37)
+m = 300
+for name, cplx in (("randdd", False), ("randddc", True)):
+    R = sp.random(m, m, density=0.02, random_state=rng, format="csr")
+    if cplx:
+        R = R + 1j * sp.random(m, m, density=0.02, random_state=rng, format="csr")
+    dominance = np.asarray(abs(R).sum(axis=1)).ravel() + 1.0
+    A = (R + sp.diags(dominance)).tocsr()
+    b = rng.standard_normal(m) + (1j * rng.standard_normal(m) if cplx else 0)
+    x = spla.spsolve(A.tocsc(), b)
+    scipy.io.mmwrite(os.path.join(out, name + ".mtx"), A, symmetry="general")
+    for suffix, v in (("_b", b), ("_x", x)):
+        v = np.asarray(v)
+        if cplx:
+            v = np.column_stack([v.real, v.imag]).ravel()
+        v.astype("<f8").tofile(os.path.join(out, name + suffix + ".bin"))

@@ -1,7 +1,7 @@
-// The LDL^T solver and the incomplete LDL^T factors against independent
-// references: a numpy transcription of the level-of-fill factorisation,
-// scipy's spsolve, the fill count of a complete factor in natural order and
-// the iteration count of Jacobi-preconditioned CG.
+// The LDL^T and LU solvers and the incomplete LDL^T factors against
+// independent references: a numpy transcription of the level-of-fill
+// factorisation, scipy's spsolve, the fill count of a complete factor in
+// natural order and the iteration count of Jacobi-preconditioned CG.
 
 #include <gtest/gtest.h>
 
@@ -15,11 +15,12 @@
 #include "VELAX/precond/JacPrecond.hh"
 #include "VELAX/solver/CGSolver.hh"
 #include "VELAX/solver/LDLSolver.hh"
+#include "VELAX/solver/LUSolver.hh"
 
 namespace Tessaron::Test {
 namespace {
 
-class LDLReference : public testing::Test {
+class DirectReference : public testing::Test {
 protected:
   static void SetUpTestSuite() {
     dir_ = new TempDir();
@@ -28,7 +29,7 @@ protected:
     status_ = RunCommand("OPENBLAS_NUM_THREADS=1 " + Python() + " " + folder + "solver_fixtures.py " +
                              dir_->Path().string(), &log);
     if (status_ == 0)
-      status_ = RunCommand(Python() + " " + folder + "ldl_fixtures.py " + dir_->Path().string(), &more);
+      status_ = RunCommand(Python() + " " + folder + "factor_fixtures.py " + dir_->Path().string(), &more);
     log_ = new std::string(log + more);
   }
   static void TearDownTestSuite() {
@@ -75,9 +76,28 @@ protected:
     return v;
   }
 
-  //! ||x - spsolve's x|| / ||spsolve's x|| for case name after Setup with A.
+  //! A general-format file as sparseNonSym, every diagonal stored.
   template <class T>
-  static Double SolveError(LDLSolver<T>& solver, const SCRS_Matrix<T>& A, const std::string& name) {
+  static std::unique_ptr<CRS_Matrix<T>> LoadGeneral(const std::string& name) {
+    const MatrixMarketEntries m = ReadMatrixMarket(File(name + ".mtx"));
+    Entries entries;
+    for (std::size_t k = 0; k < m.row.size(); ++k)
+      entries.push_back({m.row[k], m.col[k]});
+    for (UInt i = 0; i < m.rows; ++i)
+      entries.push_back({i, i});
+    auto A = CrsOf<T>(m.rows, entries);
+    for (std::size_t k = 0; k < m.row.size(); ++k) {
+      if constexpr (IsComplexV<T>)
+        A->SetMatrixEntry(m.row[k], m.col[k], T(m.real[k], m.imag[k]), false);
+      else
+        A->SetMatrixEntry(m.row[k], m.col[k], m.real[k], false);
+    }
+    return A;
+  }
+
+  //! ||x - spsolve's x|| / ||spsolve's x|| for case name after Setup with A.
+  template <class T, class Solver, class Matrix>
+  static Double SolveError(Solver& solver, const Matrix& A, const std::string& name) {
     const Vector<T> b = ReadVector<T>(name + "_b.bin");
     const Vector<T> ref = ReadVector<T>(name + "_x.bin");
     Vector<T> x(A.GetNumCols());
@@ -91,11 +111,11 @@ protected:
   static std::string* log_;
 };
 
-TempDir* LDLReference::dir_ = nullptr;
-int LDLReference::status_ = -1;
-std::string* LDLReference::log_ = nullptr;
+TempDir* DirectReference::dir_ = nullptr;
+int DirectReference::status_ = -1;
+std::string* DirectReference::log_ = nullptr;
 
-TEST_F(LDLReference, LevelOfFillFactorsEqualTheTranscription) {
+TEST_F(DirectReference, LevelOfFillFactorsEqualTheTranscription) {
   auto A = Load<Double>("lap32");
   for (const char* level : {"0", "1", "2"}) {
     auto xml = Element("ILDLK");
@@ -123,24 +143,41 @@ TEST_F(LDLReference, LevelOfFillFactorsEqualTheTranscription) {
   }
 }
 
-TEST_F(LDLReference, DirectSolveReachesSpsolve) {
+TEST_F(DirectReference, DirectSolveReachesSpsolve) {
   auto info = InfoRoot();
   LDLSolver<Double> ldl(Element("directLDL"), info);
   // Another pattern of the same size between two set-ups: 5 then 9 points.
   auto five = Load<Double>("lap2d");
   auto nine = Load<Double>("lap9");
   ldl.Setup(*five);
-  EXPECT_LT(SolveError(ldl, *five, "lap2d"), 1e-10);
+  EXPECT_LT(SolveError<Double>(ldl, *five, "lap2d"), 1e-10);
   ldl.Setup(*nine);
-  EXPECT_LT(SolveError(ldl, *nine, "lap9"), 1e-10);
+  EXPECT_LT(SolveError<Double>(ldl, *nine, "lap9"), 1e-10);
   auto elasticity = Load<Double>("elasticity");
   LDLSolver<Double> e(Element("directLDL"), InfoRoot());
   e.Setup(*elasticity);
-  EXPECT_LT(SolveError(e, *elasticity, "elasticity"), 1e-10);
+  EXPECT_LT(SolveError<Double>(e, *elasticity, "elasticity"), 1e-10);
   auto helmholtz = Load<Complex>("complexsym");
   LDLSolver<Complex> c(Element("directLDL"), InfoRoot());
   c.Setup(*helmholtz);
-  EXPECT_LT(SolveError(c, *helmholtz, "complexsym"), 1e-10);
+  EXPECT_LT(SolveError<Complex>(c, *helmholtz, "complexsym"), 1e-10);
+}
+
+TEST_F(DirectReference, LUReachesSpsolve) {
+  for (const char* name : {"convdiff", "randdd"}) {
+    auto A = LoadGeneral<Double>(name);
+    LUSolver<Double> lu(Element("directLU"), InfoRoot());
+    lu.Setup(*A);
+    EXPECT_LT(SolveError<Double>(lu, *A, name), 1e-10) << name;
+  }
+  auto C = LoadGeneral<Complex>("randddc");
+  LUSolver<Complex> lu(Element("directLU"), InfoRoot());
+  lu.Setup(*C);
+  EXPECT_LT(SolveError<Complex>(lu, *C, "randddc"), 1e-10);
+  // A second set-up with another size and pattern factorises from scratch.
+  auto D = LoadGeneral<Complex>("complexsym");
+  lu.Setup(*D);
+  EXPECT_LT(SolveError<Complex>(lu, *D, "complexsym"), 1e-10);
 }
 
 //! The 7-point Laplacian on a k^3 grid in natural order.
@@ -166,7 +203,7 @@ std::unique_ptr<SCRS_Matrix<Double>> Laplace3D(UInt k) {
   return A;
 }
 
-TEST_F(LDLReference, CompleteFactorOfTheCubeHasSplusFillCount) {
+TEST_F(DirectReference, CompleteFactorOfTheCubeHasSplusFillCount) {
   auto A = Laplace3D(20);
   LDLSolver<Double> ldl(Element("directLDL"), InfoRoot());
   ldl.Setup(*A);
@@ -182,7 +219,7 @@ TEST_F(LDLReference, CompleteFactorOfTheCubeHasSplusFillCount) {
   EXPECT_LT(worst, 1e-10);
 }
 
-TEST_F(LDLReference, LevelOneILDLBeatsJacobiInCG) {
+TEST_F(DirectReference, LevelOneILDLBeatsJacobiInCG) {
   auto A = Load<Double>("elasticity");
   const Vector<Double> b = ReadVector<Double>("elasticity_b.bin");
   auto iterations = [&](BasePrecond& p) {
