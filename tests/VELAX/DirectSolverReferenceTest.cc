@@ -7,9 +7,7 @@
 
 #include <cstdlib>
 
-#include "MatrixMarketFile.hh"
-#include "NumpyReference.hh"
-#include "SolverFixtures.hh"
+#include "ReferenceFiles.hh"
 #include "VELAX/precond/ILDLPrecond/ildlkfactoriser.hh"
 #include "VELAX/precond/ILDLPrecond/ildlprecond.hh"
 #include "VELAX/precond/JacPrecond.hh"
@@ -43,56 +41,23 @@ protected:
   //! The upper triangle of a symmetric general-format file as sparseSym.
   template <class T>
   static std::unique_ptr<SCRS_Matrix<T>> Load(const std::string& name) {
-    const MatrixMarketEntries m = ReadMatrixMarket(File(name + ".mtx"));
-    Entries upper;
-    for (std::size_t k = 0; k < m.row.size(); ++k)
-      if (m.row[k] < m.col[k])
-        upper.push_back({m.row[k], m.col[k]});
-    auto A = ScrsOf<T>(m.rows, Symmetric(m.rows, upper));
-    for (std::size_t k = 0; k < m.row.size(); ++k)
-      if (m.row[k] <= m.col[k]) {
-        if constexpr (IsComplexV<T>)
-          A->SetMatrixEntry(m.row[k], m.col[k], T(m.real[k], m.imag[k]), true);
-        else
-          A->SetMatrixEntry(m.row[k], m.col[k], m.real[k], true);
-      }
-    return A;
-  }
-
-  template <class T>
-  static Vector<T> ReadVector(const std::string& file) {
-    Vector<T> v;
-    if constexpr (IsComplexV<T>) {
-      const auto data = ReadComplex(File(file));
-      v.Resize(UInt(data.size()));
-      for (UInt i = 0; i < v.GetSize(); ++i)
-        v[i] = data[i];
-    } else {
-      const auto data = ReadDoubles(File(file));
-      v.Resize(UInt(data.size()));
-      for (UInt i = 0; i < v.GetSize(); ++i)
-        v[i] = data[i];
-    }
-    return v;
+    return Narrow<SCRS_Matrix<T>>(LoadMatrixFile<T>(File(name + ".mtx"), true));
   }
 
   //! A general-format file as sparseNonSym, every diagonal stored.
   template <class T>
   static std::unique_ptr<CRS_Matrix<T>> LoadGeneral(const std::string& name) {
-    const MatrixMarketEntries m = ReadMatrixMarket(File(name + ".mtx"));
-    Entries entries;
-    for (std::size_t k = 0; k < m.row.size(); ++k)
-      entries.push_back({m.row[k], m.col[k]});
-    for (UInt i = 0; i < m.rows; ++i)
-      entries.push_back({i, i});
-    auto A = CrsOf<T>(m.rows, entries);
-    for (std::size_t k = 0; k < m.row.size(); ++k) {
-      if constexpr (IsComplexV<T>)
-        A->SetMatrixEntry(m.row[k], m.col[k], T(m.real[k], m.imag[k]), false);
-      else
-        A->SetMatrixEntry(m.row[k], m.col[k], m.real[k], false);
-    }
-    return A;
+    return Narrow<CRS_Matrix<T>>(LoadMatrixFile<T>(File(name + ".mtx"), false));
+  }
+
+  template <class M, class B>
+  static std::unique_ptr<M> Narrow(std::unique_ptr<B> m) {
+    return std::unique_ptr<M>(&dynamic_cast<M&>(*m.release()));
+  }
+
+  template <class T>
+  static Vector<T> ReadVector(const std::string& file) {
+    return ReadVectorFile<T>(File(file));
   }
 
   //! ||x - spsolve's x|| / ||spsolve's x|| for case name after Setup with A.

@@ -4,9 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 
 #include "SolverFixtures.hh"
 #include "VELAX/precond/ILDLPrecond/ildlcnfactoriser.hh"
@@ -26,13 +24,6 @@ namespace Tessaron::Test {
 namespace {
 
 const Complex I(0.0, 1.0);
-
-std::string ReadText(const std::string& file) {
-  std::ifstream in(file);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 template <class T>
 Vector<T> VectorOf(const std::vector<T>& values) {
@@ -90,7 +81,7 @@ TEST(LDLSolver, FactorsWithFillAndWritesTheFactorFile) {
   EXPECT_DOUBLE_EQ(1.0 / ldl.GetFactorInvDiag()[2], 56.0 / 15.0);
   EXPECT_DOUBLE_EQ(info->Get("directLDL/process/setup/fillFactor")->As<double>(), 3.0 / 5.0);
   EXPECT_TRUE(xml->Has("savePatternOnly"));
-  EXPECT_EQ(ReadText(dir.File("fac.out")),
+  EXPECT_EQ(ReadFile(dir.File("fac.out")),
             "%%MatrixMarket matrix coordinate real general\n"
             "%\n% LDL^T factorisation matrix F = D + L^T  computed by LDLSolver\n%\n"
             "3\t3\t6\n"
@@ -112,7 +103,7 @@ TEST(LDLSolver, PatternFileOnceAndComplexSymmetricFactor) {
   auto xml = Element("directLDL", {{"saveFacFile", dir.File("pat.out")}, {"savePatternOnly", "true"}});
   LDLSolver<Complex> ldl(xml, InfoRoot());
   ldl.Setup(*A);
-  EXPECT_EQ(ReadText(dir.File("pat.out")),
+  EXPECT_EQ(ReadFile(dir.File("pat.out")),
             "%%MatrixMarket matrix coordinate pattern general\n"
             "%\n% Sparsity pattern of LDL^T factorisation matrix F = D + L^T\n% computed by LDLSolver\n%\n"
             "3\t3\t5\n     1\t     1\t\n     2\t     2\t\n     3\t     3\t\n     1\t     2\t\n     2\t     3\t\n");
@@ -281,7 +272,7 @@ TEST(ILDLFactorisers, FillLevelsFile) {
   const Factor<Double> f = FactorOf(k, *FillCase());
   EXPECT_EQ(f.rowPtr.back(), 3u);
   EXPECT_DOUBLE_EQ(f.values[2], -1.0 / 15.0);
-  EXPECT_EQ(ReadText(dir.File("lev.mtx")),
+  EXPECT_EQ(ReadFile(dir.File("lev.mtx")),
             "%%MatrixMarket matrix coordinate real general\n%\n% Fill-levels of entries in matrix factor U = L^T\n"
             "3\t3\t3\n     1\t     2\t     1\n     1\t     3\t     1\n     2\t     3\t     2\n");
   EXPECT_EQ(xml->Get("ILDLK/level")->As<UInt>(), 1u);
@@ -340,7 +331,7 @@ TEST(ILDLPrecond, FactorFilesAndApply) {
   EXPECT_EQ(p.GetPrecondType(), PRECOND_ILDL0);
   SetupAs(p, *A);
   EXPECT_TRUE(xml->Has("savePatternOnly"));
-  EXPECT_EQ(ReadText(dir.File("ildl.out")),
+  EXPECT_EQ(ReadFile(dir.File("ildl.out")),
             "%%MatrixMarket matrix coordinate complex general\n"
             "%\n% LDL^T factorisation matrix F = D + L^T  computed by ILDLPrecond\n%\n"
             "3\t3\t5\n"
@@ -364,7 +355,7 @@ TEST(ILDLPrecond, FactorFilesAndApply) {
   pattern->Get("savePatternOnly", ParamNode::INSERT)->SetValue(true);
   ILDLPrecond<Complex> q(*A, pattern, InfoRoot());
   SetupAs(q, *A);
-  EXPECT_EQ(ReadText(dir.File("pat.out")),
+  EXPECT_EQ(ReadFile(dir.File("pat.out")),
             "%%MatrixMarket matrix coordinate pattern general\n"
             "%\n% Sparsity pattern of LDL^T factorisation matrix F = D + L^T\n% computed by ILDLPrecond\n%\n"
             "3\t3\t6\n     1\t     1\t\n     2\t     2\t\n     3\t     3\t\n     1\t     2\t\n     1\t     3\t\n"

@@ -3,9 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 
 #include "SolverFixtures.hh"
 #include "VELAX/solver/LUSolver.hh"
@@ -17,13 +15,6 @@ namespace Tessaron::Test {
 namespace {
 
 const Complex I(0.0, 1.0);
-
-std::string ReadText(const std::string& file) {
-  std::ifstream in(file);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 TEST(LUSolver, FactorsSolvesAndWritesTheFactorFile) {
   TempDir dir;
@@ -37,7 +28,7 @@ TEST(LUSolver, FactorsSolvesAndWritesTheFactorFile) {
   EXPECT_EQ(lu.GetLRowInd(), (std::vector<UInt>{1}));
   EXPECT_EQ(lu.GetLValues(), (std::vector<Double>{0.5}));
   EXPECT_DOUBLE_EQ(info->Get("directLU/process/setup/fillFactor")->As<double>(), 1.0);
-  EXPECT_EQ(ReadText(dir.File("fac.out")),
+  EXPECT_EQ(ReadFile(dir.File("fac.out")),
             "%%MatrixMarket matrix coordinate real general\n"
             "%\n% (I)LU factorisation matrix F = L + U - I computed by CroutLU\n%\n"
             "2\t2\t4\n"

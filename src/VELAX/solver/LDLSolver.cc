@@ -5,10 +5,10 @@
 #include <limits>
 
 #include "General/Exception.hh"
-#include "DataInOut/ParamHandling/ProgramOptions.hh"
 #include "General/MatrixTypes.hh"
 #include "MatVec/Vector.hh"
 #include "VELAX/utils/math/LDLFactorFile.hh"
+#include "VELAX/solver/DirectSolverSupport.hh"
 #include "VELAX/utils/math/PivotCheck.hh"
 
 namespace Tessaron {
@@ -16,10 +16,6 @@ namespace Tessaron {
 namespace {
 
 constexpr UInt NO_COLUMN = std::numeric_limits<UInt>::max();
-
-// Pivots below this fraction of the largest diagonal entry of A make the
-// factorisation singular in working precision.
-constexpr Double TINY_PIVOT = 1e-14;
 
 } // namespace
 
@@ -67,11 +63,7 @@ void LDLSolver<T>::Setup(BaseMatrix& sysMat) {
     d = T(1.0) / d;
   isFactorised_ = true;
 
-  const bool detailed = programOptions && programOptions->IsDetailed();
-  auto setup = infoNode->Get("process")->Get("setup", detailed ? ParamNode::APPEND : ParamNode::UNSET);
-  setup->Get("fillFactor")->SetValue(Double(GetNnzU()) / Double(A.GetNumStoredEntries()));
-  const Double memMB = WarnFactorisationCost(GetNnzU(), IsComplexV<T>, 0.0, 0.0);
-  setup->Get("memoryMB")->SetValue(memMB);
+  ReportDirectSetup(*this, GetNnzU(), Double(GetNnzU()) / Double(A.GetNumStoredEntries()), IsComplexV<T>);
 
   bool patternOnly = false;
   xml->GetValue("savePatternOnly", patternOnly, ParamNode::INSERT);
@@ -187,12 +179,7 @@ void LDLSolver<T>::Factorise(const SCRS_Matrix<T>& A) {
   // when column j starts.
   for (UInt j = 0; j < n; ++j) {
     RequirePivot(D[j], j, "LDLSolver::Factorise");
-    if (!warned && std::abs(D[j]) < TINY_PIVOT * largest) {
-      warned = true;
-      RaiseWarning("LDLSolver::Factorise: The pivot of row " << j << " is " << D[j]
-                   << ", below 1e-14 of the largest diagonal entry: the matrix is singular in working "
-                      "precision");
-    }
+    WarnTinyPivot(D[j], largest, j, "LDLSolver::Factorise", warned);
     for (UInt q = rp[j] + 1; q < rp[j + 1]; ++q)
       w[ci[q]] = av[q];
 
@@ -243,17 +230,7 @@ void LDLSolver<T>::Solve(const BaseMatrix& A, const BaseVector& b, BaseVector& x
   this->LDLSystemSolve<T>::Solve(factorColInd_.data(), factorRowPtr_.data(), factorValues_.data(),
                                  factorDiag_.data(), sol, rhs, sysMatDim_);
   const UInt verbosity = Setting("itRefVerbosity", UInt(2));
-  if (itRefSteps_ > 0) {
-    const UInt steps = itRefSteps_;
-    itRefSteps_ = 0;
-    try {
-      itRefinement_.Refine(*this, A, x, b, steps, verbosity);
-    } catch (...) {
-      itRefSteps_ = steps;
-      throw;
-    }
-    itRefSteps_ = steps;
-  }
+  RefineDirectSolve(*this, itRefinement_, itRefSteps_, A, x, b, verbosity);
 }
 
 template <class T>

@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <limits>
 
-#include "DataInOut/ParamHandling/ProgramOptions.hh"
 #include "General/Exception.hh"
 #include "General/MatrixTypes.hh"
 #include "MatVec/Vector.hh"
+#include "VELAX/solver/DirectSolverSupport.hh"
 #include "VELAX/utils/math/PivotCheck.hh"
 
 namespace Tessaron {
@@ -16,10 +16,6 @@ namespace Tessaron {
 namespace {
 
 constexpr UInt NONE = std::numeric_limits<UInt>::max();
-
-// Pivots below this fraction of the largest diagonal entry of A make the
-// factorisation singular in working precision.
-constexpr Double TINY_PIVOT = 1e-14;
 
 // Multiplier of the storage reserved for the factors before the first step.
 constexpr std::uint64_t FILL_FACTOR = 25;
@@ -88,10 +84,7 @@ void LUSolver<T>::Setup(BaseMatrix& sysMat) {
   isFactorised_ = true;
 
   const Double entries = Double(lValues_.size()) + Double(uValues_.size());
-  const bool detailed = programOptions && programOptions->IsDetailed();
-  auto setup = infoNode->Get("process")->Get("setup", detailed ? ParamNode::APPEND : ParamNode::UNSET);
-  setup->Get("fillFactor")->SetValue(entries / Double(A.GetNnz()));
-  setup->Get("memoryMB")->SetValue(WarnFactorisationCost(entries, IsComplexV<T>, 0.0, 0.0));
+  ReportDirectSetup(*this, entries, entries / Double(A.GetNnz()), IsComplexV<T>);
   if (xml->Has("saveFacFile")) {
     std::string file = "fac.out";
     xml->GetValue("saveFacFile", file, ParamNode::INSERT);
@@ -156,7 +149,22 @@ void LUSolver<T>::Factorise(const CRS_Matrix<T>& A) {
   lColPtr_.push_back(0);
   uRowPtr_.push_back(0);
 
+  // Dense work row and column, with the positions each step touches so that
+  // a step costs in proportion to its entries, not to its index range.
   std::vector<T> z(n, T(0.0)), w(n, T(0.0));
+  std::vector<UInt> zSeen(n, NONE), wSeen(n, NONE), zCols, wRows;
+  auto touchZ = [&](UInt k, UInt j) {
+    if (zSeen[j] != k) {
+      zSeen[j] = k;
+      zCols.push_back(j);
+    }
+  };
+  auto touchW = [&](UInt k, UInt r) {
+    if (wSeen[r] != k) {
+      wSeen[r] = k;
+      wRows.push_back(r);
+    }
+  };
   // Cursors: the next unused entry of every U row and L column; a U row
   // waits in the list of its cursor's column, an L column in that of its
   // cursor's row.
@@ -165,26 +173,27 @@ void LUSolver<T>::Factorise(const CRS_Matrix<T>& A) {
   bool warned = false;
   for (UInt k = 0; k < n; ++k) {
     // Row k of U: row k of A from the diagonal on, minus L(k, i) U(i, :).
-    UInt end = k;
+    zCols.clear();
+    touchZ(k, k);
     for (UInt q = rp[k]; q < rp[k + 1]; ++q)
       if (ci[q] >= k) {
         z[ci[q]] = av[q];
-        end = std::max(end, ci[q]);
+        touchZ(k, ci[q]);
       }
     for (UInt i = lColsByRow.First(k); i != NONE; i = lColsByRow.Next(i)) {
       const T l = lValues_[lCursor[i]];
       for (UInt p = uCursor[i]; p < uRowPtr_[i + 1]; ++p) {
         const UInt j = uColInd_[p];
         z[j] -= l * uValues_[p];
-        end = std::max(end, j);
+        touchZ(k, j);
       }
     }
     // Column k of L (before the division): column k of A below the
     // diagonal, minus L(:, i) U(i, k).
-    UInt last = k;
+    wRows.clear();
     for (UInt p = lowPtr[k]; p < lowPtr[k + 1]; ++p) {
       w[lowRow[p]] = lowVal[p];
-      last = std::max(last, lowRow[p]);
+      touchW(k, lowRow[p]);
     }
     for (UInt i = uRowsByCol.First(k); i != NONE; i = uRowsByCol.Next(i)) {
       const T u = uValues_[uCursor[i]];
@@ -193,25 +202,23 @@ void LUSolver<T>::Factorise(const CRS_Matrix<T>& A) {
         if (r == k)
           continue;
         w[r] -= u * lValues_[p];
-        last = std::max(last, r);
+        touchW(k, r);
       }
     }
 
     const T pivot = z[k];
     RequirePivot(pivot, k, "LUSolver::Factorise");
-    if (!warned && std::abs(pivot) < TINY_PIVOT * largest) {
-      warned = true;
-      RaiseWarning("LUSolver::Factorise: The pivot of row " << k << " is " << pivot
-                   << ", below 1e-14 of the largest diagonal entry: the matrix is singular in working "
-                      "precision");
-    }
-    for (UInt j = k; j <= end; ++j)
+    WarnTinyPivot(pivot, largest, k, "LUSolver::Factorise", warned);
+    // Computed zeros, stored zeros of A included, are not kept.
+    std::sort(zCols.begin(), zCols.end());
+    for (UInt j : zCols)
       if (NonZero(z[j])) {
         uColInd_.push_back(j);
         uValues_.push_back(z[j]);
         z[j] = T(0.0);
       }
-    for (UInt r = k + 1; r <= last; ++r)
+    std::sort(wRows.begin(), wRows.end());
+    for (UInt r : wRows)
       if (NonZero(w[r])) {
         lRowInd_.push_back(r);
         lValues_.push_back(w[r] / pivot);
@@ -272,17 +279,7 @@ void LUSolver<T>::Solve(const BaseMatrix& A, const BaseVector& b, BaseVector& x)
     }
   }
   const UInt verbosity = Setting("itRefVerbosity", UInt(2));
-  if (itRefSteps_ > 0) {
-    const UInt steps = itRefSteps_;
-    itRefSteps_ = 0;
-    try {
-      itRefinement_.Refine(*this, A, x, b, steps, verbosity);
-    } catch (...) {
-      itRefSteps_ = steps;
-      throw;
-    }
-    itRefSteps_ = steps;
-  }
+  RefineDirectSolve(*this, itRefinement_, itRefSteps_, A, x, b, verbosity);
 }
 
 template <class T>

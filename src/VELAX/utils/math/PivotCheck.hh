@@ -22,6 +22,18 @@ void RequirePivot(const T& pivot, UInt row, const char* who) {
     RaiseError(who << ": Non-finite pivot " << pivot << " in row " << row << "!");
 }
 
+//! Warns once (warned is set) when |pivot| is below 1e-14 of largest, the
+//! largest diagonal entry of the matrix: singular in working precision.
+template <class T>
+void WarnTinyPivot(const T& pivot, Double largest, UInt row, const char* who, bool& warned) {
+  constexpr Double TINY_PIVOT = 1e-14;
+  if (warned || std::abs(pivot) >= TINY_PIVOT * largest)
+    return;
+  warned = true;
+  RaiseWarning(who << ": The pivot of row " << row << " is " << pivot
+               << ", below 1e-14 of the largest diagonal entry: the matrix is singular in working precision");
+}
+
 } // namespace Tessaron
 
 #endif
