@@ -5,6 +5,9 @@
  *
  * usage: suitesparse_peer A.mtx PERM cholmod-simplicial|cholmod-supernodal|umfpack
  *
+ * The supernodal factorisation also postorders the elimination tree, which
+ * leaves nnz(L) unchanged.
+ *
  * PERM is the file of mtx_bench --perm-out: the row count, then for every
  * new index the 0-based row of A.mtx. A symmetric file holds one triangle.
  * The right-hand side is A times a vector of ones. Prints key: value lines:
@@ -129,7 +132,10 @@ static void RunCholmod(const Triplets* t, const double* b, int supernodal) {
   c.useGPU = 0;
   c.nmethods = 1;
   c.method[0].ordering = CHOLMOD_NATURAL;
-  c.postorder = 0;
+  /* Postordering the elimination tree keeps the fill and lets the supernodal
+   * factorisation find its supernodes; the simplicial one factorises in
+   * exactly the given order. */
+  c.postorder = supernodal;
   c.supernodal = supernodal ? CHOLMOD_SUPERNODAL : CHOLMOD_SIMPLICIAL;
   c.final_ll = supernodal;
   /* The upper triangle, stype 1. */

@@ -404,6 +404,22 @@ TEST(ILDLPrecond, Refusals) {
             "'Jacobi' is not a valid variant.");
 }
 
+TEST(FactorFiles, AnUnopenableFileIsAnError) {
+  TempDir dir;
+  const std::string file = dir.File("missing/fac.out");
+  auto A = FillCase();
+  LDLSolver<Double> ldl(Element("directLDL", {{"saveFacFile", file}}), InfoRoot());
+  EXPECT_EQ(MessageOf([&] { ldl.Setup(*A); }),
+            "LDLSolver::ExportFactorisation: Cannot open file " + file + " for writing!");
+  auto xml = IldlElement("ILDLK", {{"saveLevelsFile", file}});
+  xml->Get("saveFacFile", ParamNode::INSERT)->SetValue(file);
+  ILDLPrecond<Double> p(*A, xml, InfoRoot());
+  EXPECT_EQ(MessageOf([&] { p.Setup(*A); }), "ILDLPrecond::ExportFillLevels: Cannot open file " + file + " for writing!");
+  xml->Get("ILDLK/saveLevelsFile")->SetValue(std::string());
+  EXPECT_EQ(MessageOf([&] { p.Setup(*A); }),
+            "ILDLPrecond::ExportFactorisation: Cannot open file " + file + " for writing!");
+}
+
 TEST(LDLFactories, BuildTheSolverAndThePreconditioners) {
   auto real = FillCase();
   auto cplx = ScrsFromDense<Complex>(3, {4.0, 1.0, 1.0, 1.0, 4.0, 0.0, 1.0, 0.0, 4.0});

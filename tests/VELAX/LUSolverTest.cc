@@ -130,6 +130,10 @@ TEST(LUSolver, Refusals) {
     LUSolver<Double> lu(Element("directLU"), InfoRoot());
     EXPECT_EQ(MessageOf([&] { c.run(lu); }), c.message);
   }
+  TempDir dir;
+  LUSolver<Double> unwritable(Element("directLU", {{"saveFacFile", dir.File("missing/fac.out")}}), InfoRoot());
+  EXPECT_EQ(MessageOf([&] { unwritable.Setup(*good); }),
+            "CroutLU::ExportILUFactorisation: Cannot open file " + dir.File("missing/fac.out") + " for writing!");
   // A failed factorisation leaves nothing to solve with.
   LUSolver<Double> lu(Element("directLU"), InfoRoot());
   lu.Setup(*good);

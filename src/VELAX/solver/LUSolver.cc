@@ -152,57 +152,74 @@ void LUSolver<T>::Factorise(const CRS_Matrix<T>& A) {
   // Dense work row and column, with the positions each step touches so that
   // a step costs in proportion to its entries, not to its index range.
   std::vector<T> z(n, T(0.0)), w(n, T(0.0));
-  std::vector<UInt> zSeen(n, NONE), wSeen(n, NONE), zCols, wRows;
-  auto touchZ = [&](UInt k, UInt j) {
-    if (zSeen[j] != k) {
-      zSeen[j] = k;
-      zCols.push_back(j);
-    }
-  };
-  auto touchW = [&](UInt k, UInt r) {
-    if (wSeen[r] != k) {
-      wSeen[r] = k;
-      wRows.push_back(r);
-    }
-  };
+  std::vector<UInt> zSeen(n, NONE), wSeen(n, NONE), zList(n), wList(n);
   // Cursors: the next unused entry of every U row and L column; a U row
   // waits in the list of its cursor's column, an L column in that of its
   // cursor's row.
   std::vector<UInt> uCursor(n, 0), lCursor(n, 0), moved;
   WaitingLists uRowsByCol(n), lColsByRow(n);
   bool warned = false;
+  T* zv = z.data();
+  T* wv = w.data();
+  UInt* zMark = zSeen.data();
+  UInt* wMark = wSeen.data();
+  UInt* zCols = zList.data();
+  UInt* wRows = wList.data();
   for (UInt k = 0; k < n; ++k) {
+    // The factors grow by appending: their arrays are taken afresh per step.
+    const UInt* uCol = uColInd_.data();
+    const T* uVal = uValues_.data();
+    const UInt* uPtr = uRowPtr_.data();
+    const UInt* lRow = lRowInd_.data();
+    const T* lVal = lValues_.data();
+    const UInt* lPtr = lColPtr_.data();
+
     // Row k of U: row k of A from the diagonal on, minus L(k, i) U(i, :).
-    zCols.clear();
-    touchZ(k, k);
-    for (UInt q = rp[k]; q < rp[k + 1]; ++q)
-      if (ci[q] >= k) {
-        z[ci[q]] = av[q];
-        touchZ(k, ci[q]);
+    UInt zCount = 0, wCount = 0;
+    zMark[k] = k;
+    zCols[zCount++] = k;
+    for (UInt q = rp[k]; q < rp[k + 1]; ++q) {
+      const UInt j = ci[q];
+      if (j < k)
+        continue;
+      zv[j] = av[q];
+      if (zMark[j] != k) {
+        zMark[j] = k;
+        zCols[zCount++] = j;
       }
+    }
     for (UInt i = lColsByRow.First(k); i != NONE; i = lColsByRow.Next(i)) {
-      const T l = lValues_[lCursor[i]];
-      for (UInt p = uCursor[i]; p < uRowPtr_[i + 1]; ++p) {
-        const UInt j = uColInd_[p];
-        z[j] -= l * uValues_[p];
-        touchZ(k, j);
+      const T l = lVal[lCursor[i]];
+      for (UInt p = uCursor[i]; p < uPtr[i + 1]; ++p) {
+        const UInt j = uCol[p];
+        zv[j] -= l * uVal[p];
+        if (zMark[j] != k) {
+          zMark[j] = k;
+          zCols[zCount++] = j;
+        }
       }
     }
     // Column k of L (before the division): column k of A below the
     // diagonal, minus L(:, i) U(i, k).
-    wRows.clear();
     for (UInt p = lowPtr[k]; p < lowPtr[k + 1]; ++p) {
-      w[lowRow[p]] = lowVal[p];
-      touchW(k, lowRow[p]);
+      const UInt r = lowRow[p];
+      wv[r] = lowVal[p];
+      if (wMark[r] != k) {
+        wMark[r] = k;
+        wRows[wCount++] = r;
+      }
     }
     for (UInt i = uRowsByCol.First(k); i != NONE; i = uRowsByCol.Next(i)) {
-      const T u = uValues_[uCursor[i]];
-      for (UInt p = lCursor[i]; p < lColPtr_[i + 1]; ++p) {
-        const UInt r = lRowInd_[p];
+      const T u = uVal[uCursor[i]];
+      for (UInt p = lCursor[i]; p < lPtr[i + 1]; ++p) {
+        const UInt r = lRow[p];
         if (r == k)
           continue;
-        w[r] -= u * lValues_[p];
-        touchW(k, r);
+        wv[r] -= u * lVal[p];
+        if (wMark[r] != k) {
+          wMark[r] = k;
+          wRows[wCount++] = r;
+        }
       }
     }
 
@@ -210,16 +227,16 @@ void LUSolver<T>::Factorise(const CRS_Matrix<T>& A) {
     RequirePivot(pivot, k, "LUSolver::Factorise");
     WarnTinyPivot(pivot, largest, k, "LUSolver::Factorise", warned);
     // Computed zeros, stored zeros of A included, are not kept.
-    std::sort(zCols.begin(), zCols.end());
-    for (UInt j : zCols)
-      if (NonZero(z[j])) {
+    std::sort(zCols, zCols + zCount);
+    for (UInt c = 0; c < zCount; ++c)
+      if (const UInt j = zCols[c]; NonZero(z[j])) {
         uColInd_.push_back(j);
         uValues_.push_back(z[j]);
         z[j] = T(0.0);
       }
-    std::sort(wRows.begin(), wRows.end());
-    for (UInt r : wRows)
-      if (NonZero(w[r])) {
+    std::sort(wRows, wRows + wCount);
+    for (UInt c = 0; c < wCount; ++c)
+      if (const UInt r = wRows[c]; NonZero(w[r])) {
         lRowInd_.push_back(r);
         lValues_.push_back(w[r] / pivot);
         w[r] = T(0.0);
