@@ -20,6 +20,9 @@ import tempfile
 threads = os.environ.get("OMP_NUM_THREADS", "1")
 os.environ["OMP_NUM_THREADS"] = threads
 os.environ["OPENBLAS_NUM_THREADS"] = threads
+# Idle OpenMP workers of the libraries sleep instead of spinning: on a shared
+# machine spinning workers take the cores from the working thread.
+os.environ.setdefault("OMP_WAIT_POLICY", "passive")
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from systems import convdiff2d, elasticity, lap2d, lap3d, write_mtx  # noqa: E402
@@ -77,6 +80,7 @@ def compare(name, mine, ref):
 
 
 print(f"threads: {threads}")
+print(f"omp_wait_policy: {os.environ['OMP_WAIT_POLICY']}")
 print(f"load_1min: {os.getloadavg()[0]:.1f}")
 print(f"reps: {reps}")
 tmp = tempfile.mkdtemp()

@@ -18,6 +18,9 @@ import time
 threads = os.environ.get("OMP_NUM_THREADS", "1")
 os.environ["OMP_NUM_THREADS"] = threads
 os.environ["OPENBLAS_NUM_THREADS"] = threads
+# Idle OpenMP workers of the libraries sleep instead of spinning: on a shared
+# machine spinning workers take the cores from the working thread.
+os.environ.setdefault("OMP_WAIT_POLICY", "passive")
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import numpy as np  # noqa: E402
@@ -78,6 +81,7 @@ def scipy_peer(name, A, b, method):
 
 
 print(f"threads: {threads}")
+print(f"omp_wait_policy: {os.environ['OMP_WAIT_POLICY']}")
 print(f"load_1min: {os.getloadavg()[0]:.1f}")
 tmp = tempfile.mkdtemp()
 k3 = max(int(round(64 * scale ** (1 / 3))), 4)
