@@ -1,5 +1,5 @@
 // mtx_bench A.mtx [b.mtx] [--storage crs|scrs] [--reorder none|Metis|Sloan] [--reps N]
-//           [--solver FILE [--x-out x.mtx] [--info info.xml]]
+//           [--perm-out FILE] [--solver FILE [--x-out x.mtx] [--info info.xml]]
 //
 // Loads a MatrixMarket coordinate matrix into a CRS_Matrix or SCRS_Matrix
 // (pattern through a BaseGraph, values through AddToMatrixEntry, duplicates
@@ -19,7 +19,13 @@
 // from x = 0. The lines are then rows, nnz, storage, threads, solver,
 // precond, iterations, final_norm, true_relres (||b - A x|| / ||b|| of the
 // returned x), setup_s (factories and set-ups) and solve_s. --x-out writes x
-// as MatrixMarket, --info the information tree as XML.
+// as MatrixMarket, --info the information tree as XML. Direct solvers add
+// fill_factor (the fillFactor of their set-up report).
+//
+// --perm-out FILE writes the numbering the matrix was loaded with, so that
+// an outside solver can factorise in the same order: the row count on the
+// first line, then for every new index 0, 1, ... the 0-based index of that
+// row in A.mtx, one per line.
 
 #include <omp.h>
 
@@ -52,6 +58,7 @@ struct Options {
   std::string storage; // empty: by the file's symmetry
   ReorderingType reorder = NO_REORDERING;
   int reps = 20;
+  std::string permOut;
   std::string solver;
   std::string xOut;
   std::string info;
@@ -60,7 +67,7 @@ struct Options {
 [[noreturn]] void Usage(const std::string& why) {
   std::cerr << "mtx_bench: " << why << "\n"
             << "usage: mtx_bench A.mtx [b.mtx] [--storage crs|scrs] [--reorder none|Metis|Sloan] [--reps N]\n"
-            << "                 [--solver FILE [--x-out x.mtx] [--info info.xml]]\n";
+            << "                 [--perm-out FILE] [--solver FILE [--x-out x.mtx] [--info info.xml]]\n";
   std::exit(2);
 }
 
@@ -94,6 +101,8 @@ Options Parse(int argc, char** argv) {
       if (*end != '\0' || n < 1 || n > 1000000)
         Usage("--reps takes a count from 1 to 1000000");
       o.reps = int(n);
+    } else if (arg == "--perm-out") {
+      o.permOut = value();
     } else if (arg == "--solver") {
       o.solver = value();
     } else if (arg == "--x-out") {
@@ -186,6 +195,23 @@ std::uint64_t Profile(const BaseGraph& g) {
   return sum;
 }
 
+//! The new-to-file numbering as text: the count, then one 0-based file
+//! index per new index.
+void WritePermutation(const std::string& file, const MatrixMarketEntries& m, const Permutation& perm) {
+  if (m.rows != m.cols)
+    RaiseError(file << ": a " << m.rows << " x " << m.cols << " matrix has no symmetric permutation to write");
+  std::vector<UInt> fileIndex(m.rows);
+  for (UInt old = 0; old < m.rows; ++old)
+    fileIndex[perm[old] - 1] = old;
+  std::ofstream out(file);
+  out << m.rows << "\n";
+  for (UInt k = 0; k < m.rows; ++k)
+    out << fileIndex[k] << "\n";
+  out.close();
+  if (!out)
+    RaiseError("Cannot write the permutation file '" << file << "'");
+}
+
 //! The solver section: the file's content inside one root element, so that
 //! the two sibling lists of the suite's solver section form one document.
 std::shared_ptr<ParamNode> ReadSolverSection(const std::string& file) {
@@ -257,6 +283,9 @@ int RunSolver(const Options& o, const MatrixMarketEntries& m, SparseVELAXMatrix<
   std::cout << "true_relres: " << r.NormL2() / b.NormL2() << "\n";
   std::cout << "setup_s: " << std::chrono::duration<double>(t1 - t0).count() << "\n";
   std::cout << "solve_s: " << std::chrono::duration<double>(t2 - t1).count() << "\n";
+  auto setup = info->Get("solver/" + kind + "/process/setup", ParamNode::PASS);
+  if (setup && setup->Has("fillFactor"))
+    std::cout << "fill_factor: " << setup->Get("fillFactor")->As<double>() << "\n";
   if (!o.xOut.empty()) {
     const std::string suffix = ".mtx";
     if (o.xOut.size() <= suffix.size() || o.xOut.compare(o.xOut.size() - suffix.size(), suffix.size(), suffix) != 0)
@@ -279,6 +308,8 @@ int Run(const Options& o, const MatrixMarketEntries& m) {
     RaiseError(o.matrix << ": scrs storage needs a symmetric file");
   Permutation perm;
   std::unique_ptr<BaseGraph> graph = BuildGraph(m, o.reorder, perm);
+  if (!o.permOut.empty())
+    WritePermutation(o.permOut, m, perm);
   std::unique_ptr<SparseVELAXMatrix<T>> a;
   if (scrs) {
     auto s = std::make_unique<SCRS_Matrix<T>>(m.rows, m.cols, graph->GetNnz());

@@ -53,6 +53,24 @@ with tempfile.TemporaryDirectory() as d:
         else:
             print(f"complex symmetric {' '.join(extra) or 'scrs'}: storage {out['storage']} "
                   f"band {out['band']} profile {out['profile']} norm2_Ab {out['norm2_Ab']}")
+    # The direct solvers in the METIS order, and the order handed out with --perm-out.
+    lap = sp.diags([-np.ones(899), 4 * np.ones(900), -np.ones(899)], [-1, 0, 1]) - sp.diags(
+        [np.ones(870), np.ones(870)], [-30, 30])
+    lap = sp.csr_matrix(lap)
+    scipy.io.mmwrite(f"{d}/L.mtx", lap, symmetry="symmetric")
+    for kind, storage in (("directLDL", "scrs"), ("directLU", "crs")):
+        with open(f"{d}/{kind}.xml", "w") as f:
+            f.write(f'<solverList><{kind} id="default"/></solverList><precondList><Id id="default"/></precondList>')
+        code, out, err = run(f"{d}/L.mtx", "--storage", storage, "--reorder", "Metis", "--perm-out", f"{d}/p.txt",
+                             "--solver", f"{d}/{kind}.xml", "--x-out", f"{d}/x.mtx")
+        perm = np.loadtxt(f"{d}/p.txt", dtype=int) if code == 0 else np.zeros(1, dtype=int)
+        x = np.asarray(sp.csr_matrix(scipy.io.mmread(f"{d}/x.mtx")).todense()).ravel() if code == 0 else np.zeros(1)
+        ok = (code == 0 and perm[0] == 900 and sorted(perm[1:]) == list(range(900))
+              and list(perm[1:]) != list(range(900)) and np.abs(x - 1).max() < 1e-12)
+        if not ok:
+            failures.append(f"{kind} with --perm-out: exit {code} {err}")
+        else:
+            print(f"{kind} metis: true_relres {out['true_relres']} fill_factor {out['fill_factor']}")
     # Broken files: each error names the file and the line.
     header = "%%MatrixMarket matrix coordinate real general\n"
     broken = {

@@ -87,7 +87,6 @@ TEST(PrecondFactory, RefusalsAndRowsNotBuiltYet) {
       {"cholmod", true, "Compile with USE_SUITESPARSE to enable interface to CholMod"},
       {"directLDL", false, "DirectLDL solver only works with SCRS_Matrix class!"},
       {"cg", false, "Missing cases for solvers as preconditioners"},
-      {"directLDL", true, "Preconditioner 'directLDL' is not built yet"},
       {"pardiso", false, "Preconditioner 'pardiso' is not built yet"},
   };
   for (const Case& c : cases) {
@@ -144,7 +143,6 @@ TEST(SolverFactory, RefusalsAndRowsNotBuiltYet) {
       {"symmlq", false, "GenerateSolver: Request for unknown solver type!"},
       {"noSolver", false, "GenerateSolver: Request for unknown solver type!"},
       {"pardiso", true, "Solver 'pardiso' is not built yet"},
-      {"directLDL", true, "Solver 'directLDL' is not built yet"},
       {"lis", false, "Solver 'lis' is not built yet"},
   };
   for (const Case& c : cases) {

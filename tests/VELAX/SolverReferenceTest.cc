@@ -7,9 +7,7 @@
 
 #include <fstream>
 
-#include "MatrixMarketFile.hh"
-#include "NumpyReference.hh"
-#include "SolverFixtures.hh"
+#include "ReferenceFiles.hh"
 #include "VELAX/precond/JacPrecond.hh"
 #include "VELAX/solver/CGSolver.hh"
 #include "VELAX/solver/COCRSolver.hh"
@@ -30,51 +28,12 @@ protected:
   //! The matrix of case name, symmetric storage from its upper triangle.
   template <class T>
   static std::unique_ptr<SparseVELAXMatrix<T>> Load(const std::string& name, bool scrs) {
-    const MatrixMarketEntries m = ReadMatrixMarket(File(name + ".mtx"));
-    Entries entries;
-    for (std::size_t k = 0; k < m.row.size(); ++k)
-      if (!scrs || m.row[k] <= m.col[k])
-        entries.push_back({m.row[k], m.col[k]});
-    std::unique_ptr<SparseVELAXMatrix<T>> A;
-    if (scrs) {
-      Entries both;
-      for (auto [r, c] : entries)
-        if (r != c)
-          both.push_back({r, c});
-      A = ScrsOf<T>(m.rows, Symmetric(m.rows, both));
-    } else {
-      for (UInt i = 0; i < m.rows; ++i)
-        entries.push_back({i, i});
-      A = CrsOf<T>(m.rows, entries);
-    }
-    for (std::size_t k = 0; k < m.row.size(); ++k) {
-      if (scrs && m.row[k] > m.col[k])
-        continue;
-      T v;
-      if constexpr (IsComplexV<T>)
-        v = T(m.real[k], m.imag[k]);
-      else
-        v = m.real[k];
-      A->SetMatrixEntry(m.row[k], m.col[k], v, scrs);
-    }
-    return A;
+    return LoadMatrixFile<T>(File(name + ".mtx"), scrs);
   }
 
   template <class T>
   static Vector<T> ReadVector(const std::string& file) {
-    Vector<T> v;
-    if constexpr (IsComplexV<T>) {
-      const auto data = ReadComplex(File(file));
-      v.Resize(UInt(data.size()));
-      for (UInt i = 0; i < v.GetSize(); ++i)
-        v[i] = data[i];
-    } else {
-      const auto data = ReadDoubles(File(file));
-      v.Resize(UInt(data.size()));
-      for (UInt i = 0; i < v.GetSize(); ++i)
-        v[i] = data[i];
-    }
-    return v;
+    return ReadVectorFile<T>(File(file));
   }
 
   //! Solves case name and compares x with spsolve's; returns the report.

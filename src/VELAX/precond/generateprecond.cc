@@ -6,11 +6,13 @@
 #include "MatVec/SCRS_Matrix.hh"
 #include "MatVec/VBR_Matrix.hh"
 #include "VELAX/precond/IC0Precond.hh"
+#include "VELAX/precond/ILDLPrecond/ildlprecond.hh"
 #include "VELAX/precond/ILU0Precond.hh"
 #include "VELAX/precond/ILUK_Precond.hh"
 #include "VELAX/precond/ILUTP_Precond.hh"
 #include "VELAX/precond/JacPrecond.hh"
 #include "VELAX/precond/SSORPrecond.hh"
+#include "VELAX/solver/LDLSolver.hh"
 
 namespace Tessaron {
 
@@ -112,7 +114,9 @@ BasePrecond* Build(PrecondType kind, const StdMatrix& mat, const ParamPtr& xml, 
       RaiseError("Generation of ILDLPrecond object (variant = " << PrecondTypeEnum.ToString(kind)
                  << ") failed! " << UNSUPPORTED_TAIL
                  << "version, i.e. non SCRS_Matrix or non-scalar entries!");
-    NotBuilt(kind);
+    if (e == DOUBLE)
+      return new ILDLPrecond<Double>(mat, xml, info);
+    return new ILDLPrecond<Complex>(mat, xml, info);
   case PRECOND_IC0:
     if (s != SPARSE_SYM || !scalar)
       RaiseError(" Request for unsupported version of IC0Precond");
@@ -128,9 +132,11 @@ BasePrecond* Build(PrecondType kind, const StdMatrix& mat, const ParamPtr& xml, 
   case PRECOND_DIRECT_LDL:
     if (mat.GetStructureType() != SPARSE || s != SPARSE_SYM)
       RaiseError("DirectLDL solver only works with SCRS_Matrix class!");
-    if (!scalar)
-      RaiseError(BROKE);
-    NotBuilt(kind);
+    if (e == DOUBLE)
+      return new LDLSolver<Double>(xml, info);
+    if (e == COMPLEX)
+      return new LDLSolver<Complex>(xml, info);
+    RaiseError(BROKE);
   case PRECOND_RICHARDSON:
   case PRECOND_CG:
   case PRECOND_GMRES:

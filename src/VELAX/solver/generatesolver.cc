@@ -7,6 +7,8 @@
 #include "VELAX/solver/COCRSolver.hh"
 #include "VELAX/solver/DiagSolver.hh"
 #include "VELAX/solver/GMRESSolver.hh"
+#include "VELAX/solver/LDLSolver.hh"
+#include "VELAX/solver/LUSolver.hh"
 #include "VELAX/solver/MINRESSolver.hh"
 #include "VELAX/solver/RichardsonSolver.hh"
 
@@ -84,7 +86,9 @@ BaseSolver* Build(SolverType kind, const BaseMatrix& mat, const ParamPtr& xml, c
   case GINKGO:
     NotBuilt(kind);
   case DIRECT_LDL:
+    return Make<LDLSolver>(e, xml, info);
   case DIRECT_LU:
+    return Make<LUSolver>(e, xml, info);
   case EXTERNAL_SOLVER:
     if (!scalar)
       Unhandled(e);

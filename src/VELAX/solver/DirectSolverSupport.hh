@@ -1,0 +1,24 @@
+#ifndef TESSARON_VELAX_SOLVER_DIRECTSOLVERSUPPORT_HH
+#define TESSARON_VELAX_SOLVER_DIRECTSOLVERSUPPORT_HH
+
+// Steps the own direct solvers share around their factorisations.
+
+#include "VELAX/solver/BaseSolver.hh"
+#include "VELAX/utils/math/IterativeRefinement.hh"
+
+namespace Tessaron {
+
+//! Writes fillFactor and memoryMB (through the factorisation-cost warning)
+//! into process/setup of the solver's information element; with the
+//! detailed program option every set-up gets an element of its own.
+void ReportDirectSetup(BaseDirectSolver& solver, Double factorEntries, Double fillFactor, bool isComplex);
+
+//! steps of iterative refinement after a direct solve. steps is the
+//! solver's own count: it is 0 while the refinement's correction solves run
+//! through the same solver, so that they do not refine again.
+void RefineDirectSolve(BaseSolver& solver, IterativeRefinement& refinement, UInt& steps, const BaseMatrix& A,
+                       BaseVector& x, const BaseVector& b, UInt verbosity);
+
+} // namespace Tessaron
+
+#endif
