@@ -6,6 +6,7 @@
 #include "MatVec/SCRS_Matrix.hh"
 #include "MatVec/VBR_Matrix.hh"
 #include "VELAX/precond/JacPrecond.hh"
+#include "VELAX/precond/MGPrecond.hh"
 
 namespace Tessaron {
 
@@ -54,7 +55,9 @@ BasePrecond* Build(PrecondType kind, const StdMatrix& mat, const ParamPtr& xml, 
   case PRECOND_MG:
     if (s != SPARSE_NON_SYM || !scalar)
       RaiseError(" Request for unsupported version of MGPrecond");
-    NotBuilt(kind);
+    if (e == DOUBLE)
+      return new MGPrecond<Double>(mat, xml, info);
+    return new MGPrecond<Complex>(mat, xml, info);
   case PRECOND_JACOBI:
     if (!scalar)
       RaiseError(BROKE);
