@@ -138,18 +138,25 @@ int LevelsOf(const std::string& report) {
   return levels;
 }
 
-//! CG for A x = A 1 from 0 to relative residual 1e-8, preconditioned by p.
-SolveRun SolveOnes(const CRS_Matrix<Double>& A, BasePrecond& p, const std::string& report) {
+//! CG (or GMRES with restarts after 50) for A x = A 1 from 0 to relative
+//! residual 1e-8, preconditioned by p.
+SolveRun SolveOnes(const CRS_Matrix<Double>& A, BasePrecond& p, const std::string& report,
+                   bool gmres = false, int maxCGIterations = 2000) {
   const UInt n = A.GetNumRows();
   Vector<Double> ones(n, 1.0), b(n), x(n, 0.0);
   A.Mult(ones, b);
   auto info = InfoRoot();
-  CGSolver<Double> cg(Element("cg", {{"maxIter", "2000"}, {"tol", "1e-8"}}), info);
-  cg.SetPrecond(&p);
-  cg.Solve(A, b, x);
+  std::unique_ptr<BaseSolver> solver;
+  if (gmres)
+    solver = std::make_unique<GMRESSolver<Double>>(Element("gmres", {{"maxIter", "40"}, {"tol", "1e-8"}}), info);
+  else
+    solver = std::make_unique<CGSolver<Double>>(
+        Element("cg", {{"maxIter", std::to_string(maxCGIterations)}, {"tol", "1e-8"}}), info);
+  solver->SetPrecond(&p);
+  solver->Solve(A, b, x);
   SolveRun run;
-  const auto list = info->Get("cg/process")->GetList("solver");
-  run.iterations = list[list.GetSize() - 1]->Get("numIter")->As<int>();
+  const auto list = info->Get(gmres ? "gmres/process" : "cg/process")->GetList("solver");
+  run.iterations = list[list.GetSize() - 1]->Get(gmres ? "numGlobalIter" : "numIter")->As<int>();
   for (UInt i = 0; i < n; ++i)
     run.error = std::max(run.error, std::fabs(x[i] - 1.0));
   run.report = report;
@@ -234,28 +241,15 @@ TEST_F(MultigridFem, ElasticityWithNodalAuxiliaryBeatsJacobi) {
     const SolveRun withMG = SolveOnes(*A, *mg, report);
     JacPrecond<CRS_Matrix<Double>, Double> jacobi(*A, Element("jacobi"), InfoRoot());
     static_cast<BasePrecond&>(jacobi).Setup(*A);
-    const SolveRun withJacobi = SolveOnes(*A, jacobi, "");
+    // Jacobi-CG does not converge within three times the MG iterations.
+    const int bound = 3 * withMG.iterations + 3;
+    const SolveRun withJacobi = SolveOnes(*A, jacobi, "", false, bound);
     EXPECT_LT(withMG.error, 1e-6) << level;
-    EXPECT_LT(withMG.iterations, withJacobi.iterations) << level;
-    std::cout << "elasticity " << level << ": MG " << withMG.iterations << ", Jacobi "
-              << withJacobi.iterations << " iterations" << std::endl;
+    EXPECT_EQ(withJacobi.iterations, bound) << level;
+    EXPECT_GT(withJacobi.error, 1e-6) << level;
+    std::cout << "elasticity " << level << ": MG " << withMG.iterations << " iterations, Jacobi "
+              << "not converged after " << bound << std::endl;
   }
-}
-
-//! GMRES (restart 50) iterations to relative residual 1e-8 for A x = A 1.
-int GMRESIterations(const CRS_Matrix<Double>& A, BasePrecond& p, double& error) {
-  const UInt n = A.GetNumRows();
-  Vector<Double> ones(n, 1.0), b(n), x(n, 0.0);
-  A.Mult(ones, b);
-  auto info = InfoRoot();
-  GMRESSolver<Double> gmres(Element("gmres", {{"maxIter", "40"}, {"tol", "1e-8"}}), info);
-  gmres.SetPrecond(&p);
-  gmres.Solve(A, b, x);
-  error = 0.0;
-  for (UInt i = 0; i < n; ++i)
-    error = std::max(error, std::fabs(x[i] - 1.0));
-  const auto list = info->Get("gmres/process")->GetList("solver");
-  return list[list.GetSize() - 1]->Get("numGlobalIter")->As<int>();
 }
 
 TEST_F(MultigridFem, EdgeVariantNeedsFarFewerIterationsThanJacobi) {
@@ -275,15 +269,14 @@ TEST_F(MultigridFem, EdgeVariantNeedsFarFewerIterationsThanJacobi) {
     auto mg = SetUpMG(*A, *B, 2, report, edges, nodes);
     EXPECT_GT(LevelsOf(report), 1) << report;
     EXPECT_EQ(A->GetSubFormat(), LEX);
-    double mgError = 0.0, jacError = 0.0;
-    const int withMG = GMRESIterations(*A, *mg, mgError);
+    const SolveRun withMG = SolveOnes(*A, *mg, report, true);
     JacPrecond<CRS_Matrix<Double>, Double> jacobi(*A, Element("jacobi"), InfoRoot());
     static_cast<BasePrecond&>(jacobi).Setup(*A);
-    const int withJacobi = GMRESIterations(*A, jacobi, jacError);
-    EXPECT_LT(mgError, 1e-6) << level;
-    EXPECT_LT(3 * withMG, withJacobi) << level;
-    std::cout << "curl-curl " << level << ": MG " << withMG << ", Jacobi " << withJacobi
-              << " GMRES iterations" << std::endl;
+    const SolveRun withJacobi = SolveOnes(*A, jacobi, "", true);
+    EXPECT_LT(withMG.error, 1e-6) << level;
+    EXPECT_LT(3 * withMG.iterations, withJacobi.iterations) << level;
+    std::cout << "curl-curl " << level << ": MG " << withMG.iterations << ", Jacobi "
+              << withJacobi.iterations << " GMRES iterations" << std::endl;
   }
 }
 

@@ -19,21 +19,15 @@ import sys
 import numpy as np
 import scipy.sparse as sp
 
+from amg_reference import diag_first
+
 out, part = sys.argv[1], sys.argv[2]
 
 
 def write_csr(name, a):
     a = sp.csr_matrix(a)
     a.sum_duplicates()
-    a.sort_indices()
-    rp, ci, val = [0], [], []
-    for i in range(a.shape[0]):
-        cols = a.indices[a.indptr[i]:a.indptr[i + 1]].tolist()
-        vals = a.data[a.indptr[i]:a.indptr[i + 1]].tolist()
-        k = cols.index(i)
-        ci += [cols[k]] + cols[:k] + cols[k + 1:]
-        val += [vals[k]] + vals[:k] + vals[k + 1:]
-        rp.append(len(ci))
+    rp, ci, val = diag_first(a)
     for suffix, data in (("_rp", rp), ("_ci", ci), ("_val", val)):
         np.asarray(data, dtype="<f8").tofile(f"{out}/{name}{suffix}")
 

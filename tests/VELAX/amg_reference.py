@@ -15,7 +15,7 @@ import sys
 import numpy as np
 import scipy.sparse as sp
 
-out = sys.argv[1]
+out = None
 
 
 def lap1d(n, scale=1.0):
@@ -168,26 +168,32 @@ def write(name, data):
     np.asarray(data, dtype=np.float64).tofile(f"{out}/{name}")
 
 
-cases = [
-    ("lap2d64", lap2d(64), (0.01, 0.0, 1e-10, 6, -1)),
-    ("nine24_gamma0", nine_point(24), (0.01, 0.0, 1e-10, 6, 0)),
-    ("lap3d16", lap3d(16), (0.01, 0.0, 1e-10, 6, -1)),
-    # Weak y-couplings below alpha times the strongest: only x is strong.
-    ("aniso32", lap2d(32, 1e-3), (0.01, 0.0, 1e-10, 6, -1)),
-    ("graph400_dep2_gamma2", random_graph(400), (0.01, 0.0, 1e-10, 2, 2)),
-    ("graph400_dep1", random_graph(400), (0.01, 0.0, 1e-10, 1, -1)),
-]
-for name, a, par in cases:
-    rp, ci, val = diag_first(a)
-    state, S = split(rp, ci, val, *par)
-    prp, pci, pval = interpolation(state, S)
-    write(name + "_rp", rp)
-    write(name + "_ci", ci)
-    write(name + "_val", val)
-    write(name + "_par", par)
-    write(name + "_state", state)
-    write(name + "_prp", prp)
-    write(name + "_pci", pci)
-    write(name + "_pval", pval)
-with open(f"{out}/cases", "w") as f:
-    f.write(" ".join(c[0] for c in cases))
+def main():
+    cases = [
+        ("lap2d64", lap2d(64), (0.01, 0.0, 1e-10, 6, -1)),
+        ("nine24_gamma0", nine_point(24), (0.01, 0.0, 1e-10, 6, 0)),
+        ("lap3d16", lap3d(16), (0.01, 0.0, 1e-10, 6, -1)),
+        # Weak y-couplings below alpha times the strongest: only x is strong.
+        ("aniso32", lap2d(32, 1e-3), (0.01, 0.0, 1e-10, 6, -1)),
+        ("graph400_dep2_gamma2", random_graph(400), (0.01, 0.0, 1e-10, 2, 2)),
+        ("graph400_dep1", random_graph(400), (0.01, 0.0, 1e-10, 1, -1)),
+    ]
+    for name, a, par in cases:
+        rp, ci, val = diag_first(a)
+        state, S = split(rp, ci, val, *par)
+        prp, pci, pval = interpolation(state, S)
+        write(name + "_rp", rp)
+        write(name + "_ci", ci)
+        write(name + "_val", val)
+        write(name + "_par", par)
+        write(name + "_state", state)
+        write(name + "_prp", prp)
+        write(name + "_pci", pci)
+        write(name + "_pval", pval)
+    with open(f"{out}/cases", "w") as f:
+        f.write(" ".join(c[0] for c in cases))
+
+
+if __name__ == "__main__":
+    out = sys.argv[1]
+    main()

@@ -35,10 +35,8 @@ bool AFWSmoother<T>::Setup(const StdMatrix& A) {
   const CRS_Matrix<T>& crs = SmootherMatrix<T>(A);
   if (crs.GetSubFormat() != LEX_DIAG_FIRST)
     RaiseError("AFW-Smoother: system matrix expected to be LEX_DIAG_FIRST");
-  const UInt* rp = crs.GetRowPointer();
-  const UInt* ci = crs.GetColPointer();
-  const T* val = crs.GetDataPointer();
-  const UInt rows = crs.GetNumRows();
+  const SmootherRows<T> a = RowsOf<T>(A);
+  const UInt rows = a.n;
   blockStart.assign(std::size_t(numPatches) + 1, 0);
   std::size_t maxSize = 0;
   for (int i = 0; i < numPatches; ++i) {
@@ -58,9 +56,9 @@ bool AFWSmoother<T>::Setup(const StdMatrix& A) {
         RaiseError("AFW-Smoother: edge " << e[k] << " is no row of the " << rows
                    << " rows of the system matrix");
       bool hasDiag = false;
-      for (UInt p = rp[e[k]]; p < rp[e[k] + 1]; ++p)
-        if (ci[p] == e[k]) {
-          block(k, k) = val[p];
+      for (UInt p = a.rowPtr[e[k]]; p < a.rowPtr[e[k] + 1]; ++p)
+        if (a.colInd[p] == e[k]) {
+          block(k, k) = a.val[p];
           hasDiag = true;
           break;
         }
@@ -85,10 +83,7 @@ void AFWSmoother<T>::Smooth(const StdMatrix& A, const Vector<T>& rhs, Vector<T>&
                             bool forceSetup) {
   if (!this->Prepare(A, forceSetup))
     return;
-  const CRS_Matrix<T>& crs = SmootherMatrix<T>(A);
-  const UInt* rp = crs.GetRowPointer();
-  const UInt* ci = crs.GetColPointer();
-  const T* val = crs.GetDataPointer();
+  const SmootherRows<T> a = RowsOf<T>(A);
   const T* b = rhs.GetPointer();
   T* x = sol.GetPointer();
   T* r = residual.data();
@@ -97,8 +92,8 @@ void AFWSmoother<T>::Smooth(const StdMatrix& A, const Vector<T>& rhs, Vector<T>&
     const UInt d = patches[i].GetSize();
     for (UInt k = 0; k < d; ++k) {
       T s = b[e[k]];
-      for (UInt p = rp[e[k]]; p < rp[e[k] + 1]; ++p)
-        s -= val[p] * x[ci[p]];
+      for (UInt p = a.rowPtr[e[k]]; p < a.rowPtr[e[k] + 1]; ++p)
+        s -= a.val[p] * x[a.colInd[p]];
       r[k] = s;
     }
     // All residuals of the patch come from the sol before its correction.

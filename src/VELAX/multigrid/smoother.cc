@@ -26,29 +26,40 @@ const CRS_Matrix<T>& SmootherMatrix(const StdMatrix& A) {
 }
 
 template <class T>
-bool InvertDiagonal(const CRS_Matrix<T>& A, std::vector<T>& invDiag) {
-  const UInt n = A.GetNumRows();
-  const UInt* rp = A.GetRowPointer();
-  const UInt* ci = A.GetColPointer();
-  const UInt* dp = A.GetDiagPointer();
-  const T* val = A.GetDataPointer();
-  invDiag.resize(n);
-  for (UInt i = 0; i < n; ++i) {
-    if (rp[i] == rp[i + 1] || ci[dp[i]] != i || !IsFiniteNonZero(val[dp[i]]))
+SmootherRows<T> RowsOf(const StdMatrix& A) {
+  const CRS_Matrix<T>& crs = SmootherMatrix<T>(A);
+  return {crs.GetNumRows(), crs.GetRowPointer(), crs.GetColPointer(), crs.GetDiagPointer(),
+          crs.GetDataPointer()};
+}
+
+template <class T>
+bool PointSmoother<T>::Setup(const StdMatrix& A) {
+  const SmootherRows<T> a = RowsOf<T>(A);
+  invDiag.resize(a.n);
+  for (UInt i = 0; i < a.n; ++i) {
+    const UInt d = a.diagPos[i];
+    if (a.rowPtr[i] == a.rowPtr[i + 1] || a.colInd[d] != i || !IsFiniteNonZero(a.val[d]))
       return false;
-    invDiag[i] = T(1.0) / val[dp[i]];
+    invDiag[i] = T(1.0) / a.val[d];
   }
+  size = int(a.n);
+  this->isSetup = true;
   return true;
 }
 
 template <class T>
+void PointSmoother<T>::Reset() {
+  invDiag.clear();
+  size = 0;
+  omega = 1.0;
+  this->isSetup = false;
+}
+
+template <class T>
 bool Jacobi<T>::Setup(const StdMatrix& A) {
-  const CRS_Matrix<T>& crs = SmootherMatrix<T>(A);
-  if (!InvertDiagonal(crs, invDiag))
+  if (!PointSmoother<T>::Setup(A))
     return false;
-  size = int(crs.GetNumRows());
-  work.resize(size);
-  this->isSetup = true;
+  work.resize(this->size);
   return true;
 }
 
@@ -57,21 +68,18 @@ void Jacobi<T>::Smooth(const StdMatrix& A, const Vector<T>& rhs, Vector<T>& sol,
                        bool forceSetup) {
   if (!this->Prepare(A, forceSetup))
     return;
-  const CRS_Matrix<T>& crs = SmootherMatrix<T>(A);
-  const UInt* rp = crs.GetRowPointer();
-  const UInt* ci = crs.GetColPointer();
-  const T* val = crs.GetDataPointer();
+  const SmootherRows<T> a = RowsOf<T>(A);
   const T* b = rhs.GetPointer();
-  const T* inv = invDiag.data();
+  const T* inv = this->invDiag.data();
   T* x = sol.GetPointer();
   T* w = work.data();
-  const int n = size;
-  const double om = omega;
+  const int n = this->size;
+  const double om = this->omega;
 #pragma omp parallel for schedule(static) if (n >= JACOBI_PARALLEL_MIN)
   for (int i = 0; i < n; ++i) {
     T s = b[i];
-    for (UInt k = rp[i]; k < rp[i + 1]; ++k)
-      s -= val[k] * x[ci[k]];
+    for (UInt k = a.rowPtr[i]; k < a.rowPtr[i + 1]; ++k)
+      s -= a.val[k] * x[a.colInd[k]];
     w[i] = om * inv[i] * s + x[i];
   }
 #pragma omp parallel for schedule(static) if (n >= JACOBI_PARALLEL_MIN)
@@ -81,21 +89,8 @@ void Jacobi<T>::Smooth(const StdMatrix& A, const Vector<T>& rhs, Vector<T>& sol,
 
 template <class T>
 void Jacobi<T>::Reset() {
-  invDiag.clear();
   work.clear();
-  size = 0;
-  omega = 1.0;
-  this->isSetup = false;
-}
-
-template <class T>
-bool GaussSeidel<T>::Setup(const StdMatrix& A) {
-  const CRS_Matrix<T>& crs = SmootherMatrix<T>(A);
-  if (!InvertDiagonal(crs, invDiag))
-    return false;
-  size = int(crs.GetNumRows());
-  this->isSetup = true;
-  return true;
+  PointSmoother<T>::Reset();
 }
 
 template <class T>
@@ -103,41 +98,32 @@ void GaussSeidel<T>::Smooth(const StdMatrix& A, const Vector<T>& rhs, Vector<T>&
                             bool forceSetup) {
   if (!this->Prepare(A, forceSetup))
     return;
-  const CRS_Matrix<T>& crs = SmootherMatrix<T>(A);
-  const UInt* rp = crs.GetRowPointer();
-  const UInt* ci = crs.GetColPointer();
-  const UInt* dp = crs.GetDiagPointer();
-  const T* val = crs.GetDataPointer();
+  const SmootherRows<T> a = RowsOf<T>(A);
   const T* b = rhs.GetPointer();
-  const T* inv = invDiag.data();
+  const T* inv = this->invDiag.data();
+  const double om = this->omega;
   T* x = sol.GetPointer();
-  for (int i = 0; i < size; ++i) {
+  for (int i = 0; i < this->size; ++i) {
     T s = b[i];
-    for (UInt k = rp[i]; k < rp[i + 1]; ++k)
-      if (k != dp[i])
-        s -= val[k] * x[ci[k]];
-    if (omega != 1.0)
-      x[i] += omega * (s * inv[i] - x[i]);
+    for (UInt k = a.rowPtr[i]; k < a.rowPtr[i + 1]; ++k)
+      if (k != a.diagPos[i])
+        s -= a.val[k] * x[a.colInd[k]];
+    if (om != 1.0)
+      x[i] += om * (s * inv[i] - x[i]);
     else
       x[i] = s * inv[i];
   }
 }
 
-template <class T>
-void GaussSeidel<T>::Reset() {
-  invDiag.clear();
-  size = 0;
-  omega = 1.0;
-  this->isSetup = false;
-}
-
+template class PointSmoother<Double>;
+template class PointSmoother<Complex>;
 template class Jacobi<Double>;
 template class Jacobi<Complex>;
 template class GaussSeidel<Double>;
 template class GaussSeidel<Complex>;
-template bool InvertDiagonal(const CRS_Matrix<Double>&, std::vector<Double>&);
-template bool InvertDiagonal(const CRS_Matrix<Complex>&, std::vector<Complex>&);
 template const CRS_Matrix<Double>& SmootherMatrix(const StdMatrix&);
 template const CRS_Matrix<Complex>& SmootherMatrix(const StdMatrix&);
+template SmootherRows<Double> RowsOf(const StdMatrix&);
+template SmootherRows<Complex> RowsOf(const StdMatrix&);
 
 } // namespace Tessaron

@@ -34,52 +34,65 @@ protected:
   bool isSetup = false;
 };
 
+//! The common part of the point smoothers: the reciprocal diagonal of the
+//! matrix they were set up with and the damping factor.
+template <class T>
+class PointSmoother : public Smoother<T> {
+public:
+  //! False for a missing, zero or non-finite diagonal.
+  bool Setup(const StdMatrix& A) override;
+  void Reset() override;
+
+  double omega = 1.0;
+
+protected:
+  std::vector<T> invDiag;
+  int size = 0;
+};
+
 //! Damped point Jacobi: x += omega D^-1 (rhs - A x), all rows from the old x.
 template <class T>
-class Jacobi : public Smoother<T> {
+class Jacobi : public PointSmoother<T> {
 public:
+  Jacobi() { this->omega = 2.0 / 3.0; }
   ~Jacobi() override { Reset(); }
-  //! The reciprocal diagonal; false for a missing, zero or non-finite diagonal.
   bool Setup(const StdMatrix& A) override;
   void Smooth(const StdMatrix& A, const Vector<T>& rhs, Vector<T>& sol, int pass,
               bool forceSetup) override;
   void Reset() override;
 
-  double omega = 2.0 / 3.0;
-
 private:
-  std::vector<T> invDiag;
   std::vector<T> work;
-  int size = 0;
 };
 
 //! Forward point Gauss-Seidel with over-relaxation omega: every row uses
 //! the values already updated in the sweep.
 template <class T>
-class GaussSeidel : public Smoother<T> {
+class GaussSeidel : public PointSmoother<T> {
 public:
-  ~GaussSeidel() override { Reset(); }
-  bool Setup(const StdMatrix& A) override;
+  ~GaussSeidel() override { this->Reset(); }
   void Smooth(const StdMatrix& A, const Vector<T>& rhs, Vector<T>& sol, int pass,
               bool forceSetup) override;
-  void Reset() override;
-
-  double omega = 1.0;
-
-private:
-  std::vector<T> invDiag;
-  int size = 0;
 };
 
-//! The reciprocal diagonal of A (any sub-format); false when a row has no
-//! stored diagonal or a zero or non-finite one.
+//! The raw compressed-row arrays the smoothers loop over.
 template <class T>
-bool InvertDiagonal(const CRS_Matrix<T>& A, std::vector<T>& invDiag);
+struct SmootherRows {
+  UInt n;
+  const UInt* rowPtr;
+  const UInt* colInd;
+  const UInt* diagPos;
+  const T* val;
+};
 
 //! A as the compressed-row matrix of the smoothers, or an error.
 template <class T>
 const CRS_Matrix<T>& SmootherMatrix(const StdMatrix& A);
+template <class T>
+SmootherRows<T> RowsOf(const StdMatrix& A);
 
+extern template class PointSmoother<Double>;
+extern template class PointSmoother<Complex>;
 extern template class Jacobi<Double>;
 extern template class Jacobi<Complex>;
 extern template class GaussSeidel<Double>;

@@ -4,16 +4,13 @@ namespace Tessaron {
 
 namespace {
 
-// Counts go through the unsigned conversion (a negative count is refused)
-// and are kept in signed fields.
-void ReadCount(ParamNode& xml, const char* key, int& field) {
+//! field = the key's value converted as V, when the key is present. Counts
+//! are converted as unsigned (a negative count is refused) and kept in
+//! signed fields.
+template <class V, class F>
+void ReadKey(ParamNode& xml, const char* key, F& field) {
   if (xml.Has(key))
-    field = int(xml.Get(key)->As<UInt>());
-}
-
-void ReadDouble(ParamNode& xml, const char* key, double& field) {
-  if (xml.Has(key))
-    field = xml.Get(key)->As<double>();
+    field = F(xml.Get(key)->As<V>());
 }
 
 } // namespace
@@ -23,22 +20,20 @@ void ReadSettings(AMGSettings& settings, const std::shared_ptr<ParamNode>& xml) 
   if (!xml)
     return;
   ParamNode& node = *xml;
-  ReadCount(node, "maxCoarseDepend", settings.maxCoarseDepend);
-  ReadCount(node, "minSystemSize", settings.minSystemSize);
-  ReadCount(node, "numPreSmooth", settings.numPreSmooth);
-  ReadCount(node, "numPostSmooth", settings.numPostSmooth);
-  ReadCount(node, "cycleParam", settings.cycleParam);
-  ReadCount(node, "numBadCoarsenings", settings.numBadCoarsenings);
+  ReadKey<UInt>(node, "maxCoarseDepend", settings.maxCoarseDepend);
+  ReadKey<UInt>(node, "minSystemSize", settings.minSystemSize);
+  ReadKey<UInt>(node, "numPreSmooth", settings.numPreSmooth);
+  ReadKey<UInt>(node, "numPostSmooth", settings.numPostSmooth);
+  ReadKey<UInt>(node, "cycleParam", settings.cycleParam);
+  ReadKey<UInt>(node, "numBadCoarsenings", settings.numBadCoarsenings);
   // gamma is signed: a negative value switches the second pass off.
-  if (node.Has("gamma"))
-    settings.gamma = node.Get("gamma")->As<int>();
-  ReadDouble(node, "alpha", settings.alpha);
-  ReadDouble(node, "strongDiagRatio", settings.strongDiagRatio);
-  ReadDouble(node, "forceFineRatio", settings.forceFineRatio);
-  ReadDouble(node, "badCoarseningRatio", settings.badCoarseningRatio);
-  if (node.Has("logging"))
-    settings.logging = node.Get("logging")->As<bool>();
-  ReadDouble(node, "gs_jacobi_omega", settings.gs_jacobi_omega);
+  ReadKey<int>(node, "gamma", settings.gamma);
+  ReadKey<double>(node, "alpha", settings.alpha);
+  ReadKey<double>(node, "strongDiagRatio", settings.strongDiagRatio);
+  ReadKey<double>(node, "forceFineRatio", settings.forceFineRatio);
+  ReadKey<double>(node, "badCoarseningRatio", settings.badCoarseningRatio);
+  ReadKey<bool>(node, "logging", settings.logging);
+  ReadKey<double>(node, "gs_jacobi_omega", settings.gs_jacobi_omega);
 }
 
 } // namespace Tessaron
