@@ -47,6 +47,7 @@
 #include "MatrixMarketFile.hh"
 #include "VELAX/Graph/BaseGraph.hh"
 #include "VELAX/SolStrategy.hh"
+#include "VELAX/precond/MGPrecond.hh"
 #include "VELAX/precond/generateprecond.hh"
 #include "VELAX/solver/generatesolver.hh"
 
@@ -347,6 +348,14 @@ int RunSolver(const Options& o, const MatrixMarketEntries& m, SparseVELAXMatrix<
   std::cout << "final_norm: " << (has("finalNorm") ? report->Get("finalNorm")->As<double>() : -1.0) << "\n";
   std::cout << "converged: " << (has("solutionIsOkay") && report->Get("solutionIsOkay")->As<bool>()) << "\n";
   std::cout << "true_relres: " << r.NormL2() / b.NormL2() << "\n";
+  if (const auto* mg = dynamic_cast<const MGPrecond<T>*>(precond.get())) {
+    int levels = 0;
+    for (const HierarchyLevel<T>* l = mg->GetAMG()->GetFinest(); l; l = l->GetNext())
+      ++levels;
+    const HierarchyLevel<T>& finest = *mg->GetAMG()->GetFinest();
+    std::cout << "levels: " << levels << "\n";
+    std::cout << "operator_complexity: " << finest.SumNnz() / finest.GetSystemMatrix()->GetNnz() << "\n";
+  }
   std::cout << "setup_s: " << std::chrono::duration<double>(t1 - t0).count() << "\n";
   std::cout << "solve_s: " << std::chrono::duration<double>(t2 - t1).count() << "\n";
   if (!o.xOut.empty()) {
