@@ -200,6 +200,30 @@ TEST(MultigridReference, PCGOnGridLaplacians) {
   EXPECT_LE(small.iterations, 1);
 }
 
+//! The edges written by the script: two node numbers each.
+Edges ReadEdges(const TempDir& dir, const std::string& name) {
+  const std::vector<double> ends = ReadDoubles(dir.File(name));
+  Edges edges(UInt(ends.size() / 2));
+  for (UInt e = 0; e < edges.GetSize(); ++e)
+    edges[e] = StdVector<UInt>{UInt(ends[2 * e]), UInt(ends[2 * e + 1])};
+  return edges;
+}
+
+//! The node numbers of the script's auxiliary rows: 1 ... n.
+StdVector<UInt> NodeNumbers(UInt n) {
+  StdVector<UInt> nodes(n);
+  for (UInt i = 0; i < n; ++i)
+    nodes[i] = i + 1;
+  return nodes;
+}
+
+//! The same solve as SolveOnes, preconditioned by point Jacobi.
+SolveRun JacobiRun(CRS_Matrix<Double>& A, bool gmres, int maxCGIterations = 2000) {
+  JacPrecond<CRS_Matrix<Double>, Double> jacobi(A, Element("jacobi"), InfoRoot());
+  static_cast<BasePrecond&>(jacobi).Setup(A);
+  return SolveOnes(A, jacobi, "", gmres, maxCGIterations);
+}
+
 //! The matrices of one part of the finite-element script, made per test.
 class MultigridFem : public testing::Test {
 protected:
@@ -239,11 +263,9 @@ TEST_F(MultigridFem, ElasticityWithNodalAuxiliaryBeatsJacobi) {
     std::string report;
     auto mg = SetUpMG(*A, *B, 1, report);
     const SolveRun withMG = SolveOnes(*A, *mg, report);
-    JacPrecond<CRS_Matrix<Double>, Double> jacobi(*A, Element("jacobi"), InfoRoot());
-    static_cast<BasePrecond&>(jacobi).Setup(*A);
     // Jacobi-CG does not converge within three times the MG iterations.
     const int bound = 3 * withMG.iterations + 3;
-    const SolveRun withJacobi = SolveOnes(*A, jacobi, "", false, bound);
+    const SolveRun withJacobi = JacobiRun(*A, false, bound);
     EXPECT_LT(withMG.error, 1e-6) << level;
     EXPECT_EQ(withJacobi.iterations, bound) << level;
     EXPECT_GT(withJacobi.error, 1e-6) << level;
@@ -258,26 +280,69 @@ TEST_F(MultigridFem, EdgeVariantNeedsFarFewerIterationsThanJacobi) {
     const std::string suffix = "_" + std::to_string(level);
     auto A = ReadCsr(fem_->Dir(), "curl" + suffix, LEX_DIAG_FIRST);
     auto B = ReadCsr(fem_->Dir(), "curlaux" + suffix, LEX_DIAG_FIRST);
-    const std::vector<double> ends = ReadDoubles(fem_->Dir().File("curledges" + suffix));
-    Edges edges(UInt(ends.size() / 2));
-    for (UInt e = 0; e < edges.GetSize(); ++e)
-      edges[e] = StdVector<UInt>{UInt(ends[2 * e]), UInt(ends[2 * e + 1])};
-    StdVector<UInt> nodes(B->GetNumRows());
-    for (UInt i = 0; i < nodes.GetSize(); ++i)
-      nodes[i] = i + 1;
+    const Edges edges = ReadEdges(fem_->Dir(), "curledges" + suffix);
+    const StdVector<UInt> nodes = NodeNumbers(B->GetNumRows());
     std::string report;
     auto mg = SetUpMG(*A, *B, 2, report, edges, nodes);
     EXPECT_GT(LevelsOf(report), 1) << report;
     EXPECT_EQ(A->GetSubFormat(), LEX);
     const SolveRun withMG = SolveOnes(*A, *mg, report, true);
-    JacPrecond<CRS_Matrix<Double>, Double> jacobi(*A, Element("jacobi"), InfoRoot());
-    static_cast<BasePrecond&>(jacobi).Setup(*A);
-    const SolveRun withJacobi = SolveOnes(*A, jacobi, "", true);
+    const SolveRun withJacobi = JacobiRun(*A, true);
     EXPECT_LT(withMG.error, 1e-6) << level;
     EXPECT_LT(3 * withMG.iterations, withJacobi.iterations) << level;
     std::cout << "curl-curl " << level << ": MG " << withMG.iterations << ", Jacobi "
               << withJacobi.iterations << " GMRES iterations" << std::endl;
   }
+}
+
+TEST_F(MultigridFem, ComplexEdgeVariantCoarsensRealAndImaginaryParts) {
+  ASSERT_NO_FATAL_FAILURE(Make("curl"));
+  // A + 0.1 i I: the coarse operators combine the products of both parts.
+  auto real = ReadCsr(fem_->Dir(), "curl_0", LEX_DIAG_FIRST);
+  auto B = ReadCsr(fem_->Dir(), "curlaux_0", LEX_DIAG_FIRST);
+  const UInt n = real->GetNumRows(), nnz = real->GetNnz();
+  std::vector<Complex> values(real->GetDataPointer(), real->GetDataPointer() + nnz);
+  for (UInt i = 0; i < n; ++i)
+    values[real->GetRowPointer()[i]] += Complex(0.0, 0.1); // the diagonal leads every row
+  StdVector<UInt> rp(n + 1), ci(nnz);
+  StdVector<Complex> val(nnz);
+  std::copy(real->GetRowPointer(), real->GetRowPointer() + n + 1, rp.begin());
+  std::copy(real->GetColPointer(), real->GetColPointer() + nnz, ci.begin());
+  std::copy(values.begin(), values.end(), val.begin());
+  CRS_Matrix<Complex> A(n, n, nnz);
+  A.SetFromCSR(rp, ci, val);
+  A.SetSubFormat(LEX_DIAG_FIRST);
+  const Edges edges = ReadEdges(fem_->Dir(), "curledges_0");
+  const StdVector<UInt> nodes = NodeNumbers(B->GetNumRows());
+  MGPrecond<Complex> mg(A, Element("MG"), InfoRoot());
+  std::ostringstream captured;
+  std::streambuf* old = std::cout.rdbuf(captured.rdbuf());
+  static_cast<BasePrecond&>(mg).SetupAux(A, *B, 2, edges, nodes);
+  std::cout.rdbuf(old);
+  EXPECT_GT(LevelsOf(captured.str()), 1) << captured.str();
+  // The coarse matrix is R A^T R^T of both parts: its imaginary part is
+  // 0.1 R R^T.
+  const auto* level1 = mg.GetAMG()->GetFinest()->GetNext();
+  const auto& R = *mg.GetAMG()->GetFinest()->GetTransfer()->GetR();
+  const auto& coarse = *level1->GetSystemMatrix();
+  for (UInt c = 0; c < coarse.GetNumRows(); ++c) {
+    UInt fine = 0;
+    for (UInt k = R.GetRowPointer()[c]; k < R.GetRowPointer()[c + 1]; ++k)
+      fine += R.GetDataPointer()[k] != 0.0;
+    EXPECT_NEAR(coarse.GetDiagValue(c).imag(), 0.1 * fine, 1e-12) << c;
+  }
+  Vector<Complex> ones(n, Complex(1.0, 0.0)), b(n), x(n);
+  A.Mult(ones, b);
+  auto info = InfoRoot();
+  GMRESSolver<Complex> gmres(Element("gmres", {{"maxIter", "40"}, {"tol", "1e-8"}}), info);
+  gmres.SetPrecond(&mg);
+  gmres.Solve(A, b, x);
+  double error = 0.0;
+  for (UInt i = 0; i < n; ++i)
+    error = std::max(error, std::abs(x[i] - 1.0));
+  EXPECT_LT(error, 1e-6);
+  const auto list = info->Get("gmres/process")->GetList("solver");
+  EXPECT_LE(list[list.GetSize() - 1]->Get("numGlobalIter")->As<int>(), 30);
 }
 
 } // namespace

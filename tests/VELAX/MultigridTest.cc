@@ -440,6 +440,21 @@ TEST(MGPrecond, SmallProblemIsOneLevelSolvedDirectly) {
     EXPECT_NEAR(z[i], x[i], 1e-12);
 }
 
+TEST(MGPrecond, ComplexNodalProblemThatNeedsNoCoarseningIsSolvedDirectly) {
+  auto A = FromRows<Complex>(GridLaplacian(6, 2), 36, LEX);
+  A->GetDataPointer()[0] += Complex(0.0, 2.0);
+  auto B = FromRows(GridLaplacian(6, 2), 36, LEX_DIAG_FIRST);
+  auto mg = MakeMG(*A);
+  StdoutOf([&] { mg->SetupAux(*A, *B, 0, Edges(), StdVector<UInt>()); });
+  Vector<Complex> x(36), b(36), z(36);
+  for (UInt i = 0; i < 36; ++i)
+    x[i] = Complex(std::cos(0.2 * i), 1.0);
+  A->Mult(x, b);
+  mg->Apply(*A, b, z);
+  for (UInt i = 0; i < 36; ++i)
+    EXPECT_LT(std::abs(z[i] - x[i]), 1e-12);
+}
+
 TEST(MGPrecond, CycleReducesTheErrorOnEveryCycleKind) {
   std::map<std::string, double> factor;
   for (const char* cycles : {"1", "2", "0"}) {
