@@ -190,10 +190,16 @@ void ExpectScalable(const std::vector<SolveRun>& runs, const std::string& family
   EXPECT_LE(runs.back().iterations, 1.6 * runs.front().iterations) << family;
 }
 
-TEST(MultigridReference, PCGOnGridLaplacians) {
-  // The larger grids (512^2, 64^3, 100^3) are run by the benchmark.
+// The larger grids (512^2, 64^3, 100^3) are run by the benchmark.
+TEST(MultigridReference, PCGOn2DGridLaplacians) {
   ExpectScalable({MGPCG(GridLaplacian(128, 2)), MGPCG(GridLaplacian(256, 2))}, "2-D");
+}
+
+TEST(MultigridReference, PCGOn3DGridLaplacians) {
   ExpectScalable({MGPCG(GridLaplacian(16, 3)), MGPCG(GridLaplacian(32, 3))}, "3-D");
+}
+
+TEST(MultigridReference, BelowTwoHundredUnknownsIsOneDirectSolve) {
   // Below 200 unknowns: one level, one direct solve.
   const SolveRun small = MGPCG(GridLaplacian(12, 2));
   EXPECT_EQ(small.levels, 1);
