@@ -22,6 +22,7 @@ PACKAGES=(
   gmsh python3-gmsh python3-meshio
   python3-basix libbasix-dev
   python3-shapely
+  python3-petsc4py
 )
 
 missing=()

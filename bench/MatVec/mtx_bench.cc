@@ -1,5 +1,6 @@
 // mtx_bench A.mtx [b.mtx] [--storage crs|scrs] [--reorder none|Metis|Sloan] [--reps N]
-//           [--perm-out FILE] [--solver FILE [--x-out x.mtx] [--info info.xml]]
+//           [--perm-out FILE] [--solver FILE [--x-out x.mtx] [--info info.xml]
+//            [--aux B.mtx] [--kind K] [--edges FILE]]
 //
 // Loads a MatrixMarket coordinate matrix into a CRS_Matrix or SCRS_Matrix
 // (pattern through a BaseGraph, values through AddToMatrixEntry, duplicates
@@ -26,6 +27,13 @@
 // an outside solver can factorise in the same order: the row count on the
 // first line, then for every new index 0, 1, ... the 0-based index of that
 // row in A.mtx, one per line.
+//
+// A multigrid preconditioner (MG) is set up with an auxiliary matrix: B.mtx
+// (real, every diagonal stored) or, without --aux, a copy of A; both are
+// handed over with the diagonal first in every row. --kind gives the problem
+// kind (0 scalar nodal, the default; 1 several unknowns per node; 2 edge
+// elements). For kind 2 FILE lists every edge (one per row of A) as a line
+// of its two node numbers, counted from 1 like the rows of B.
 
 #include <omp.h>
 
@@ -45,6 +53,7 @@
 #include "MatrixMarketFile.hh"
 #include "VELAX/Graph/BaseGraph.hh"
 #include "VELAX/SolStrategy.hh"
+#include "VELAX/precond/MGPrecond.hh"
 #include "VELAX/precond/generateprecond.hh"
 #include "VELAX/solver/generatesolver.hh"
 
@@ -62,12 +71,16 @@ struct Options {
   std::string solver;
   std::string xOut;
   std::string info;
+  std::string aux;
+  int kind = 0;
+  std::string edges;
 };
 
 [[noreturn]] void Usage(const std::string& why) {
   std::cerr << "mtx_bench: " << why << "\n"
             << "usage: mtx_bench A.mtx [b.mtx] [--storage crs|scrs] [--reorder none|Metis|Sloan] [--reps N]\n"
-            << "                 [--perm-out FILE] [--solver FILE [--x-out x.mtx] [--info info.xml]]\n";
+            << "                 [--perm-out FILE] [--solver FILE [--x-out x.mtx] [--info info.xml]\n"
+            << "                  [--aux B.mtx] [--kind 0|1|2] [--edges FILE]]\n";
   std::exit(2);
 }
 
@@ -109,6 +122,15 @@ Options Parse(int argc, char** argv) {
       o.xOut = value();
     } else if (arg == "--info") {
       o.info = value();
+    } else if (arg == "--aux") {
+      o.aux = value();
+    } else if (arg == "--kind") {
+      const std::string k = value();
+      if (k != "0" && k != "1" && k != "2")
+        Usage("--kind takes 0, 1 or 2");
+      o.kind = k[0] - '0';
+    } else if (arg == "--edges") {
+      o.edges = value();
     } else if (!arg.empty() && arg[0] == '-') {
       Usage("unknown option '" + arg + "'");
     } else if (o.matrix.empty()) {
@@ -121,8 +143,12 @@ Options Parse(int argc, char** argv) {
   }
   if (o.matrix.empty())
     Usage("no matrix file");
-  if (o.solver.empty() && (!o.xOut.empty() || !o.info.empty()))
-    Usage("--x-out and --info need --solver");
+  if (o.solver.empty() && (!o.xOut.empty() || !o.info.empty() || !o.aux.empty() || !o.edges.empty()))
+    Usage("--x-out, --info, --aux and --edges need --solver");
+  if ((o.kind == 2) != !o.edges.empty())
+    Usage("--edges goes with --kind 2");
+  if ((!o.aux.empty() || !o.edges.empty()) && o.reorder != NO_REORDERING)
+    Usage("--aux and --edges number the unknowns as the files do: no --reorder");
   return o;
 }
 
@@ -239,6 +265,69 @@ std::shared_ptr<ParamNode> ReadSolverSection(const std::string& file) {
   return root;
 }
 
+//! The edges of FILE: two node numbers per line, each from 1 to numNodes.
+StdVector<StdVector<UInt>> ReadEdges(const std::string& file, UInt numNodes) {
+  std::ifstream in(file);
+  if (!in)
+    RaiseError("Cannot open file '" << file << "' for reading!");
+  StdVector<StdVector<UInt>> edges;
+  std::string line;
+  for (UInt lineNo = 1; std::getline(in, line); ++lineNo) {
+    std::istringstream words(line);
+    long long a = 0, b = 0;
+    std::string rest;
+    if (line.find_first_not_of(" \t\r") == std::string::npos)
+      continue;
+    if (!(words >> a >> b) || (words >> rest) || a < 1 || b < 1 || a > numNodes || b > numNodes)
+      RaiseError(file << ", line " << lineNo << ": expected two node numbers from 1 to " << numNodes);
+    edges.Push_back(StdVector<UInt>{UInt(a), UInt(b)});
+  }
+  return edges;
+}
+
+//! The real auxiliary matrix of the multigrid, diagonal first in every row.
+std::unique_ptr<CRS_Matrix<Double>> AuxiliaryMatrix(const Options& o, const StdMatrix& A) {
+  std::unique_ptr<CRS_Matrix<Double>> aux;
+  if (o.aux.empty()) {
+    const auto* real = dynamic_cast<const CRS_Matrix<Double>*>(&A);
+    if (real == nullptr)
+      RaiseError("MG: without --aux the system matrix itself is the auxiliary matrix, so it must be "
+                 "real and stored as crs");
+    aux = std::make_unique<CRS_Matrix<Double>>(*real);
+  } else {
+    const MatrixMarketEntries m = ReadMatrixMarket(o.aux);
+    if (m.isComplex || m.rows != m.cols)
+      RaiseError(o.aux << ": the auxiliary matrix must be real and square");
+    Permutation perm;
+    std::unique_ptr<BaseGraph> graph = BuildGraph(m, NO_REORDERING, perm);
+    aux = std::make_unique<CRS_Matrix<Double>>(m.rows, m.cols, graph->GetNnz());
+    aux->SetSparsityPattern(*graph);
+    Fill<Double>(*aux, m, perm, false);
+  }
+  aux->ConvertToSubFormat(LEX_DIAG_FIRST);
+  return aux;
+}
+
+//! SetupAux of the multigrid preconditioner with the options' auxiliary
+//! data; returns the auxiliary matrix, which must outlive the preconditioner.
+template <class T>
+std::unique_ptr<CRS_Matrix<Double>> SetupMultigrid(const Options& o, SparseVELAXMatrix<T>& A, BasePrecond& precond) {
+  std::unique_ptr<CRS_Matrix<Double>> aux = AuxiliaryMatrix(o, A);
+  StdVector<StdVector<UInt>> edges;
+  StdVector<UInt> nodes;
+  if (o.kind == 2) {
+    edges = ReadEdges(o.edges, aux->GetNumRows());
+    nodes.Resize(aux->GetNumRows());
+    for (UInt i = 0; i < nodes.GetSize(); ++i)
+      nodes[i] = i + 1;
+    // The edge variant takes the system matrix with the diagonal first.
+    if (auto* crs = dynamic_cast<CRS_Matrix<T>*>(&A))
+      crs->ConvertToSubFormat(LEX_DIAG_FIRST);
+  }
+  precond.SetupAux(A, *aux, o.kind, edges, nodes);
+  return aux;
+}
+
 template <class T>
 int RunSolver(const Options& o, const MatrixMarketEntries& m, SparseVELAXMatrix<T>& A, const Vector<T>& b,
               const Permutation& perm) {
@@ -250,10 +339,14 @@ int RunSolver(const Options& o, const MatrixMarketEntries& m, SparseVELAXMatrix<
   strategyNode->SetName("standard");
   auto strategy = std::make_shared<SolStrategyStd>(strategyNode);
   const auto t0 = Clock::now();
+  std::unique_ptr<CRS_Matrix<Double>> aux;
   std::unique_ptr<BaseSolver> solver(GenerateSolver(A, strategy, section->Get("solverList"), info->Get("solver")));
   std::unique_ptr<BasePrecond> precond(
       GeneratePrecondObject(A, strategy->GetPrecondId(), section->Get("precondList"), info->Get("precond")));
-  precond->Setup(A);
+  if (precond->GetPrecondType() == PRECOND_MG)
+    aux = SetupMultigrid(o, A, *precond);
+  else
+    precond->Setup(A);
   solver->Setup(A);
   solver->SetPrecond(precond.get());
   const auto t1 = Clock::now();
@@ -281,6 +374,14 @@ int RunSolver(const Options& o, const MatrixMarketEntries& m, SparseVELAXMatrix<
   std::cout << "final_norm: " << (has("finalNorm") ? report->Get("finalNorm")->As<double>() : -1.0) << "\n";
   std::cout << "converged: " << (has("solutionIsOkay") && report->Get("solutionIsOkay")->As<bool>()) << "\n";
   std::cout << "true_relres: " << r.NormL2() / b.NormL2() << "\n";
+  if (const auto* mg = dynamic_cast<const MGPrecond<T>*>(precond.get())) {
+    int levels = 0;
+    for (const HierarchyLevel<T>* l = mg->GetAMG()->GetFinest(); l; l = l->GetNext())
+      ++levels;
+    const HierarchyLevel<T>& finest = *mg->GetAMG()->GetFinest();
+    std::cout << "levels: " << levels << "\n";
+    std::cout << "operator_complexity: " << finest.SumNnz() / finest.GetSystemMatrix()->GetNnz() << "\n";
+  }
   std::cout << "setup_s: " << std::chrono::duration<double>(t1 - t0).count() << "\n";
   std::cout << "solve_s: " << std::chrono::duration<double>(t2 - t1).count() << "\n";
   auto setup = info->Get("solver/" + kind + "/process/setup", ParamNode::PASS);

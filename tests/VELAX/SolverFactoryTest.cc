@@ -150,7 +150,8 @@ TEST(SolverFactory, RefusalsAndRowsNotBuiltYet) {
     const BaseMatrix& m = c.symmetric ? static_cast<const BaseMatrix&>(*scrs) : *crs;
     EXPECT_EQ(MessageOf([&] { GenerateSolver(m, StrategyNaming(""), list, InfoRoot()); }), c.message) << c.kind;
   }
-  EXPECT_EQ(MessageOf([&] { GenerateSolverPrimitive(*crs, InfoRoot()); }), "Solver 'pardiso' is not built yet");
+  std::unique_ptr<BaseSolver> primitive(GenerateSolverPrimitive(*crs, InfoRoot()));
+  EXPECT_EQ(primitive->GetSolverType(), PARDISO);
 }
 
 TEST(SolverFactory, StorageTypes) {

@@ -11,6 +11,7 @@
 #include "VELAX/precond/ILUK_Precond.hh"
 #include "VELAX/precond/ILUTP_Precond.hh"
 #include "VELAX/precond/JacPrecond.hh"
+#include "VELAX/precond/MGPrecond.hh"
 #include "VELAX/precond/SSORPrecond.hh"
 #include "VELAX/solver/LDLSolver.hh"
 
@@ -70,7 +71,9 @@ BasePrecond* Build(PrecondType kind, const StdMatrix& mat, const ParamPtr& xml, 
   case PRECOND_MG:
     if (s != SPARSE_NON_SYM || !scalar)
       RaiseError(" Request for unsupported version of MGPrecond");
-    NotBuilt(kind);
+    if (e == DOUBLE)
+      return new MGPrecond<Double>(mat, xml, info);
+    return new MGPrecond<Complex>(mat, xml, info);
   case PRECOND_JACOBI:
     if (!scalar)
       RaiseError(BROKE);

@@ -10,6 +10,7 @@
 #include "VELAX/solver/LDLSolver.hh"
 #include "VELAX/solver/LUSolver.hh"
 #include "VELAX/solver/MINRESSolver.hh"
+#include "VELAX/solver/PrimitiveDirectSolver.hh"
 #include "VELAX/solver/RichardsonSolver.hh"
 
 namespace Tessaron {
@@ -125,14 +126,16 @@ BaseSolver* GenerateSolver(const BaseMatrix& mat, std::shared_ptr<SolStrategy> s
   return solver;
 }
 
-BaseSolver* GenerateSolverPrimitive(const BaseMatrix& mat, std::shared_ptr<ParamNode>) {
+BaseSolver* GenerateSolverPrimitive(const BaseMatrix& mat, std::shared_ptr<ParamNode> info) {
   const MatrixStorageType s = StorageOf(mat);
   if (s != SPARSE_NON_SYM && s != SPARSE_SYM)
     RaiseError("PardisoSolver only works with (S)CRS_Matrix class!");
   const MatrixEntryType e = mat.GetEntryType();
-  if (e != DOUBLE && e != COMPLEX)
-    Unhandled(e);
-  NotBuilt(PARDISO);
+  if (e == DOUBLE)
+    return new PrimitiveDirectSolver<Double>(nullptr, info);
+  if (e == COMPLEX)
+    return new PrimitiveDirectSolver<Complex>(nullptr, info);
+  Unhandled(e);
 }
 
 std::set<MatrixStorageType> SolverStorageTypes(SolverType type) {

@@ -1,0 +1,103 @@
+#ifndef TESSARON_VELAX_MULTIGRID_SMOOTHER_HH
+#define TESSARON_VELAX_MULTIGRID_SMOOTHER_HH
+
+#include <vector>
+
+#include "MatVec/CRS_Matrix.hh"
+#include "MatVec/Vector.hh"
+
+namespace Tessaron {
+
+//! A smoother of one multigrid level: sweeps that reduce the oscillating
+//! part of the error of sol for A sol = rhs.
+template <class T>
+class Smoother {
+public:
+  virtual ~Smoother() = default;
+  //! Prepares the smoother for A; false when A cannot be smoothed.
+  virtual bool Setup(const StdMatrix&) {
+    isSetup = true;
+    return true;
+  }
+  //! One sweep; pass is 0 before and 1 after the coarse correction. Sets
+  //! itself up first when it is not or when forceSetup is given.
+  virtual void Smooth(const StdMatrix& A, const Vector<T>& rhs, Vector<T>& sol, int pass,
+                      bool forceSetup) = 0;
+  virtual void Reset() { isSetup = false; }
+
+protected:
+  //! The set-up a sweep needs first; false when there is nothing to smooth with.
+  bool Prepare(const StdMatrix& A, bool forceSetup) {
+    return (isSetup && !forceSetup) || Setup(A);
+  }
+
+  bool isSetup = false;
+};
+
+//! The common part of the point smoothers: the reciprocal diagonal of the
+//! matrix they were set up with and the damping factor.
+template <class T>
+class PointSmoother : public Smoother<T> {
+public:
+  //! False for a missing, zero or non-finite diagonal.
+  bool Setup(const StdMatrix& A) override;
+  void Reset() override;
+
+  double omega = 1.0;
+
+protected:
+  std::vector<T> invDiag;
+  int size = 0;
+};
+
+//! Damped point Jacobi: x += omega D^-1 (rhs - A x), all rows from the old x.
+template <class T>
+class Jacobi : public PointSmoother<T> {
+public:
+  Jacobi() { this->omega = 2.0 / 3.0; }
+  ~Jacobi() override { Reset(); }
+  bool Setup(const StdMatrix& A) override;
+  void Smooth(const StdMatrix& A, const Vector<T>& rhs, Vector<T>& sol, int pass,
+              bool forceSetup) override;
+  void Reset() override;
+
+private:
+  std::vector<T> work;
+};
+
+//! Forward point Gauss-Seidel with over-relaxation omega: every row uses
+//! the values already updated in the sweep.
+template <class T>
+class GaussSeidel : public PointSmoother<T> {
+public:
+  ~GaussSeidel() override { this->Reset(); }
+  void Smooth(const StdMatrix& A, const Vector<T>& rhs, Vector<T>& sol, int pass,
+              bool forceSetup) override;
+};
+
+//! The raw compressed-row arrays the smoothers loop over.
+template <class T>
+struct SmootherRows {
+  UInt n;
+  const UInt* rowPtr;
+  const UInt* colInd;
+  const UInt* diagPos;
+  const T* val;
+};
+
+//! A as the compressed-row matrix of the smoothers, or an error.
+template <class T>
+const CRS_Matrix<T>& SmootherMatrix(const StdMatrix& A);
+template <class T>
+SmootherRows<T> RowsOf(const StdMatrix& A);
+
+extern template class PointSmoother<Double>;
+extern template class PointSmoother<Complex>;
+extern template class Jacobi<Double>;
+extern template class Jacobi<Complex>;
+extern template class GaussSeidel<Double>;
+extern template class GaussSeidel<Complex>;
+
+} // namespace Tessaron
+
+#endif

@@ -1,0 +1,579 @@
+// The algebraic multigrid: settings, coarse/fine splitting, interpolation,
+// node agglomeration with coarse edges and edge restriction, smoothers,
+// hierarchy and cycle, and the preconditioner with its errors.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <iostream>
+#include <map>
+#include <sstream>
+
+#include "MultigridFixtures.hh"
+#include "SolverFixtures.hh"
+#include "VELAX/multigrid/AFWsmoother.hh"
+#include "VELAX/multigrid/agglomerate.hh"
+#include "VELAX/multigrid/amg.hh"
+#include "VELAX/multigrid/topology.hh"
+#include "VELAX/multigrid/transfer.hh"
+#include "VELAX/precond/MGPrecond.hh"
+#include "VELAX/precond/generateprecond.hh"
+#include "VELAX/solver/generatesolver.hh"
+#include "support/ErrorMessage.hh"
+
+namespace Tessaron::Test {
+namespace {
+
+using Edges = StdVector<StdVector<UInt>>;
+
+std::vector<int> StatesOf(const Topology& t) { return t.GetState(); }
+
+std::vector<UInt> V(const StdVector<UInt>& v) { return std::vector<UInt>(v.begin(), v.end()); }
+
+//! The dense form of a small CRS matrix.
+std::vector<std::vector<double>> Dense(const CRS_Matrix<Double>& m) {
+  std::vector<std::vector<double>> d(m.GetNumRows(), std::vector<double>(m.GetNumCols(), 0.0));
+  for (UInt i = 0; i < m.GetNumRows(); ++i)
+    for (UInt k = m.GetRowPointer()[i]; k < m.GetRowPointer()[i + 1]; ++k)
+      d[i][m.GetColPointer()[k]] += m.GetDataPointer()[k];
+  return d;
+}
+
+//! Runs f with standard output captured; returns what it printed.
+template <class F>
+std::string StdoutOf(F&& f) {
+  std::ostringstream captured;
+  std::streambuf* old = std::cout.rdbuf(captured.rdbuf());
+  try {
+    f();
+  } catch (...) {
+    std::cout.rdbuf(old);
+    throw;
+  }
+  std::cout.rdbuf(old);
+  return captured.str();
+}
+
+// ---------------------------------------------------------------------------
+// settings
+
+TEST(AMGSettings, DefaultsAreReadWithoutInsertingAndKeysOverride) {
+  auto xml = Element("MG");
+  AMGSettings s;
+  s.numPreSmooth = 99;
+  ReadSettings(s, xml);
+  EXPECT_EQ(s.maxCoarseDepend, 6);
+  EXPECT_EQ(s.minSystemSize, 200);
+  EXPECT_EQ(s.numPreSmooth, 3);
+  EXPECT_EQ(s.cycleParam, 1);
+  EXPECT_EQ(s.gamma, -1);
+  EXPECT_EQ(s.alpha, 0.01);
+  EXPECT_EQ(s.forceFineRatio, 1e-10);
+  EXPECT_EQ(s.gs_jacobi_omega, 2.0 / 3.0);
+  EXPECT_EQ(s.directSolverType, 11);
+  EXPECT_EQ(xml->GetNumChildren(), 0u);
+
+  xml = Element("MG", {{"cycleParam", "2"}, {"gamma", "-1"}, {"alpha", "0.25"},
+                       {"logging", "false"}, {"minSystemSize", "10"}});
+  ReadSettings(s, xml);
+  EXPECT_EQ(s.cycleParam, 2);
+  EXPECT_EQ(s.gamma, -1);
+  EXPECT_EQ(s.alpha, 0.25);
+  EXPECT_FALSE(s.logging);
+  EXPECT_EQ(s.minSystemSize, 10);
+  EXPECT_EQ(xml->GetNumChildren(), 5u);
+
+  EXPECT_NE(MessageOf([&] { ReadSettings(s, Element("MG", {{"numPreSmooth", "-2"}})); }),
+            "<no exception>");
+  EXPECT_NE(MessageOf([&] { ReadSettings(s, Element("MG", {{"alpha", "strong"}})); }),
+            "<no exception>");
+}
+
+// ---------------------------------------------------------------------------
+// coarse/fine splitting
+
+TEST(Topology, ChainAlternatesFromNodeOne) {
+  auto B = FromRows(ChainLaplacian(9), 9, LEX_DIAG_FIRST);
+  Topology t;
+  EXPECT_EQ(t.Setup(*B, 0.01, 0.0, 1e-10), 1);
+  EXPECT_EQ(t.Split(6, -1), 4);
+  EXPECT_EQ(StatesOf(t), (std::vector<int>{-1, 0, -1, 1, -1, 2, -1, 3, -1}));
+  StdVector<UInt> perCoarse;
+  EXPECT_EQ(t.CountInterpolationEntries(perCoarse), 12u);
+  EXPECT_EQ(V(perCoarse), (std::vector<UInt>{3, 3, 3, 3, 0, 0, 0, 0, 0}));
+}
+
+TEST(Topology, WeakRowsAndDiagonalMatricesGiveNoCoarseNodes) {
+  // A diagonal matrix: every node fine at once.
+  auto D = FromRows({{{0, 2.0}}, {{1, 3.0}}, {{2, 4.0}}}, 3, LEX_DIAG_FIRST);
+  Topology t;
+  t.Setup(*D, 0.01, 0.0, 1e-10);
+  EXPECT_EQ(StatesOf(t), (std::vector<int>{-1, -1, -1}));
+  EXPECT_EQ(t.Split(6, -1), 0);
+
+  // Row 2 couples only by 1e-12 against a diagonal of 1: forced fine, never coarse.
+  auto B = FromRows({{{0, 2.0}, {1, -1.0}},
+                     {{1, 2.0}, {0, -1.0}, {2, -1e-12}},
+                     {{2, 1.0}, {1, -1e-12}, {3, -1e-12}},
+                     {{3, 2.0}, {2, -1e-12}, {4, -1.0}},
+                     {{4, 2.0}, {3, -1.0}}},
+                    5, LEX_DIAG_FIRST);
+  Topology w;
+  w.Setup(*B, 0.01, 0.0, 1e-10);
+  EXPECT_EQ(StatesOf(w)[2], Topology::FINE);
+  w.Split(6, -1);
+  EXPECT_LT(StatesOf(w)[2], 0);
+  // Nodes 3 and 4 are unreachable from the start through dependents and
+  // still decided by the scan.
+  for (int s : StatesOf(w))
+    EXPECT_NE(s, Topology::UNDECIDED);
+}
+
+TEST(Topology, ErrorsAndNonSymmetricPattern) {
+  auto empty = FromRows({{{0, 1.0}}, {}}, 2, LEX_DIAG_FIRST);
+  Topology t;
+  EXPECT_EQ(MessageOf([&] { t.Setup(*empty, 0.01, 0.0, 1e-10); }), "topology: auxMat is singular");
+  auto lex = FromRows({{{0, 2.0}, {1, -1.0}}, {{0, -1.0}, {1, 2.0}}}, 2, LEX);
+  EXPECT_EQ(MessageOf([&] { t.Setup(*lex, 0.01, 0.0, 1e-10); }),
+            "AMG: the auxiliary matrix must store the diagonal first in every row "
+            "(LEX_DIAG_FIRST), but row 1 starts with column 0");
+  // Node 0 names only node 1 but is named by every row: its five
+  // dependents do not fit into the two slots of its row.
+  std::vector<Row> rows = {{{0, 4.0}, {1, -1.0}}};
+  for (UInt i = 1; i < 6; ++i)
+    rows.push_back({{i, 2.0}, {0, -1.0}});
+  auto star = FromRows(rows, 6, LEX_DIAG_FIRST);
+  Topology s;
+  EXPECT_EQ(s.Setup(*star, 0.01, 0.0, 1e-10), 0);
+  EXPECT_EQ(s.GetStrongT().count[0], 5);
+  EXPECT_EQ(s.Split(6, 0), 1);
+  EXPECT_EQ(StatesOf(s), (std::vector<int>{0, -1, -1, -1, -1, -1}));
+}
+
+// ---------------------------------------------------------------------------
+// interpolation
+
+TEST(Transfer, EqualWeightsAndTheirBlockForm) {
+  // A chain 0..4 (coarse 1 and 3) and an isolated node 5, fine without any
+  // coarse node: its row of P stays empty.
+  std::vector<Row> rows = ChainLaplacian(5);
+  rows.push_back({{5, 1.0}});
+  auto B = FromRows(rows, 6, LEX_DIAG_FIRST);
+  Topology t;
+  t.Setup(*B, 0.01, 0.0, 1e-10);
+  ASSERT_EQ(t.Split(6, -1), 2);
+  ASSERT_EQ(StatesOf(t), (std::vector<int>{-1, 0, -1, 1, -1, -1}));
+  TransferOperator op;
+  ASSERT_TRUE(op.CreateOperators(*B, *B, &t, nullptr, 0, 0));
+  const auto P = Dense(*op.GetP());
+  EXPECT_EQ(P, (std::vector<std::vector<double>>{{1, 0}, {1, 0}, {0.5, 0.5}, {0, 1}, {0, 1}, {0, 0}}));
+  EXPECT_EQ(Dense(*op.GetPAux()), P);
+
+  // Three unknowns per node: each weight on the diagonal of its 3 x 3 block.
+  CRS_Matrix<Double> sys3(18, 18, 0), sys3plus(19, 19, 0);
+  ASSERT_TRUE(op.CreateOperators(sys3, *B, &t, nullptr, 0, 1));
+  const auto P3 = Dense(*op.GetP());
+  ASSERT_EQ(P3.size(), 18u);
+  ASSERT_EQ(P3[0].size(), 6u);
+  for (UInt i = 0; i < 18; ++i)
+    for (UInt j = 0; j < 6; ++j)
+      EXPECT_EQ(P3[i][j], i % 3 == j % 3 ? P[i / 3][j / 3] : 0.0) << i << " " << j;
+  EXPECT_EQ(op.GetP()->GetNnz(), 3 * op.GetPAux()->GetNnz());
+  EXPECT_EQ(MessageOf([&] { op.CreateOperators(sys3plus, *B, &t, nullptr, 0, 1); }),
+            "AMG: Ah and Bh have wrong dimension!");
+
+  struct Case {
+    int interpolation, kind;
+    const char* message;
+  } cases[] = {
+      {1, 0, "AMG: simple-weighted interpolation not yet implemented"},
+      {2, 0, "AMG: smoothed scaling interpolation not yet implemented"},
+      {3, 0, "AMG: develop interpolation not yet implemented"},
+      {7, 0, "topology: TransferOperator::CreateOperators: non supported constant 7 as interpolation type\n"},
+      {0, 2, "transfer: edge-version shouldn't be handled here!"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(MessageOf([&] { op.CreateOperators(*B, *B, &t, nullptr, c.interpolation, c.kind); }),
+              c.message);
+  EXPECT_FALSE(op.CreateOperators(*B, *B, &t, nullptr, 0, 5));
+}
+
+// ---------------------------------------------------------------------------
+// agglomeration, coarse edges, edge restriction
+
+StdVector<UInt> Iota(UInt n, UInt first = 0) {
+  StdVector<UInt> v(n);
+  for (UInt i = 0; i < n; ++i)
+    v[i] = first + i;
+  return v;
+}
+
+TEST(Agglomerate, ChainAgglomeratesAreAllSmallAndDissolve) {
+  auto B = FromRows(ChainLaplacian(12), 12, LEX_DIAG_FIRST);
+  Agglomerate a;
+  a.Fill(Edges(), Iota(12));
+  EXPECT_EQ(a.Setup(*B), 0);
+  EXPECT_EQ(a.NumRestrictionEntries(), 0u);
+  for (UInt k = 0; k < 12; ++k)
+    EXPECT_EQ(a.GetNodeToCoarse()[k], Agglomerate::NO_COARSE);
+
+  auto lex = FromRows(ChainLaplacian(3), 3, LEX);
+  EXPECT_EQ(MessageOf([&] { a.Setup(*lex); }),
+            "AMG: Agglomerate needs Auxiliary auxMat to be LEX_DIAG_FIRST");
+  Agglomerate b;
+  EXPECT_EQ(MessageOf([&] { b.Fill(Edges{StdVector<UInt>{0, 7}}, Iota(3)); }),
+            "AMG: edge 0 names node number 7, which belongs to no row of the auxiliary matrix");
+}
+
+TEST(Agglomerate, GridAgglomeratesCoverEveryNodeOnce) {
+  // A 12 x 12 grid plus an isolated node 144 (a row with only its diagonal).
+  std::vector<Row> rows = GridLaplacian(12, 2);
+  rows.push_back({{144, 1.0}});
+  auto B = FromRows(rows, 145, LEX_DIAG_FIRST);
+  Agglomerate a;
+  a.Fill(Edges(), Iota(145, 100));
+  const int nc = a.Setup(*B);
+  ASSERT_GT(nc, 1);
+  std::vector<int> seen(145, 0);
+  for (int c = 0; c < nc; ++c) {
+    const auto& m = a.GetMembers()[c];
+    EXPECT_EQ(a.GetState()[m[0]], c); // the seed first
+    EXPECT_EQ(a.GetCoarseNodeNumbers()[c], 100 + m[0]);
+    for (UInt k : m) {
+      ++seen[k];
+      EXPECT_EQ(a.GetNodeToCoarse()[k], UInt(c));
+    }
+  }
+  for (UInt k = 0; k < 144; ++k)
+    EXPECT_EQ(seen[k], 1) << k;
+  // The isolated node has no neighbour to join: it stays out of the coarse space.
+  EXPECT_EQ(seen[144], 0);
+  EXPECT_EQ(a.GetNodeToCoarse()[144], Agglomerate::NO_COARSE);
+  EXPECT_EQ(a.NumRestrictionEntries(), 144u);
+  TransferOperator op;
+  ASSERT_TRUE(op.CreateNodalRestriction(*B, a));
+  const auto R = Dense(*op.GetRAux());
+  for (UInt k = 0; k < 144; ++k)
+    EXPECT_EQ(R[a.GetNodeToCoarse()[k]][k], 1.0);
+}
+
+//! Three 6-node cliques, each joined to the next through one inner node:
+//! rows 0-5, 6, 7-12, 13, 14-19. The agglomerates are {0..7}, {8..14} and
+//! {15..19} (seeds 0, 8, 15); only consecutive ones are coupled.
+std::unique_ptr<CRS_Matrix<Double>> CliqueChain() {
+  std::vector<std::vector<UInt>> adj(20);
+  auto link = [&](UInt a, UInt b) {
+    adj[a].push_back(b);
+    adj[b].push_back(a);
+  };
+  for (UInt first : {0u, 7u, 14u})
+    for (UInt i = first; i < first + 6; ++i)
+      for (UInt j = i + 1; j < first + 6; ++j)
+        link(i, j);
+  link(5, 6);
+  link(6, 7);
+  link(12, 13);
+  link(13, 14);
+  std::vector<Row> rows(20);
+  for (UInt i = 0; i < 20; ++i) {
+    rows[i].push_back({i, 20.0});
+    std::sort(adj[i].begin(), adj[i].end());
+    for (UInt j : adj[i])
+      rows[i].push_back({j, -1.0});
+  }
+  return FromRows(rows, 20, LEX_DIAG_FIRST);
+}
+
+//! Node numbers of the clique chain: seeds 10, 20 and 30, the others 100 + row.
+StdVector<UInt> CliqueChainNumbers() {
+  StdVector<UInt> numbers = Iota(20, 100);
+  numbers[0] = 10;
+  numbers[8] = 20;
+  numbers[15] = 30;
+  return numbers;
+}
+
+TEST(Agglomerate, CoarseEdgesOfThreeCoarseNodesInARow) {
+  auto B = CliqueChain();
+  Agglomerate a;
+  a.Fill(Edges(), CliqueChainNumbers());
+  ASSERT_EQ(a.Setup(*B), 3);
+  EXPECT_EQ(V(a.GetMembers()[1]), (std::vector<UInt>{8, 9, 10, 11, 12, 13, 14}));
+  EXPECT_EQ(V(a.GetCoarseNodeNumbers()), (std::vector<UInt>{10, 20, 30}));
+  TransferOperator op;
+  op.CreateNodalRestriction(*B, a);
+  auto coarseB = GalerkinProduct(*B, *op.GetRAux(), 2, LEX_DIAG_FIRST);
+  // Couplings (c, d) and (d, c) are both stored; each pair gives one edge.
+  ASSERT_EQ(a.CreateCoarseEdges(*coarseB), 2u);
+  EXPECT_EQ(V(a.GetCoarseEdgeNodes()[0]), (std::vector<UInt>{10, 20}));
+  EXPECT_EQ(V(a.GetCoarseEdgeNodes()[1]), (std::vector<UInt>{20, 30}));
+  EXPECT_EQ(V(a.GetCoarseEdgeIndices()[0]), (std::vector<UInt>{0, 1}));
+  EXPECT_EQ(V(a.GetCoarseEdgeIndices()[1]), (std::vector<UInt>{1, 2}));
+}
+
+TEST(Agglomerate, EdgeRestrictionSignsFollowTheCoarsePair) {
+  // Node 7 (row 3, coarse node 0) and node 9 (row 10, coarse node 1); the
+  // coarse edge between them is stored as coarse nodes (0, 1).
+  auto B = CliqueChain();
+  StdVector<UInt> numbers = CliqueChainNumbers();
+  numbers[3] = 7;
+  numbers[10] = 9;
+  const Edges edges{StdVector<UInt>{7, 9}, StdVector<UInt>{101, 102}, StdVector<UInt>{9, 7},
+                    StdVector<UInt>{30, 114}};
+  Agglomerate a;
+  a.Fill(edges, numbers);
+  ASSERT_EQ(a.Setup(*B), 3);
+  TransferOperator op;
+  op.CreateNodalRestriction(*B, a);
+  auto coarseB = GalerkinProduct(*B, *op.GetRAux(), 2, LEX_DIAG_FIRST);
+  ASSERT_EQ(a.CreateCoarseEdges(*coarseB), 2u);
+  ASSERT_TRUE(op.CreateEdgeRestriction(edges, numbers, a));
+  // 7 -> 9 has the coarse pair (1, 0): -1; 9 -> 7 gives +1 and, being the
+  // last, sets the orientation; 101 -> 102 lies in one coarse node; 30 ->
+  // 114 runs from coarse node 2 to coarse node 1: the pair (1, 2), +1.
+  EXPECT_EQ(Dense(*op.GetR()), (std::vector<std::vector<double>>{{-1, 0, 1, 0}, {0, 0, 0, 1}}));
+  EXPECT_EQ(V(op.GetCoarseEdges()[0]), (std::vector<UInt>{10, 20}));
+  EXPECT_EQ(V(op.GetCoarseEdges()[1]), (std::vector<UInt>{20, 30}));
+}
+
+// ---------------------------------------------------------------------------
+// smoothers
+
+TEST(Smoothers, JacobiGaussSeidelAndForcedSetup) {
+  auto twoI = FromRows({{{0, 2.0}}, {{1, 2.0}}, {{2, 2.0}}}, 3, LEX_DIAG_FIRST);
+  Jacobi<Double> jac;
+  jac.omega = 2.0 / 3.0;
+  Vector<Double> rhs(3, 1.0), x(3, 0.0);
+  jac.Smooth(*twoI, rhs, x, 0, false);
+  for (UInt i = 0; i < 3; ++i)
+    EXPECT_DOUBLE_EQ(x[i], 1.0 / 3.0);
+  // forceSetup takes the inverses of the matrix given now.
+  auto fourI = FromRows({{{0, 4.0}}, {{1, 4.0}}, {{2, 4.0}}}, 3, LEX);
+  x.Init(0.0);
+  jac.Smooth(*fourI, rhs, x, 0, true);
+  EXPECT_DOUBLE_EQ(x[0], 1.0 / 6.0);
+
+  // Lower triangular, stored in LEX: one sweep with omega 1 solves it.
+  auto L = FromRows({{{0, 2.0}}, {{0, 1.0}, {1, 4.0}}, {{0, -1.0}, {1, 2.0}, {2, 5.0}}}, 3, LEX);
+  GaussSeidel<Double> gs;
+  Vector<Double> b(3), y(3, 0.0);
+  b[0] = 2.0, b[1] = 9.0, b[2] = 18.0; // x = (1, 2, 3)
+  gs.Smooth(*L, b, y, 0, false);
+  EXPECT_DOUBLE_EQ(y[0], 1.0);
+  EXPECT_DOUBLE_EQ(y[1], 2.0);
+  EXPECT_DOUBLE_EQ(y[2], 3.0);
+
+  auto zeroDiag = FromRows({{{0, 0.0}}, {{1, 1.0}}}, 2, LEX);
+  EXPECT_FALSE(jac.Setup(*zeroDiag));
+  EXPECT_FALSE(gs.Setup(*zeroDiag));
+}
+
+TEST(Smoothers, AFWSolvesASinglePatchExactly) {
+  // Three edges all meeting node 0: one patch holds them all.
+  auto aux = FromRows({{{0, 3.0}, {1, -1.0}, {2, -1.0}, {3, -1.0}},
+                       {{1, 1.0}, {0, -1.0}},
+                       {{2, 1.0}, {0, -1.0}},
+                       {{3, 1.0}, {0, -1.0}}},
+                      4, LEX_DIAG_FIRST);
+  Edges edges{StdVector<UInt>{5, 6}, StdVector<UInt>{5, 7}, StdVector<UInt>{8, 5}};
+  StdVector<UInt> nodes{5, 6, 7, 8};
+  auto A = FromRows({{{0, 4.0}, {1, 1.0}, {2, -1.0}},
+                     {{1, 5.0}, {0, 1.0}, {2, 2.0}},
+                     {{2, 6.0}, {0, -1.0}, {1, 2.0}}},
+                    3, LEX_DIAG_FIRST);
+  AFWSmoother<Double> afw;
+  afw.SetupPatches(*aux, edges, nodes);
+  EXPECT_EQ(V(afw.GetPatches()[0]), (std::vector<UInt>{0, 1, 2}));
+  EXPECT_EQ(V(afw.GetPatches()[1]), (std::vector<UInt>{0}));
+  // x = (1, -1, 2): b = A x.
+  Vector<Double> b(3), x(3, 0.0);
+  b[0] = 4 - 1 - 2, b[1] = 1 - 5 + 4, b[2] = -1 - 2 + 12;
+  ASSERT_TRUE(afw.Setup(*A));
+  afw.Smooth(*A, b, x, 0, false);
+  EXPECT_NEAR(x[0], 1.0, 1e-12);
+  EXPECT_NEAR(x[1], -1.0, 1e-12);
+  EXPECT_NEAR(x[2], 2.0, 1e-12);
+
+  A->SetSubFormat(LEX);
+  AFWSmoother<Double> other;
+  other.SetupPatches(*aux, edges, nodes);
+  EXPECT_EQ(MessageOf([&] { other.Setup(*A); }),
+            "AFW-Smoother: system matrix expected to be LEX_DIAG_FIRST");
+  auto noDiag = FromRows({{{0, 4.0}}, {{0, 1.0}}, {{2, 6.0}}}, 3, LEX_DIAG_FIRST);
+  EXPECT_EQ(MessageOf([&] { other.Setup(*noDiag); }),
+            "AFW-Smoother: the row of edge 1 stores no diagonal entry");
+}
+
+// ---------------------------------------------------------------------------
+// hierarchy, cycle and preconditioner
+
+//! The MG preconditioner made by the factory for A.
+std::unique_ptr<BasePrecond> MakeMG(const StdMatrix& A,
+                                    const std::vector<std::pair<std::string, std::string>>& kv = {}) {
+  auto xmlKv = kv;
+  xmlKv.push_back({"id", "mg"});
+  auto list = Element("precondList");
+  list->AddChild(Element("MG", xmlKv));
+  return std::unique_ptr<BasePrecond>(GeneratePrecondObject(A, "mg", list, InfoRoot()));
+}
+
+TEST(MGPrecond, SmallProblemIsOneLevelSolvedDirectly) {
+  auto A = FromRows(GridLaplacian(8, 2), 64, LEX);
+  auto B = FromRows(GridLaplacian(8, 2), 64, LEX_DIAG_FIRST);
+  auto mg = MakeMG(*A);
+  EXPECT_EQ(mg->GetPrecondType(), PRECOND_MG);
+  const std::string report = StdoutOf([&] { mg->SetupAux(*A, *B, 0, Edges(), StdVector<UInt>()); });
+  EXPECT_NE(report.find("++ Performing Setup of AMG-preconditioner \n"), std::string::npos);
+  EXPECT_NE(report.find(" --------------------------------------\n AMG solver:\n  hierarchy level 0\n"
+                        "  system matrix : size : 64x64\n                : nnz  : 288\n"),
+            std::string::npos)
+      << report;
+  EXPECT_NE(report.find("  complexity    : 1\n"), std::string::npos);
+  EXPECT_EQ(report.find("hierarchy level 1"), std::string::npos);
+  // One apply is the direct solve, whatever z held before.
+  Vector<Double> x(64), b(64), z(64, 7.0);
+  for (UInt i = 0; i < 64; ++i)
+    x[i] = std::sin(0.3 * i);
+  A->Mult(x, b);
+  mg->Apply(*A, b, z);
+  for (UInt i = 0; i < 64; ++i)
+    EXPECT_NEAR(z[i], x[i], 1e-12);
+}
+
+TEST(MGPrecond, ComplexNodalProblemThatNeedsNoCoarseningIsSolvedDirectly) {
+  auto A = FromRows<Complex>(GridLaplacian(6, 2), 36, LEX);
+  A->GetDataPointer()[0] += Complex(0.0, 2.0);
+  auto B = FromRows(GridLaplacian(6, 2), 36, LEX_DIAG_FIRST);
+  auto mg = MakeMG(*A);
+  StdoutOf([&] { mg->SetupAux(*A, *B, 0, Edges(), StdVector<UInt>()); });
+  Vector<Complex> x(36), b(36), z(36);
+  for (UInt i = 0; i < 36; ++i)
+    x[i] = Complex(std::cos(0.2 * i), 1.0);
+  A->Mult(x, b);
+  mg->Apply(*A, b, z);
+  for (UInt i = 0; i < 36; ++i)
+    EXPECT_LT(std::abs(z[i] - x[i]), 1e-12);
+}
+
+TEST(MGPrecond, CycleReducesTheErrorOnEveryCycleKind) {
+  std::map<std::string, double> factor;
+  for (const char* cycles : {"1", "2", "0"}) {
+    auto A = FromRows(GridLaplacian(40, 2), 1600, LEX);
+    auto B = FromRows(GridLaplacian(40, 2), 1600, LEX_DIAG_FIRST);
+    auto mg = MakeMG(*A, {{"cycleParam", cycles}, {"minSystemSize", "50"}});
+    const std::string report = StdoutOf([&] { mg->SetupAux(*A, *B, 0, Edges(), StdVector<UInt>()); });
+    EXPECT_NE(report.find("hierarchy level 2"), std::string::npos) << report;
+    const auto* amg = dynamic_cast<const MGPrecond<Double>&>(*mg).GetAMG();
+    const auto* level1 = amg->GetFinest()->GetNext();
+    EXPECT_EQ(level1->GetSystemMatrix()->GetSubFormat(), LEX);
+    EXPECT_EQ(level1->GetAuxMatrix()->GetSubFormat(), LEX_DIAG_FIRST);
+    // Stationary iteration x += M^-1 (b - A x) from 0 for b = A 1.
+    Vector<Double> ones(1600, 1.0), b(1600), x(1600, 0.0), r(1600), z(1600, 3.0);
+    A->Mult(ones, b);
+    double first = 0.0, last = 0.0;
+    for (int it = 0; it < 6; ++it) {
+      A->CompRes(r, x, b);
+      mg->Apply(*A, r, z);
+      x.Add(1.0, z);
+      Vector<Double> e(1600);
+      e.Add(1.0, x, -1.0, ones);
+      (it == 0 ? first : last) = e.NormL2();
+    }
+    factor[cycles] = std::pow(last / first, 1.0 / 5.0);
+  }
+  // A W-cycle is at least as good as a V-cycle; without coarse corrections
+  // (cycleParam 0) only the finest smoothing is left.
+  EXPECT_LT(factor["1"], 0.5);
+  EXPECT_LE(factor["2"], factor["1"]);
+  EXPECT_GT(factor["0"], 0.9);
+}
+
+TEST(MGPrecond, ErrorsOfTheSetUpAndApply) {
+  auto A = FromRows(GridLaplacian(20, 2), 400, LEX);
+  auto B = FromRows(GridLaplacian(20, 2), 400, LEX_DIAG_FIRST);
+  auto Blex = LexFromRows(GridLaplacian(20, 2), 400);
+  auto scrs = ScrsFromDense<Double>(3, Laplace1D(3));
+  auto small = FromRows(ChainLaplacian(3), 3, LEX_DIAG_FIRST);
+  auto diag = FromRows({{{0, 2.0}}, {{1, 2.0}}, {{2, 2.0}}}, 3, LEX_DIAG_FIRST);
+  auto mg = MakeMG(*A, {{"minSystemSize", "10"}});
+  auto complexA = FromRows<Complex>(GridLaplacian(20, 2), 400, LEX);
+  auto complexMg = MakeMG(*complexA, {{"minSystemSize", "10"}});
+  auto zeroMin = MakeMG(*diag, {{"minSystemSize", "0"}});
+  Vector<Double> r(400, 1.0), z(400);
+  const Edges none;
+  const StdVector<UInt> noNodes;
+  struct Case {
+    const char* what;
+    std::function<void()> run;
+    const char* message;
+  } cases[] = {
+      {"Setup", [&] { mg->Setup(*A); }, "MGPrecond::Setup : wrong constructor was called!"},
+      {"Apply before", [&] { mg->Apply(*A, r, z); }, "Preconditioner used before Setup!"},
+      {"SCRS system", [&] { mg->SetupAux(*scrs, *small, 0, none, noNodes); },
+       "could not set up the AMG preconditioner"},
+      {"complex nodal", [&] { complexMg->SetupAux(*complexA, *B, 0, none, noNodes); },
+       "CRS_Matrix<T>::MultTriple_MKL Not implemented for the general case"},
+      {"aux not diagonal first", [&] { mg->SetupAux(*A, *Blex, 0, none, noNodes); },
+       "AMG: the auxiliary matrix must store the diagonal first in every row (LEX_DIAG_FIRST), "
+       "but row 1 starts with column 0"},
+      {"kind 5", [&] { mg->SetupAux(*A, *B, 5, none, noNodes); }, "could not set up the AMG preconditioner"},
+      {"edges do not fit", [&] { mg->SetupAux(*A, *B, 2, none, noNodes); },
+       "AMG: 0 edges for a system matrix of 400 rows"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(MessageOf([&] { StdoutOf(c.run); }), c.message) << c.what;
+  EXPECT_FALSE(mg->IsSetup());
+  // minSystemSize 0 on a matrix that coarsens to nothing: one level.
+  const std::string report = StdoutOf([&] { zeroMin->SetupAux(*diag, *diag, 0, none, noNodes); });
+  EXPECT_EQ(report.find("hierarchy level 1"), std::string::npos);
+  Vector<Double> r3(3, 2.0), z3(3);
+  zeroMin->Apply(*diag, r3, z3);
+  EXPECT_DOUBLE_EQ(z3[1], 1.0);
+}
+
+TEST(AMGSolver, UnpreparedCycleWarnsAndSecondSetUpReplacesTheHierarchy) {
+  AMGSolver<Double> amg(Element("MG"), InfoRoot());
+  Vector<Double> r(4, 1.0), z(4, 5.0);
+  EXPECT_EQ(WarningsOf([&] { amg.Cycle(r, z); }),
+            std::vector<std::string>{"called AMGSolver::Cycle at a non prepared AMG"});
+  EXPECT_EQ(z[0], 5.0);
+  auto A1 = FromRows(ChainLaplacian(4), 4, LEX);
+  auto B1 = FromRows(ChainLaplacian(4), 4, LEX_DIAG_FIRST);
+  auto A2 = FromRows({{{0, 4.0}}, {{1, 4.0}}}, 2, LEX);
+  auto B2 = FromRows({{{0, 4.0}}, {{1, 4.0}}}, 2, LEX_DIAG_FIRST);
+  StdoutOf([&] { EXPECT_TRUE(amg.Setup(A1.get(), B1.get(), 0, Edges(), StdVector<UInt>())); });
+  StdoutOf([&] { EXPECT_TRUE(amg.Setup(A2.get(), B2.get(), 0, Edges(), StdVector<UInt>())); });
+  Vector<Double> r2(2, 2.0), z2(2, 0.0);
+  amg.Cycle(r2, z2);
+  EXPECT_DOUBLE_EQ(z2[0], 0.5);
+  EXPECT_FALSE(amg.Setup(nullptr, B2.get(), 0, Edges(), StdVector<UInt>()));
+  EXPECT_FALSE(amg.IsPrepared());
+}
+
+TEST(DirectPrimitive, SolvesRealAndComplexAndRefusesOtherStorage) {
+  auto A = FromRows({{{0, 4.0}, {1, 1.0}}, {{0, 2.0}, {1, 3.0}}}, 2, LEX);
+  std::unique_ptr<BaseSolver> s(GenerateSolverPrimitive(*A, nullptr));
+  EXPECT_EQ(s->GetSolverType(), PARDISO);
+  s->Setup(*A);
+  Vector<Double> b(2), x(2);
+  b[0] = 6.0, b[1] = 8.0; // x = (1, 2)
+  s->Solve(*A, b, x);
+  EXPECT_NEAR(x[0], 1.0, 1e-14);
+  EXPECT_NEAR(x[1], 2.0, 1e-14);
+
+  auto C = FromRows<Complex>({{{0, 1.0}}, {{1, 2.0}}}, 2, LEX);
+  C->GetDataPointer()[0] = Complex(0.0, 1.0);
+  std::unique_ptr<BaseSolver> c(GenerateSolverPrimitive(*C, nullptr));
+  c->Setup(*C);
+  Vector<Complex> cb(2, Complex(1.0, 1.0)), cx(2);
+  c->Solve(*C, cb, cx);
+  EXPECT_NEAR(std::abs(cx[0] - Complex(1.0, -1.0)), 0.0, 1e-14);
+  EXPECT_NEAR(std::abs(cx[1] - Complex(0.5, 0.5)), 0.0, 1e-14);
+
+  auto singular = FromRows({{{0, 1.0}, {1, 1.0}}, {{0, 1.0}, {1, 1.0}}}, 2, LEX);
+  std::unique_ptr<BaseSolver> z(GenerateSolverPrimitive(*singular, nullptr));
+  EXPECT_NE(MessageOf([&] { z->Setup(*singular); }), "<no exception>");
+}
+
+} // namespace
+} // namespace Tessaron::Test
