@@ -12,6 +12,7 @@
 #include "Domain/Domain/BaseDriver.hh"
 #include "Domain/Domain/Domain.hh"
 #include "VELAX/algsys/AlgebraicSys.hh"
+#include "VELAX/SolStrategy.hh"
 #include "support/StartupTables.hh"
 
 namespace Tessaron::Test {

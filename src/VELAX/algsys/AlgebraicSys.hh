@@ -84,6 +84,10 @@ public:
   //! Entry e - 1 of both outputs: block and row of equation e of fct.
   void GetFctSBMIndices(UInt fct, StdVector<UInt>& blocks, StdVector<UInt>& rows);
 
+  //! Multiharmonic: the harmonic blocks over which AddElementToGraph
+  //! spreads every equation (the assembly's choice).
+  void SetHarmonicBlocks(const StdVector<UInt>& harmonics) { harmonicBlocks = harmonics; }
+
   // Geometry handed over by the finite-element function.
   void SetEqnCoordinates(const StdVector<Vector<double>>& coords, UInt& dim);
   void SetEdgeData(const std::unordered_map<int, double>& weights,
