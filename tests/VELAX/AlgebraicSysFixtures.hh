@@ -36,6 +36,8 @@ struct SysSettings {
   bool condensation = false;
   std::string storage;
   std::string reordering;
+  //! Base name of the linear-system export of system, rhs and solution.
+  std::string exportBase;
   double tol = 1e-14;
   int maxIter = 2000;
 };
@@ -51,6 +53,14 @@ inline NodePtr ParamTree(const SysSettings& s) {
     standard->Get("matrix/storage")->SetValue(s.storage);
   if (!s.reordering.empty())
     standard->Get("matrix/reordering")->SetValue(s.reordering);
+  if (!s.exportBase.empty()) {
+    NodePtr e = standard->Get("exportLinSys");
+    e->Get("baseName")->SetValue(s.exportBase);
+    e->Get("format")->SetValue(std::string("matrix-market"));
+    e->Get("vecFormat")->SetValue(std::string("matrix-market"));
+    for (const char* key : {"system", "rhs", "solution"})
+      e->Get(key)->SetValue(true);
+  }
   if (!s.solver.empty()) {
     NodePtr solver = param->Get("solverList")->Get(s.solver, ParamNode::APPEND);
     solver->Get("id")->SetValue(std::string("default"));
