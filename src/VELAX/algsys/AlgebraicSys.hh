@@ -208,6 +208,9 @@ private:
 
   //! Sorts the translated rows (or columns) of one element into the free
   //! and Dirichlet lists of their blocks.
+  //! Empties the thread's lists and classifies its translated rows and
+  //! columns.
+  void ClassifyElement(UInt slot);
   void ClassifyEntries(const StdVector<UInt>& blockBuf, const StdVector<UInt>& indexBuf,
                        BlockLists& freePos, BlockLists& freeIdx, BlockLists& fixedPos,
                        BlockLists& fixedIdx);

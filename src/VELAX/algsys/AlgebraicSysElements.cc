@@ -54,6 +54,17 @@ void AlgebraicSys::ClassifyEntries(const StdVector<UInt>& blockBuf, const StdVec
   }
 }
 
+void AlgebraicSys::ClassifyElement(UInt slot) {
+  for (auto* lists : {&freeRowPos, &freeRowIdx, &fixedRowPos, &fixedRowIdx, &freeColPos,
+                      &freeColIdx, &fixedColPos, &fixedColIdx})
+    for (StdVector<UInt>& list : (*lists)[slot])
+      list.Clear(true);
+  ClassifyEntries(rowBlockBuf[slot], rowIndexBuf[slot], freeRowPos[slot], freeRowIdx[slot],
+                  fixedRowPos[slot], fixedRowIdx[slot]);
+  ClassifyEntries(colBlockBuf[slot], colIndexBuf[slot], freeColPos[slot], freeColIdx[slot],
+                  fixedColPos[slot], fixedColIdx[slot]);
+}
+
 template <class T>
 void AlgebraicSys::ScatterBlockPair(FEMatrixType type, const Matrix<T>& elemMat, UInt i, UInt j,
                                     UInt li, UInt lj, UInt slot, bool setCounterPart) {
@@ -131,14 +142,7 @@ void AlgebraicSys::SetElementMatrixImpl(FEMatrixType type, const Matrix<T>& elem
   } else {
     MapEqnsToSBMIndices(colFct, colEqns, colBlocks, colIdx);
   }
-  for (auto* lists : {&freeRowPos, &freeRowIdx, &fixedRowPos, &fixedRowIdx, &freeColPos,
-                      &freeColIdx, &fixedColPos, &fixedColIdx})
-    for (StdVector<UInt>& list : (*lists)[slot])
-      list.Clear(true);
-  ClassifyEntries(rowBlocks, rowIdx, freeRowPos[slot], freeRowIdx[slot], fixedRowPos[slot],
-                  fixedRowIdx[slot]);
-  ClassifyEntries(colBlocks, colIdx, freeColPos[slot], freeColIdx[slot], fixedColPos[slot],
-                  fixedColIdx[slot]);
+  ClassifyElement(slot);
 
   const Matrix<T>* scattered = &elemMat;
   Matrix<T> condensed;
@@ -189,14 +193,7 @@ void AlgebraicSys::SetElementMatrix_MultHarm(FEMatrixType type, const Matrix<Com
   const UInt slot = freeRowPos.GetIndex(-1);
   MapEqnsToHarmonicRows(rowFct, rowEqns, rowBlockBuf[slot], rowIndexBuf[slot]);
   MapEqnsToHarmonicRows(colFct, colEqns, colBlockBuf[slot], colIndexBuf[slot]);
-  for (auto* lists : {&freeRowPos, &freeRowIdx, &fixedRowPos, &fixedRowIdx, &freeColPos,
-                      &freeColIdx, &fixedColPos, &fixedColIdx})
-    for (StdVector<UInt>& list : (*lists)[slot])
-      list.Clear(true);
-  ClassifyEntries(rowBlockBuf[slot], rowIndexBuf[slot], freeRowPos[slot], freeRowIdx[slot],
-                  fixedRowPos[slot], fixedRowIdx[slot]);
-  ClassifyEntries(colBlockBuf[slot], colIndexBuf[slot], freeColPos[slot], freeColIdx[slot],
-                  fixedColPos[slot], fixedColIdx[slot]);
+  ClassifyElement(slot);
   for (UInt code : harmCouplings)
     ScatterBlockPair(type, elemMat, code / h, code % h, 0, 0, slot, setCounterPart);
 }

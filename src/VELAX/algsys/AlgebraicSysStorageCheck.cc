@@ -63,6 +63,58 @@ bool OrdersItself(SolverType t, bool multHarm) {
 
 const char* const DIRECT_NEEDS_ID = "A direct solver only works with the Identity (ID) preconditioner.";
 
+[[noreturn]] void RefuseStorage(const char* what, const std::string& name, const std::string& f,
+                                MatrixStorageType proposal) {
+  RaiseError(what << " '" << name << "' can not operate on matrix with storage type '" << f
+             << "'. \nChange format to '" << StorageName(proposal) << "'.");
+}
+
+//! The solver entry of id, or null after adding a pardiso entry for it;
+//! t and accepted become its kind and the storage types it takes.
+NodePtr SolverEntry(const NodePtr& list, const std::string& id, SolverType& t, StorageSet& accepted) {
+  NodePtr entry = FindListElementById(list, id);
+  if (!entry) {
+    t = PARDISO;
+    accepted.clear();
+    AddEntry(list, "pardiso", id);
+    return nullptr;
+  }
+  t = SolverTypeEnum.Parse(entry->GetName());
+  accepted = SolverStorageTypes(t);
+  return entry;
+}
+
+//! The same for the preconditioner, an Id entry when missing.
+NodePtr PrecondEntry(const NodePtr& list, const std::string& id, PrecondType& pt,
+                     StorageSet& accepted) {
+  NodePtr entry = FindListElementById(list, id);
+  if (!entry) {
+    pt = PRECOND_ID;
+    accepted.clear();
+    AddEntry(list, "Id", id);
+    return nullptr;
+  }
+  pt = PrecondTypeEnum.Parse(entry->GetName());
+  accepted = PrecondStorageTypes(pt);
+  return entry;
+}
+
+//! The checks after storage: direct solvers take only the identity, the
+//! diagonal solver no pooled patterns, and a defaulted reordering is
+//! dropped for solvers that order themselves.
+void FinishCheck(const NodePtr& m, SolverType t, PrecondType pt, bool multHarm, bool& usePool) {
+  const bool direct = multHarm ? IsDirectMultHarm(t) : IsDirectSingleBlock(t);
+  if (direct && pt != NO_PRECOND && pt != PRECOND_ID)
+    RaiseError(DIRECT_NEEDS_ID);
+  if (t == DIAGSOLVER)
+    usePool = false;
+  bool defaulted = false;
+  ReorderingType r = AlgebraicSys::ReadReorderingType(m, defaulted);
+  if (OrdersItself(t, multHarm) && defaulted)
+    r = NO_REORDERING;
+  SetText(m, "reordering", ReorderingTypeEnum.ToString(r));
+}
+
 } // namespace
 
 ReorderingType AlgebraicSys::ReadReorderingType(const NodePtr& matrixNode, bool& defaulted) {
@@ -106,57 +158,34 @@ void AlgebraicSys::CheckSingleBlockStorage() {
   if (!FindListElementById(eigenList, eigenId))
     AddEntry(eigenList, "arpack", eigenId);
 
-  const std::string solverId = solStrategy->GetSolverId();
-  SolverType t = PARDISO;
+  SolverType t;
   StorageSet accepted;
-  if (NodePtr entry = FindListElementById(solverList, solverId)) {
-    t = SolverTypeEnum.Parse(entry->GetName());
-    accepted = SolverStorageTypes(t);
+  if (NodePtr entry = SolverEntry(solverList, solStrategy->GetSolverId(), t, accepted)) {
     if (!accepted.empty() && !accepted.count(s)) {
       if (!storageDefaulted)
-        RaiseError("Solver '" << entry->GetName() << "' can not operate on matrix with storage type '"
-                   << f << "'. \nChange format to '" << StorageName(*accepted.begin()) << "'.");
+        RefuseStorage("Solver", entry->GetName(), f, *accepted.begin());
       s = *accepted.begin();
       f = StorageName(s);
       SetText(m, "storage", f);
     }
-  } else {
-    AddEntry(solverList, "pardiso", solverId);
   }
-
-  const std::string precondId = solStrategy->GetPrecondId();
-  PrecondType pt = PRECOND_ID;
-  if (NodePtr entry = FindListElementById(precondList, precondId)) {
-    pt = PrecondTypeEnum.Parse(entry->GetName());
-    const StorageSet P = PrecondStorageTypes(pt);
+  PrecondType pt;
+  StorageSet P;
+  if (NodePtr entry = PrecondEntry(precondList, solStrategy->GetPrecondId(), pt, P)) {
     if (!P.empty() && !P.count(s)) {
       const MatrixStorageType q = *P.begin();
-      const bool acceptable = accepted.empty() || accepted.count(q);
-      if (!storageDefaulted || !acceptable)
-        RaiseError("Precond '" << entry->GetName() << "' can not operate on matrix with storage type '"
-                   << f << "'. \nChange format to '" << StorageName(q) << "'.");
+      if (!storageDefaulted || !(accepted.empty() || accepted.count(q)))
+        RefuseStorage("Precond", entry->GetName(), f, q);
       s = q;
       f = StorageName(q);
       SetText(m, "storage", f);
     }
-  } else {
-    AddEntry(precondList, "Id", precondId);
   }
   // A defaulted storage that the solver or preconditioner turned into the
   // symmetric format would drop the lower half of an unsymmetric block.
   if (!blockSymmetric[0] && s == SPARSE_SYM)
     RaiseError(unsymmetric);
-
-  if (IsDirectSingleBlock(t) && pt != NO_PRECOND && pt != PRECOND_ID)
-    RaiseError(DIRECT_NEEDS_ID);
-  if (t == DIAGSOLVER)
-    usePatternPool = false;
-
-  bool defaulted = false;
-  ReorderingType r = ReadReorderingType(m, defaulted);
-  if (OrdersItself(t, false) && defaulted)
-    r = NO_REORDERING;
-  SetText(m, "reordering", ReorderingTypeEnum.ToString(r));
+  FinishCheck(m, t, pt, false, usePatternPool);
 }
 
 void AlgebraicSys::CheckMultHarmStorage() {
@@ -172,39 +201,16 @@ void AlgebraicSys::CheckMultHarmStorage() {
   const std::string f = TextOf(m, "storage");
   const MatrixStorageType s = MatrixStorageTypeEnum.Parse(f);
 
-  const std::string solverId = solStrategy->GetSolverId();
-  SolverType t = PARDISO;
-  if (NodePtr entry = FindListElementById(solverList, solverId)) {
-    t = SolverTypeEnum.Parse(entry->GetName());
-    const StorageSet A = SolverStorageTypes(t);
+  SolverType t;
+  StorageSet A, P;
+  if (NodePtr entry = SolverEntry(solverList, solStrategy->GetSolverId(), t, A))
     if (!A.empty() && !A.count(s))
-      RaiseError("Solver '" << entry->GetName() << "' can not operate on matrix with storage type '"
-                 << f << "'. \nChange format to '" << StorageName(*A.begin()) << "'.");
-  } else {
-    AddEntry(solverList, "pardiso", solverId);
-  }
-
-  const std::string precondId = solStrategy->GetPrecondId();
-  PrecondType pt = PRECOND_ID;
-  if (NodePtr entry = FindListElementById(precondList, precondId)) {
-    pt = PrecondTypeEnum.Parse(entry->GetName());
-    const StorageSet P = PrecondStorageTypes(pt);
+      RefuseStorage("Solver", entry->GetName(), f, *A.begin());
+  PrecondType pt;
+  if (NodePtr entry = PrecondEntry(precondList, solStrategy->GetPrecondId(), pt, P))
     if (!P.empty() && !P.count(s))
-      RaiseError("Precond '" << entry->GetName() << "' can not operate on matrix with storage type '"
-                 << f << "'. \nChange format to '" << StorageName(*P.begin()) << "'.");
-  } else {
-    AddEntry(precondList, "Id", precondId);
-  }
-  if (IsDirectMultHarm(t) && pt != NO_PRECOND && pt != PRECOND_ID)
-    RaiseError(DIRECT_NEEDS_ID);
-  if (t == DIAGSOLVER)
-    usePatternPool = false;
-
-  bool defaulted = false;
-  ReorderingType r = ReadReorderingType(m, defaulted);
-  if (OrdersItself(t, true) && defaulted)
-    r = NO_REORDERING;
-  SetText(m, "reordering", ReorderingTypeEnum.ToString(r));
+      RefuseStorage("Precond", entry->GetName(), f, *P.begin());
+  FinishCheck(m, t, pt, true, usePatternPool);
 }
 
 } // namespace Tessaron
