@@ -124,5 +124,15 @@ TEST(AlgebraicSysReport, TheOrderOfTheSetUpIsChecked) {
   EXPECT_EQ(ErrorOf([&] { sys->SetupSolver(); }), notCreated);
 }
 
+TEST(AlgebraicSysReport, AnExportWithoutBaseNameIsRefused) {
+  NodePtr param, info;
+  auto sys = OneFunction(SysSettings(), 1, 1, param, info);
+  sys->ExportLinSys(true, true, true);
+  param->Get("solutionStrategy/standard/exportLinSys/format")->SetValue(std::string("plain"));
+  EXPECT_EQ(ErrorOf([&] { sys->ExportLinSys(true, false, false); }),
+            "AlgebraicSys::ExportLinSys: exportLinSys has no 'baseName' and there is no simulation "
+            "name to take instead");
+}
+
 } // namespace
 } // namespace Tessaron::Test

@@ -64,6 +64,7 @@ void AlgebraicSys::Init(UInt n, bool distinct) {
   fctNumEqns.Resize(n, 0);
   fctLastFreeEqn.Resize(n, 0);
   fctEqnBlock.Resize(n);
+  fctEqnRow.Resize(n);
   hasMGPrecond = false;
   if (paramNode->Has("precondList"))
     hasMGPrecond = paramNode->Get("precondList")->Has("MG");
@@ -120,6 +121,8 @@ void AlgebraicSys::SetFctNumEqns(UInt fct, UInt numEqns, UInt lastFreeEqn) {
   fctLastFreeEqn[fct] = lastFreeEqn;
   fctEqnBlock[fct].Resize(numEqns);
   fctEqnBlock[fct].Init(0);
+  fctEqnRow[fct].Resize(numEqns);
+  fctEqnRow[fct].Init(0);
 }
 
 UInt AlgebraicSys::DefineSBMBlock(const BlockEquations& equations, bool inner) {
@@ -166,14 +169,14 @@ UInt AlgebraicSys::DefineSBMBlock(const BlockEquations& equations, bool inner) {
       if (e > fctLastFreeEqn[fct])
         dirichlet[fct].insert(e);
       else
-        def->eqnIndex[fct][e] = ++g;
+        def->eqnIndex[fct][e] = fctEqnRow[fct][e - 1] = ++g;
       fctEqnBlock[fct][e - 1] = b;
       fctBlocks[fct].insert(b);
     }
   UInt m = g;
   for (const auto& [fct, eqns] : dirichlet)
     for (UInt e : eqns)
-      def->eqnIndex[fct][e] = ++m;
+      def->eqnIndex[fct][e] = fctEqnRow[fct][e - 1] = ++m;
   blockNumFixed[b] = m - g;
   def->numEqns = m;
   def->lastFreeIndex = usePenalty ? m : g;
@@ -266,11 +269,9 @@ void AlgebraicSys::MapEqn(UInt fct, int eqn, UInt& block, UInt& row) {
   const UInt b = fctEqnBlock[fct][e - 1];
   if (b >= numBlocks)
     return;
-  const auto& index = blocks[b]->eqnIndex[fct];
-  const auto it = index.find(e);
   block = b;
-  // An equation that no block holds has no row.
-  row = it == index.end() ? 0 : it->second;
+  // An equation that no block holds has row 0.
+  row = fctEqnRow[fct][e - 1];
 }
 
 void AlgebraicSys::MapEqnsToSBMIndices(UInt fct, const StdVector<int>& eqns,
@@ -304,13 +305,9 @@ void AlgebraicSys::MapEqnsToHarmonicBlocks(UInt fct, const StdVector<int>& eqns,
 
 void AlgebraicSys::GetFctSBMIndices(UInt fct, StdVector<UInt>& blockOut, StdVector<UInt>& rowOut) {
   CheckFct(fct, "GetFctSBMIndices");
-  blockOut.Resize(fctNumEqns[fct]);
-  rowOut.Resize(fctNumEqns[fct]);
-  for (UInt i = 0; i < numBlocks; ++i)
-    for (const auto& [e, r] : blocks[i]->eqnIndex[fct]) {
-      rowOut[e - 1] = r;
-      blockOut[e - 1] = i;
-    }
+  // Equations that no block holds get block 0 and row 0.
+  blockOut = fctEqnBlock[fct];
+  rowOut = fctEqnRow[fct];
 }
 
 void AlgebraicSys::AddElementToGraph(UInt rowFct, const StdVector<int>& rowEqns, UInt colFct,
@@ -394,8 +391,10 @@ void AlgebraicSys::FinaliseGraphs() {
     auto& index = blocks[i]->eqnIndex;
     for (UInt f = 0; f < index.GetSize(); ++f)
       for (auto& [e, r] : index[f])
-        if ((usePenalty || e <= fctLastFreeEqn[f]) && r >= 1 && r <= perm.GetSize())
+        if ((usePenalty || e <= fctLastFreeEqn[f]) && r >= 1 && r <= perm.GetSize()) {
           r = perm[r - 1];
+          fctEqnRow[f][e - 1] = r;
+        }
   }
 }
 

@@ -223,8 +223,8 @@ private:
   void CondenseElement(Matrix<T>& elemMat, UInt slot);
   //! Steps of the scatter of one element into block (i, j) (lists li, lj).
   template <class T>
-  void ScatterBlockPair(FEMatrixType type, const Matrix<T>& elemMat, UInt i, UInt j, UInt li,
-                        UInt lj, UInt slot, bool setCounterPart);
+  void ScatterBlockPair(FEMatrixType type, const SBM_Matrix& target, const Matrix<T>& elemMat,
+                        UInt i, UInt j, UInt li, UInt lj, UInt slot, bool setCounterPart);
   template <class T>
   void SetElementRHSImpl(const Vector<T>& elemVec, UInt fct, const StdVector<int>& eqns,
                          int harmonic);
@@ -261,6 +261,10 @@ private:
   std::map<int, std::string> fctNames;
   std::map<int, bool> fctSymmetric;
   StdVector<StdVector<UInt>> fctEqnBlock;
+  //! The same lists holding the row of each equation in its block (0 for
+  //! none): a copy of eqnIndex that the element loops read with one array
+  //! access instead of a hash lookup.
+  StdVector<StdVector<UInt>> fctEqnRow;
   StdVector<SBMBlockDefinition*> blocks;
   std::map<int, std::set<UInt>> fctBlocks;
   StdVector<UInt> blockNumFixed;

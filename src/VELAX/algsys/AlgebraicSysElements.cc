@@ -66,8 +66,9 @@ void AlgebraicSys::ClassifyElement(UInt slot) {
 }
 
 template <class T>
-void AlgebraicSys::ScatterBlockPair(FEMatrixType type, const Matrix<T>& elemMat, UInt i, UInt j,
-                                    UInt li, UInt lj, UInt slot, bool setCounterPart) {
+void AlgebraicSys::ScatterBlockPair(FEMatrixType type, const SBM_Matrix& target,
+                                    const Matrix<T>& elemMat, UInt i, UInt j, UInt li, UInt lj,
+                                    UInt slot, bool setCounterPart) {
   const StdVector<UInt>& rPos = freeRowPos[slot][li];
   const StdVector<UInt>& rIdx = freeRowIdx[slot][li];
   const StdVector<UInt>& cPos = freeColPos[slot][lj];
@@ -76,7 +77,7 @@ void AlgebraicSys::ScatterBlockPair(FEMatrixType type, const Matrix<T>& elemMat,
   const StdVector<UInt>& frIdx = fixedRowIdx[slot][li];
   const StdVector<UInt>& fcPos = fixedColPos[slot][lj];
   const StdVector<UInt>& fcIdx = fixedColIdx[slot][lj];
-  StdMatrix* a = feMatrices[type]->GetPointer(i, j);
+  StdMatrix* a = target.GetPointer(i, j);
   if (a) {
     for (UInt p = 0; p < rIdx.GetSize(); ++p)
       for (UInt q = 0; q < cIdx.GetSize(); ++q)
@@ -127,7 +128,8 @@ void AlgebraicSys::SetElementMatrixImpl(FEMatrixType type, const Matrix<T>& elem
                                         bool skipCondensation, bool sameEqns) {
   CheckElementSize(elemMat.GetNumRows(), elemMat.GetNumCols(), rowEqns.GetSize(),
                    colEqns.GetSize());
-  if (!GetMatrix(type))
+  const SBM_Matrix* target = GetMatrix(type);
+  if (!target)
     RaiseError("AlgebraicSys::SetElementMatrix: the system has no matrix of type '"
                << FEMatrixTypeEnum.ToString(type) << "'");
   const UInt slot = freeRowPos.GetIndex(-1);
@@ -153,7 +155,7 @@ void AlgebraicSys::SetElementMatrixImpl(FEMatrixType type, const Matrix<T>& elem
   }
   for (UInt i = 0; i < numBlocks; ++i)
     for (UInt j = 0; j < numBlocks; ++j)
-      ScatterBlockPair(type, *scattered, i, j, i, j, slot, setCounterPart);
+      ScatterBlockPair(type, *target, *scattered, i, j, i, j, slot, setCounterPart);
 }
 
 void AlgebraicSys::SetElementMatrix(FEMatrixType type, const Matrix<Double>& elemMat, UInt rowFct,
@@ -195,7 +197,7 @@ void AlgebraicSys::SetElementMatrix_MultHarm(FEMatrixType type, const Matrix<Com
   MapEqnsToHarmonicRows(colFct, colEqns, colBlockBuf[slot], colIndexBuf[slot]);
   ClassifyElement(slot);
   for (UInt code : harmCouplings)
-    ScatterBlockPair(type, elemMat, code / h, code % h, 0, 0, slot, setCounterPart);
+    ScatterBlockPair(type, *target, elemMat, code / h, code % h, 0, 0, slot, setCounterPart);
 }
 
 template <class T>
@@ -254,8 +256,7 @@ void AlgebraicSys::SetFncRHSImpl(const Vector<T>& vec, UInt fct) {
                << rowOf.GetSize() << " equations of function " << fct);
   for (UInt k = 0; k < rowOf.GetSize(); ++k) {
     const UInt b = blockOf[k], r = rowOf[k];
-    // Entries of equations that no block holds were not written.
-    if (b < numBlocks && r != 0 && r <= LastFree(b) && blocks[b]->eqnIndex[fct].count(k + 1))
+    if (r != 0 && r <= LastFree(b))
       rhs->GetSubVector(b).AddToEntry(r - 1, vec[k]);
   }
 }

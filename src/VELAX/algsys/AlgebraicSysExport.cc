@@ -57,7 +57,7 @@ std::string AlgebraicSys::ExportBaseName(const NodePtr& settings) const {
     base = settings->Get("baseName")->As<std::string>();
   else if (programOptions)
     base = programOptions->GetSimName();
-  else
+  if (base.empty())
     RaiseError("AlgebraicSys::ExportLinSys: exportLinSys has no 'baseName' and there is no "
                << "simulation name to take instead");
   const BaseDriver* driver = domain ? domain->GetDriver() : nullptr;

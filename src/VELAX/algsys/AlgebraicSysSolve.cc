@@ -199,7 +199,7 @@ void AlgebraicSys::GetSolutionVal(SBM_Vector& out, bool withIDBC, bool deltaIDBC
     for (UInt k = 0; k < fctNumEqns[i]; ++k) {
       const UInt b = blockOf[k], r = rowOf[k];
       // Equations that no block holds keep 0.
-      if (b >= numBlocks || r == 0 || !blocks[b]->eqnIndex[i].count(k + 1))
+      if (r == 0)
         continue;
       if (r <= LastFree(b)) {
         if (real) {
