@@ -7,6 +7,7 @@
 // tets.i32 (0-based nodes, 4 per tetrahedron) and emat.f64 (16 values per
 // tetrahedron). Prints key: value lines.
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -103,42 +104,51 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  // Best of three whole runs for every step, as the load of a shared
+  // machine changes from run to run.
   std::vector<StdVector<int>> eqns;
-  double graphs = 0.0;
-  auto sys = Registered(m, "noReordering", eqns, graphs);
-  auto t0 = Clock::now();
-  sys->FinaliseGraphs();
-  auto t1 = Clock::now();
-  sys->CreateLinSys();
-  sys->InitMatrix(NO_FE_MATRIX);
-  auto t2 = Clock::now();
-  Matrix<Double> e(4, 4);
-  for (UInt t = 0; t < m.numTets; ++t) {
-    for (UInt k = 0; k < 16; ++k)
-      e(k / 4, k % 4) = m.emat[16 * t + k];
-    sys->SetElementMatrix(SYSTEM, e, 0, eqns[t], 0, eqns[t], false, false, true);
-  }
-  auto t3 = Clock::now();
-  const StdMatrix& a = *sys->GetMatrix(SYSTEM)->GetPointer(0, 0);
+  double best[5] = {1e300, 1e300, 1e300, 1e300, 1e300};
+  UInt nnz = 0;
   double sum = 0.0;
-  for (UInt r = 0; r < a.GetNumRows(); ++r) {
-    Double d;
-    a.GetDiagEntry(r, d);
-    sum += d;
+  for (int rep = 0; rep < 3; ++rep) {
+    double graphs = 0.0;
+    auto sys = Registered(m, "noReordering", eqns, graphs);
+    const auto t0 = Clock::now();
+    sys->FinaliseGraphs();
+    const auto t1 = Clock::now();
+    sys->CreateLinSys();
+    sys->InitMatrix(NO_FE_MATRIX);
+    const auto t2 = Clock::now();
+    Matrix<Double> e(4, 4);
+    for (UInt t = 0; t < m.numTets; ++t) {
+      for (UInt k = 0; k < 16; ++k)
+        e(k / 4, k % 4) = m.emat[16 * t + k];
+      sys->SetElementMatrix(SYSTEM, e, 0, eqns[t], 0, eqns[t], false, false, true);
+    }
+    const auto t3 = Clock::now();
+    const double times[5] = {graphs, Seconds(t0, t1), Seconds(t1, t2), Seconds(t2, t3),
+                             graphs + Seconds(t0, t3)};
+    for (int k = 0; k < 5; ++k)
+      best[k] = std::min(best[k], times[k]);
+    const StdMatrix& a = *sys->GetMatrix(SYSTEM)->GetPointer(0, 0);
+    nnz = a.GetNnz();
+    sum = 0.0;
+    for (UInt r = 0; r < a.GetNumRows(); ++r) {
+      Double d;
+      a.GetDiagEntry(r, d);
+      sum += d;
+    }
   }
   std::printf("tetrahedra: %u\nunknowns: %u\nnnz: %u\ndiag_sum: %.12e\n", m.numTets, m.numNodes,
-              a.GetNnz(), sum);
+              nnz, sum);
   std::printf("add_element_to_graph_s: %.4f\nfinalise_graphs_s: %.4f\ncreate_lin_sys_s: %.4f\n"
-              "set_element_matrix_s: %.4f\n",
-              graphs, Seconds(t0, t1), Seconds(t1, t2), Seconds(t2, t3));
-  const double total = graphs + Seconds(t0, t3);
-  std::printf("total_s: %.4f\n", total);
-  sys.reset();
+              "set_element_matrix_s: %.4f\ntotal_s: %.4f\n",
+              best[0], best[1], best[2], best[3], best[4]);
 
   double metisGraphs = 0.0;
   auto metis = Registered(m, "Metis", eqns, metisGraphs);
-  t0 = Clock::now();
+  const auto start = Clock::now();
   metis->FinaliseGraphs();
-  std::printf("finalise_graphs_metis_s: %.4f\n", Seconds(t0, Clock::now()));
+  std::printf("finalise_graphs_metis_s: %.4f\n", Seconds(start, Clock::now()));
   return 0;
 }
