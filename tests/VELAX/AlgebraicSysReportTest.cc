@@ -124,6 +124,17 @@ TEST(AlgebraicSysReport, TheOrderOfTheSetUpIsChecked) {
   EXPECT_EQ(ErrorOf([&] { sys->SetupSolver(); }), notCreated);
 }
 
+TEST(AlgebraicSysReport, AMultiharmonicSystemNeedsAnAnalysisDriver) {
+  NodePtr param, info;
+  auto sys = NewSys(SysSettings(), param, info, true, true);
+  sys->Init(1, false);
+  sys->RegisterFct("u");
+  sys->SetFctNumEqns(0, 1, 1);
+  sys->DefineSBMBlock({{0, {1}}}, false);
+  EXPECT_EQ(ErrorOf([&] { sys->FinishRegistration(); }),
+            "A multiharmonic system needs an analysis driver, but the domain has none");
+}
+
 TEST(AlgebraicSysReport, AnExportWithoutBaseNameIsRefused) {
   NodePtr param, info;
   auto sys = OneFunction(SysSettings(), 1, 1, param, info);

@@ -287,6 +287,15 @@ TEST_F(AlgebraicSysSolve, EliminationMatchesScipyInBothStorages) {
         EXPECT_EQ(v, x * x - y * y) << i;
       }
     EXPECT_TRUE(run.info->Get("process/solver/solutionIsOkay")->As<bool>());
+    // Without the Dirichlet values their equations read 0.
+    SBM_Vector freeOnly(DOUBLE);
+    run.sys->GetSolutionVal(freeOnly, false, false);
+    for (UInt i = 0; i < mesh_.n; ++i) {
+      Double v, w;
+      freeOnly.GetSubVector(0).GetEntry(UInt(run.nodeEqn[i] - 1), v);
+      run.solution.GetSubVector(0).GetEntry(UInt(run.nodeEqn[i] - 1), w);
+      EXPECT_EQ(v, mesh_.bnd[i] ? 0.0 : w) << i;
+    }
   }
 }
 
