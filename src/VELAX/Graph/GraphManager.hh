@@ -38,6 +38,10 @@ public:
   void CreateGraph(UInt row, UInt col);
   void CreateIDBCGraph(UInt row, UInt col);
   BaseGraph* GetGraph(UInt row, UInt col) const;
+  //! Whether block pair (row, col) has a coupling graph.
+  bool HasGraph(UInt row, UInt col) const {
+    return row < numBlocks_ && col < numBlocks_ && graphs_[row * numBlocks_ + col] != nullptr;
+  }
   IDBC_Graph* GetIDBCGraph(UInt row, UInt col) const;
   //! Whether block pair (row, col) has a Dirichlet coupling graph.
   bool HasIDBCGraph(UInt row, UInt col) const {

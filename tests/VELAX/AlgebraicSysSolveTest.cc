@@ -1,0 +1,353 @@
+// End to end without forms: P1 Laplace on a gmsh square with Dirichlet
+// values x^2 - y^2, assembled element by element into the algebraic system
+// and solved, against scipy's solve of the numpy-assembled system; penalty
+// handling, pooled patterns of a second matrix type, static condensation of
+// one interior equation per element, the solver's verdict and the export.
+
+#include <array>
+#include <cmath>
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "AlgebraicSysFixtures.hh"
+#include "MatVec/SBM_Matrix.hh"
+#include "MatVec/SBM_Vector.hh"
+#include "NumpyReference.hh"
+#include "VELAX/algsys/BaseIDBC_Handler.hh"
+#include "support/ErrorMessage.hh"
+
+namespace Tessaron::Test {
+namespace {
+
+constexpr const char* MESH_SCRIPT = R"PY(
+import sys
+import numpy as np
+import gmsh
+import scipy.sparse as sp
+import scipy.sparse.linalg as spla
+d = sys.argv[1]
+gmsh.initialize()
+gmsh.option.setNumber("General.Terminal", 0)
+gmsh.model.add("square")
+gmsh.model.occ.addRectangle(0, 0, 0, 1, 1)
+gmsh.model.occ.synchronize()
+gmsh.option.setNumber("Mesh.MeshSizeMax", 0.15)
+gmsh.model.mesh.generate(2)
+tags, coords, _ = gmsh.model.mesh.getNodes()
+_, nodes = gmsh.model.mesh.getElementsByType(2)
+order = np.argsort(tags)
+conn = order[np.searchsorted(tags[order], nodes)].reshape(-1, 3)
+xy = coords.reshape(-1, 3)[order, :2]
+gmsh.finalize()
+n, ne = len(xy), len(conn)
+bnd = np.isclose(xy[:, 0], 0) | np.isclose(xy[:, 0], 1) | np.isclose(xy[:, 1], 0) | np.isclose(xy[:, 1], 1)
+g = xy[:, 0] ** 2 - xy[:, 1] ** 2
+
+def stiffness(p):
+    a = np.linalg.inv(np.column_stack([np.ones(3), p]))[1:, :]
+    area = 0.5 * abs(np.linalg.det(np.column_stack([np.ones(3), p])))
+    return area * a.T @ a, area
+
+def assemble(blocks, size):
+    rows, cols, vals = [], [], []
+    for dofs, k in blocks:
+        rows += np.repeat(dofs, len(dofs)).tolist()
+        cols += np.tile(dofs, len(dofs)).tolist()
+        vals += k.ravel().tolist()
+    return sp.coo_matrix((vals, (rows, cols)), shape=(size, size)).tocsr()
+
+def solve(k, fixed, values):
+    free = ~fixed
+    u = np.zeros(k.shape[0])
+    u[fixed] = values
+    u[free] = spla.spsolve(k[free][:, free].tocsc(), -k[free][:, fixed] @ values)
+    return u
+
+plain = assemble([(c, stiffness(xy[c])[0]) for c in conn], n)
+u = solve(plain, bnd, g[bnd])
+blocks = []
+for e, c in enumerate(conn):
+    k, area = stiffness(xy[c])
+    full = np.zeros((4, 4))
+    full[:3, :3] = k + area / 3 * np.eye(3)
+    full[:3, 3] = full[3, :3] = -area / 6
+    full[3, 3] = area
+    blocks.append((np.append(c, n + e), full))
+uc = solve(assemble(blocks, n + ne), np.append(bnd, np.zeros(ne, bool)), g[bnd])
+np.array([n, ne], dtype=np.float64).tofile(f"{d}/size")
+xy.ravel().tofile(f"{d}/xy")
+conn.astype(np.float64).ravel().tofile(f"{d}/conn")
+bnd.astype(np.float64).tofile(f"{d}/bnd")
+u.tofile(f"{d}/u")
+uc.tofile(f"{d}/uc")
+)PY";
+
+constexpr const char* EXPORT_SCRIPT = R"PY(
+import sys
+import numpy as np
+import scipy.io
+import scipy.sparse.linalg as spla
+d = sys.argv[1]
+a = scipy.sparse.csc_matrix(scipy.io.mmread(f"{d}/lin_sys_0_0.mtx"))
+def vector(name):
+    v = scipy.io.mmread(f"{d}/{name}")
+    return np.asarray(v.toarray() if hasattr(v, "toarray") else v).ravel()
+b, x = vector("lin_rhs.mtx"), vector("lin_sol.mtx")
+if a.shape[0] != b.size or b.size != x.size:
+    sys.exit(f"sizes {a.shape} {b.size} {x.size}")
+err = np.abs(spla.spsolve(a, b) - x).max()
+print(f"max difference {err}")
+sys.exit(0 if err < 1e-10 else 1)
+)PY";
+
+struct SquareMesh {
+  UInt n = 0, ne = 0;
+  std::vector<double> xy, u, uc;
+  std::vector<std::array<UInt, 3>> tri;
+  std::vector<bool> bnd;
+};
+
+//! The textbook P1 stiffness (b_i b_j + c_i c_j) / (4 A) of one triangle,
+//! with optional reaction term A/3 I and interior equation (row 3).
+Matrix<Double> ElementMatrix(const SquareMesh& m, UInt e, bool interior, double& area) {
+  const auto& t = m.tri[e];
+  double x[3], y[3], b[3], c[3];
+  for (UInt i = 0; i < 3; ++i) {
+    x[i] = m.xy[2 * t[i]];
+    y[i] = m.xy[2 * t[i] + 1];
+  }
+  for (UInt i = 0; i < 3; ++i) {
+    const UInt j = (i + 1) % 3, k = (i + 2) % 3;
+    b[i] = y[j] - y[k];
+    c[i] = x[k] - x[j];
+  }
+  area = 0.5 * std::fabs((x[1] - x[0]) * (y[2] - y[0]) - (x[2] - x[0]) * (y[1] - y[0]));
+  Matrix<Double> k(interior ? 4 : 3, interior ? 4 : 3);
+  k.Init();
+  for (UInt i = 0; i < 3; ++i)
+    for (UInt j = 0; j < 3; ++j)
+      k(i, j) = (b[i] * b[j] + c[i] * c[j]) / (4.0 * area) + (interior && i == j ? area / 3.0 : 0.0);
+  if (interior) {
+    for (UInt i = 0; i < 3; ++i)
+      k(i, 3) = k(3, i) = -area / 6.0;
+    k(3, 3) = area;
+  }
+  return k;
+}
+
+Matrix<Double> MassMatrix(double area) {
+  Matrix<Double> m(3, 3);
+  for (UInt i = 0; i < 3; ++i)
+    for (UInt j = 0; j < 3; ++j)
+      m(i, j) = area / 12.0 * (i == j ? 2.0 : 1.0);
+  return m;
+}
+
+class AlgebraicSysSolve : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    dir_ = new TempDir();
+    std::string log;
+    const int status = RunReference(*dir_, MESH_SCRIPT, &log);
+    ASSERT_EQ(status, 0) << log;
+    const auto size = ReadDoubles(dir_->File("size"));
+    mesh_.n = UInt(size[0]);
+    mesh_.ne = UInt(size[1]);
+    mesh_.xy = ReadDoubles(dir_->File("xy"));
+    const auto conn = ReadDoubles(dir_->File("conn"));
+    for (UInt e = 0; e < mesh_.ne; ++e)
+      mesh_.tri.push_back({UInt(conn[3 * e]), UInt(conn[3 * e + 1]), UInt(conn[3 * e + 2])});
+    for (double f : ReadDoubles(dir_->File("bnd")))
+      mesh_.bnd.push_back(f != 0.0);
+    mesh_.u = ReadDoubles(dir_->File("u"));
+    mesh_.uc = ReadDoubles(dir_->File("uc"));
+  }
+  static void TearDownTestSuite() {
+    delete dir_;
+    dir_ = nullptr;
+  }
+
+  //! One system over the mesh: the free nodes first, then (condensed) one
+  //! interior equation per element, then the Dirichlet nodes.
+  struct Run {
+    NodePtr param, info;
+    std::unique_ptr<AlgebraicSys> sys;
+    std::vector<int> nodeEqn;
+    UInt firstInterior = 0;
+    SBM_Vector solution{DOUBLE};
+  };
+
+  static void Solve(Run& run, const SysSettings& s, bool withMass, bool condensed) {
+    const SquareMesh& m = mesh_;
+    run.sys = NewSys(s, run.param, run.info);
+    AlgebraicSys& sys = *run.sys;
+    UInt numFree = 0;
+    for (bool b : m.bnd)
+      numFree += !b;
+    const UInt interior = condensed ? m.ne : 0;
+    run.firstInterior = numFree + 1;
+    run.nodeEqn.assign(m.n, 0);
+    UInt nextFree = 1, nextFixed = numFree + interior + 1;
+    for (UInt i = 0; i < m.n; ++i)
+      run.nodeEqn[i] = int(m.bnd[i] ? nextFixed++ : nextFree++);
+    sys.Init(1, false);
+    sys.RegisterFct("u");
+    sys.SetFctNumEqns(0, m.n + interior, numFree + interior);
+    std::set<int> nodes(run.nodeEqn.begin(), run.nodeEqn.end()), inner;
+    for (UInt e = 0; e < interior; ++e)
+      inner.insert(int(run.firstInterior + e));
+    sys.DefineSBMBlock({{0, nodes}}, false);
+    if (condensed)
+      sys.DefineSBMBlock({{0, inner}}, true);
+    sys.FinishRegistration();
+    sys.RegisterFctCoupling(SYSTEM, true, false, 0, 0);
+    if (withMass)
+      sys.RegisterFctCoupling(MASS, true, false, 0, 0);
+    std::vector<StdVector<int>> eqns(m.ne);
+    for (UInt e = 0; e < m.ne; ++e) {
+      for (UInt k : m.tri[e])
+        eqns[e].Push_back(run.nodeEqn[k]);
+      if (condensed)
+        eqns[e].Push_back(int(run.firstInterior + e));
+      sys.AddElementToGraph(0, eqns[e], 0, eqns[e], SYSTEM, true);
+    }
+    sys.FinaliseGraphs();
+    sys.CreateLinSys();
+    sys.InitMatrix(NO_FE_MATRIX);
+    sys.CreateSolver();
+    sys.CreatePrecond();
+    sys.InitRHS();
+    sys.InitSol();
+    for (UInt e = 0; e < m.ne; ++e) {
+      double area = 0.0;
+      sys.SetElementMatrix(SYSTEM, ElementMatrix(m, e, condensed, area), 0, eqns[e], 0, eqns[e],
+                           false, false, true);
+      if (withMass)
+        sys.SetElementMatrix(MASS, MassMatrix(area), 0, eqns[e], 0, eqns[e], false, false, true);
+    }
+    for (UInt i = 0; i < m.n; ++i)
+      if (m.bnd[i]) {
+        const double x = m.xy[2 * i], y = m.xy[2 * i + 1];
+        sys.SetDirichlet(0, run.nodeEqn[i], x * x - y * y);
+      }
+    if (s.penalty) {
+      sys.GetIDBCHandler()->AdaptSystemMatrix(*sys.GetMatrix(SYSTEM));
+    } else {
+      BaseIDBC_Handler::ColIndices cols;
+      sys.GetIDBCHandler()->BuildSystemMatrix(std::map<FEMatrixType, Double>(), cols);
+    }
+    sys.SetupPrecond();
+    sys.SetupSolver();
+    sys.Solve(true, false);
+    sys.GetSolutionVal(run.solution, true, false);
+  }
+
+  //! The largest difference of the nodal (and interior) values from the
+  //! reference.
+  static double Difference(Run& run, const std::vector<double>& reference, bool condensed) {
+    double worst = 0.0;
+    for (UInt i = 0; i < mesh_.n; ++i) {
+      Double v;
+      run.solution.GetSubVector(0).GetEntry(UInt(run.nodeEqn[i] - 1), v);
+      worst = std::max(worst, std::fabs(v - reference[i]));
+    }
+    if (condensed)
+      for (UInt e = 0; e < mesh_.ne; ++e) {
+        Double v;
+        run.solution.GetSubVector(0).GetEntry(run.firstInterior - 1 + e, v);
+        worst = std::max(worst, std::fabs(v - reference[mesh_.n + e]));
+      }
+    return worst;
+  }
+
+  static TempDir* dir_;
+  static SquareMesh mesh_;
+};
+
+TempDir* AlgebraicSysSolve::dir_ = nullptr;
+SquareMesh AlgebraicSysSolve::mesh_;
+
+TEST_F(AlgebraicSysSolve, EliminationMatchesScipyInBothStorages) {
+  ASSERT_GT(mesh_.n, 20u);
+  for (const char* storage : {"sparseSym", "sparseNonSym"}) {
+    SysSettings s;
+    s.storage = storage;
+    Run run;
+    Solve(run, s, false, false);
+    EXPECT_LT(Difference(run, mesh_.u, false), 1e-10) << storage;
+    EXPECT_EQ(run.sys->GetMatrix(SYSTEM)->GetPointer(0, 0)->GetStorageType(),
+              MatrixStorageTypeEnum.Parse(storage));
+    // The Dirichlet values come back exactly.
+    for (UInt i = 0; i < mesh_.n; ++i)
+      if (mesh_.bnd[i]) {
+        Double v;
+        run.solution.GetSubVector(0).GetEntry(UInt(run.nodeEqn[i] - 1), v);
+        const double x = mesh_.xy[2 * i], y = mesh_.xy[2 * i + 1];
+        EXPECT_EQ(v, x * x - y * y) << i;
+      }
+    EXPECT_TRUE(run.info->Get("process/solver/solutionIsOkay")->As<bool>());
+    // Without the Dirichlet values their equations read 0.
+    SBM_Vector freeOnly(DOUBLE);
+    run.sys->GetSolutionVal(freeOnly, false, false);
+    for (UInt i = 0; i < mesh_.n; ++i) {
+      Double v, w;
+      freeOnly.GetSubVector(0).GetEntry(UInt(run.nodeEqn[i] - 1), v);
+      run.solution.GetSubVector(0).GetEntry(UInt(run.nodeEqn[i] - 1), w);
+      EXPECT_EQ(v, mesh_.bnd[i] ? 0.0 : w) << i;
+    }
+  }
+}
+
+TEST_F(AlgebraicSysSolve, PenaltyAgreesAndAMassMatrixSharesThePatterns) {
+  // Penalty rows are scaled by the Jacobi preconditioner; a direct LDL^T
+  // solver is the usual choice here.
+  SysSettings s;
+  s.penalty = true;
+  s.precond = "Jacobi";
+  Run run;
+  Solve(run, s, true, false);
+  EXPECT_LT(Difference(run, mesh_.u, false), 1e-8);
+  const auto& ids = run.sys->GetPoolPatternIds();
+  ASSERT_EQ(ids.size(), 1u);
+  EXPECT_NE(ids.begin()->second, 0u);
+  EXPECT_EQ(run.sys->GetMatrix(MASS)->GetPointer(0, 0)->GetNnz(),
+            run.sys->GetMatrix(SYSTEM)->GetPointer(0, 0)->GetNnz());
+  const auto warnings = WarningsOf([&] { run.sys.reset(); });
+  EXPECT_TRUE(warnings.empty()) << warnings.front();
+}
+
+TEST_F(AlgebraicSysSolve, StaticCondensationMatchesTheUncondensedSolve) {
+  SysSettings s;
+  s.condensation = true;
+  Run run;
+  Solve(run, s, false, true);
+  EXPECT_TRUE(run.sys->IsSolveOnFirstBlock());
+  EXPECT_LT(Difference(run, mesh_.uc, true), 1e-10);
+}
+
+TEST_F(AlgebraicSysSolve, ASolverThatStopsEarlyIsReported) {
+  SysSettings s;
+  s.maxIter = 1;
+  Run run;
+  const auto warnings = WarningsOf([&] { Solve(run, s, false, false); });
+  ASSERT_FALSE(warnings.empty());
+  EXPECT_EQ(warnings.back(), "Solver reports a problem! Consult .las file for further diagnostics!");
+  EXPECT_FALSE(run.info->Get("process/solver/solutionIsOkay")->As<bool>());
+}
+
+TEST_F(AlgebraicSysSolve, ExportedSystemSolvesToTheExportedSolution) {
+  TempDir out;
+  SysSettings s;
+  s.exportBase = out.File("lin");
+  Run run;
+  Solve(run, s, false, false);
+  for (const char* file : {"lin_sys_0_0.mtx", "lin_rhs.mtx", "lin_sol.mtx"})
+    EXPECT_TRUE(std::filesystem::exists(out.File(file))) << file;
+  EXPECT_FALSE(std::filesystem::exists(out.File("lin_precond_0_0.mtx")));
+  std::string log;
+  EXPECT_EQ(RunReference(out, EXPORT_SCRIPT, &log), 0) << log;
+}
+
+} // namespace
+} // namespace Tessaron::Test
