@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the benchmarks need.
+# Installs the Debian packages the build, the tests and the benchmarks need;
+# with --bench also the peers that only the benchmarks compare against.
 # Idempotent: only missing packages are installed, and the package lists are
 # refreshed at most once per run. Works as root or through sudo.
 set -euo pipefail
@@ -22,8 +23,14 @@ PACKAGES=(
   gmsh python3-gmsh python3-meshio
   python3-basix libbasix-dev
   python3-shapely
+)
+# Benchmark peers only (large; the tests never need them).
+BENCH_PACKAGES=(
   python3-petsc4py
 )
+if [ "${1:-}" = "--bench" ]; then
+  PACKAGES+=("${BENCH_PACKAGES[@]}")
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do

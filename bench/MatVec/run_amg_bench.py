@@ -9,7 +9,8 @@ total times.
 
 Usage: run_amg_bench.py build/release/bench/MatVec/mtx_bench [n3 [n2 ...]]
 n3 (default 100) gives the 3-D 7-point Laplacian of n3^3 unknowns; further
-sizes run one after the other (a size of 200 or more is a 2-D 5-point grid of n^2)."""
+sizes run one after the other (a size of 200 or more is a 2-D 5-point grid of n^2).
+The peers come with `bash scripts/install-deps.sh --bench`."""
 import os
 import re
 import subprocess
