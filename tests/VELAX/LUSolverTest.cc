@@ -121,7 +121,7 @@ TEST(LUSolver, Refusals) {
        "system matrix you supplied is a matrix in sparseSym format."},
       {[&](auto& s) { s.Setup(*rect); }, "CroutLU::Factorise encountered a 3 x 4system matrix. Should be square, however."},
       {[&](auto& s) { s.Solve(*good, v2, v2); }, "LUSolver::Solve: No factorisation available. Call Setup() first!"},
-      {[&](auto& s) { s.Setup(*singular); }, "LUSolver::Factorise: Zero pivot in row 1!"},
+      {[&](auto& s) { s.Setup(*singular); }, "CroutLU::Factorise: the pivot of row 1 is zero"},
       {[&](auto& s) { s.Setup(*good); s.Solve(*good, v3, v2); },
        "CroutLU::Solve: The size of the input vectors is x = 2 and y = 3, while matrix is 2 x 2"},
       {[&](auto& s) { s.SetNewMatrixPattern(); }, "SetNewMatrixPattern not implemented!"},

@@ -5,20 +5,20 @@
 
 #include "MatVec/CRS_Matrix.hh"
 #include "VELAX/solver/BaseSolver.hh"
+#include "VELAX/utils/math/CroutLU.hh"
 #include "VELAX/utils/math/IterativeRefinement.hh"
 
 namespace Tessaron {
 
 //! Sparse direct solver A = L U without pivoting for sparseNonSym matrices
-//! (complex: plain LU, no conjugation), computed in Crout order (step k
-//! gives row k of U and column k of L) and followed by itRefSteps (default
-//! 2) steps of iterative refinement. L is unit lower triangular, kept by
-//! columns; U is kept by rows, each row starting with the reciprocal of its
-//! diagonal. Every Setup factorises anew. Zero and non-finite pivots are
-//! errors naming the row; a pivot below 1e-14 of the largest diagonal entry
-//! of A warns. Settings: itRefSteps, itRefVerbosity, saveFacFile ("fac.out").
+//! (complex: plain LU, no conjugation): the complete Crout factorisation
+//! (CroutLU, nothing dropped), followed by itRefSteps (default 2) steps of
+//! iterative refinement. Every Setup factorises anew. Zero and non-finite
+//! pivots are errors naming the row; a pivot below 1e-14 of the largest
+//! diagonal entry of A warns. Settings: itRefSteps, itRefVerbosity,
+//! saveFacFile ("fac.out").
 template <class T>
-class LUSolver : public BaseDirectSolver {
+class LUSolver : public BaseDirectSolver, private CroutLU<T> {
 public:
   LUSolver(ParamPtr xml, ParamPtr info);
   ~LUSolver() override;
@@ -28,29 +28,26 @@ public:
   void SetNewMatrixPattern() override;
   SolverType GetSolverType() const override { return DIRECT_LU; }
 
-  UInt GetNnzL() const { return UInt(lValues_.size()); }
-  UInt GetNnzU() const { return UInt(uValues_.size()); }
-  const std::vector<UInt>& GetLColPtr() const { return lColPtr_; }
-  const std::vector<UInt>& GetLRowInd() const { return lRowInd_; }
-  const std::vector<T>& GetLValues() const { return lValues_; }
-  const std::vector<UInt>& GetURowPtr() const { return uRowPtr_; }
-  const std::vector<UInt>& GetUColInd() const { return uColInd_; }
+  UInt GetNnzL() const { return this->GetNumLEntries(); }
+  UInt GetNnzU() const { return this->GetNumUEntries(); }
+  const std::vector<UInt>& GetLColPtr() const { return this->GetLColPointers(); }
+  const std::vector<UInt>& GetLRowInd() const { return this->GetLRowIndices(); }
+  using CroutLU<T>::GetLValues;
+  const std::vector<UInt>& GetURowPtr() const { return this->GetURowPointers(); }
+  const std::vector<UInt>& GetUColInd() const { return this->GetUColIndices(); }
   //! The first value of each row is 1 / U(i, i).
-  const std::vector<T>& GetUValues() const { return uValues_; }
+  using CroutLU<T>::GetUValues;
 
   //! Writes F = L + U - I as a MatrixMarket file (diagonal U(i, i) itself).
-  void ExportFactorisation(const char* fileName) const;
+  void ExportFactorisation(const char* fileName) const { this->ExportILUFactorisation(fileName); }
 
 private:
-  void Factorise(const CRS_Matrix<T>& A);
-  void ClearFactors();
+  //! A complete factorisation keeps every entry.
+  void DropEntries(UInt, std::vector<T>&, std::vector<UInt>&, std::vector<T>&, std::vector<UInt>&) override {}
+  //! Warns once when a pivot is tiny against the largest diagonal entry of A.
+  void WarnTinyPivots(const CRS_Matrix<T>& A) const;
 
   bool isFactorised_ = false;
-  UInt dim_ = 0;
-  std::vector<UInt> lColPtr_, lRowInd_;
-  std::vector<T> lValues_;
-  std::vector<UInt> uRowPtr_, uColInd_;
-  std::vector<T> uValues_;
   IterativeRefinement itRefinement_;
   UInt itRefSteps_ = 2;
 };

@@ -5,11 +5,9 @@
 
 #include "General/Exception.hh"
 #include "MatVec/opdefs.hh"
+#include "VELAX/utils/math/FiniteValue.hh"
 
 namespace Tessaron {
-
-inline bool IsFiniteValue(Double v) { return std::isfinite(v); }
-inline bool IsFiniteValue(const Complex& v) { return std::isfinite(v.real()) && std::isfinite(v.imag()); }
 
 //! A factorisation without pivoting divides by every pivot: a zero or
 //! non-finite one would fill the factor with Inf/NaN, so it is refused,
