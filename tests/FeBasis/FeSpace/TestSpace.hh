@@ -15,16 +15,36 @@ public:
       : FeSpace(param, info, grid), numDofs(dofs) {
     polyType = poly;
   }
-  UInt GetNumDofs() const override { return numDofs; }
+  UInt GetNumDofs() const override { return numDofs ? numDofs : FeSpace::GetNumDofs(); }
+  //! The element of every type and region; null raises like a space without one.
+  BaseFE* GetFe(UInt) override { return Element(); }
+  BaseFE* GetFe(const EntityIterator&, IntScheme::IntegMethod& method, IntegOrder& order) override {
+    GetIntegration(Element(), -2, method, order);
+    return Element();
+  }
+  BaseFE* GetFe(const EntityIterator&) override { return Element(); }
   void SetRegionMapping(RegionIdType, int, const ApproxOrder&, std::shared_ptr<ParamNode>) override {}
   void SetDefaultIntegration(std::shared_ptr<ParamNode> node) override { defaultNodes.push_back(node); }
   void SetDefaultApproximation(std::shared_ptr<ParamNode> node) override { defaultNodes.push_back(node); }
 
+  BaseFE* Element() const {
+    if (fe == nullptr)
+      RaiseError("TestSpace: no reference element");
+    return fe;
+  }
+
   using FeSpace::carrierBcTypes;
+  using FeSpace::entityCarriers;
+  using FeSpace::regionIntegration;
+  using FeSpace::skipVolNeighbour;
+  using FeSpace::spaceType;
+  using FeSpace::useVirtualNodes;
   using FeSpace::carrierEntityType;
   using FeSpace::constraints;
 
+  //! 0: the dofs of the function's result.
   UInt numDofs;
+  BaseFE* fe = nullptr;
   std::vector<std::shared_ptr<ParamNode>> defaultNodes;
 };
 

@@ -1,0 +1,103 @@
+#ifndef TESSARON_TESTS_FEBASIS_FESPACE_SPACEFIXTURES_HH
+#define TESSARON_TESTS_FEBASIS_FESPACE_SPACEFIXTURES_HH
+
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Domain/Mesh/ElemList.hh"
+#include "Domain/Mesh/GridVRT/GridVRT.hh"
+#include "FeBasis/FeSpace/FeFunction.hh"
+#include "support/StartupTables.hh"
+#include "TestSpace.hh"
+
+namespace Tessaron::Test {
+
+//! A finished grid of one region "domain" from node coordinates and
+//! connectivities (1-based) of one element type.
+inline std::unique_ptr<GridVRT> MakeGrid(UInt dim, FEType type, const std::vector<std::vector<double>>& coords,
+                                         const std::vector<std::vector<UInt>>& elems) {
+  InitStartupTables();
+  auto grid = std::make_unique<GridVRT>(dim, nullptr, nullptr, "default");
+  const RegionIdType region = grid->RegisterRegion("domain", false);
+  grid->AddNodes(static_cast<UInt>(coords.size()));
+  for (UInt i = 0; i < coords.size(); ++i) {
+    Vector<double> c(3, 0.0);
+    for (UInt d = 0; d < coords[i].size(); ++d)
+      c[d] = coords[i][d];
+    grid->SetNodeCoordinate(i + 1, c);
+  }
+  grid->AddElems(static_cast<UInt>(elems.size()));
+  for (UInt e = 0; e < elems.size(); ++e) {
+    StdVector<UInt> connect(static_cast<UInt>(elems[e].size()));
+    for (UInt i = 0; i < elems[e].size(); ++i)
+      connect[i] = elems[e][i];
+    grid->SetElemData(e + 1, type, region, connect);
+  }
+  grid->FinishInit();
+  return grid;
+}
+
+//! nx × ny unit quadrilaterals, nodes numbered row by row from 1.
+inline std::unique_ptr<GridVRT> QuadGrid(UInt nx, UInt ny) {
+  std::vector<std::vector<double>> coords;
+  for (UInt j = 0; j <= ny; ++j)
+    for (UInt i = 0; i <= nx; ++i)
+      coords.push_back({double(i), double(j)});
+  std::vector<std::vector<UInt>> elems;
+  for (UInt j = 0; j < ny; ++j)
+    for (UInt i = 0; i < nx; ++i) {
+      const UInt a = j * (nx + 1) + i + 1;
+      elems.push_back({a, a + 1, a + nx + 2, a + nx + 1});
+    }
+  return MakeGrid(2, ET_QUAD4, coords, elems);
+}
+
+//! The element list of the grid's region "domain".
+inline std::shared_ptr<ElemList> DomainList(Grid& grid) {
+  auto list = std::make_shared<ElemList>(&grid);
+  list->SetRegion(grid.GetRegionId("domain", false));
+  return list;
+}
+
+//! A real function of dofs components on the space, built in the order of
+//! the suite, with the given lists.
+inline std::shared_ptr<FeFunction<double>> MakeFunction(std::shared_ptr<TestSpace> space, Grid& grid, UInt dofs,
+                                                        const std::vector<std::shared_ptr<EntityList>>& lists) {
+  auto fn = std::make_shared<FeFunction<double>>(nullptr);
+  fn->SetGrid(&grid);
+  fn->SetFeSpace(space);
+  space->SetFeFunction(fn);
+  auto info = std::make_shared<ResultInfo>();
+  info->entryType = dofs == 1 ? ResultInfo::SCALAR : ResultInfo::VECTOR;
+  for (UInt d = 0; d < dofs; ++d)
+    info->dofNames.Push_back(std::string(1, char('x' + d)));
+  fn->SetResultInfo(info);
+  for (const auto& list : lists)
+    fn->AddEntityList(list);
+  fn->SetFctId(-999);
+  return fn;
+}
+
+//! A space with the given element on a grid, of kind H1.
+inline std::shared_ptr<TestSpace> MakeSpace(Grid& grid, BaseFE* fe, bool virtualNodes) {
+  auto info = std::make_shared<ParamNode>(ParamNode::INSERT);
+  auto space = std::make_shared<TestSpace>(std::make_shared<ParamNode>(), info, &grid, FeSpace::POLY_LAGRANGE, 0);
+  space->fe = fe;
+  space->spaceType = FeSpace::SPACE_H1;
+  space->useVirtualNodes = virtualNodes ? 1 : 0;
+  return space;
+}
+
+//! The numbering steps of a space's Finalize.
+inline void Number(FeSpace& space) {
+  space.AssignNodes();
+  space.MarkDirichletDofs();
+  space.MapNodalEqns(1);
+  space.MapNodalEqns(2);
+}
+
+} // namespace Tessaron::Test
+
+#endif
