@@ -71,6 +71,7 @@ inline std::shared_ptr<FeFunction<double>> MakeFunction(std::shared_ptr<TestSpac
   space->SetFeFunction(fn);
   auto info = std::make_shared<ResultInfo>();
   info->entryType = dofs == 1 ? ResultInfo::SCALAR : ResultInfo::VECTOR;
+  info->resultType = MECH_DISPLACEMENT;
   for (UInt d = 0; d < dofs; ++d)
     info->dofNames.Push_back(std::string(1, char('x' + d)));
   fn->SetResultInfo(info);
