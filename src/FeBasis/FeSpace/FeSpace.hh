@@ -138,6 +138,7 @@ public:
   virtual UInt GetNumEqns() const { return numEqns; }
 
   SpaceType GetSpaceType() const { return spaceType; }
+  std::shared_ptr<ParamNode> GetInfoNode() const { return infoNode; }
   PolyType GetPolyType() const { return polyType; }
   //! The grid's integration-rule store.
   std::shared_ptr<IntScheme> GetIntScheme() const { return intScheme; }

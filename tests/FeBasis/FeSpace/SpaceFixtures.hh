@@ -14,13 +14,23 @@
 
 namespace Tessaron::Test {
 
-//! A finished grid of one region "domain" from node coordinates and
-//! connectivities (1-based) of one element type.
-inline std::unique_ptr<GridVRT> MakeGrid(UInt dim, FEType type, const std::vector<std::vector<double>>& coords,
-                                         const std::vector<std::vector<UInt>>& elems) {
+//! One element of a test grid: its type, the index of its region in the
+//! grid's region names, its 1-based connectivity.
+struct ElemSpec {
+  FEType type;
+  int region;
+  std::vector<UInt> connect;
+};
+
+//! A finished grid from region names, node coordinates and elements.
+inline std::unique_ptr<GridVRT> MakeGrid(UInt dim, const std::vector<std::string>& regionNames,
+                                         const std::vector<std::vector<double>>& coords,
+                                         const std::vector<ElemSpec>& elems) {
   InitStartupTables();
   auto grid = std::make_unique<GridVRT>(dim, nullptr, nullptr, "default");
-  const RegionIdType region = grid->RegisterRegion("domain", false);
+  std::vector<RegionIdType> ids;
+  for (const std::string& name : regionNames)
+    ids.push_back(grid->RegisterRegion(name, false));
   grid->AddNodes(static_cast<UInt>(coords.size()));
   for (UInt i = 0; i < coords.size(); ++i) {
     Vector<double> c(3, 0.0);
@@ -30,10 +40,10 @@ inline std::unique_ptr<GridVRT> MakeGrid(UInt dim, FEType type, const std::vecto
   }
   grid->AddElems(static_cast<UInt>(elems.size()));
   for (UInt e = 0; e < elems.size(); ++e) {
-    StdVector<UInt> connect(static_cast<UInt>(elems[e].size()));
-    for (UInt i = 0; i < elems[e].size(); ++i)
-      connect[i] = elems[e][i];
-    grid->SetElemData(e + 1, type, region, connect);
+    StdVector<UInt> connect(static_cast<UInt>(elems[e].connect.size()));
+    for (UInt i = 0; i < connect.GetSize(); ++i)
+      connect[i] = elems[e].connect[i];
+    grid->SetElemData(e + 1, elems[e].type, elems[e].region < 0 ? -1 : ids[elems[e].region], connect);
   }
   grid->FinishInit();
   return grid;
@@ -45,19 +55,19 @@ inline std::unique_ptr<GridVRT> QuadGrid(UInt nx, UInt ny) {
   for (UInt j = 0; j <= ny; ++j)
     for (UInt i = 0; i <= nx; ++i)
       coords.push_back({double(i), double(j)});
-  std::vector<std::vector<UInt>> elems;
+  std::vector<ElemSpec> elems;
   for (UInt j = 0; j < ny; ++j)
     for (UInt i = 0; i < nx; ++i) {
       const UInt a = j * (nx + 1) + i + 1;
-      elems.push_back({a, a + 1, a + nx + 2, a + nx + 1});
+      elems.push_back({ET_QUAD4, 0, {a, a + 1, a + nx + 2, a + nx + 1}});
     }
-  return MakeGrid(2, ET_QUAD4, coords, elems);
+  return MakeGrid(2, {"domain"}, coords, elems);
 }
 
-//! The element list of the grid's region "domain".
-inline std::shared_ptr<ElemList> DomainList(Grid& grid) {
+//! The element list of a region of the grid.
+inline std::shared_ptr<ElemList> DomainList(Grid& grid, const std::string& region = "domain") {
   auto list = std::make_shared<ElemList>(&grid);
-  list->SetRegion(grid.GetRegionId("domain", false));
+  list->SetRegion(grid.GetRegionId(region, false));
   return list;
 }
 
