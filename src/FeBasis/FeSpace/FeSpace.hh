@@ -212,6 +212,8 @@ private:
   void NumberFixedDofs(UInt numDofs);
   void ResolveConstraints(UInt numDofs);
   void ReadAnisoOrder(std::shared_ptr<ParamNode> anIsoNode, const std::string& id, ApproxOrder& approx);
+  //! Element, surface-element and interface-element lists.
+  static bool HoldsElems(int listType);
   //! The element's edge and face numbers (its extension record); raises
   //! when the grid has none for it.
   static const ElemExtendedInfo& EntitiesOf(const Elem* elem);
@@ -224,7 +226,12 @@ private:
   //! Carriers of a list's entities, before they are marked; makes a marker
   //! vector for each.
   StdVector<int>& MarkersOf(UInt carrier, UInt numDofs);
+  //! Equations of the carriers: of one dof, or of all (dof -1), carrier-major.
   void CollectEqns(StdVector<int>& eqns, const StdVector<UInt>& carriers, int dof) const;
+  //! Carriers of the entity at a node or element iterator; a node gives its
+  //! first carrier (none when it is no carrier of the space).
+  void EntityCarriers(StdVector<UInt>& carriers, const EntityIterator& it, EntityType type);
+  void ListEqns(StdVector<int>& eqns, const EntityList& list, int dof, EntityType type);
 };
 
 } // namespace Tessaron

@@ -9,10 +9,12 @@
 
 namespace Tessaron {
 
-namespace {
-bool IsElemListType(EntityList::ListType type) {
-  return type == EntityList::ELEM_LIST || type == EntityList::SURF_ELEM_LIST || type == EntityList::NC_ELEM_LIST;
+bool FeSpace::HoldsElems(int listType) {
+  return listType == EntityList::ELEM_LIST || listType == EntityList::SURF_ELEM_LIST ||
+         listType == EntityList::NC_ELEM_LIST;
 }
+
+namespace {
 
 //! Counts of one entity type, checked against the number of entities.
 void CheckCountLength(const StdVector<UInt>& counts, UInt expected, const Elem* elem, BaseFE::EntityType type) {
@@ -47,7 +49,7 @@ void FeSpace::AssignGridNodes() {
   std::unordered_map<UInt, StdVector<UInt>>& vertices = entityCarriers[VERTEX];
   StdVector<UInt> nodes;
   for (UInt l = 0; l < lists.GetSize(); ++l) {
-    if (!IsElemListType(lists[l]->GetType()))
+    if (!HoldsElems(lists[l]->GetType()))
       continue;
     g->GetNodesByName(nodes, lists[l]->GetName());
     for (UInt n : nodes)
@@ -75,7 +77,7 @@ void FeSpace::AssignVirtualNodes() {
   const StdVector<std::shared_ptr<EntityList>> lists = function->GetEntityLists();
   UInt counter = 0;
   for (UInt l = 0; l < lists.GetSize(); ++l) {
-    if (!IsElemListType(lists[l]->GetType()))
+    if (!HoldsElems(lists[l]->GetType()))
       continue;
     for (EntityIterator it = lists[l]->GetIterator(); !it.IsEnd(); ++it)
       AssignElemCarriers(it.GetElem(), GetFe(it), counter);

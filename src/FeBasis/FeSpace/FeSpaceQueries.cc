@@ -108,78 +108,66 @@ void FeSpace::GetElemEqns(StdVector<int>& eqns, const Elem* elem) {
   elemEqnsCache[slot] = eqns;
 }
 
-namespace {
-bool IsElemIteratorType(EntityList::ListType type) {
-  return type == EntityList::ELEM_LIST || type == EntityList::SURF_ELEM_LIST || type == EntityList::NC_ELEM_LIST;
-}
-} // namespace
-
 void FeSpace::GetEqns(StdVector<int>& eqns, const EntityIterator& it) {
   if (it.GetType() == EntityList::NODE_LIST) {
     GetEqns(eqns, it, ALL);
     return;
   }
-  if (!IsElemIteratorType(it.GetType()))
+  if (!HoldsElems(it.GetType()))
     RaiseError("In FeSpace::GetEqns(): Supplied an iterator which is not supported by FeSpace");
   GetElemEqns(eqns, it.GetElem());
 }
 
-void FeSpace::GetEqns(StdVector<int>& eqns, const EntityIterator& it, EntityType type) {
+void FeSpace::EntityCarriers(StdVector<UInt>& carriers, const EntityIterator& it, EntityType type) {
+  carriers.Resize(0);
   if (it.GetType() == EntityList::NODE_LIST) {
     const auto node = nodeCarriers.find(it.GetNode());
-    eqns.Resize(0);
     if (node != nodeCarriers.end())
-      CollectEqns(eqns, StdVector<UInt>(1, node->second[0]), -1);
+      carriers.Push_back(node->second[0]);
     return;
   }
-  if (!IsElemIteratorType(it.GetType()))
+  if (!HoldsElems(it.GetType()))
     RaiseError("In FeSpace::GetEqns(StdVector,EntityIterator,UInt):  Supplied an iterator which is not supported by "
                "FeSpace");
-  StdVector<UInt> carriers;
   GetNodesOfElement(carriers, it.GetElem(), type);
+}
+
+void FeSpace::GetEqns(StdVector<int>& eqns, const EntityIterator& it, EntityType type) {
+  StdVector<UInt> carriers;
+  EntityCarriers(carriers, it, type);
   CollectEqns(eqns, carriers, -1);
 }
 
 void FeSpace::GetEqns(StdVector<int>& eqns, const EntityIterator& it, UInt dof, EntityType type) {
-  if (it.GetType() == EntityList::NODE_LIST) {
-    const auto node = nodeCarriers.find(it.GetNode());
-    eqns.Resize(0);
-    if (node != nodeCarriers.end())
-      CollectEqns(eqns, StdVector<UInt>(1, node->second[0]), static_cast<int>(dof));
-    return;
-  }
-  if (!IsElemIteratorType(it.GetType()))
-    RaiseError("In FeSpace::GetEqns(StdVector,EntityIterator,UInt):  Supplied an iterator which is not supported by "
-               "FeSpace");
   StdVector<UInt> carriers;
-  GetNodesOfElement(carriers, it.GetElem(), type);
+  EntityCarriers(carriers, it, type);
   CollectEqns(eqns, carriers, static_cast<int>(dof));
 }
 
 void FeSpace::GetEqns(StdVector<int>& eqns, const EntityIterator& it, UInt dof) { GetEqns(eqns, it, dof, ALL); }
 
-void FeSpace::GetListEqns(StdVector<int>& eqns, std::shared_ptr<EntityList> list, UInt dof, EntityType type) {
+void FeSpace::ListEqns(StdVector<int>& eqns, const EntityList& list, int dof, EntityType type) {
   std::set<int> all;
   StdVector<int> some;
-  for (EntityIterator it = list->GetIterator(); !it.IsEnd(); ++it) {
-    GetEqns(some, it, dof, type);
+  for (EntityIterator it = list.GetIterator(); !it.IsEnd(); ++it) {
+    if (dof < 0)
+      GetEqns(some, it, type);
+    else
+      GetEqns(some, it, static_cast<UInt>(dof), type);
     all.insert(some.begin(), some.end());
   }
   eqns.Resize(0);
+  eqns.Reserve(static_cast<UInt>(all.size()));
   for (int e : all)
     eqns.Push_back(e);
 }
 
+void FeSpace::GetListEqns(StdVector<int>& eqns, std::shared_ptr<EntityList> list, UInt dof, EntityType type) {
+  ListEqns(eqns, *list, static_cast<int>(dof), type);
+}
+
 void FeSpace::GetListEqns(StdVector<int>& eqns, std::shared_ptr<EntityList> list, EntityType type) {
-  std::set<int> all;
-  StdVector<int> some;
-  for (EntityIterator it = list->GetIterator(); !it.IsEnd(); ++it) {
-    GetEqns(some, it, type);
-    all.insert(some.begin(), some.end());
-  }
-  eqns.Resize(0);
-  for (int e : all)
-    eqns.Push_back(e);
+  ListEqns(eqns, *list, -1, type);
 }
 
 void FeSpace::GetNodesOfEntities(StdVector<UInt>& nodes, std::shared_ptr<EntityList> list, EntityType type) {
@@ -238,7 +226,7 @@ void FeSpace::GetNodesOfEntities(StdVector<UInt>& nodes, std::shared_ptr<EntityL
 void FeSpace::GetElems(ElemSet& elems) {
   const StdVector<std::shared_ptr<EntityList>> lists = LockFunction("GetElems")->GetEntityLists();
   for (UInt l = 0; l < lists.GetSize(); ++l)
-    if (IsElemIteratorType(lists[l]->GetType()))
+    if (HoldsElems(lists[l]->GetType()))
       for (EntityIterator it = lists[l]->GetIterator(); !it.IsEnd(); ++it)
         elems.insert(it.GetElem());
 }

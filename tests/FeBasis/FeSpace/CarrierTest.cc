@@ -178,6 +178,27 @@ TEST(VirtualNodes, EdgeAndInteriorMismatch) {
 }
 
 namespace {
+//! Gives three edge counts for the four edges of a quadrilateral.
+struct WrongEdgeCounts : FeH1LagrangeQuadVar {
+  void GetNumFncsPerEntity(StdVector<UInt>& out, EntityType type, UInt dof) override {
+    FeH1LagrangeQuadVar::GetNumFncsPerEntity(out, type, dof);
+    if (type == EDGE)
+      out.Resize(3);
+  }
+};
+} // namespace
+
+TEST(VirtualNodes, CountsOfTheWrongLengthAreRefused) {
+  auto grid = QuadGrid(1, 1);
+  WrongEdgeCounts fe;
+  fe.SetOrder(2);
+  auto space = MakeSpace(*grid, &fe, true);
+  auto fn = MakeFunction(space, *grid, 1, {DomainList(*grid)});
+  EXPECT_EQ(MessageOf([&] { space->AssignNodes(); }),
+            "Element #1: its reference element gives 3 counts of EDGE functions, but the element has 4 such entities");
+}
+
+namespace {
 std::shared_ptr<NodeList> Nodes(Grid& grid, StdVector<UInt> nodes) {
   auto list = std::make_shared<NodeList>(&grid);
   list->SetNodes(nodes);

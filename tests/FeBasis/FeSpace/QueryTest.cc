@@ -154,6 +154,12 @@ TEST_F(Queries, VolumeNeighbours) {
   EXPECT_EQ(space->GetVolElemOfSurfElem(grid->GetElem(5)), quadB);
   EXPECT_EQ(MessageOf([&] { space->GetVolElemOfSurfElem(grid->GetElem(4)); }),
             "Could not find a suitable volume neighbor for surface element #4 in region iface.");
+  Elem loose; // a line that the grid did not make a surface element
+  loose.type = ET_LINE2;
+  loose.elemNum = 9;
+  loose.regionId = grid->GetRegionId("iface", false);
+  EXPECT_EQ(MessageOf([&] { space->GetVolElemOfSurfElem(&loose); }),
+            "Element #9 of region iface is one dimension below the grid but no surface element");
   space->skipVolNeighbour = true;
   EXPECT_EQ(space->GetVolElemOfSurfElem(grid->GetElem(4)), grid->GetElem(4));
 
