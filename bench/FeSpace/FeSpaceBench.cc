@@ -20,6 +20,7 @@
 #include "FeBasis/FeSpace/FeSpace.hh"
 #include "General/Environment.hh"
 #include "support/RawFiles.hh"
+#include "support/RawGrid.hh"
 
 using namespace Tessaron;
 using Tessaron::Bench::ReadRaw;
@@ -30,7 +31,8 @@ namespace {
 //! A space with one element for every grid element, numbered with virtual nodes.
 class BenchSpace : public FeSpace {
 public:
-  BenchSpace(Grid* grid, BaseFE* fe) : FeSpace(std::make_shared<ParamNode>(), std::make_shared<ParamNode>(ParamNode::INSERT), grid), fe_(fe) {
+  BenchSpace(Grid* grid, BaseFE* fe)
+      : FeSpace(std::make_shared<ParamNode>(), std::make_shared<ParamNode>(ParamNode::INSERT), grid), fe_(fe) {
     spaceType = SPACE_H1;
     polyType = POLY_LAGRANGE;
     useVirtualNodes = 1;
@@ -46,31 +48,6 @@ private:
   BaseFE* fe_;
 };
 
-std::unique_ptr<GridVRT> MakeHexGrid(const char* nodesFile, const char* hexesFile) {
-  const auto nodes = ReadRaw<double>(nodesFile);
-  const auto hexes = ReadRaw<std::int32_t>(hexesFile);
-  auto grid = std::make_unique<GridVRT>(3, nullptr, nullptr, "default");
-  grid->RegisterRegion("volume", false);
-  const UInt numNodes = static_cast<UInt>(nodes.size() / 3);
-  grid->AddNodes(numNodes);
-  Vector<double> c(3);
-  for (UInt i = 0; i < numNodes; ++i) {
-    for (UInt d = 0; d < 3; ++d)
-      c[d] = nodes[3 * i + d];
-    grid->SetNodeCoordinate(i + 1, c);
-  }
-  const UInt numHexes = static_cast<UInt>(hexes.size() / 8);
-  grid->AddElems(numHexes);
-  StdVector<UInt> connect(8);
-  for (UInt e = 0; e < numHexes; ++e) {
-    for (UInt k = 0; k < 8; ++k)
-      connect[k] = static_cast<UInt>(hexes[8 * e + k]);
-    grid->SetElemData(e + 1, ET_HEXA8, 0, connect);
-  }
-  grid->FinishInit();
-  return grid;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -82,7 +59,7 @@ int main(int argc, char** argv) {
     SetToolEnums();
     Elem::InitShapes();
     auto start = std::chrono::steady_clock::now();
-    auto grid = MakeHexGrid(argv[1], argv[2]);
+    auto grid = Tessaron::Bench::MakeRawGrid(argv[1], argv[2], ET_HEXA8, 8);
     std::cout << "grid_fill_s: " << Seconds(start) << "\n";
 
     FeH1LagrangeHexVar fe;

@@ -100,7 +100,7 @@ TEST_F(GmshMeshes, OrderThreeNumbering) {
   };
   for (const Case& c : {Case{"quads.txt", 2, ET_QUAD4}, Case{"hexes.txt", 3, ET_HEXA8}}) {
     const TextMesh mesh = ReadMesh(dir->File(c.file), c.type);
-    auto grid = MakeGrid(c.dim, {"domain"}, mesh.coords, mesh.elems);
+    auto grid = FinishedGrid(c.dim, {"domain"}, mesh.coords, mesh.elems);
     std::unique_ptr<FeH1LagrangeVar> fe;
     if (c.dim == 2)
       fe = std::make_unique<FeH1LagrangeQuadVar>();
@@ -221,7 +221,7 @@ TEST(GridNodes, ConditionRecords) {
       elems.push_back({ET_QUAD4, 0, {a, a + 1, a + 6, a + 5}});
     }
   elems.push_back({ET_QUAD4, 1, {3, 4, 9, 8}});
-  auto grid = MakeGrid(2, {"left", "right"}, coords, elems);
+  auto grid = FinishedGrid(2, {"left", "right"}, coords, elems);
   FeH1LagrangeQuadVar fe;
   fe.SetOrder(1);
   auto space = MakeSpace(*grid, &fe, false);

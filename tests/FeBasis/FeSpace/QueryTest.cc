@@ -24,7 +24,7 @@ std::shared_ptr<NodeList> Nodes(Grid& grid, StdVector<UInt> nodes) {
 //! "b" (3 7 8 6), and two lines of region "iface": 2-5 between the two
 //! quadrilaterals of "a", 3-6 between "a" and "b".
 std::unique_ptr<GridVRT> TwoRegions() {
-  return MakeGrid(2, {"a", "b", "iface"},
+  return FinishedGrid(2, {"a", "b", "iface"},
                   {{0, 0}, {1, 0}, {2, 0}, {0, 1}, {1, 1}, {2, 1}, {3, 0}, {3, 1}},
                   {{ET_QUAD4, 0, {1, 2, 5, 4}},
                    {ET_QUAD4, 0, {2, 3, 6, 5}},
@@ -164,7 +164,7 @@ TEST_F(Queries, VolumeNeighbours) {
   EXPECT_EQ(space->GetVolElemOfSurfElem(grid->GetElem(4)), grid->GetElem(4));
 
   // A line two dimensions below the grid: a hexahedron on its edge.
-  auto cube = MakeGrid(3, {"vol", "rail"},
+  auto cube = FinishedGrid(3, {"vol", "rail"},
                        {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}},
                        {{ET_HEXA8, 0, {1, 2, 3, 4, 5, 6, 7, 8}}, {ET_LINE2, 1, {2, 3}}});
   FeH1LagrangeHexVar hex;

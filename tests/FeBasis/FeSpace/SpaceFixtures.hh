@@ -8,43 +8,18 @@
 
 #include "Domain/Mesh/ElemList.hh"
 #include "Domain/Mesh/GridVRT/GridVRT.hh"
+#include "Domain/Mesh/MeshTestSupport.hh"
 #include "FeBasis/FeSpace/FeFunction.hh"
-#include "support/StartupTables.hh"
 #include "TestSpace.hh"
 
 namespace Tessaron::Test {
 
-//! One element of a test grid: its type, the index of its region in the
-//! grid's region names, its 1-based connectivity.
-struct ElemSpec {
-  FEType type;
-  int region;
-  std::vector<UInt> connect;
-};
-
-//! A finished grid from region names, node coordinates and elements.
-inline std::unique_ptr<GridVRT> MakeGrid(UInt dim, const std::vector<std::string>& regionNames,
-                                         const std::vector<std::vector<double>>& coords,
-                                         const std::vector<ElemSpec>& elems) {
-  InitStartupTables();
-  auto grid = std::make_unique<GridVRT>(dim, nullptr, nullptr, "default");
-  std::vector<RegionIdType> ids;
-  for (const std::string& name : regionNames)
-    ids.push_back(grid->RegisterRegion(name, false));
-  grid->AddNodes(static_cast<UInt>(coords.size()));
-  for (UInt i = 0; i < coords.size(); ++i) {
-    Vector<double> c(3, 0.0);
-    for (UInt d = 0; d < coords[i].size(); ++d)
-      c[d] = coords[i][d];
-    grid->SetNodeCoordinate(i + 1, c);
-  }
-  grid->AddElems(static_cast<UInt>(elems.size()));
-  for (UInt e = 0; e < elems.size(); ++e) {
-    StdVector<UInt> connect(static_cast<UInt>(elems[e].connect.size()));
-    for (UInt i = 0; i < connect.GetSize(); ++i)
-      connect[i] = elems[e].connect[i];
-    grid->SetElemData(e + 1, elems[e].type, elems[e].region < 0 ? -1 : ids[elems[e].region], connect);
-  }
+//! A grid filled by MakeGrid and finished, so that its surface elements
+//! know their volume neighbours.
+inline std::unique_ptr<GridVRT> FinishedGrid(UInt dim, const std::vector<std::string>& regionNames,
+                                             const std::vector<std::vector<double>>& coords,
+                                             const std::vector<ElemSpec>& elems) {
+  auto grid = MakeGrid(dim, regionNames, coords, elems);
   grid->FinishInit();
   return grid;
 }
@@ -61,7 +36,7 @@ inline std::unique_ptr<GridVRT> QuadGrid(UInt nx, UInt ny) {
       const UInt a = j * (nx + 1) + i + 1;
       elems.push_back({ET_QUAD4, 0, {a, a + 1, a + nx + 2, a + nx + 1}});
     }
-  return MakeGrid(2, {"domain"}, coords, elems);
+  return FinishedGrid(2, {"domain"}, coords, elems);
 }
 
 //! The element list of a region of the grid.
