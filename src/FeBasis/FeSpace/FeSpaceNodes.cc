@@ -61,6 +61,7 @@ void FeSpace::AssignGridNodes() {
 }
 
 void FeSpace::AppendCarriers(StdVector<UInt>& list, UInt count, EntityType type, UInt& counter) {
+  list.Reserve(list.GetSize() + count);
   for (UInt k = 0; k < count; ++k) {
     list.Push_back(++counter);
     carrierEntityType[counter] = type;
@@ -75,6 +76,15 @@ void FeSpace::AssignVirtualNodes() {
   g->MapEdges();
   g->MapFaces();
   const StdVector<std::shared_ptr<EntityList>> lists = function->GetEntityLists();
+  // One carrier per entity is what low orders need; sized once, the tables
+  // are not rehashed while a large grid is walked.
+  std::size_t numListElems = 0;
+  for (UInt l = 0; l < lists.GetSize(); ++l)
+    numListElems += HoldsElems(lists[l]->GetType()) ? lists[l]->GetSize() : 0;
+  entityCarriers[VERTEX].reserve(g->GetNumNodes());
+  entityCarriers[EDGE].reserve(g->GetNumEdges());
+  entityCarriers[FACE].reserve(g->GetNumFaces());
+  carrierEntityType.reserve(std::size_t(g->GetNumNodes()) + g->GetNumEdges() + g->GetNumFaces() + numListElems);
   UInt counter = 0;
   for (UInt l = 0; l < lists.GetSize(); ++l) {
     if (!HoldsElems(lists[l]->GetType()))
@@ -106,8 +116,8 @@ void FeSpace::AssignElemCarriers(const Elem* elem, BaseFE* fe, UInt& counter) {
     if (carriers.GetSize() == 0)
       AppendCarriers(carriers, counts[i], VERTEX, counter);
     // A vertex without carriers gets no node entry.
-    if (carriers.GetSize() > 0 && nodeCarriers.count(n) == 0)
-      nodeCarriers[n] = StdVector<UInt>(1, carriers[carriers.GetSize() - 1]);
+    if (carriers.GetSize() > 0)
+      nodeCarriers.try_emplace(n, 1, carriers[carriers.GetSize() - 1]);
   }
 
   const ElemExtendedInfo& ext = EntitiesOf(elem);
