@@ -168,7 +168,7 @@ void FeSpace::AssignElemCarriers(const Elem* elem, BaseFE* fe, UInt& counter) {
 void FeSpace::ReportVirtualNodes() {
   std::shared_ptr<ParamNode> report = infoNode->Get("virtualNodes");
   UInt total = 0;
-  for (int type : {VERTEX, NODE, EDGE, FACE, INTERIOR}) {
+  for (int type : {VERTEX, EDGE, FACE, INTERIOR}) {
     const auto entities = entityCarriers.find(type);
     if (entities == entityCarriers.end())
       continue;
@@ -197,6 +197,10 @@ void FeSpace::MarkDirichletDofs() {
   if (!function->GetResultInfo())
     RaiseError("No resultinfo associated with feFunction");
   const UInt numDofs = GetNumDofs();
+  auto checkList = [](const std::shared_ptr<EntityList>& list) {
+    if (!list)
+      RaiseError("A boundary condition of the finite-element function has no entity list");
+  };
   auto checkDof = [numDofs](UInt dof, const std::shared_ptr<EntityList>& list) {
     if (dof >= numDofs)
       RaiseError("The condition on '" << list->GetName() << "' names dof " << dof << ", but the function has "
@@ -204,6 +208,7 @@ void FeSpace::MarkDirichletDofs() {
   };
   // Homogeneous, then inhomogeneous conditions: IDBC replaces HDBC.
   auto mark = [&](const std::shared_ptr<EntityList>& list, const std::set<UInt>& dofs, BcType marker) {
+    checkList(list);
     for (UInt dof : dofs)
       checkDof(dof, list);
     StdVector<UInt> carriers;
@@ -226,6 +231,7 @@ void FeSpace::MarkDirichletDofs() {
     mark(inhom[i]->entities, inhom[i]->dofs, IDBC);
   StdVector<std::shared_ptr<ConstraintBc>>& cs = function->GetConstraintBcs();
   for (UInt i = 0; i < cs.GetSize(); ++i) {
+    checkList(cs[i]->entities);
     checkDof(cs[i]->masterDof, cs[i]->entities);
     checkDof(cs[i]->slaveDof, cs[i]->entities);
     StdVector<UInt> carriers;

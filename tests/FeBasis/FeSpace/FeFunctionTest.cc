@@ -17,13 +17,13 @@ using Complex = std::complex<double>;
 
 namespace {
 
+//! The grid comes first: it fills the shape table the element reads.
 struct Quads : ::testing::Test {
   void SetUp() override {
-    grid = QuadGrid(2, 1);
     fe.SetOrder(1);
     space = MakeSpace(*grid, &fe, false);
   }
-  std::unique_ptr<GridVRT> grid;
+  std::unique_ptr<GridVRT> grid = QuadGrid(2, 1);
   FeH1LagrangeQuadVar fe;
   std::shared_ptr<TestSpace> space;
 };

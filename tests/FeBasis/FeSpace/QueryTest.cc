@@ -33,12 +33,10 @@ std::unique_ptr<GridVRT> TwoRegions() {
                    {ET_LINE2, 2, {3, 6}}});
 }
 
+//! The grid comes first: it fills the shape table the element reads.
 struct Queries : ::testing::Test {
-  void SetUp() override {
-    grid = TwoRegions();
-    fe.SetOrder(1);
-  }
-  std::unique_ptr<GridVRT> grid;
+  void SetUp() override { fe.SetOrder(1); }
+  std::unique_ptr<GridVRT> grid = TwoRegions();
   FeH1LagrangeQuadVar fe;
 };
 
