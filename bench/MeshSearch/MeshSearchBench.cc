@@ -19,37 +19,13 @@
 #include "Domain/Mesh/GridVRT/GridVRT.hh"
 #include "General/Environment.hh"
 #include "support/RawFiles.hh"
+#include "support/RawGrid.hh"
 
 using namespace Tessaron;
 using Tessaron::Bench::ReadRaw;
 using Tessaron::Bench::Seconds;
 
 namespace {
-
-std::unique_ptr<GridVRT> MakeTetGrid(const char* nodesFile, const char* tetsFile) {
-  const auto nodes = ReadRaw<double>(nodesFile);
-  const auto tets = ReadRaw<std::int32_t>(tetsFile);
-  auto grid = std::make_unique<GridVRT>(3, nullptr, nullptr, "default");
-  grid->RegisterRegion("volume", false);
-  const UInt numNodes = static_cast<UInt>(nodes.size() / 3);
-  grid->AddNodes(numNodes);
-  Vector<double> c(3);
-  for (UInt i = 0; i < numNodes; ++i) {
-    for (UInt d = 0; d < 3; ++d)
-      c[d] = nodes[3 * i + d];
-    grid->SetNodeCoordinate(i + 1, c);
-  }
-  const UInt numTets = static_cast<UInt>(tets.size() / 4);
-  grid->AddElems(numTets);
-  StdVector<UInt> connect(4);
-  for (UInt e = 0; e < numTets; ++e) {
-    for (UInt k = 0; k < 4; ++k)
-      connect[k] = static_cast<UInt>(tets[4 * e + k]);
-    grid->SetElemData(e + 1, ET_TET4, 0, connect);
-  }
-  grid->FinishInit();
-  return grid;
-}
 
 void Search(GridVRT& grid, const char* pointsFile, const char* outFile) {
   const auto raw = ReadRaw<double>(pointsFile);
@@ -104,7 +80,7 @@ int main(int argc, char** argv) {
     SetToolEnums();
     Elem::InitShapes();
     auto start = std::chrono::steady_clock::now();
-    auto grid = MakeTetGrid(argv[2], argv[3]);
+    auto grid = Tessaron::Bench::MakeRawGrid(argv[2], argv[3], ET_TET4, 4);
     std::cout << "grid_fill_s: " << Seconds(start) << "\n";
     if (mode == "search")
       Search(*grid, argv[4], argv[5]);

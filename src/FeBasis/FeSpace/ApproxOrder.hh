@@ -18,8 +18,12 @@ struct ApproxOrder {
     isoOrder = p;
     isIsotropic = true;
   }
-  UInt GetIsoOrder() const { return isoOrder; }
+  //! Warns on an anisotropic record, then returns its (unset) iso order.
+  UInt GetIsoOrder() const;
   const Matrix<UInt>& GetAnisoOrder() const { return anisoOrders; }
+  //! The orders of one dof per local direction (dim copies of the iso order
+  //! when isotropic); a dof beyond the columns is refused.
+  StdVector<UInt> GetAnisoOrder(UInt dof) const;
   const StdVector<UInt>& GetMaxOrderPerDir() const { return maxOrderPerDir; }
   int GetMapType() const { return mapType; }
   bool IsIsotropic() const { return isIsotropic; }

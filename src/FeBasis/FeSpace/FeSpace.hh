@@ -13,20 +13,24 @@
 #include "Domain/ElemMapping/Elem.hh"
 #include "Domain/ElemMapping/IntScheme.hh"
 #include "Domain/ElemMapping/IntegOrder.hh"
+#include "FeBasis/Elements/BaseFE.hh"
 #include "FeBasis/FeSpace/ApproxOrder.hh"
 #include "General/FeSpaceTypes.hh"
+#include "Utils/ThreadLocalStorage.hh"
 
 namespace Tessaron {
 
+class BaseFeFunction;
+class EntityIterator;
+class EntityList;
 class Grid;
 class SolStrategy;
-class BaseFeFunction;
 
 //! Abstract base of the finite-element spaces: serves one finite-element
 //! function, keeps the approximation and integration settings of every
 //! region (read from the space's parameter tree) and the equation counts.
 //! Region -2 stands for the default region.
-class FeSpace : public FeSpaceEnums {
+class FeSpace : public FeSpaceEnums, public BaseFEEnums {
 public:
   //! Integration settings of one region.
   struct RegionIntegration {
@@ -35,6 +39,13 @@ public:
     //! Order relative to the element's polynomial order.
     bool relative = false;
   };
+
+  //! Elements ordered by their number, so walks over them do not depend on
+  //! where the grid allocated them.
+  struct ElemNumberOrder {
+    bool operator()(const Elem* a, const Elem* b) const { return a->elemNum < b->elemNum; }
+  };
+  using ElemSet = std::set<const Elem*, ElemNumberOrder>;
 
   virtual ~FeSpace() = default;
   FeSpace(const FeSpace&) = delete;
@@ -61,10 +72,64 @@ public:
   virtual void SetDefaultIntegration(std::shared_ptr<ParamNode> defaultNode) = 0;
   virtual void SetDefaultApproximation(std::shared_ptr<ParamNode> defaultNode) = 0;
 
+  //! Refused by every space without gradient flags.
+  virtual void SetUseGradients(RegionIdType region);
+
+  // ---- reference elements ------------------------------------------------------
+  virtual BaseFE* GetFe(UInt elemNum) = 0;
+  //! Also gives the integration rule of the element's region.
+  virtual BaseFE* GetFe(const EntityIterator& it, IntScheme::IntegMethod& method, IntegOrder& order) = 0;
+  virtual BaseFE* GetFe(const EntityIterator& it) = 0;
+  //! Number of shape functions of the element GetFe gives for the iterator.
+  virtual UInt GetNumFncs(const EntityIterator& it);
+
+  //! Surface lists between elements: only the L2 space generates them.
+  virtual void GenerateInteriorSurfList(RegionIdType region, std::shared_ptr<EntityList>& list);
+  virtual void GenerateInteriorSurfLists(RegionIdType region, std::shared_ptr<EntityList>& list,
+                                         std::shared_ptr<EntityList>& opposite);
+  virtual void GenerateExteriorSurfList(RegionIdType region, std::shared_ptr<EntityList>& list);
+
+  // ---- equation and carrier queries (after Finalize) -----------------------------
+  //! The volume neighbour of a surface element within the space's regions;
+  //! a volume element itself.
+  virtual const Elem* GetVolElemOfSurfElem(const Elem* elem);
+  //! Equations of the entity at the iterator: all dofs of its carriers of
+  //! one type; one dof of them; one dof of all carriers; all of them.
+  virtual void GetEqns(StdVector<int>& eqns, const EntityIterator& it, EntityType type);
+  virtual void GetEqns(StdVector<int>& eqns, const EntityIterator& it, UInt dof, EntityType type);
+  virtual void GetEqns(StdVector<int>& eqns, const EntityIterator& it, UInt dof);
+  virtual void GetEqns(StdVector<int>& eqns, const EntityIterator& it);
+  //! All equations of an element, carrier-major and dof-minor; the last
+  //! element's vector is kept per thread.
+  virtual void GetElemEqns(StdVector<int>& eqns, const Elem* elem);
+  //! Sorted distinct equations over a list, of one dof or of all dofs.
+  virtual void GetListEqns(StdVector<int>& eqns, std::shared_ptr<EntityList> list, UInt dof, EntityType type);
+  virtual void GetListEqns(StdVector<int>& eqns, std::shared_ptr<EntityList> list, EntityType type);
+  //! Carriers of an entity list (one entry per element holding a carrier).
+  virtual void GetNodesOfEntities(StdVector<UInt>& nodes, std::shared_ptr<EntityList> list, EntityType type);
+  //! Carriers of an element: vertices in connectivity order, then edges and
+  //! faces (permuted into the element's view) and the interior.
+  virtual void GetNodesOfElement(StdVector<UInt>& nodes, const Elem* elem, EntityType type);
+  //! Adds the elements of the function's element lists.
+  virtual void GetElems(ElemSet& elems);
+  //! The integration rule for an element fe of a region; a region without
+  //! an entry of its own uses the default entry.
+  void GetIntegration(BaseFE* fe, RegionIdType region, IntScheme::IntegMethod& method, IntegOrder& order) const;
+
   //! Stores a weak reference; the space never keeps its function alive.
   virtual void SetFeFunction(std::shared_ptr<BaseFeFunction> function) { feFunction = function; }
   //! Number of dofs per carrier: the dof names of the function's result.
-  virtual UInt GetNumDofs() const = 0;
+  virtual UInt GetNumDofs() const;
+
+  // ---- numbering steps of Finalize ------------------------------------------------
+  //! Takes the function's regions and places the carriers of its unknowns.
+  virtual void AssignNodes();
+  //! Carriers on the vertices, edges, faces and interiors of the elements.
+  virtual void AssignVirtualNodes();
+  //! The grid nodes of the function's element lists are the carriers.
+  virtual void AssignGridNodes();
+  //! Marks the dofs of the function's Dirichlet conditions and constraints.
+  virtual void MarkDirichletDofs();
   //! Numbering pass: phase 1 numbers the free dofs 1 ... numFreeEqns;
   //! phase 2 numbers the inhomogeneous Dirichlet dofs after them, sets the
   //! homogeneous ones to 0 and gives each slave -n of its root master n.
@@ -73,6 +138,7 @@ public:
   virtual UInt GetNumEqns() const { return numEqns; }
 
   SpaceType GetSpaceType() const { return spaceType; }
+  std::shared_ptr<ParamNode> GetInfoNode() const { return infoNode; }
   PolyType GetPolyType() const { return polyType; }
   //! The grid's integration-rule store.
   std::shared_ptr<IntScheme> GetIntScheme() const { return intScheme; }
@@ -82,6 +148,11 @@ public:
   const std::map<RegionIdType, std::set<RegionIdType>>& GetIntegRegions() const { return integRegions; }
   const std::map<int, UInt>& GetBcTypeCounts() const { return bcTypeCounts; }
   const std::unordered_map<UInt, StdVector<int>>& GetCarrierEqns() const { return carrierEqns; }
+  const std::map<UInt, StdVector<UInt>>& GetNodeCarriers() const { return nodeCarriers; }
+  const std::unordered_map<UInt, StdVector<int>>& GetCarrierBcTypes() const { return carrierBcTypes; }
+  const std::map<std::pair<UInt, UInt>, std::pair<UInt, UInt>>& GetConstraints() const { return constraints; }
+  const std::set<RegionIdType>& GetRegions() const { return regions; }
+  bool UsesVirtualNodes() const { return useVirtualNodes != 0 || !useGridNodes; }
 
   //! Equation number of a dof that no numbering phase has reached.
   static constexpr int unsetEqn = std::numeric_limits<int>::max();
@@ -111,14 +182,26 @@ protected:
   std::shared_ptr<IntScheme> intScheme;
   std::map<RegionIdType, RegionIntegration> regionIntegration;
   std::map<RegionIdType, std::set<RegionIdType>> integRegions;
+  //! Per grid node the carriers placed on it.
+  std::map<UInt, StdVector<UInt>> nodeCarriers;
   //! Per carrier the entity type of its entity.
   std::unordered_map<UInt, int> carrierEntityType;
+  //! Per entity type, per entity number (node, edge, face or element) its
+  //! carriers in creation order.
+  std::unordered_map<int, std::unordered_map<UInt, StdVector<UInt>>> entityCarriers;
+  //! Per thread the element whose equations elemEqnsCache holds.
+  ThreadLocalStorage<UInt> lastElemNum;
+  ThreadLocalStorage<StdVector<int>> elemEqnsCache;
+  ThreadLocalStorage<StdVector<UInt>> nodeBuffer;
   //! Per carrier one equation number per dof.
   std::unordered_map<UInt, StdVector<int>> carrierEqns;
   //! Per marked carrier one BcType marker per dof.
   std::unordered_map<UInt, StdVector<int>> carrierBcTypes;
   //! Slave (carrier, dof) to master (carrier, dof), dofs from 0.
   std::map<std::pair<UInt, UInt>, std::pair<UInt, UInt>> constraints;
+
+  //! The live function; raises when it was never set or is gone.
+  std::shared_ptr<BaseFeFunction> LockFunction(const char* operation) const;
 
 private:
   //! Stores the children of list named name under their id; a repeated id
@@ -129,6 +212,26 @@ private:
   void NumberFixedDofs(UInt numDofs);
   void ResolveConstraints(UInt numDofs);
   void ReadAnisoOrder(std::shared_ptr<ParamNode> anIsoNode, const std::string& id, ApproxOrder& approx);
+  //! Element, surface-element and interface-element lists.
+  static bool HoldsElems(int listType);
+  //! The element's edge and face numbers (its extension record); raises
+  //! when the grid has none for it.
+  static const ElemExtendedInfo& EntitiesOf(const Elem* elem);
+  //! Appends count new virtual carriers of a type to list.
+  void AppendCarriers(StdVector<UInt>& list, UInt count, EntityType type, UInt& counter);
+  void AssignElemCarriers(const Elem* elem, BaseFE* fe, UInt& counter);
+  void ReportVirtualNodes();
+  //! Carriers of one entity table entry, permuted into the element's view.
+  void AppendEntityCarriers(StdVector<UInt>& nodes, const Elem* elem, BaseFE* fe, EntityType type);
+  //! Carriers of a list's entities, before they are marked; makes a marker
+  //! vector for each.
+  StdVector<int>& MarkersOf(UInt carrier, UInt numDofs);
+  //! Equations of the carriers: of one dof, or of all (dof -1), carrier-major.
+  void CollectEqns(StdVector<int>& eqns, const StdVector<UInt>& carriers, int dof) const;
+  //! Carriers of the entity at a node or element iterator; a node gives its
+  //! first carrier (none when it is no carrier of the space).
+  void EntityCarriers(StdVector<UInt>& carriers, const EntityIterator& it, EntityType type);
+  void ListEqns(StdVector<int>& eqns, const EntityList& list, int dof, EntityType type);
 };
 
 } // namespace Tessaron

@@ -43,6 +43,7 @@ void FeSpace::MapNodalEqns(int phase) {
 }
 
 void FeSpace::NumberFreeDofs(UInt numDofs) {
+  carrierEqns.reserve(carrierEntityType.size());
   for (UInt carrier : SortedKeys(carrierEntityType)) {
     StdVector<int>& eqns = carrierEqns[carrier];
     if (eqns.GetSize() == 0)

@@ -1,0 +1,247 @@
+// Placing the carriers of a function's unknowns (grid nodes, or virtual
+// nodes per vertex, edge, face and interior) and marking the dofs of its
+// Dirichlet conditions and constraints.
+#include "Domain/Mesh/EntityIterator.hh"
+#include "Domain/Mesh/EntityList.hh"
+#include "Domain/Mesh/Grid.hh"
+#include "FeBasis/FeSpace/BaseFeFunction.hh"
+#include "FeBasis/FeSpace/FeSpace.hh"
+
+namespace Tessaron {
+
+bool FeSpace::HoldsElems(int listType) {
+  return listType == EntityList::ELEM_LIST || listType == EntityList::SURF_ELEM_LIST ||
+         listType == EntityList::NC_ELEM_LIST;
+}
+
+namespace {
+
+//! Counts of one entity type, checked against the number of entities.
+void CheckCountLength(const StdVector<UInt>& counts, UInt expected, const Elem* elem, BaseFE::EntityType type) {
+  if (counts.GetSize() != 0 && counts.GetSize() != expected)
+    RaiseError("Element #" << elem->elemNum << ": its reference element gives " << counts.GetSize()
+               << " counts of " << EntityTypeEnum.ToString(type) << " functions, but the element has " << expected
+               << " such entities");
+}
+} // namespace
+
+const ElemExtendedInfo& FeSpace::EntitiesOf(const Elem* elem) {
+  if (elem->extended == nullptr)
+    RaiseError("Element #" << elem->elemNum << " has no edge and face numbers");
+  return *elem->extended;
+}
+
+void FeSpace::AssignNodes() {
+  std::shared_ptr<BaseFeFunction> function = LockFunction("AssignNodes");
+  regions = function->GetRegions();
+  if (UsesVirtualNodes())
+    AssignVirtualNodes();
+  else
+    AssignGridNodes();
+}
+
+void FeSpace::AssignGridNodes() {
+  std::shared_ptr<BaseFeFunction> function = LockFunction("AssignGridNodes");
+  Grid* g = function->GetGrid();
+  if (g == nullptr)
+    RaiseError("FeSpace::AssignGridNodes: the finite-element function has no grid");
+  const StdVector<std::shared_ptr<EntityList>> lists = function->GetEntityLists();
+  std::unordered_map<UInt, StdVector<UInt>>& vertices = entityCarriers[VERTEX];
+  StdVector<UInt> nodes;
+  for (UInt l = 0; l < lists.GetSize(); ++l) {
+    if (!HoldsElems(lists[l]->GetType()))
+      continue;
+    g->GetNodesByName(nodes, lists[l]->GetName());
+    for (UInt n : nodes)
+      if (nodeCarriers.emplace(n, StdVector<UInt>(1, n)).second)
+        vertices[n] = StdVector<UInt>(1, n);
+  }
+  for (const auto& [node, carriers] : nodeCarriers)
+    carrierEntityType[carriers[0]] = VERTEX;
+}
+
+void FeSpace::AppendCarriers(StdVector<UInt>& list, UInt count, EntityType type, UInt& counter) {
+  list.Reserve(list.GetSize() + count);
+  for (UInt k = 0; k < count; ++k) {
+    list.Push_back(++counter);
+    carrierEntityType[counter] = type;
+  }
+}
+
+void FeSpace::AssignVirtualNodes() {
+  std::shared_ptr<BaseFeFunction> function = LockFunction("AssignVirtualNodes");
+  Grid* g = function->GetGrid();
+  if (g == nullptr)
+    RaiseError("FeSpace::AssignVirtualNodes: the finite-element function has no grid");
+  g->MapEdges();
+  g->MapFaces();
+  const StdVector<std::shared_ptr<EntityList>> lists = function->GetEntityLists();
+  // One carrier per entity is what low orders need; sized once, the tables
+  // are not rehashed while a large grid is walked.
+  std::size_t numListElems = 0;
+  for (UInt l = 0; l < lists.GetSize(); ++l)
+    numListElems += HoldsElems(lists[l]->GetType()) ? lists[l]->GetSize() : 0;
+  entityCarriers[VERTEX].reserve(g->GetNumNodes());
+  entityCarriers[EDGE].reserve(g->GetNumEdges());
+  entityCarriers[FACE].reserve(g->GetNumFaces());
+  carrierEntityType.reserve(std::size_t(g->GetNumNodes()) + g->GetNumEdges() + g->GetNumFaces() + numListElems);
+  UInt counter = 0;
+  for (UInt l = 0; l < lists.GetSize(); ++l) {
+    if (!HoldsElems(lists[l]->GetType()))
+      continue;
+    for (EntityIterator it = lists[l]->GetIterator(); !it.IsEnd(); ++it)
+      AssignElemCarriers(it.GetElem(), GetFe(it), counter);
+  }
+  ReportVirtualNodes();
+  for (auto& [type, entities] : entityCarriers)
+    for (auto& [number, carriers] : entities)
+      carriers.ShrinkToFit();
+}
+
+void FeSpace::AssignElemCarriers(const Elem* elem, BaseFE* fe, UInt& counter) {
+  const auto shapeEntry = Elem::shapes.find(elem->type);
+  if (shapeEntry == Elem::shapes.end())
+    RaiseError("Element #" << elem->elemNum << " has a type without reference shape");
+  const ElemShape& shape = shapeEntry->second;
+  StdVector<UInt> counts;
+
+  std::unordered_map<UInt, StdVector<UInt>>& vertices = entityCarriers[VERTEX];
+  fe->GetNumFncsPerEntity(counts, VERTEX);
+  CheckCountLength(counts, shape.numVertices, elem, VERTEX);
+  for (UInt i = 0; i < shape.numVertices; ++i) {
+    const UInt n = elem->connect[i];
+    StdVector<UInt>& carriers = vertices[n];
+    if (counts.GetSize() == 0)
+      continue;
+    if (carriers.GetSize() == 0)
+      AppendCarriers(carriers, counts[i], VERTEX, counter);
+    // A vertex without carriers gets no node entry.
+    if (carriers.GetSize() > 0)
+      nodeCarriers.try_emplace(n, 1, carriers[carriers.GetSize() - 1]);
+  }
+
+  const ElemExtendedInfo& ext = EntitiesOf(elem);
+  std::unordered_map<UInt, StdVector<UInt>>& edges = entityCarriers[EDGE];
+  fe->GetNumFncsPerEntity(counts, EDGE);
+  CheckCountLength(counts, shape.numEdges, elem, EDGE);
+  if (ext.edges.GetSize() < shape.numEdges)
+    RaiseError("Element #" << elem->elemNum << " has " << ext.edges.GetSize() << " edge numbers for "
+               << shape.numEdges << " edges");
+  for (UInt i = 0; i < shape.numEdges; ++i) {
+    const UInt k = static_cast<UInt>(ext.edges[i] < 0 ? -ext.edges[i] : ext.edges[i]);
+    StdVector<UInt>& carriers = edges[k];
+    if (counts.GetSize() == 0)
+      continue;
+    if (carriers.GetSize() == 0)
+      AppendCarriers(carriers, counts[i], EDGE, counter);
+    else if (carriers.GetSize() != counts[i])
+      RaiseError("Edge " << i + 1 << ", edge #" << k << " of element #" << elem->elemNum << " got already "
+                 << carriers.GetSize() << " virtual nodes and is now assigned " << counts[i] << " virtual nodes");
+  }
+
+  std::unordered_map<UInt, StdVector<UInt>>& faces = entityCarriers[FACE];
+  fe->GetNumFncsPerEntity(counts, FACE);
+  CheckCountLength(counts, shape.numFaces, elem, FACE);
+  if (counts.GetSize() > 0 && ext.faces.GetSize() < shape.numFaces)
+    RaiseError("Element #" << elem->elemNum << " has " << ext.faces.GetSize() << " face numbers for "
+               << shape.numFaces << " faces");
+  for (UInt i = 0; i < counts.GetSize(); ++i) {
+    StdVector<UInt>& carriers = faces[ext.faces[i]];
+    if (carriers.GetSize() == 0)
+      AppendCarriers(carriers, counts[i], FACE, counter);
+    else if (carriers.GetSize() != counts[i])
+      RaiseError("Face " << i + 1 << " of element #" << elem->elemNum << " got already " << carriers.GetSize()
+                 << " virtual nodes and is now assigned " << counts[i] << " virtual nodes");
+  }
+
+  fe->GetNumFncsPerEntity(counts, INTERIOR);
+  CheckCountLength(counts, 1, elem, INTERIOR);
+  if (counts.GetSize() == 0)
+    return;
+  StdVector<UInt>& interior = entityCarriers[INTERIOR][elem->elemNum];
+  if (interior.GetSize() > 0)
+    RaiseError("Interior of element #" << elem->elemNum << " got already " << interior.GetSize()
+               << " virtual nodes and is now assigned " << counts[0] << " virtual nodes");
+  AppendCarriers(interior, counts[0], INTERIOR, counter);
+}
+
+void FeSpace::ReportVirtualNodes() {
+  std::shared_ptr<ParamNode> report = infoNode->Get("virtualNodes");
+  UInt total = 0;
+  for (int type : {VERTEX, EDGE, FACE, INTERIOR}) {
+    const auto entities = entityCarriers.find(type);
+    if (entities == entityCarriers.end())
+      continue;
+    UInt carriers = 0;
+    for (const auto& [number, list] : entities->second)
+      carriers += list.GetSize();
+    std::shared_ptr<ParamNode> node = report->Get(EntityTypeEnum.ToString(static_cast<EntityType>(type)));
+    node->Get("numEntitiies")->SetValue(static_cast<UInt>(entities->second.size()));
+    node->Get("numVirtualNodes")->SetValue(carriers);
+    total += carriers;
+  }
+  report->Get("numVirtualNodes")->SetValue(total);
+}
+
+StdVector<int>& FeSpace::MarkersOf(UInt carrier, UInt numDofs) {
+  StdVector<int>& markers = carrierBcTypes[carrier];
+  if (markers.GetSize() == 0)
+    markers.Resize(numDofs, NOBC);
+  return markers;
+}
+
+void FeSpace::MarkDirichletDofs() {
+  std::shared_ptr<BaseFeFunction> function = feFunction.lock();
+  if (!function)
+    RaiseError("No FeFunction set at FeSpace");
+  if (!function->GetResultInfo())
+    RaiseError("No resultinfo associated with feFunction");
+  const UInt numDofs = GetNumDofs();
+  auto checkList = [](const std::shared_ptr<EntityList>& list) {
+    if (!list)
+      RaiseError("A boundary condition of the finite-element function has no entity list");
+  };
+  auto checkDof = [numDofs](UInt dof, const std::shared_ptr<EntityList>& list) {
+    if (dof >= numDofs)
+      RaiseError("The condition on '" << list->GetName() << "' names dof " << dof << ", but the function has "
+                 << numDofs << " dofs");
+  };
+  // Homogeneous, then inhomogeneous conditions: IDBC replaces HDBC.
+  auto mark = [&](const std::shared_ptr<EntityList>& list, const std::set<UInt>& dofs, BcType marker) {
+    checkList(list);
+    for (UInt dof : dofs)
+      checkDof(dof, list);
+    StdVector<UInt> carriers;
+    GetNodesOfEntities(carriers, list, ALL);
+    for (UInt c : carriers) {
+      StdVector<int>& markers = MarkersOf(c, numDofs);
+      for (UInt dof : dofs) {
+        if (marker == IDBC && markers[dof] == IDBC)
+          continue;
+        markers[dof] = marker;
+        ++bcTypeCounts[marker];
+      }
+    }
+  };
+  StdVector<std::shared_ptr<HomDirichletBc>>& hom = function->GetHomDirichletBcs();
+  for (UInt i = 0; i < hom.GetSize(); ++i)
+    mark(hom[i]->entities, hom[i]->dofs, HDBC);
+  StdVector<std::shared_ptr<InhomDirichletBc>>& inhom = function->GetInhomDirichletBcs();
+  for (UInt i = 0; i < inhom.GetSize(); ++i)
+    mark(inhom[i]->entities, inhom[i]->dofs, IDBC);
+  StdVector<std::shared_ptr<ConstraintBc>>& cs = function->GetConstraintBcs();
+  for (UInt i = 0; i < cs.GetSize(); ++i) {
+    checkList(cs[i]->entities);
+    checkDof(cs[i]->masterDof, cs[i]->entities);
+    checkDof(cs[i]->slaveDof, cs[i]->entities);
+    StdVector<UInt> carriers;
+    GetNodesOfEntities(carriers, cs[i]->entities, ALL);
+    for (UInt k = 1; k < carriers.GetSize(); ++k) {
+      MarkersOf(carriers[k], numDofs)[cs[i]->slaveDof] = CS;
+      constraints[{carriers[k], cs[i]->slaveDof}] = {carriers[0], cs[i]->masterDof};
+      ++bcTypeCounts[CS];
+    }
+  }
+}
+
+} // namespace Tessaron
