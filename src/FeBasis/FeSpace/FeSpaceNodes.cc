@@ -26,9 +26,9 @@ void CheckCountLength(const StdVector<UInt>& counts, UInt expected, const Elem* 
 } // namespace
 
 const ElemExtendedInfo& FeSpace::EntitiesOf(const Elem* elem) {
-  if (elem->extended == nullptr)
+  if (elem->Extended() == nullptr)
     RaiseError("Element #" << elem->elemNum << " has no edge and face numbers");
-  return *elem->extended;
+  return *elem->Extended();
 }
 
 void FeSpace::AssignNodes() {

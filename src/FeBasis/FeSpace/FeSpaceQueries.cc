@@ -252,7 +252,7 @@ const Elem* FeSpace::GetVolElemOfSurfElem(const Elem* elem) {
     RaiseError("Could not find a suitable volume neighbor for surface element #"
                << elem->elemNum << " in region " << grid->GetRegionName(elem->regionId) << ".");
   }
-  if (elem->extended == nullptr || elem->extended->edges.GetSize() != 1)
+  if (elem->Extended() == nullptr || elem->Extended()->edges.GetSize() != 1)
     grid->MapEdges();
   const ElemExtendedInfo& ext = EntitiesOf(elem);
   if (ext.edges.GetSize() == 0)

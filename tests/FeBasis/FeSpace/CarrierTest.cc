@@ -160,7 +160,7 @@ TEST(VirtualNodes, EdgeAndInteriorMismatch) {
   auto fn = MakeFunction(space, *grid, 1, {DomainList(*grid)});
   grid->MapEdges();
   // The edge of nodes 2 and 5 is local edge 4 of element 2 (nodes 2, 3, 6, 5).
-  const int edge = grid->GetElem(2)->extended->edges[3];
+  const int edge = grid->GetElem(2)->Extended()->edges[3];
   EXPECT_EQ(MessageOf([&] { space->AssignNodes(); }),
             "Edge 4, edge #" + std::to_string(std::abs(edge)) +
                 " of element #2 got already 2 virtual nodes and is now assigned 3 virtual nodes");
