@@ -89,7 +89,6 @@ TEST(PrecondFactory, RefusalsAndRowsNotBuiltYet) {
       {"cg", false, "Missing cases for solvers as preconditioners"},
       {"ILU0", false, "Preconditioner 'ILU0' is not built yet"},
       {"directLDL", true, "Preconditioner 'directLDL' is not built yet"},
-      {"pardiso", false, "Preconditioner 'pardiso' is not built yet"},
   };
   for (const Case& c : cases) {
     auto list = List("precondList", {{c.kind, "p"}});
@@ -137,14 +136,12 @@ TEST(SolverFactory, RefusalsAndRowsNotBuiltYet) {
   } cases[] = {
       {"lapackLU", false, "LAPACK_LU only works with a LAPACK_GBMATRIX!"},
       {"lapackLL", false, "LAPACK_LL only works with an SCRS_MATRIX!"},
-      {"lapackLL", true, "Solver 'lapackLL' is not built yet"},
       {"umfpack", false, "Compile with USE_SUITESPARSE to enable interface to UMFPACK library"},
       {"petsc", false, "Compile with USE_PETSC to enable interface to PETSC."},
       {"phist_linSolv", false, "Compile with USE_PHIST_CG to enable interface to PHIST_CG."},
       {"superlu", false, "Compile with USE_SUPERLU to enable interface to SuperLU library"},
       {"symmlq", false, "GenerateSolver: Request for unknown solver type!"},
       {"noSolver", false, "GenerateSolver: Request for unknown solver type!"},
-      {"pardiso", true, "Solver 'pardiso' is not built yet"},
       {"directLDL", true, "Solver 'directLDL' is not built yet"},
       {"lis", false, "Solver 'lis' is not built yet"},
   };
@@ -153,7 +150,6 @@ TEST(SolverFactory, RefusalsAndRowsNotBuiltYet) {
     const BaseMatrix& m = c.symmetric ? static_cast<const BaseMatrix&>(*scrs) : *crs;
     EXPECT_EQ(MessageOf([&] { GenerateSolver(m, StrategyNaming(""), list, InfoRoot()); }), c.message) << c.kind;
   }
-  EXPECT_EQ(MessageOf([&] { GenerateSolverPrimitive(*crs, InfoRoot()); }), "Solver 'pardiso' is not built yet");
 }
 
 TEST(SolverFactory, StorageTypes) {
