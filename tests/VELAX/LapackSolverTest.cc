@@ -21,15 +21,6 @@ namespace {
 
 using C = Complex;
 
-template <class T>
-T Random(std::mt19937& gen) {
-  std::uniform_real_distribution<double> u(-1.0, 1.0);
-  if constexpr (IsComplexV<T>)
-    return T(u(gen), u(gen));
-  else
-    return u(gen);
-}
-
 std::unique_ptr<BaseSolver> Generate(const BaseMatrix& A, const std::shared_ptr<ParamNode>& element) {
   auto list = Element("solverList");
   element->Get("id")->SetValue(std::string("default"));
@@ -70,16 +61,6 @@ double SolveKnown(BaseSolver& solver, BaseMatrix& A, DenseBand<T>& d, bool setup
     scale = std::max(scale, std::abs(x[i]));
   }
   return worst / scale;
-}
-
-template <class T>
-DenseBand<T> RandomBand(UInt n, int kl, int ku, double rowScale, std::mt19937& gen) {
-  DenseBand<T> d{n, kl, ku, std::vector<T>(std::size_t(n) * n, T())};
-  for (UInt r = 0; r < n; ++r)
-    for (UInt c = 0; c < n; ++c)
-      if (d.InBand(r, c))
-        d.At(r, c) = (Random<T>(gen) + (r == c ? T(6.0) : T())) * (r % 7 == 2 ? rowScale : 1.0);
-  return d;
 }
 
 template <class T>
@@ -139,40 +120,12 @@ TEST(LapackLU, SettingsSolveWithoutSetupAndRefusals) {
     EXPECT_EQ(ErrorOf([&] { Generate(*Z, Element("lapackLU", {{"tryScaling", scaling}}))->Setup(*Z); }), text);
 }
 
-//! A random positive definite band matrix (Hermitian for complex entries).
-template <class T>
-DenseBand<T> RandomSpd(UInt n, int kd, std::mt19937& gen) {
-  DenseBand<T> d{n, kd, kd, std::vector<T>(std::size_t(n) * n, T())};
-  for (UInt r = 0; r < n; ++r)
-    for (UInt c = r; c < n; ++c)
-      if (d.InBand(r, c)) {
-        d.At(r, c) = r == c ? T(2.0 * kd + 1.5 + std::abs(Random<T>(gen))) : Random<T>(gen);
-        if constexpr (IsComplexV<T>)
-          d.At(c, r) = std::conj(d.At(r, c));
-        else
-          d.At(c, r) = d.At(r, c);
-      }
-  return d;
-}
-
-template <class T>
-std::unique_ptr<SCRS_Matrix<T>> Scrs(DenseBand<T>& d) {
-  auto g = BandGraph(d);
-  auto m = std::make_unique<SCRS_Matrix<T>>(d.n, d.n, g->GetNnz());
-  m->SetSparsityPattern(*g);
-  for (UInt r = 0; r < d.n; ++r)
-    for (UInt c = r; c < d.n; ++c)
-      if (d.InBand(r, c))
-        m->SetMatrixEntry(r, c, d.At(r, c), true);
-  return m;
-}
-
 TEST(LapackLL, SpdAndHermitianSystemsAndAWiderBandLater) {
   std::mt19937 gen(9);
   auto narrow = RandomSpd<Double>(80, 2, gen);
   auto wide = RandomSpd<Double>(120, 6, gen);
-  auto A = Scrs(narrow);
-  auto W = Scrs(wide);
+  auto A = BandScrs(narrow);
+  auto W = BandScrs(wide);
   auto solver = Generate(*A, Element("lapackLL"));
   ASSERT_NE(dynamic_cast<Lapack_LL*>(solver.get()), nullptr);
   EXPECT_EQ(solver->GetSolverType(), LAPACK_LL);
@@ -180,7 +133,7 @@ TEST(LapackLL, SpdAndHermitianSystemsAndAWiderBandLater) {
   EXPECT_LT(SolveKnown(*solver, *W, wide, true, gen), 1e-12) << "a wider and larger band on the same solver";
   // Complex off-diagonals: read as the Hermitian matrix of the upper triangle.
   auto herm = RandomSpd<C>(60, 3, gen);
-  auto H = Scrs(herm);
+  auto H = BandScrs(herm);
   auto complex = Generate(*H, Element("lapackLL"));
   EXPECT_LT(SolveKnown(*complex, *H, herm, true, gen), 1e-12);
 }
@@ -189,14 +142,14 @@ TEST(LapackLL, Refusals) {
   InitStartupTables(); // the storage names of the messages
   std::mt19937 gen(10);
   auto d = RandomSpd<Double>(6, 1, gen);
-  auto A = Scrs(d);
+  auto A = BandScrs(d);
   Lapack_LL ll(Element("lapackLL"), InfoRoot());
   Vector<Double> b(6), x(6);
   EXPECT_EQ(ErrorOf([&] { ll.Solve(*A, b, x); }), "Lapack_LL: No factorisation is available. Call Setup()  first");
   auto crs = CrsFromDense<Double>(2, {2, 0, 0, 4});
   EXPECT_EQ(ErrorOf([&] { ll.Setup(*crs); }), "Lapack_LL: Expected a sparseSym matrix, but got a sparseNonSym matrix");
   d.At(2, 2) = -50.0;
-  auto bad = Scrs(d);
+  auto bad = BandScrs(d);
   EXPECT_EQ(ErrorOf([&] { ll.Setup(*bad); }),
             "Lapack_LL: DPBTRF reports that leading minor of order 3 is not positive definite and the "
             "factorization could not be completed");

@@ -85,6 +85,15 @@ void PardisoCall<T>::ReportFailedRelease(int error) {
 }
 
 template <class T>
+bool PardisoCall<T>::BeginSetup(BaseMatrix& sysMat) {
+  const bool analyse = !factorised || newPattern;
+  if (analyse)
+    ReleaseForAnalysis();
+  TakeMatrix(sysMat);
+  return analyse;
+}
+
+template <class T>
 void PardisoCall<T>::ReleaseForAnalysis() {
   if (HoldsMemory()) {
     const int error = Release();

@@ -36,14 +36,13 @@ public:
   PardisoCall(const PardisoCall&) = delete;
   PardisoCall& operator=(const PardisoCall&) = delete;
 
-  //! Whether the next Setup analyses the pattern (phase 11).
-  bool AnalysisDue() const { return !factorised || newPattern; }
-  //! Before a new analysis: gives back what the handle holds (phase -1) and
-  //! frees perm. A failed release is reported on standard output, and the
-  //! run information of the domain is written; the set-up goes on.
-  void ReleaseForAnalysis();
-  //! Checks sysMat and borrows its arrays.
-  void TakeMatrix(BaseMatrix& sysMat);
+  //! The start of every Setup: whether the pattern is to be analysed
+  //! (phase 11: before the first factorisation and after a new pattern),
+  //! then the check and hand-over of sysMat. Before an analysis the handle
+  //! gives back what it holds (phase -1) and perm is freed; a failed release
+  //! is reported on standard output, the run information of the domain is
+  //! written, and the set-up goes on.
+  bool BeginSetup(BaseMatrix& sysMat);
   //! Chooses mtype from the entry type, the storage and the three flags.
   //! Combinations that would make the library read the other half of the
   //! stored matrix are refused.
@@ -103,6 +102,9 @@ public:
 
 private:
   bool HoldsMemory() const;
+  void ReleaseForAnalysis();
+  //! Checks sysMat and borrows its arrays.
+  void TakeMatrix(BaseMatrix& sysMat);
   //! Runs one phase with the borrowed arrays; returns the error code.
   int RunPhase(int phase, void* b, void* x);
   //! A phase without vectors, timed; raises what + the error text.

@@ -100,10 +100,7 @@ void PardisoSolver<T>::ReadSolveSettings(bool posDef) {
 
 template <class T>
 void PardisoSolver<T>::Setup(BaseMatrix& sysMat) {
-  const bool analyse = call_.AnalysisDue();
-  if (analyse)
-    call_.ReleaseForAnalysis();
-  call_.TakeMatrix(sysMat);
+  const bool analyse = call_.BeginSetup(sysMat);
   bool posDef = false;
   ReadMatrixSettings(posDef);
   if (analyse)

@@ -12,10 +12,7 @@ PardisoSolverPrimitive<T>::~PardisoSolverPrimitive() = default;
 
 template <class T>
 void PardisoSolverPrimitive<T>::Setup(BaseMatrix& sysMat) {
-  const bool analyse = call_.AnalysisDue();
-  if (analyse)
-    call_.ReleaseForAnalysis();
-  call_.TakeMatrix(sysMat);
+  const bool analyse = call_.BeginSetup(sysMat);
   call_.ChooseMatrixType(false, false, false);
   if (analyse)
     call_.InitHandle();
