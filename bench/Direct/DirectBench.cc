@@ -232,10 +232,21 @@ int main(int argc, char** argv) {
   std::printf("dimension: %d\nunknowns: %d\n", dim, n);
   const std::vector<double> b(n, 1.0);
   const Csr upper = Poisson(k, dim, true), full = Poisson(k, dim, false);
-  const Times cholmod = Cholmod(upper, n, b, reps), umfpack = Umfpack(full, n, b, reps);
-  Print("cholmod_spd", Layer(2, upper, n, b, reps), cholmod);
-  Print("umfpack_nonsym", Layer(11, full, n, b, reps), umfpack);
-  PrintRatio("cholmod_spd", "solver", Solver(full, upper, n, true, b, reps), "direct", cholmod);
-  PrintRatio("umfpack_nonsym", "solver", Solver(full, upper, n, false, b, reps), "direct", umfpack);
+  // Every repetition runs each side once, in turns, so that changes of the
+  // machine's load hit all sides alike; the best of the repetitions counts.
+  Times cholmod, umfpack, layerSpd, layerNonsym, solverSpd, solverNonsym;
+  auto keep = [](Times& t, const Times& run) { t.Keep(run.factor, run.solve); };
+  for (int r = 0; r < reps; ++r) {
+    keep(cholmod, Cholmod(upper, n, b, 1));
+    keep(layerSpd, Layer(2, upper, n, b, 1));
+    keep(solverSpd, Solver(full, upper, n, true, b, 1));
+    keep(umfpack, Umfpack(full, n, b, 1));
+    keep(layerNonsym, Layer(11, full, n, b, 1));
+    keep(solverNonsym, Solver(full, upper, n, false, b, 1));
+  }
+  Print("cholmod_spd", layerSpd, cholmod);
+  Print("umfpack_nonsym", layerNonsym, umfpack);
+  PrintRatio("cholmod_spd", "solver", solverSpd, "direct", cholmod);
+  PrintRatio("umfpack_nonsym", "solver", solverNonsym, "direct", umfpack);
   return 0;
 }

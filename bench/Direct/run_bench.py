@@ -4,7 +4,7 @@ bench_Direct (2-D Poisson, 10^6 unknowns, and 3-D Poisson, about 10^5) with
 scipy's spsolve on the same matrices, and bench_Band (n = 10^6, kl = ku = 10)
 with scipy's solve_banded. Prints every key: value line and the ratios.
 
-Usage: run_bench.py BUILD_DIR [REPS]
+Usage: run_bench.py BUILD_DIR [REPS] [PART]  (PART: 2d, 3d or band; all by default)
 BUILD_DIR is an optimised build configured with -DVRT_BUILD_BENCH=ON."""
 import os
 import subprocess
@@ -12,11 +12,13 @@ import sys
 
 build = sys.argv[1]
 reps = sys.argv[2] if len(sys.argv) > 2 else "2"
+parts = sys.argv[3:] or ["2d", "3d", "band"]
 here = os.path.dirname(os.path.abspath(__file__))
+SPSOLVE_LIMIT_S = 300
 
 
-def run(cmd):
-    out = subprocess.run(cmd, check=True, capture_output=True, text=True).stdout
+def run(cmd, timeout=None):
+    out = subprocess.run(cmd, check=True, capture_output=True, text=True, timeout=timeout).stdout
     figures = {}
     for line in out.splitlines():
         key, _, value = line.partition(": ")
@@ -26,15 +28,26 @@ def run(cmd):
 
 bench = os.path.join(build, "bench", "Direct")
 for dim, k in ((2, 1000), (3, 46)):
+    if f"{dim}d" not in parts:
+        continue
     f = run([os.path.join(bench, "bench_Direct"), str(k), reps, str(dim)])
-    f.update(run([sys.executable, os.path.join(here, "spsolve_reference.py"), str(k), "1", str(dim)]))
     for key, value in f.items():
-        print(f"poisson{dim}d_{key}: {value}")
-    sp = float(f["spsolve_factor_and_solve_s"])
+        print(f"poisson{dim}d_{key}: {value}", flush=True)
+    # SuperLU's column ordering fills the 3-D factor heavily: it may not end
+    # in reasonable time, which is then the figure.
+    try:
+        sp = run([sys.executable, os.path.join(here, "spsolve_reference.py"), str(k), "1", str(dim)],
+                 timeout=SPSOLVE_LIMIT_S)["spsolve_factor_and_solve_s"]
+    except subprocess.TimeoutExpired:
+        print(f"poisson{dim}d_spsolve_factor_and_solve_s: > {SPSOLVE_LIMIT_S}", flush=True)
+        continue
+    print(f"poisson{dim}d_spsolve_factor_and_solve_s: {sp}")
     for what in ("cholmod_spd", "umfpack_nonsym"):
         total = float(f[f"{what}_solver_factor_s"]) + float(f[f"{what}_solver_solve_s"])
-        print(f"poisson{dim}d_{what}_solver_over_spsolve_ratio: {total / sp:.3f}")
+        print(f"poisson{dim}d_{what}_solver_over_spsolve_ratio: {total / float(sp):.3f}", flush=True)
 
+if "band" not in parts:
+    sys.exit(0)
 f = run([os.path.join(bench, "bench_Band"), "1000000", "10", "10", reps])
 f.update(run([sys.executable, os.path.join(here, "solve_banded_reference.py"), "1000000", "10", "10", reps]))
 for key, value in f.items():
