@@ -1,7 +1,9 @@
-// Factorisation and solve of the 2-D Poisson matrix (5-point, k x k grid)
-// through the PARDISO-shaped layer (types 2 and 11) and through CHOLMOD and
-// UMFPACK called directly with the same ordering (METIS nested dissection),
-// in one run. Prints key: value lines; usage: bench_Direct [k] [repetitions].
+// Factorisation and solve of the Poisson matrix (2-D 5-point on a k x k grid,
+// or 3-D 7-point on a k x k x k grid) through the PARDISO solver class
+// (symmetric storage with posDef: type 2; general storage: type 11), through
+// the PARDISO-shaped layer alone, and through CHOLMOD and UMFPACK called
+// directly with the same ordering (METIS nested dissection), in one run.
+// Prints key: value lines; usage: bench_Direct [k] [repetitions] [dimension].
 
 #include <suitesparse/cholmod.h>
 #include <suitesparse/umfpack.h>
@@ -12,6 +14,10 @@
 #include <cstdlib>
 #include <vector>
 
+#include "MatVec/CRS_Matrix.hh"
+#include "MatVec/SCRS_Matrix.hh"
+#include "VELAX/Graph/BaseGraph.hh"
+#include "VELAX/external/pardiso/PardisoSolver.hh"
 #include "VELAX/external/suitesparse/PardisoLayer.hh"
 
 namespace {
@@ -21,25 +27,30 @@ double Seconds(Clock::time_point a, Clock::time_point b) {
   return std::chrono::duration<double>(b - a).count();
 }
 
-//! Compressed rows (from 0) of the Poisson matrix; upper keeps columns >= row.
+//! Compressed rows (from 0) of the Poisson matrix, every row ascending;
+//! upper keeps columns >= row.
 struct Csr {
   std::vector<int> ia{0}, ja;
   std::vector<double> val;
 };
-Csr Poisson(int k, bool upper) {
+Csr Poisson(int k, int dim, bool upper) {
   Csr m;
-  for (int y = 0; y < k; ++y)
-    for (int x = 0; x < k; ++x) {
-      const int row = x + k * y;
-      const int cols[] = {y > 0 ? row - k : -1, x > 0 ? row - 1 : -1, row,
-                          x + 1 < k ? row + 1 : -1, y + 1 < k ? row + k : -1};
-      for (int c : cols)
-        if (c >= 0 && (!upper || c >= row)) {
-          m.ja.push_back(c);
-          m.val.push_back(c == row ? 4.0 : -1.0);
-        }
-      m.ia.push_back(static_cast<int>(m.ja.size()));
-    }
+  const int layers = dim == 3 ? k : 1;
+  const double diag = 2.0 * dim;
+  for (int z = 0; z < layers; ++z)
+    for (int y = 0; y < k; ++y)
+      for (int x = 0; x < k; ++x) {
+        const int row = x + k * (y + k * z);
+        const int cols[] = {z > 0 ? row - k * k : -1, y > 0 ? row - k : -1, x > 0 ? row - 1 : -1, row,
+                            x + 1 < k ? row + 1 : -1, y + 1 < k ? row + k : -1,
+                            z + 1 < layers ? row + k * k : -1};
+        for (int c : cols)
+          if (c >= 0 && (!upper || c >= row)) {
+            m.ja.push_back(c);
+            m.val.push_back(c == row ? diag : -1.0);
+          }
+        m.ia.push_back(static_cast<int>(m.ja.size()));
+      }
   return m;
 }
 
@@ -148,6 +159,57 @@ Times Umfpack(Csr m, int n, const std::vector<double>& b, int reps) {
   return t;
 }
 
+//! The suite's matrix of the same arrays: general rows, or the upper
+//! triangle in symmetric rows (each row starts with its diagonal).
+std::unique_ptr<Tessaron::StdMatrix> SuiteMatrix(const Csr& full, const Csr& upper, int n, bool symmetric) {
+  using namespace Tessaron;
+  std::vector<UInt> rowPtr(full.ia.begin(), full.ia.end()), colInd(full.ja.begin(), full.ja.end());
+  if (!symmetric)
+    return std::make_unique<CRS_Matrix<Double>>(n, UInt(full.ja.size()), rowPtr.data(), colInd.data(),
+                                                full.val.data());
+  BaseGraph graph(n, n, 7);
+  for (int r = 0; r < n; ++r) {
+    std::vector<UInt> cols(colInd.begin() + rowPtr[r], colInd.begin() + rowPtr[r + 1]);
+    graph.AddCouplings({UInt(r)}, cols);
+  }
+  Permutation perm;
+  graph.FinaliseAssembly(NO_REORDERING, false, &perm, nullptr);
+  auto scrs = std::make_unique<SCRS_Matrix<Double>>(n, n, graph.GetNnz());
+  scrs->SetSparsityPattern(graph);
+  // Same rows, diagonal first and ascending after it: the arrays of upper.
+  std::copy(upper.val.begin(), upper.val.end(), scrs->GetDataPointer());
+  return scrs;
+}
+
+Times Solver(const Csr& full, const Csr& upper, int n, bool symmetric, const std::vector<double>& b,
+             int reps) {
+  using namespace Tessaron;
+  std::unique_ptr<StdMatrix> A = SuiteMatrix(full, upper, n, symmetric);
+  Vector<Double> rhs(n), x(n);
+  std::copy(b.begin(), b.end(), rhs.GetPointer());
+  Times t;
+  for (int r = 0; r < reps; ++r) {
+    auto info = std::make_shared<ParamNode>(ParamNode::INSERT);
+    auto xml = std::make_shared<ParamNode>(ParamNode::INSERT);
+    xml->Get("posDef")->SetValue(symmetric);
+    PardisoSolver<Double> solver(xml, info);
+    const auto t0 = Clock::now();
+    solver.Setup(*A);
+    const auto t1 = Clock::now();
+    solver.Solve(*A, rhs, x);
+    const auto t2 = Clock::now();
+    t.Keep(Seconds(t0, t1), Seconds(t1, t2));
+  }
+  return t;
+}
+
+void PrintRatio(const char* what, const char* a, const Times& ta, const char* b, const Times& tb) {
+  std::printf("%s_%s_factor_s: %.4f\n%s_%s_factor_s: %.4f\n%s_%s_over_%s_factor_ratio: %.3f\n", what, a,
+              ta.factor, what, b, tb.factor, what, a, b, ta.factor / tb.factor);
+  std::printf("%s_%s_solve_s: %.4f\n%s_%s_solve_s: %.4f\n%s_%s_over_%s_solve_ratio: %.3f\n", what, a,
+              ta.solve, what, b, tb.solve, what, a, b, ta.solve / tb.solve);
+}
+
 void Print(const char* what, const Times& layer, const Times& direct) {
   std::printf("%s_layer_factor_s: %.4f\n%s_direct_factor_s: %.4f\n%s_factor_ratio: %.3f\n", what,
               layer.factor, what, direct.factor, what, layer.factor / direct.factor);
@@ -161,12 +223,30 @@ int main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   const int k = argc > 1 ? std::atoi(argv[1]) : 1000;
   const int reps = argc > 2 ? std::atoi(argv[2]) : 3;
-  const int n = k * k;
-  std::printf("unknowns: %d\n", n);
+  const int dim = argc > 3 ? std::atoi(argv[3]) : 2;
+  if (k < 2 || reps < 1 || (dim != 2 && dim != 3)) {
+    std::fprintf(stderr, "usage: bench_Direct [k >= 2] [repetitions >= 1] [dimension 2 or 3]\n");
+    return 2;
+  }
+  const int n = dim == 3 ? k * k * k : k * k;
+  std::printf("dimension: %d\nunknowns: %d\n", dim, n);
   const std::vector<double> b(n, 1.0);
-  const Csr upper = Poisson(k, true), full = Poisson(k, false);
-  // Alternate the two sides so that load changes hit both alike.
-  Print("cholmod_spd", Layer(2, upper, n, b, reps), Cholmod(upper, n, b, reps));
-  Print("umfpack_nonsym", Layer(11, full, n, b, reps), Umfpack(full, n, b, reps));
+  const Csr upper = Poisson(k, dim, true), full = Poisson(k, dim, false);
+  // Every repetition runs each side once, in turns, so that changes of the
+  // machine's load hit all sides alike; the best of the repetitions counts.
+  Times cholmod, umfpack, layerSpd, layerNonsym, solverSpd, solverNonsym;
+  auto keep = [](Times& t, const Times& run) { t.Keep(run.factor, run.solve); };
+  for (int r = 0; r < reps; ++r) {
+    keep(cholmod, Cholmod(upper, n, b, 1));
+    keep(layerSpd, Layer(2, upper, n, b, 1));
+    keep(solverSpd, Solver(full, upper, n, true, b, 1));
+    keep(umfpack, Umfpack(full, n, b, 1));
+    keep(layerNonsym, Layer(11, full, n, b, 1));
+    keep(solverNonsym, Solver(full, upper, n, false, b, 1));
+  }
+  Print("cholmod_spd", layerSpd, cholmod);
+  Print("umfpack_nonsym", layerNonsym, umfpack);
+  PrintRatio("cholmod_spd", "solver", solverSpd, "direct", cholmod);
+  PrintRatio("umfpack_nonsym", "solver", solverNonsym, "direct", umfpack);
   return 0;
 }

@@ -4,6 +4,7 @@
 #include "MatVec/Diag_Matrix.hh"
 #include "MatVec/SCRS_Matrix.hh"
 #include "MatVec/VBR_Matrix.hh"
+#include "VELAX/external/lapack/LapackGBMatrix.hh"
 
 namespace Tessaron {
 
@@ -45,7 +46,9 @@ StdMatrix* GenerateStdMatrixObject(MatrixEntryType entryType, MatrixStorageType 
       RaiseError("Unable to generate LapackGBMatrix");
     if (nrows != ncols)
       RaiseError("Request for a non-square LapackGBMatrix");
-    RaiseError("GenerateStdMatrixObject: LapackGBMatrix is not available in this build");
+    if (entryType == DOUBLE)
+      return new LapackGBMatrix<Double, Double>(nrows, ncols);
+    return new LapackGBMatrix<Complex, Complex>(nrows, ncols);
   case DIAG:
     return OfEntryType<Diag_Matrix>(entryType, nrows);
   case VARIABLE_BLOCK_ROW:

@@ -12,6 +12,7 @@
 #include "MatVec/SBM_Matrix.hh"
 #include "MatVec/SBM_Vector.hh"
 #include "NumpyReference.hh"
+#include "VELAX/external/lapack/LapackGBMatrix.hh"
 #include "SparseFixtures.hh"
 #include "support/ErrorMessage.hh"
 #include "support/StartupTables.hh"
@@ -40,6 +41,12 @@ TEST(GenerateStdMatrixObject, CreationTable) {
   s.reset(GenerateStdMatrixObject(COMPLEX, SPARSE_NON_SYM, 4, 6, 9));
   ASSERT_NE(dynamic_cast<CRS_Matrix<Complex>*>(s.get()), nullptr);
   EXPECT_EQ(dynamic_cast<CRS_Matrix<Complex>&>(*s).GetSubFormat(), UNSORTED);
+  s.reset(GenerateStdMatrixObject(DOUBLE, LAPACK_GB_MATRIX, 5, 5, 0));
+  ASSERT_NE((dynamic_cast<LapackGBMatrix<Double, Double>*>(s.get())), nullptr);
+  EXPECT_EQ(s->GetEntryType(), F77_REAL8);
+  s.reset(GenerateStdMatrixObject(COMPLEX, LAPACK_GB_MATRIX, 5, 5, 0));
+  ASSERT_NE((dynamic_cast<LapackGBMatrix<Complex, Complex>*>(s.get())), nullptr);
+  EXPECT_EQ(s->GetEntryType(), F77_COMPLEX16);
   EXPECT_EQ(GenerateStdMatrixObject(INTEGER, SPARSE_NON_SYM, 5, 5, 9), nullptr);
   EXPECT_EQ(GenerateStdMatrixObject(INTEGER, VARIABLE_BLOCK_ROW, 5, 5, 9), nullptr);
   const std::vector<std::pair<std::function<void()>, std::string>> refusals = {
@@ -47,8 +54,6 @@ TEST(GenerateStdMatrixObject, CreationTable) {
        "Request for a non-square LapackGBMatrix"},
       {[] { GenerateStdMatrixObject(INTEGER, LAPACK_GB_MATRIX, 5, 5, 0); },
        "Unable to generate LapackGBMatrix"},
-      {[] { GenerateStdMatrixObject(DOUBLE, LAPACK_GB_MATRIX, 5, 5, 0); },
-       "GenerateStdMatrixObject: LapackGBMatrix is not available in this build"},
       {[] { GenerateStdMatrixObject(DOUBLE, NO_STORAGE_TYPE, 5, 5, 0); },
        "GenerateStdMatrixObject: Request for unknown MatrixStorageType"},
       {[] { GenerateStdMatrixObject(Diag_Matrix<Double>(3)); },

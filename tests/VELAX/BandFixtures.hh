@@ -5,9 +5,11 @@
 // and its compressed-row and band forms.
 
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "MatVec/CRS_Matrix.hh"
+#include "MatVec/SCRS_Matrix.hh"
 #include "VELAX/Graph/BaseGraph.hh"
 #include "VELAX/external/lapack/LapackGBMatrix.hh"
 
@@ -59,6 +61,57 @@ std::unique_ptr<LapackGBMatrix<T, T>> BandMatrix(DenseBand<T>& d) {
   auto m = std::make_unique<LapackGBMatrix<T, T>>(d.n, d.n);
   m->SetSparsityPattern(*g);
   m->SetValues(*crs);
+  return m;
+}
+
+template <class T>
+T Random(std::mt19937& gen) {
+  std::uniform_real_distribution<double> u(-1.0, 1.0);
+  if constexpr (IsComplexV<T>)
+    return T(u(gen), u(gen));
+  else
+    return u(gen);
+}
+
+//! Random band matrix with a strengthened diagonal; rows r % 7 == 2 times rowScale.
+template <class T>
+DenseBand<T> RandomBand(UInt n, int kl, int ku, double rowScale, std::mt19937& gen) {
+  DenseBand<T> d{n, kl, ku, std::vector<T>(std::size_t(n) * n, T())};
+  for (UInt r = 0; r < n; ++r)
+    for (UInt c = 0; c < n; ++c)
+      if (d.InBand(r, c))
+        d.At(r, c) = (Random<T>(gen) + (r == c ? T(6.0) : T())) * (r % 7 == 2 ? rowScale : 1.0);
+  return d;
+}
+
+//! A random positive definite band matrix: upper triangle random, the lower
+//! its (conjugate) mirror, a dominant real diagonal.
+template <class T>
+DenseBand<T> RandomSpd(UInt n, int kd, std::mt19937& gen) {
+  DenseBand<T> d{n, kd, kd, std::vector<T>(std::size_t(n) * n, T())};
+  for (UInt r = 0; r < n; ++r)
+    for (UInt c = r; c < n; ++c)
+      if (d.InBand(r, c)) {
+        d.At(r, c) = r == c ? T(2.0 * kd + 1.5 + std::abs(Random<T>(gen))) : Random<T>(gen);
+        if constexpr (IsComplexV<T>)
+          d.At(c, r) = std::conj(d.At(r, c));
+        else
+          d.At(c, r) = d.At(r, c);
+      }
+  return d;
+}
+
+//! The symmetric (real) or Hermitian (complex) matrix of d in symmetric
+//! compressed rows; the values come from d's upper triangle.
+template <class T>
+std::unique_ptr<SCRS_Matrix<T>> BandScrs(DenseBand<T>& d) {
+  auto g = BandGraph(d);
+  auto m = std::make_unique<SCRS_Matrix<T>>(d.n, d.n, g->GetNnz());
+  m->SetSparsityPattern(*g);
+  for (UInt r = 0; r < d.n; ++r)
+    for (UInt c = r; c < d.n; ++c)
+      if (d.InBand(r, c))
+        m->SetMatrixEntry(r, c, d.At(r, c), true);
   return m;
 }
 

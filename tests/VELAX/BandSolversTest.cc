@@ -17,26 +17,9 @@ namespace {
 
 namespace ref = Tessaron::Test;
 using ref::ErrorOf;
-
-template <class T>
-T Random(std::mt19937& gen) {
-  std::uniform_real_distribution<double> u(-1.0, 1.0);
-  if constexpr (IsComplexV<T>)
-    return T(u(gen), u(gen));
-  else
-    return u(gen);
-}
-
-//! Random band matrix with a strengthened diagonal; rows r % 7 == 2 times rowScale.
-template <class T>
-ref::DenseBand<T> RandomBand(UInt n, int kl, int ku, double rowScale, std::mt19937& gen) {
-  ref::DenseBand<T> d{n, kl, ku, std::vector<T>(std::size_t(n) * n, T())};
-  for (UInt r = 0; r < n; ++r)
-    for (UInt c = 0; c < n; ++c)
-      if (d.InBand(r, c))
-        d.At(r, c) = (Random<T>(gen) + (r == c ? T(6.0) : T())) * (r % 7 == 2 ? rowScale : 1.0);
-  return d;
-}
+using ref::Random;
+using ref::RandomBand;
+using ref::RandomSpd;
 
 template <class T>
 void Save(const ref::TempDir& dir, const std::string& name, const T* v, std::size_t n) {
@@ -175,37 +158,6 @@ TEST(BandLUTest, SolveRefusesVectorsOfAnotherLength) {
 
 // --- band Cholesky ---------------------------------------------------------------
 
-//! The symmetric (real) or Hermitian (complex) matrix of half-width kd in
-//! symmetric compressed rows; the dense values come from d's upper triangle.
-template <class T>
-std::unique_ptr<SCRS_Matrix<T>> Scrs(ref::DenseBand<T>& d) {
-  auto g = ref::BandGraph(d);
-  auto m = std::make_unique<SCRS_Matrix<T>>(d.n, d.n, g->GetNnz());
-  m->SetSparsityPattern(*g);
-  for (UInt r = 0; r < d.n; ++r)
-    for (UInt c = r; c < d.n; ++c)
-      if (d.InBand(r, c))
-        m->SetMatrixEntry(r, c, d.At(r, c), true);
-  return m;
-}
-
-//! A random positive definite band matrix: upper triangle random, the lower
-//! its (conjugate) mirror, a dominant real diagonal.
-template <class T>
-ref::DenseBand<T> RandomSpd(UInt n, int kd, std::mt19937& gen) {
-  ref::DenseBand<T> d{n, kd, kd, std::vector<T>(std::size_t(n) * n, T())};
-  for (UInt r = 0; r < n; ++r)
-    for (UInt c = r; c < n; ++c)
-      if (d.InBand(r, c)) {
-        d.At(r, c) = r == c ? T(2.0 * kd + 1.5 + std::abs(Random<T>(gen))) : Random<T>(gen);
-        if constexpr (IsComplexV<T>)
-          d.At(c, r) = std::conj(d.At(r, c));
-        else
-          d.At(c, r) = d.At(r, c);
-      }
-  return d;
-}
-
 constexpr const char* CHOLESKY_SCRIPT = R"PY(
 import sys
 import numpy as np
@@ -243,7 +195,7 @@ TEST(BandCholeskyTest, SpdAndHermitianBandMatricesMatchTheReferences) {
   // One real solver for all real matrices: the band grows for the wider one.
   BandCholesky<Double> real;
   auto solveReal = [&](ref::DenseBand<Double>& d, const std::string& name) {
-    auto m = Scrs(d);
+    auto m = ref::BandScrs(d);
     real.Setup(*m);
     Vector<Double> b(d.n), x(d.n);
     for (UInt i = 0; i < d.n; ++i)
@@ -260,7 +212,7 @@ TEST(BandCholeskyTest, SpdAndHermitianBandMatricesMatchTheReferences) {
   solveReal(r4, "real_kd4");
   solveReal(r0, "real_diagonal");
   {
-    auto m = Scrs(h3);
+    auto m = ref::BandScrs(h3);
     BandCholesky<Complex> chol;
     chol.Setup(*m);
     Vector<Complex> b(h3.n), x(h3.n);
@@ -295,14 +247,14 @@ TEST(BandCholeskyTest, ErrorsNameTheMinorTheStateAndTheDiagonal) {
             "Lapack_LL: No factorisation is available. Call Setup()  first");
   auto d = RandomSpd<Double>(6, 1, gen);
   d.At(2, 2) = -50.0; // the third leading minor turns negative
-  auto m = Scrs(d);
+  auto m = ref::BandScrs(d);
   EXPECT_EQ(ErrorOf([&] { chol.Setup(*m); }),
             "Lapack_LL: DPBTRF reports that leading minor of order 3 is not positive definite and "
             "the factorization could not be completed");
   EXPECT_EQ(ErrorOf([&] { chol.Solve(b, x); }),
             "Lapack_LL: Internal error. facMat_ <> nullptr, but amFactorised_ = false!");
   auto good = RandomSpd<Double>(6, 1, gen);
-  auto g = Scrs(good);
+  auto g = ref::BandScrs(good);
   chol.Setup(*g);
   Vector<Double> shortRhs(5);
   EXPECT_EQ(ErrorOf([&] { chol.Solve(shortRhs, x); }),
@@ -310,14 +262,14 @@ TEST(BandCholeskyTest, ErrorsNameTheMinorTheStateAndTheDiagonal) {
 
   auto h = RandomSpd<Complex>(5, 2, gen);
   h.At(3, 3) = Complex(9.0, 1e-3);
-  auto hm = Scrs(h);
+  auto hm = ref::BandScrs(h);
   BandCholesky<Complex> complex;
   EXPECT_EQ(ErrorOf([&] { complex.Setup(*hm); }),
             "Lapack_LL: the diagonal entry of row 3 has the imaginary part 0.001; a Hermitian "
             "positive definite matrix has a real diagonal");
   auto bad = RandomSpd<Complex>(5, 1, gen);
   bad.At(2, 2) = Complex(-9.0);
-  auto bm = Scrs(bad);
+  auto bm = ref::BandScrs(bad);
   EXPECT_EQ(ErrorOf([&] { complex.Setup(*bm); }),
             "Lapack_LL: ZPBTRF reports that leading minor of order 3 is not positive definite and "
             "the factorization could not be completed");

@@ -87,7 +87,6 @@ TEST(PrecondFactory, RefusalsAndRowsNotBuiltYet) {
       {"cholmod", true, "Compile with USE_SUITESPARSE to enable interface to CholMod"},
       {"directLDL", false, "DirectLDL solver only works with SCRS_Matrix class!"},
       {"cg", false, "Missing cases for solvers as preconditioners"},
-      {"pardiso", false, "Preconditioner 'pardiso' is not built yet"},
   };
   for (const Case& c : cases) {
     auto list = List("precondList", {{c.kind, "p"}});
@@ -135,14 +134,12 @@ TEST(SolverFactory, RefusalsAndRowsNotBuiltYet) {
   } cases[] = {
       {"lapackLU", false, "LAPACK_LU only works with a LAPACK_GBMATRIX!"},
       {"lapackLL", false, "LAPACK_LL only works with an SCRS_MATRIX!"},
-      {"lapackLL", true, "Solver 'lapackLL' is not built yet"},
       {"umfpack", false, "Compile with USE_SUITESPARSE to enable interface to UMFPACK library"},
       {"petsc", false, "Compile with USE_PETSC to enable interface to PETSC."},
       {"phist_linSolv", false, "Compile with USE_PHIST_CG to enable interface to PHIST_CG."},
       {"superlu", false, "Compile with USE_SUPERLU to enable interface to SuperLU library"},
       {"symmlq", false, "GenerateSolver: Request for unknown solver type!"},
       {"noSolver", false, "GenerateSolver: Request for unknown solver type!"},
-      {"pardiso", true, "Solver 'pardiso' is not built yet"},
       {"lis", false, "Solver 'lis' is not built yet"},
   };
   for (const Case& c : cases) {

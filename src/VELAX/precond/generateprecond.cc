@@ -5,6 +5,7 @@
 #include "MatVec/Diag_Matrix.hh"
 #include "MatVec/SCRS_Matrix.hh"
 #include "MatVec/VBR_Matrix.hh"
+#include "VELAX/external/pardiso/PardisoSolver.hh"
 #include "VELAX/precond/IC0Precond.hh"
 #include "VELAX/precond/ILDLPrecond/ildlprecond.hh"
 #include "VELAX/precond/ILU0Precond.hh"
@@ -127,9 +128,11 @@ BasePrecond* Build(PrecondType kind, const StdMatrix& mat, const ParamPtr& xml, 
   case PRECOND_PARDISO:
     if (mat.GetStructureType() != SPARSE || (s != SPARSE_NON_SYM && s != SPARSE_SYM))
       RaiseError("PardisoSolver only works with (S)CRS_Matrix class!");
-    if (!scalar)
-      RaiseError(BROKE);
-    NotBuilt(kind);
+    if (e == DOUBLE)
+      return new PardisoSolver<Double>(xml, info);
+    if (e == COMPLEX)
+      return new PardisoSolver<Complex>(xml, info);
+    RaiseError(BROKE);
   case PRECOND_CHOLMOD:
     RaiseError("Compile with USE_SUITESPARSE to enable interface to CholMod");
   case PRECOND_DIRECT_LDL:

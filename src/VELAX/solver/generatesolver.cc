@@ -2,6 +2,10 @@
 
 #include "General/Exception.hh"
 #include "MatVec/StdMatrix.hh"
+#include "VELAX/external/lapack/LapackLL.hh"
+#include "VELAX/external/lapack/LapackLU.hh"
+#include "VELAX/external/pardiso/PardisoSolver.hh"
+#include "VELAX/external/pardiso/PardisoSolverPrimitive.hh"
 #include "VELAX/precond/generateprecond.hh"
 #include "VELAX/solver/CGSolver.hh"
 #include "VELAX/solver/COCRSolver.hh"
@@ -10,7 +14,6 @@
 #include "VELAX/solver/LDLSolver.hh"
 #include "VELAX/solver/LUSolver.hh"
 #include "VELAX/solver/MINRESSolver.hh"
-#include "VELAX/solver/PrimitiveDirectSolver.hh"
 #include "VELAX/solver/RichardsonSolver.hh"
 
 namespace Tessaron {
@@ -60,18 +63,16 @@ BaseSolver* Build(SolverType kind, const BaseMatrix& mat, const ParamPtr& xml, c
   case LAPACK_LU:
     if (StorageOf(mat) != LAPACK_GB_MATRIX)
       RaiseError("LAPACK_LU only works with a LAPACK_GBMATRIX!");
-    NotBuilt(kind);
+    return new Lapack_LU(xml, info);
   case LAPACK_LL:
     if (StorageOf(mat) != SPARSE_SYM)
       RaiseError("LAPACK_LL only works with an SCRS_MATRIX!");
-    NotBuilt(kind);
+    return new Lapack_LL(xml, info);
   case PARDISO: {
     const MatrixStorageType s = StorageOf(mat);
     if (s != SPARSE_NON_SYM && s != SPARSE_SYM)
       RaiseError("PardisoSolver only works with (S)CRS_Matrix class!");
-    if (!scalar)
-      Unhandled(e);
-    NotBuilt(kind);
+    return Make<PardisoSolver>(e, xml, info);
   }
   case UMFPACK:
     RaiseError("Compile with USE_SUITESPARSE to enable interface to UMFPACK library");
@@ -130,12 +131,7 @@ BaseSolver* GenerateSolverPrimitive(const BaseMatrix& mat, std::shared_ptr<Param
   const MatrixStorageType s = StorageOf(mat);
   if (s != SPARSE_NON_SYM && s != SPARSE_SYM)
     RaiseError("PardisoSolver only works with (S)CRS_Matrix class!");
-  const MatrixEntryType e = mat.GetEntryType();
-  if (e == DOUBLE)
-    return new PrimitiveDirectSolver<Double>(nullptr, info);
-  if (e == COMPLEX)
-    return new PrimitiveDirectSolver<Complex>(nullptr, info);
-  Unhandled(e);
+  return Make<PardisoSolverPrimitive>(mat.GetEntryType(), std::make_shared<ParamNode>(), info);
 }
 
 std::set<MatrixStorageType> SolverStorageTypes(SolverType type) {

@@ -47,6 +47,8 @@ void BandCholesky<T>::Setup(const SCRS_Matrix<T>& A) {
   const UInt* rowPtr = A.GetRowPointer();
   const UInt* colInd = A.GetColPointer();
   const T* data = A.GetDataPointer();
+  if (n_ > 0 && (rowPtr == nullptr || colInd == nullptr))
+    RaiseError("Lapack_LL: the matrix has no sparsity pattern yet");
   UInt kd = 0;
   for (UInt i = 0; i < n_; ++i)
     for (UInt k = rowPtr[i]; k < rowPtr[i + 1]; ++k) {

@@ -86,6 +86,8 @@ template <> struct Band<Complex> {
 template <class T>
 void BandLU<T>::Setup(const LapackGBMatrix<T, T>& A, bool tryScaling) {
   factorised_ = false;
+  if (!A.HasStorage())
+    RaiseError("LAPACKLU: the band matrix has no band yet (its sparsity pattern was never set)");
   n_ = static_cast<int>(A.GetNumRows());
   kl_ = A.GetLowerBandWidth();
   ku_ = A.GetUpperBandWidth();
@@ -154,7 +156,8 @@ void BandLU<T>::Solve(const LapackGBMatrix<T, T>& A, const Vector<T>& b, Vector<
   if (b.GetSize() != UInt(n_) || x.GetSize() != UInt(n_))
     RaiseError("LAPACKLU: the right-hand side has " << b.GetSize() << " and the solution "
                << x.GetSize() << " entries, the factorised matrix " << n_ << " rows");
-  if (A.GetNumRows() != UInt(n_) || A.GetLowerBandWidth() != kl_ || A.GetUpperBandWidth() != ku_)
+  if (!A.HasStorage() || A.GetNumRows() != UInt(n_) || A.GetLowerBandWidth() != kl_ ||
+      A.GetUpperBandWidth() != ku_)
     RaiseError("LAPACKLU: the matrix is not the one factorised (" << n_ << " rows, kl " << kl_
                << ", ku " << ku_ << ")");
   const bool scaleRows = equed_ == 'R' || equed_ == 'B';
