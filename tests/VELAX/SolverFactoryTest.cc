@@ -146,7 +146,7 @@ TEST(SolverFactory, RefusalsAndRowsNotBuiltYet) {
       {"noSolver", false, "GenerateSolver: Request for unknown solver type!"},
       {"pardiso", true, "Solver 'pardiso' is not built yet"},
       {"directLDL", true, "Solver 'directLDL' is not built yet"},
-      {"lis", false, "Solver 'lis' is not built yet"},
+      {"ginkgo", false, "Solver 'ginkgo' is not built yet"},
   };
   for (const Case& c : cases) {
     auto list = List("solverList", {{c.kind, "default"}});

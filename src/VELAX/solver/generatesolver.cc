@@ -2,6 +2,7 @@
 
 #include "General/Exception.hh"
 #include "MatVec/StdMatrix.hh"
+#include "VELAX/external/lis/LISSolver.hh"
 #include "VELAX/precond/generateprecond.hh"
 #include "VELAX/solver/CGSolver.hh"
 #include "VELAX/solver/COCRSolver.hh"
@@ -81,6 +82,7 @@ BaseSolver* Build(SolverType kind, const BaseMatrix& mat, const ParamPtr& xml, c
   case PHIST_LIN_SOLV:
     RaiseError("Compile with USE_PHIST_CG to enable interface to PHIST_CG.");
   case LIS:
+    return new LISSolver(xml, info);
   case GINKGO:
     NotBuilt(kind);
   case DIRECT_LDL:
