@@ -22,6 +22,12 @@ bool Converged(const Problem& p, const double* r) {
   return Norm(p.A.n, r) / p.bNorm <= p.options.tol;
 }
 
+//! r = b - A x of the initial guess; whether it already meets tol.
+bool StartsConverged(const Problem& p, std::vector<double>& r) {
+  Residual(p.A, p.b, p.x, r.data());
+  return Converged(p, r.data());
+}
+
 //! Ends a method that met a zero or non-finite divisor.
 MethodResult Breakdown(int k) { return {LIS_BREAKDOWN, k}; }
 
@@ -30,8 +36,7 @@ MethodResult Breakdown(int k) { return {LIS_BREAKDOWN, k}; }
 MethodResult SolveCG(const Problem& p) {
   const LIS_INT n = p.A.n;
   Vec r(n), z(n), q(n);
-  Residual(p.A, p.b, p.x, r.data());
-  if (Converged(p, r.data()))
+  if (StartsConverged(p, r))
     return {};
   p.M.Apply(r.data(), z.data());
   Vec d = z;
@@ -57,8 +62,7 @@ MethodResult SolveCG(const Problem& p) {
 MethodResult SolveCR(const Problem& p) {
   const LIS_INT n = p.A.n;
   Vec r(n), z(n), w(n), q(n), u(n);
-  Residual(p.A, p.b, p.x, r.data());
-  if (Converged(p, r.data()))
+  if (StartsConverged(p, r))
     return {};
   p.M.Apply(r.data(), z.data());
   SpMV(p.A, z.data(), w.data());
@@ -89,8 +93,7 @@ MethodResult SolveCR(const Problem& p) {
 MethodResult SolveBiCG(const Problem& p) {
   const LIS_INT n = p.A.n;
   Vec r(n), z(n), zt(n), q(n), qt(n);
-  Residual(p.A, p.b, p.x, r.data());
-  if (Converged(p, r.data()))
+  if (StartsConverged(p, r))
     return {};
   Vec rt = r;
   p.M.Apply(r.data(), z.data());
@@ -122,8 +125,7 @@ MethodResult SolveBiCG(const Problem& p) {
 MethodResult SolveCGS(const Problem& p) {
   const LIS_INT n = p.A.n;
   Vec r(n), u(n), d(n), q(n), dh(n), vh(n), uh(n), t(n);
-  Residual(p.A, p.b, p.x, r.data());
-  if (Converged(p, r.data()))
+  if (StartsConverged(p, r))
     return {};
   const Vec rt = r;
   double rhoOld = 1.0;
@@ -165,8 +167,7 @@ MethodResult SolveCGS(const Problem& p) {
 MethodResult SolveBiCGSTAB(const Problem& p) {
   const LIS_INT n = p.A.n;
   Vec r(n), d(n, 0.0), v(n, 0.0), dh(n), s(n), sh(n), t(n);
-  Residual(p.A, p.b, p.x, r.data());
-  if (Converged(p, r.data()))
+  if (StartsConverged(p, r))
     return {};
   const Vec rt = r;
   double rhoOld = 1.0, alpha = 1.0, omega = 1.0;
@@ -213,8 +214,7 @@ MethodResult SolveBiCGSTAB(const Problem& p) {
 MethodResult SolveTFQMR(const Problem& p) {
   const LIS_INT n = p.A.n;
   Vec r(n), u2(n), uh1(n), uh2(n), bu1(n), bu2(n), dh(n, 0.0);
-  Residual(p.A, p.b, p.x, r.data());
-  if (Converged(p, r.data()))
+  if (StartsConverged(p, r))
     return {};
   const Vec rt = r;
   Vec w = r, u1 = r;
@@ -342,8 +342,7 @@ MethodResult SolveGMRES(const Problem& p) {
 MethodResult SolveMINRES(const Problem& p) {
   const LIS_INT n = p.A.n;
   Vec r1(n), y(n), v(n), w(n, 0.0), w1(n, 0.0), w2(n, 0.0), r(n);
-  Residual(p.A, p.b, p.x, r1.data());
-  if (Converged(p, r1.data()))
+  if (StartsConverged(p, r1))
     return {};
   p.M.Apply(r1.data(), y.data());
   const double b1 = Dot(n, r1.data(), y.data());

@@ -84,6 +84,14 @@ bool ApplyOption(const std::string& key, const std::string& value, Options& o) {
   return false;
 }
 
+//! *out = field(*solver), refusing null handles.
+template <class V, class F> int Query(LIS_SOLVER solver, V* out, F field) {
+  if (!solver || !out)
+    return LIS_ERR_ILL_ARG;
+  *out = field(*solver);
+  return LIS_SUCCESS;
+}
+
 } // namespace
 
 bool IsProvidedSolver(int number) {
@@ -338,38 +346,23 @@ int lis_solve_kernel(LIS_MATRIX A, LIS_VECTOR b, LIS_VECTOR x, LIS_SOLVER solver
 }
 
 int lis_solver_get_solver(LIS_SOLVER solver, LIS_INT* number) {
-  if (!solver || !number)
-    return LIS_ERR_ILL_ARG;
-  *number = solver->options.solver;
-  return LIS_SUCCESS;
+  return Query(solver, number, [](const SolverObject& s) { return s.options.solver; });
 }
 
 int lis_solver_get_precon(LIS_SOLVER solver, LIS_INT* number) {
-  if (!solver || !number)
-    return LIS_ERR_ILL_ARG;
-  *number = solver->options.precond;
-  return LIS_SUCCESS;
+  return Query(solver, number, [](const SolverObject& s) { return s.options.precond; });
 }
 
 int lis_solver_get_time(LIS_SOLVER solver, double* seconds) {
-  if (!solver || !seconds)
-    return LIS_ERR_ILL_ARG;
-  *seconds = solver->time;
-  return LIS_SUCCESS;
+  return Query(solver, seconds, [](const SolverObject& s) { return s.time; });
 }
 
 int lis_solver_get_residualnorm(LIS_SOLVER solver, LIS_REAL* residual) {
-  if (!solver || !residual)
-    return LIS_ERR_ILL_ARG;
-  *residual = solver->residual;
-  return LIS_SUCCESS;
+  return Query(solver, residual, [](const SolverObject& s) { return s.residual; });
 }
 
 int lis_solver_get_iter(LIS_SOLVER solver, LIS_INT* iterations) {
-  if (!solver || !iterations)
-    return LIS_ERR_ILL_ARG;
-  *iterations = solver->iterations;
-  return LIS_SUCCESS;
+  return Query(solver, iterations, [](const SolverObject& s) { return s.iterations; });
 }
 
 int lis_solver_destroy(LIS_SOLVER solver) {
