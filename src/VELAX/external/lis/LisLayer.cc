@@ -92,6 +92,21 @@ template <class V, class F> int Query(LIS_SOLVER solver, V* out, F field) {
   return LIS_SUCCESS;
 }
 
+MethodResult RunMethod(const Problem& p) {
+  switch (p.options.solver) {
+  case 1: case 24: return SolveCG(p);
+  case 2: return SolveBiCG(p);
+  case 3: return SolveCGS(p);
+  case 4: return SolveBiCGSTAB(p);
+  case 7: return SolveTFQMR(p);
+  case 9: case 20: return SolveGMRES(p);
+  case 14: case 25: return SolveCR(p);
+  case 23: return SolveMINRES(p);
+  case 10: case 11: case 12: return SolveStationary(p, p.options.solver);
+  default: return {LIS_NOT_IMPLEMENTED, 0};
+  }
+}
+
 } // namespace
 
 bool IsProvidedSolver(int number) {
@@ -322,17 +337,11 @@ int lis_solve_kernel(LIS_MATRIX A, LIS_VECTOR b, LIS_VECTOR x, LIS_SOLVER solver
     x->data.assign(x->data.size(), 0.0);
   } else {
     const Problem p{view, b->data.data(), x->data.data(), *precon, solver->options, bNorm};
-    switch (solver->options.solver) {
-    case 1: case 24: result = SolveCG(p); break;
-    case 2: result = SolveBiCG(p); break;
-    case 3: result = SolveCGS(p); break;
-    case 4: result = SolveBiCGSTAB(p); break;
-    case 7: result = SolveTFQMR(p); break;
-    case 9: case 20: result = SolveGMRES(p); break;
-    case 14: case 25: result = SolveCR(p); break;
-    case 23: result = SolveMINRES(p); break;
-    case 10: case 11: case 12: result = SolveStationary(p, solver->options.solver); break;
-    default: return LIS_NOT_IMPLEMENTED;
+    try {
+      result = RunMethod(p);
+    } catch (const std::bad_alloc&) {
+      // The work vectors (restart + 1 of them for GMRES) did not fit.
+      return LIS_OUT_OF_MEMORY;
     }
   }
   // The reported residual is that of x itself, not of a recurrence.

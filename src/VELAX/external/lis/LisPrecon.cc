@@ -81,6 +81,12 @@ void PreconObject::Apply(const double* r, double* z, bool transposed) const {
     std::copy(r, r + n, z);
     return;
   }
+  if (blockSize == 1) {
+#pragma omp parallel for schedule(static) if (n >= PARALLEL_ROWS)
+    for (LIS_INT i = 0; i < n; ++i)
+      z[i] = inverse[std::size_t(i)] * r[i];
+    return;
+  }
   const LIS_INT bs = blockSize;
 #pragma omp parallel for schedule(static) if (n >= PARALLEL_ROWS)
   for (LIS_INT first = 0; first < n; first += bs) {
