@@ -38,10 +38,6 @@ const char* const BROKE = "Something's broke. No preconditioner was generated!";
 const char* const UNSUPPORTED_TAIL =
     "Most likely this is due to request for an unsupported ";
 
-[[noreturn]] void NotBuilt(PrecondType kind) {
-  RaiseError("Preconditioner '" << PrecondTypeEnum.ToString(kind) << "' is not built yet");
-}
-
 bool IsScalar(MatrixEntryType e) { return e == DOUBLE || e == COMPLEX; }
 
 template <template <class, class> class P, template <class> class M>

@@ -4,6 +4,7 @@
 #include "MatVec/StdMatrix.hh"
 #include "VELAX/external/lapack/LapackLL.hh"
 #include "VELAX/external/lapack/LapackLU.hh"
+#include "VELAX/external/lis/LISSolver.hh"
 #include "VELAX/external/pardiso/PardisoSolver.hh"
 #include "VELAX/external/pardiso/PardisoSolverPrimitive.hh"
 #include "VELAX/precond/generateprecond.hh"
@@ -85,6 +86,7 @@ BaseSolver* Build(SolverType kind, const BaseMatrix& mat, const ParamPtr& xml, c
   case PHIST_LIN_SOLV:
     RaiseError("Compile with USE_PHIST_CG to enable interface to PHIST_CG.");
   case LIS:
+    return new LISSolver(xml, info);
   case GINKGO:
     NotBuilt(kind);
   case DIRECT_LDL:

@@ -8,6 +8,7 @@
 #include "DataInOut/ParamHandling/Xerces.hh"
 #include "Domain/Domain/Domain.hh"
 #include "Domain/Mesh/GridVRT/NodeGeometry.hh"
+#include "GeometryReference.hh"
 #include "MeshTestSupport.hh"
 #include "support/ErrorMessage.hh"
 #include "support/TestSupport.hh"
@@ -50,18 +51,8 @@ std::unique_ptr<GridVRT> Finished(std::unique_ptr<GridVRT> grid) {
 
 //! The unit square at z = 0 in quadrilaterals made by gmsh, as region "skin" of a 3-D grid.
 std::unique_ptr<GridVRT> GmshSquare(const TempDir& dir) {
-  const std::string out = dir.File("square.json");
-  EXPECT_EQ(RunCommand("cd " + dir.Path().string() + " && PYTHONPATH=" VRT_MESH_TEST_DIR " " + Python() +
-                       " " VRT_MESH_TEST_DIR "/geometry_reference.py square 0.3 " + out),
-            0);
-  const nlohmann::json data = nlohmann::json::parse(ReadFile(out));
-  std::vector<std::vector<double>> coords;
-  std::vector<ElemSpec> elems;
-  for (const auto& node : data["nodes"])
-    coords.push_back(node.get<std::vector<double>>());
-  for (const auto& cell : data["cells"])
-    elems.push_back({ET_QUAD4, 0, cell.get<std::vector<UInt>>()});
-  return Finished(MakeGrid(3, {"skin"}, coords, elems));
+  const ReferenceMesh mesh = MakeReferenceMesh(dir, "square 0.3", ET_QUAD4);
+  return Finished(MakeGrid(3, {"skin"}, mesh.coords, mesh.elems));
 }
 
 std::vector<std::string> SurfRegionNames(const GridVRT& grid, RegionIdType volume) {

@@ -7,6 +7,7 @@
 
 #include "DataInOut/ParamHandling/ParamNode.hh"
 #include "Domain/Domain/Domain.hh"
+#include "GeometryReference.hh"
 #include "MeshTestSupport.hh"
 #include "support/TestSupport.hh"
 
@@ -15,17 +16,10 @@ namespace {
 
 TEST(GridInfo, ReportAndDumpOfAGmshMeshParseAndMatchNumpy) {
   TempDir dir;
-  const std::string mesh = dir.File("square.json");
-  ASSERT_EQ(RunCommand("cd " + dir.Path().string() + " && PYTHONPATH=" VRT_MESH_TEST_DIR " " + Python() +
-                       " " VRT_MESH_TEST_DIR "/geometry_reference.py square 0.4 " + mesh),
-            0);
-  const nlohmann::json data = nlohmann::json::parse(ReadFile(mesh));
-  std::vector<std::vector<double>> coords;
-  std::vector<ElemSpec> elems;
-  for (const auto& node : data["nodes"])
-    coords.push_back(node.get<std::vector<double>>());
-  for (const auto& cell : data["cells"])
-    elems.push_back({ET_QUAD4, 0, cell.get<std::vector<UInt>>()});
+  const ReferenceMesh reference = MakeReferenceMesh(dir, "square 0.4", ET_QUAD4);
+  const std::string& mesh = reference.file;
+  const std::vector<std::vector<double>>& coords = reference.coords;
+  const std::vector<ElemSpec>& elems = reference.elems;
 
   // Group names that would break the XML if written as they are.
   const nlohmann::json groups = {

@@ -8,6 +8,7 @@
 #include "Domain/CoordinateSystems/DefaultCoordSystem.hh"
 #include "Domain/Domain/Domain.hh"
 #include "Domain/Mesh/GridVRT/NodeGeometry.hh"
+#include "GeometryReference.hh"
 #include "MeshTestSupport.hh"
 #include "support/TestSupport.hh"
 
@@ -29,18 +30,8 @@ std::string Shape(const std::string& shape, const std::string& keys, double ox, 
 
 //! The surface of a sphere of radius 0.7 about (0.1, 0.2, 0.3) meshed by gmsh, as region "skin".
 std::unique_ptr<GridVRT> GmshSphere(const TempDir& dir) {
-  const std::string out = dir.File("sphere.json");
-  EXPECT_EQ(RunCommand("cd " + dir.Path().string() + " && PYTHONPATH=" VRT_MESH_TEST_DIR " " + Python() +
-                       " " VRT_MESH_TEST_DIR "/geometry_reference.py sphere 0.7 0.1 0.2 0.3 " + out),
-            0);
-  const nlohmann::json data = nlohmann::json::parse(ReadFile(out));
-  std::vector<std::vector<double>> coords;
-  std::vector<ElemSpec> elems;
-  for (const auto& node : data["nodes"])
-    coords.push_back(node.get<std::vector<double>>());
-  for (const auto& cell : data["cells"])
-    elems.push_back({ET_TRIA3, 0, cell.get<std::vector<UInt>>()});
-  auto grid = MakeGrid(3, {"skin"}, coords, elems);
+  const ReferenceMesh mesh = MakeReferenceMesh(dir, "sphere 0.7 0.1 0.2 0.3", ET_TRIA3);
+  auto grid = MakeGrid(3, {"skin"}, mesh.coords, mesh.elems);
   testing::internal::CaptureStdout();
   grid->FinishInit();
   testing::internal::GetCapturedStdout();

@@ -1,0 +1,6 @@
+#!/usr/bin/env bash
+# The Lis-shaped layer and scipy side by side; usage: run_bench.sh BUILD_DIR [k] [reps].
+set -euo pipefail
+build=${1:?build folder}; k=${2:-1000}; reps=${3:-1}
+"$build/bench/Lis/bench_Lis" "$k" "$reps"
+/usr/bin/python3 "$(dirname "$0")/lis_reference.py" "$k" "$reps"
