@@ -6,6 +6,7 @@
 #include "VELAX/solver/CGSolver.hh"
 #include "VELAX/solver/COCRSolver.hh"
 #include "VELAX/solver/DiagSolver.hh"
+#include "VELAX/solver/ExternalSolver.hh"
 #include "VELAX/solver/GMRESSolver.hh"
 #include "VELAX/solver/MINRESSolver.hh"
 #include "VELAX/solver/RichardsonSolver.hh"
@@ -83,9 +84,10 @@ BaseSolver* Build(SolverType kind, const BaseMatrix& mat, const ParamPtr& xml, c
   case LIS:
   case GINKGO:
     NotBuilt(kind);
+  case EXTERNAL_SOLVER:
+    return Make<ExternalSolver>(e, xml, info);
   case DIRECT_LDL:
   case DIRECT_LU:
-  case EXTERNAL_SOLVER:
     if (!scalar)
       Unhandled(e);
     NotBuilt(kind);
