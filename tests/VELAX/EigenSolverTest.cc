@@ -174,6 +174,13 @@ TEST(ExternalEigenSolver, CommandLinesAndArgumentErrors) {
   EXPECT_EQ(s->ComposeCommand(), "false A.mtx 3 1.000000-2.000000j ev.mtx evec.mtx");
   EXPECT_TRUE(fs::exists("A.mtx")) << "a failed request removes no file";
 
+  auto generated = External(ExternalXml("false", {{"AFileName", ""}, {"EigenVectorsFileName", ""}}));
+  generated->SetupStandard(*A, false);
+  EXPECT_TRUE(fs::exists("sim_AMatrix.mtx"));
+  EXPECT_EQ(ErrorOf([&] { CapturedRun([&] { generated->CalcEigenValuesFromSettings(vals, errs); }); }),
+            "Error while calling external eigensolver 'false sim_AMatrix.mtx sim_EigenVectors.mtx', "
+            "std::system() status: 1");
+
   auto quiet = ExternalXml("exit 2;", {{"tolerance", "1e-8"}, {"arg", "a b"}, {"min", ""}, {"max", ""}});
   quiet->Get("logging")->SetValue(false);
   auto q = External(quiet);

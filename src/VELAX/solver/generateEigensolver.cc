@@ -19,20 +19,18 @@ BaseEigenSolver* GenerateEigenSolver(std::shared_ptr<SolStrategy> strategy,
   std::shared_ptr<ParamNode> xml = FindListElementById(eigenSolverList, id);
   if (!xml)
     RaiseError("Solver with id '" << id << "' was not found!");
-  const EigenSolverType* kind = nullptr;
-  for (const auto& entry : EigenSolverTypeEnum.GetTable())
-    if (entry.second == xml->GetName())
-      kind = &entry.first;
-  if (!kind)
+  constexpr EigenSolverType unknown = EigenSolverType(-1);
+  const EigenSolverType kind = EigenSolverTypeEnum.Parse(xml->GetName(), unknown);
+  if (kind == unknown)
     RaiseError("Could not determine eigensolver!");
-  if (!eigenSolverId.empty() && *kind == EIGEN_QUADRATIC)
+  if (!eigenSolverId.empty() && kind == EIGEN_QUADRATIC)
     RaiseError("Use a different Solver for the GEVP, e.g. FEAST");
 
   BaseEigenSolver* solver = nullptr;
-  switch (*kind) {
+  switch (kind) {
   case EIGEN_ARPACK:
   case EIGEN_FEAST:
-    RaiseError("Eigensolver '" << EigenSolverTypeEnum.ToString(*kind) << "' is not built yet");
+    RaiseError("Eigensolver '" << EigenSolverTypeEnum.ToString(kind) << "' is not built yet");
   case EIGEN_PHIST:
     RaiseError("compiled without PHIST_EV: set USE_PHIST_EV=ON to use the PHIST_EV solver");
   case EIGEN_TIRN:
@@ -51,7 +49,7 @@ BaseEigenSolver* GenerateEigenSolver(std::shared_ptr<SolStrategy> strategy,
   if (!solver)
     RaiseError("The eigensolver kind '" << xml->GetName() << "' of id '" << id
                << "' creates no eigensolver");
-  solver->factoryType = *kind;
+  solver->factoryType = kind;
   return solver;
 }
 
