@@ -21,6 +21,9 @@ public:
 
   virtual BasePDEEnums::AnalysisType GetAnalysisType() const { return analysisType_; }
   void SetAnalysisType(BasePDEEnums::AnalysisType type) { analysisType_ = type; }
+  //! The number of the current sequence step (0 when there is none); it
+  //! keeps file names of different sequence steps apart.
+  virtual unsigned GetActSequenceStep() const { return 0; }
 
   //! The current analysis position (nothing set in the base).
   virtual AnalysisId GetAnalysisId() const { return AnalysisId(); }

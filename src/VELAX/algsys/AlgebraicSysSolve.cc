@@ -11,7 +11,7 @@
 #include "VELAX/SolStrategy.hh"
 #include "VELAX/algsys/AlgebraicSys.hh"
 #include "VELAX/algsys/BaseIDBC_Handler.hh"
-#include "VELAX/eigensolver/generateeigensolver.hh"
+#include "VELAX/solver/generateEigensolver.hh"
 #include "VELAX/precond/BasePrecond.hh"
 #include "VELAX/solver/BaseSolver.hh"
 

@@ -11,6 +11,7 @@
 #include "VELAX/solver/CGSolver.hh"
 #include "VELAX/solver/COCRSolver.hh"
 #include "VELAX/solver/DiagSolver.hh"
+#include "VELAX/solver/ExternalSolver.hh"
 #include "VELAX/solver/GMRESSolver.hh"
 #include "VELAX/solver/LDLSolver.hh"
 #include "VELAX/solver/LUSolver.hh"
@@ -89,11 +90,12 @@ BaseSolver* Build(SolverType kind, const BaseMatrix& mat, const ParamPtr& xml, c
     return new LISSolver(xml, info);
   case GINKGO:
     NotBuilt(kind);
+  case EXTERNAL_SOLVER:
+    return Make<ExternalSolver>(e, xml, info);
   case DIRECT_LDL:
     return Make<LDLSolver>(e, xml, info);
   case DIRECT_LU:
     return Make<LUSolver>(e, xml, info);
-  case EXTERNAL_SOLVER:
     if (!scalar)
       Unhandled(e);
     NotBuilt(kind);
