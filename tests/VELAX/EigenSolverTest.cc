@@ -477,6 +477,10 @@ TEST(QuadraticEigenSolver, Refusals) {
             "QuadraticEigenSolver: C is not of the storage and entry type of the other matrices");
   EXPECT_EQ(ErrorOf([&] { q->SetupStandard(*K, false); }),
             "QuadraticEigenSolver is for quadratic EVPs only");
+  double cond = -1.0;
+  Vector<double> values, bounds;
+  EXPECT_EQ(ErrorOf([&] { q->CalcConditionNumber(*K, cond, values, bounds); }),
+            "QuadraticEigenSolver::CalcConditionNumber: the quadratic eigensolver estimates no condition number");
   q->SetupGeneralized(*K, *K, false);
   Vector<Complex> mode;
   EXPECT_EQ(ErrorOf([&] { q->GetEigenModeUnscaled(0, mode); }), "not implemented yet");

@@ -214,4 +214,9 @@ void QuadraticEigenSolver::GetEigenMode(UInt index, Vector<Complex>& mode, bool 
   generalisedEigenSolver->GetEigenMode(index, mode, right);
 }
 
+void QuadraticEigenSolver::CalcConditionNumber(const BaseMatrix&, double&, Vector<double>&, Vector<double>&) {
+  RaiseError("QuadraticEigenSolver::CalcConditionNumber: the quadratic eigensolver estimates no condition "
+             "number");
+}
+
 } // namespace Tessaron

@@ -40,7 +40,9 @@ public:
   //! The 2n entries of the linearised eigenvector.
   void GetEigenMode(UInt index, Vector<Complex>& mode, bool right = true) override;
   void GetEigenModeUnscaled(UInt, Vector<Complex>&) override;
-  void CalcConditionNumber(const BaseMatrix&, double&, Vector<double>&, Vector<double>&) override {}
+  //! Refused: a quadratic problem has no condition number to estimate, and
+  //! outputs left unset would pass as a result.
+  void CalcConditionNumber(const BaseMatrix&, double&, Vector<double>&, Vector<double>&) override;
 
   const StdMatrix* GetLinearisedA() const { return linearisedA.get(); }
   const StdMatrix* GetLinearisedB() const { return linearisedB.get(); }
