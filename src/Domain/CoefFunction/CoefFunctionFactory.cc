@@ -4,6 +4,7 @@
 #include "Domain/CoefFunction/CoefFunctionExpression.hh"
 #include "Domain/CoefFunction/CoefFunctionTimeFreq.hh"
 #include "Domain/CoefFunction/CoefXpr.hh"
+#include "Domain/Mesh/NcInterfaces/MortarInterface.hh"
 #include "General/Exception.hh"
 
 namespace Tessaron {
@@ -94,6 +95,24 @@ std::shared_ptr<CoefFunction> CoefFunction::GenerateScalar(MathParser* mp, Compl
   f->scalarValue = Complex(re, im);
   return f;
 }
+
+namespace {
+
+//! The ALE velocity of a rotating mortar interface: a real vector function of
+//! the expressions in the components of the interface's coordinate system.
+std::shared_ptr<CoefFunction> MakeAleVelocity(MathParser* mp, const StdVector<std::string>& expressions,
+                                              CoordSystem* coordSys) {
+  std::shared_ptr<CoefFunction> velocity =
+      CoefFunction::GenerateVector(mp, REAL_PART, expressions, StdVector<std::string>());
+  velocity->SetCoordinateSystem(coordSys);
+  return velocity;
+}
+
+// The mesh library cannot call this library; every program that links the
+// factories offers the interfaces their ALE velocity this way.
+[[maybe_unused]] const bool aleVelocityOffered = (MortarInterface::SetAleVelocityFactory(&MakeAleVelocity), true);
+
+} // namespace
 
 std::shared_ptr<CoefFunction> CoefFunction::GenerateVector(MathParser* mp, ComplexPart part,
                                                            const StdVector<std::string>& real,

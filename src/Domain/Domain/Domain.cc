@@ -23,6 +23,12 @@ Domain::Domain(std::shared_ptr<ParamNode> infoRoot) : infoRoot_(std::move(infoRo
 }
 
 Domain::~Domain() {
+  // Grids and coordinate systems may hold functions with handles on the
+  // parser (the ALE velocity of a mortar interface): they go first.
+  grids_.clear();
+  coordSystems_.clear();
+  ownedGrids_.clear();
+  ownedCoordSystems_.clear();
   if (domain == this) {
     domain = nullptr;
     SetDomainMathParser(nullptr);

@@ -13,6 +13,7 @@
 namespace Tessaron {
 
 std::atomic<bool> MortarInterface::boxPreFilter{true};
+std::atomic<MortarInterface::AleVelocityFactory> MortarInterface::aleVelocityFactory{nullptr};
 
 MortarInterface::MortarInterface(Grid* g, std::shared_ptr<ParamNode> param) : BaseNcInterface(g) {
   elemList = std::make_shared<NcSurfElemList>(grid);

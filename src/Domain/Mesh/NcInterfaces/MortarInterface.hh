@@ -70,6 +70,16 @@ public:
   //! the box pre-filter (tests and benchmarks). Process-wide, default on.
   static void SetBoxPreFilter(bool on) { boxPreFilter = on; }
 
+  //! The ALE velocity of a rotating interface with ALESystem "yes" (null
+  //! otherwise), a vector function in the components of its coordinate system.
+  std::shared_ptr<CoefFunction> GetAleVelocity() const { return aleVelocity; }
+  //! Coefficient functions live above the mesh library: their library
+  //! registers how a vector function is made from expressions, here.
+  using AleVelocityFactory = std::shared_ptr<CoefFunction> (*)(MathParser* parser,
+                                                                const StdVector<std::string>& expressions,
+                                                                CoordSystem* coordSys);
+  static void SetAleVelocityFactory(AleVelocityFactory factory) { aleVelocityFactory = factory; }
+
   // Geometry kernels, public for their tests: points have three entries.
   //! Segment code (0 … 9) of segment a0-a1 against b0-b1 and the point.
   int IntersectSegments(const Vector<double>& a0, const Vector<double>& a1, const Vector<double>& b0,
@@ -96,6 +106,8 @@ private:
   // motion (MortarMotion.cc)
   void SetMotion(std::shared_ptr<ParamNode> param);
   void SetRotation(std::shared_ptr<ParamNode> motion);
+  //! aleVelocity from the rotation speed and the cylindrical system.
+  void SetAleVelocity(double rpm);
   void SetDisplacements(std::shared_ptr<ParamNode> motion);
   void SetOffsetExpressions(const StdVector<std::string>& expressions);
   void ReadConnectedRegions(std::shared_ptr<ParamNode> motion);
@@ -180,6 +192,7 @@ private:
   omp_lock_t lockElems;
 
   static std::atomic<bool> boxPreFilter;
+  static std::atomic<AleVelocityFactory> aleVelocityFactory;
 };
 
 } // namespace Tessaron

@@ -4,9 +4,12 @@
 
 #include "DataInOut/ParamHandling/ParamNode.hh"
 #include "Domain/CoordinateSystems/CoordSystem.hh"
+#include "Domain/CoordinateSystems/CylindricCoordSystem.hh"
 #include "Domain/Domain/Domain.hh"
 #include "Domain/Mesh/Grid.hh"
 #include "Domain/Mesh/NcInterfaces/MortarInterface.hh"
+
+#include "Domain/CoordinateSystems/CylindricCoordSystem.hh"
 #include "General/Exception.hh"
 #include "Utils/ThreadLocalStorage.hh"
 #include "Utils/mathParser/MathParser.hh"
@@ -102,8 +105,33 @@ void MortarInterface::SetRotation(std::shared_ptr<ParamNode> motion) {
   expressions[1] = Scientific(6.0 * rpm) + "*t";
   SetOffsetExpressions(expressions);
   if (aleSystem)
+    SetAleVelocity(rpm);
+}
+
+void MortarInterface::SetAleVelocity(double rpm) {
+  const auto* cylindric = dynamic_cast<const CylindricCoordSystem*>(coordSys);
+  AleVelocityFactory factory = aleVelocityFactory.load();
+  if (!cylindric || !factory)
     RaiseError("ncInterface '" << name << "': the ALE velocity of a rotating interface needs "
-               "coefficient functions, which the mesh library does not provide");
+               << (cylindric ? "the coefficient-function library, which this program does not use"
+                             : "a polar or cylindrical coordinate system"));
+  // -2 pi w times the distance from the axis, in the first two local
+  // directions; a 2-D (polar) system has no third coordinate terms.
+  const Vector<double>& o = cylindric->GetOrigin();
+  const Matrix<double>& R = cylindric->GetRotationMatrix();
+  const UInt dim = coordSys->GetDim();
+  static const char* const axes[3] = {"x", "y", "z"};
+  auto localComponent = [&](UInt row) {
+    std::string text = "(";
+    for (UInt d = 0; d < dim; ++d)
+      text += std::string(d > 0 ? "+" : "") + "(" + axes[d] + "-" + Scientific(o[d]) + ")*" +
+              Scientific(R[row][d]);
+    return text + ")^2";
+  };
+  StdVector<std::string> velocity(dim, std::string("0.0"));
+  velocity[1] = "-2*pi*" + Scientific(rpm / 60.0) + "*sqrt(" + localComponent(0) + " + " +
+                localComponent(1) + " )";
+  aleVelocity = factory(parser, velocity, coordSys);
 }
 
 void MortarInterface::SetDisplacements(std::shared_ptr<ParamNode> motion) {
