@@ -15,6 +15,7 @@
 #include "VELAX/solver/ExternalEigenSolver.hh"
 #include "VELAX/solver/QuadraticEigenSolver.hh"
 #include "VELAX/solver/generateEigensolver.hh"
+#include "support/CapturedOutput.hh"
 #include "support/ErrorMessage.hh"
 #include "support/TestSupport.hh"
 
@@ -84,16 +85,7 @@ std::vector<std::pair<std::string, std::string>> ScriptArgs(const std::string& k
           {"EigenValuesFileName", "ev"}, {"EigenVectorsFileName", "evec"}};
 }
 
-std::string CapturedRun(const std::function<void()>& f) {
-  testing::internal::CaptureStdout();
-  try {
-    f();
-  } catch (...) {
-    testing::internal::GetCapturedStdout();
-    throw;
-  }
-  return testing::internal::GetCapturedStdout();
-}
+std::string CapturedRun(const std::function<void()>& f) { return CapturedStdout(f); }
 
 TEST(EigenSolverInterface, ProblemTypes) {
   auto realSym = ScrsFromDense<Double>(2, {2, 1, 1, 2});

@@ -57,6 +57,16 @@ BasePrecond* MakeTyped(const StdMatrix& mat, MatrixEntryType e, const ParamPtr& 
   return new P<Complex>(m, xml, info);
 }
 
+//! A direct solver serving as preconditioner, of a scalar entry type.
+template <template <class> class S>
+BasePrecond* MakeDirect(MatrixEntryType e, const ParamPtr& xml, const ParamPtr& info) {
+  if (e == DOUBLE)
+    return new S<Double>(xml, info);
+  if (e == COMPLEX)
+    return new S<Complex>(xml, info);
+  RaiseError(BROKE);
+}
+
 BasePrecond* Build(PrecondType kind, const StdMatrix& mat, const ParamPtr& xml, const ParamPtr& info) {
   const MatrixEntryType e = mat.GetEntryType();
   const MatrixStorageType s = mat.GetStorageType();
@@ -68,9 +78,7 @@ BasePrecond* Build(PrecondType kind, const StdMatrix& mat, const ParamPtr& xml, 
   case PRECOND_MG:
     if (s != SPARSE_NON_SYM || !scalar)
       RaiseError(" Request for unsupported version of MGPrecond");
-    if (e == DOUBLE)
-      return new MGPrecond<Double>(mat, xml, info);
-    return new MGPrecond<Complex>(mat, xml, info);
+    return MakeTyped<MGPrecond>(mat, e, xml, info);
   case PRECOND_JACOBI:
     if (!scalar)
       RaiseError(BROKE);
@@ -114,9 +122,7 @@ BasePrecond* Build(PrecondType kind, const StdMatrix& mat, const ParamPtr& xml, 
       RaiseError("Generation of ILDLPrecond object (variant = " << PrecondTypeEnum.ToString(kind)
                  << ") failed! " << UNSUPPORTED_TAIL
                  << "version, i.e. non SCRS_Matrix or non-scalar entries!");
-    if (e == DOUBLE)
-      return new ILDLPrecond<Double>(mat, xml, info);
-    return new ILDLPrecond<Complex>(mat, xml, info);
+    return MakeTyped<ILDLPrecond>(mat, e, xml, info);
   case PRECOND_IC0:
     if (s != SPARSE_SYM || !scalar)
       RaiseError(" Request for unsupported version of IC0Precond");
@@ -124,21 +130,13 @@ BasePrecond* Build(PrecondType kind, const StdMatrix& mat, const ParamPtr& xml, 
   case PRECOND_PARDISO:
     if (mat.GetStructureType() != SPARSE || (s != SPARSE_NON_SYM && s != SPARSE_SYM))
       RaiseError("PardisoSolver only works with (S)CRS_Matrix class!");
-    if (e == DOUBLE)
-      return new PardisoSolver<Double>(xml, info);
-    if (e == COMPLEX)
-      return new PardisoSolver<Complex>(xml, info);
-    RaiseError(BROKE);
+    return MakeDirect<PardisoSolver>(e, xml, info);
   case PRECOND_CHOLMOD:
     RaiseError("Compile with USE_SUITESPARSE to enable interface to CholMod");
   case PRECOND_DIRECT_LDL:
     if (mat.GetStructureType() != SPARSE || s != SPARSE_SYM)
       RaiseError("DirectLDL solver only works with SCRS_Matrix class!");
-    if (e == DOUBLE)
-      return new LDLSolver<Double>(xml, info);
-    if (e == COMPLEX)
-      return new LDLSolver<Complex>(xml, info);
-    RaiseError(BROKE);
+    return MakeDirect<LDLSolver>(e, xml, info);
   case PRECOND_RICHARDSON:
   case PRECOND_CG:
   case PRECOND_GMRES:

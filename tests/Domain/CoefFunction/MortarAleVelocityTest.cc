@@ -13,22 +13,10 @@
 #include "Domain/Mesh/MeshTestSupport.hh"
 #include "Domain/Mesh/NcInterfaces/MortarInterface.hh"
 #include "Utils/mathParser/MathParser.hh"
+#include "support/CapturedOutput.hh"
 
 namespace Tessaron::Test {
 namespace {
-
-//! Runs f with the standard output swallowed (also when f raises).
-template <class F>
-void Quietly(F&& f) {
-  testing::internal::CaptureStdout();
-  try {
-    f();
-  } catch (...) {
-    testing::internal::GetCapturedStdout();
-    throw;
-  }
-  testing::internal::GetCapturedStdout();
-}
 
 //! Two unit hexahedra stacked at z = 0 with their shared face as the
 //! interface sides "primary" (lower) and "secondary" (upper), each side with
@@ -44,7 +32,7 @@ std::unique_ptr<GridVRT> StackedHexahedra(std::shared_ptr<ParamNode> param) {
                         {ET_QUAD4, 2, {5, 6, 7, 8}},
                         {ET_QUAD4, 3, {9, 10, 11, 12}}},
                        nullptr, param);
-  Quietly([&] { grid->FinishInit(); });
+  CapturedStdout([&] { grid->FinishInit(); });
   return grid;
 }
 
@@ -74,7 +62,7 @@ TEST(MortarAleVelocity, AngularComponentIsMinusTwoPiOmegaTimesTheAxisDistance) {
   auto cyl = std::make_shared<CylindricCoordSystem>("cyl", grid.get(), origin, rotation);
   dom.AddCoordSystem(std::make_shared<DefaultCoordSystem>(grid.get()));
   dom.AddCoordSystem(cyl);
-  Quietly([&] { grid->ReadNcInterfaces(); });
+  CapturedStdout([&] { grid->ReadNcInterfaces(); });
   auto& iface = dynamic_cast<MortarInterface&>(*grid->GetNcInterfaces()[0]);
   std::shared_ptr<CoefFunction> velocity = iface.GetAleVelocity();
   ASSERT_TRUE(velocity);
@@ -113,7 +101,7 @@ TEST(MortarAleVelocity, NoVelocityWithoutTheAleSystem) {
   for (UInt i = 0; i < 3; ++i)
     identity[i][i] = 1.0;
   dom.AddCoordSystem(std::make_shared<CylindricCoordSystem>("cyl", grid.get(), Vector<double>(3, 0.0), identity));
-  Quietly([&] { grid->ReadNcInterfaces(); });
+  CapturedStdout([&] { grid->ReadNcInterfaces(); });
   EXPECT_FALSE(dynamic_cast<MortarInterface&>(*grid->GetNcInterfaces()[0]).GetAleVelocity());
 }
 

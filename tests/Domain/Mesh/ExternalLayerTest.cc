@@ -10,6 +10,7 @@
 #include "Domain/Mesh/GridVRT/NodeGeometry.hh"
 #include "GeometryReference.hh"
 #include "MeshTestSupport.hh"
+#include "support/CapturedOutput.hh"
 #include "support/ErrorMessage.hh"
 #include "support/TestSupport.hh"
 
@@ -38,14 +39,7 @@ void ExpectErrorMessage(F&& f, const std::string& part, const std::string& what 
 }
 
 std::unique_ptr<GridVRT> Finished(std::unique_ptr<GridVRT> grid) {
-  testing::internal::CaptureStdout();
-  try {
-    grid->FinishInit();
-  } catch (...) {
-    std::cout << testing::internal::GetCapturedStdout();
-    throw;
-  }
-  testing::internal::GetCapturedStdout();
+  CapturedStdout([&] { grid->FinishInit(); });
   return grid;
 }
 

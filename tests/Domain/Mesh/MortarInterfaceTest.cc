@@ -12,6 +12,7 @@
 #include "Domain/Mesh/NcInterfaces/MortarInterface.hh"
 #include "Utils/mathParser/MathParser.hh"
 #include "MeshTestSupport.hh"
+#include "support/CapturedOutput.hh"
 #include "support/TestSupport.hh"
 
 namespace Tessaron::Test {
@@ -119,14 +120,7 @@ std::unique_ptr<GridVRT> Blocks(UInt n1, UInt n2, bool triangles, std::shared_pt
 
 //! Reads the interfaces of the grid's parameters, its output swallowed.
 MortarInterface& ReadInterfaces(GridVRT& grid) {
-  testing::internal::CaptureStdout();
-  try {
-    grid.ReadNcInterfaces();
-  } catch (...) {
-    testing::internal::GetCapturedStdout();
-    throw;
-  }
-  testing::internal::GetCapturedStdout();
+  CapturedStdout([&] { grid.ReadNcInterfaces(); });
   return dynamic_cast<MortarInterface&>(*grid.GetNcInterfaces()[0]);
 }
 

@@ -13,6 +13,7 @@
 #include "Domain/Mesh/NodeList.hh"
 #include "Domain/Results/Result.hh"
 #include "Hdf5TestSupport.hh"
+#include "support/CapturedOutput.hh"
 
 namespace Tessaron {
 namespace {
@@ -44,17 +45,7 @@ protected:
 Tessaron::Test::TempDir* SimInputHDF5Test::dir_ = nullptr;
 json* SimInputHDF5Test::expected_ = nullptr;
 
-//! Standard output of fn; the capture ends also when fn throws.
-std::string Captured(const std::function<void()>& fn) {
-  testing::internal::CaptureStdout();
-  try {
-    fn();
-  } catch (...) {
-    std::cerr << testing::internal::GetCapturedStdout();
-    throw;
-  }
-  return testing::internal::GetCapturedStdout();
-}
+std::string Captured(const std::function<void()>& fn) { return Tessaron::Test::CapturedStdout(fn); }
 
 std::vector<UInt> Std(const StdVector<UInt>& v) { return {v.begin(), v.end()}; }
 
