@@ -91,21 +91,28 @@ void Compute(GridVRT& grid, const InfoResult& r) {
     RaiseWarning("Grid info '" << name << "is enabled, but calculation is not implemented.");
     return;
   }
+  if (r.system) {
+    // The system's unit vector of the direction in global components: the
+    // transform takes no point, so one vector serves every element.
+    Vector<double> global, unit(dim, 0.0);
+    unit[r.direction] = 1.0;
+    r.system->Local2GlobalVector(global, unit);
+    for (UInt p = 0; p < list.GetSize(); ++p)
+      for (UInt i = 0; i < dim; ++i)
+        data[p * dim + i] = global[i];
+    return;
+  }
+  const bool normal = name == "SurfaceNormal";
+  const UInt localCoordinate = name == "xi" ? 0 : name == "eta" ? 1 : 2; // for xi, eta, zeta
   for (UInt p = 0; p < list.GetSize(); ++p) {
     const Elem* elem = list.GetElem(p);
     std::shared_ptr<ElemShapeMap> map = grid.GetElemShapeMap(elem, false);
     const LocPoint mid(Elem::shapes[elem->type].midPointCoord);
-    if (r.system) { // the system's unit vector of the direction, in global components
-      Vector<double> global, unit(dim, 0.0);
-      unit[r.direction] = 1.0;
-      r.system->Local2GlobalVector(global, unit);
+    if (normal) {
+      Vector<double> n;
+      map->CalcNormal(n, mid);
       for (UInt i = 0; i < dim; ++i)
-        data[p * dim + i] = global[i];
-    } else if (name == "SurfaceNormal") {
-      Vector<double> normal;
-      map->CalcNormal(normal, mid);
-      for (UInt i = 0; i < dim; ++i)
-        data[p * dim + i] = normal[i];
+        data[p * dim + i] = n[i];
     } else if (type == JACOBIAN) {
       Matrix<double> jac;
       data[p] = map->CalcJ(jac, mid, false);
@@ -115,11 +122,10 @@ void Compute(GridVRT& grid, const InfoResult& r) {
       data[p] = longest / shortest;
     } else if (type == VOLUME) {
       data[p] = map->CalcVolume(false);
-    } else { // xi, eta, zeta
-      const UInt k = name == "xi" ? 0 : name == "eta" ? 1 : 2;
+    } else {
       Matrix<double> jac;
       map->CalcJacobian(jac, mid);
-      LocalDirection(jac, k, dim, &data[p * dim]);
+      LocalDirection(jac, localCoordinate, dim, &data[p * dim]);
     }
   }
 }
