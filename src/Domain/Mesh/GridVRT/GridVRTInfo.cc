@@ -3,6 +3,7 @@
 // the bulk text dump.
 #include <atomic>
 #include <sstream>
+#include <type_traits>
 
 #include "DataInOut/ParamHandling/ParamNode.hh"
 #include "DataInOut/ParamHandling/ProgramOptions.hh"
@@ -49,9 +50,12 @@ StdVector<StdVector<UInt>> GroupsOf(UInt numEntities, const StdVector<StdVector<
 //! value is escaped, so that names from mesh files cannot break the line.
 template <class T>
 void Attribute(std::ostringstream& line, const std::string& name, const T& value) {
-  std::ostringstream text;
-  text << value;
-  line << ' ' << name << "=\"" << EscapeXmlAttribute(text.str()) << '"';
+  line << ' ' << name << "=\"";
+  if constexpr (std::is_convertible_v<const T&, std::string>)
+    line << EscapeXmlAttribute(value);
+  else
+    line << value; // numbers need no escaping
+  line << '"';
 }
 
 std::atomic<GridVRT::GridInfoCalculator> gridInfoCalculator{nullptr};
