@@ -147,6 +147,8 @@ private:
     IntScheme::IntegMethod method = IntScheme::UNDEFINED;
     IntegOrder order;
     BaseFE* fe = rowSpace_->GetFe(ent1, method, order);
+    if (fe == nullptr)
+      RaiseError("BBInt '" << name_ << "': the FE space has no reference element for element " << elem->elemNum);
     const UInt size = fe->GetNumFncs() * bOp_->GetDimDof();
     auto shapeMap = ent1.GetGrid()->GetElemShapeMap(elem, updatedGeo_);
     intRule_.Update(*intScheme_, Elem::GetShapeType(elem->type), method, order);
@@ -203,7 +205,10 @@ private:
     const Elem* elem = ElemOfPoint(lp);
     if (elem == nullptr)
       RaiseError("BBInt '" << name_ << "': the mapped point lies on no element");
-    return rowSpace_->GetFe(elem->elemNum);
+    BaseFE* fe = rowSpace_->GetFe(elem->elemNum);
+    if (fe == nullptr)
+      RaiseError("BBInt '" << name_ << "': the FE space has no reference element for element " << elem->elemNum);
+    return fe;
   }
 
   //! B must have one column per unknown of the element.

@@ -75,6 +75,8 @@ private:
     IntScheme::IntegMethod method = IntScheme::UNDEFINED;
     IntegOrder order;
     BaseFE* fe = feSpace_->GetFe(ent, method, order);
+    if (fe == nullptr)
+      RaiseError(name_ << ": the FE space has no reference element for element " << elem->elemNum);
     const UInt size = fe->GetNumFncs() * numDofs_;
     auto shapeMap = ent.GetGrid()->GetElemShapeMap(elem, updatedGeo_);
     auto rule = intScheme_->FindIntPoints(Elem::GetShapeType(elem->type), method, order);

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "Domain/CoefFunction/CoefFunctionConst.hh"
+#include "Forms/BBInt.hh"
 #include "Forms/BUIntegrator.hh"
 #include "Forms/IdentityOperator.hh"
 #include "FormsFixtures.hh"
@@ -255,6 +256,47 @@ TEST_F(RhsIntegrator, Refusals) {
   };
   for (const Refusal& r : cases)
     EXPECT_EQ(ErrorOf(r.call), r.message);
+}
+
+} // namespace
+} // namespace Tessaron::Test
+
+namespace Tessaron::Test {
+namespace {
+
+//! A space that has no reference element for any element.
+class SpaceWithoutElements : public TestSpace {
+public:
+  using TestSpace::TestSpace;
+  BaseFE* GetFe(UInt) override { return nullptr; }
+  BaseFE* GetFe(const EntityIterator&, IntScheme::IntegMethod& method, IntegOrder& order) override {
+    method = IntScheme::GAUSS;
+    order = IntegOrder(2);
+    return nullptr;
+  }
+};
+
+TEST(FormsOverSpaces, ElementsWithoutReferenceElementAreRefused) {
+  InitStartupTables();
+  auto grid = DistortedElementGrid(ET_TRIA3);
+  auto space = std::make_shared<SpaceWithoutElements>(std::make_shared<ParamNode>(),
+                                                      std::make_shared<ParamNode>(ParamNode::INSERT), grid.get(),
+                                                      FeSpace::POLY_LAGRANGE, 1);
+  BUIntegrator<double, 0> rhs(new IdentityOperator<FeH1, 2, 1, double>(), 1.0, ScalarConst(1.0), false, true, false,
+                              "");
+  BBInt<double, double> mass(new IdentityOperator<FeH1, 2, 1, double>(), ScalarConst(1.0), 1.0, false);
+  rhs.SetFeSpace(space);
+  mass.SetFeSpace(space);
+  auto list = AllElems(*grid);
+  const EntityIterator it = list->GetIterator();
+  Vector<double> v;
+  Matrix<double> K;
+  EXPECT_EQ(ErrorOf([&] { rhs.CalcElementVector(v, it); }),
+            "RhsBUIntegrator: the FE space has no reference element for element 1");
+  EXPECT_EQ(ErrorOf([&] { mass.CalcElementMatrix(K, it, it); }),
+            "BBInt 'BBInt': the FE space has no reference element for element 1");
+  EXPECT_EQ(ErrorOf([&] { mass.ApplyBOp(v, v, MappedGaussPoints(*grid, 1, 1)[0]); }),
+            "BBInt 'BBInt': the FE space has no reference element for element 1");
 }
 
 } // namespace

@@ -73,6 +73,8 @@ public:
       RaiseError("CoefFunctionBOp: the mapped point lies on no element");
     ElementSolution(u, elem);
     BaseFE* fe = feSpace_->GetFe(elem->elemNum);
+    if (fe == nullptr)
+      RaiseError("CoefFunctionBOp: the FE space has no reference element for element " << elem->elemNum);
     const auto op = operators_.find(elem->regionId);
     if (op == operators_.end()) {
       vec.Resize(GetVecSize());
