@@ -103,9 +103,6 @@ public:
   bool GetAssemblySelect() const { return assemblySelect_; }
   void SetAssemblySelect(bool value) { assemblySelect_ = value; }
   bool GetMarker() const { return marker_; }
-  bool GetAssemblySelect() const { return assemblySelect_; }
-  void SetAssemblySelect(bool value) { assemblySelect_ = value; }
-  void SetName(const std::string& name) { name_ = name; }
   std::shared_ptr<IntScheme> GetIntScheme() const { return intScheme_; }
   const IntRuleCache& GetIntRuleCache() const { return intRule_; }
   std::shared_ptr<FeSpace> GetRowSpace() const { return rowSpace_; }
