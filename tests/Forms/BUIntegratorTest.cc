@@ -211,10 +211,6 @@ TEST_F(RhsIntegrator, Refusals) {
   auto flatSpace = GaussSpace(*flatGrid, fe.get(), 2, 1);
   Vector<double> vr;
   Vector<Complex> vc;
-  struct Refusal {
-    std::function<void()> call;
-    std::string message;
-  };
   auto make = [](BaseBOperator* op, std::shared_ptr<CoefFunction> coef, std::shared_ptr<FeSpace> sp) {
     auto form = std::make_shared<BUIntegrator<double, 0>>(op, 1.0, coef, false, true, false, "");
     if (sp)
@@ -254,8 +250,7 @@ TEST_F(RhsIntegrator, Refusals) {
        "Jacobian determinant of element 1 with connectivity 1 2 3 in region 'domain' is negative in local point "
        "[0.166667, 0.166667]!"},
   };
-  for (const Refusal& r : cases)
-    EXPECT_EQ(ErrorOf(r.call), r.message);
+  ExpectRefusals(cases);
 }
 
 } // namespace

@@ -221,10 +221,6 @@ TEST_F(FormBasedCoef, IntegratorsRegistrationAndTexts) {
   IdentityOperator<FeH1, 3, 1, Complex> identity;
   Matrix<Complex> tensor;
   UInt rows = 0, cols = 0;
-  struct Refusal {
-    std::function<void()> call;
-    std::string message;
-  };
   const Refusal cases[] = {
       {[&] { coef.AddIntegrator(&mass, right); }, "Multiply defined region"},
       {[&] { coef.AddBOp(&identity, right, ""); },
@@ -241,8 +237,7 @@ TEST_F(FormBasedCoef, IntegratorsRegistrationAndTexts) {
       {[&] { CoefFunctionBOp<Complex>(nullptr, PhiFunction::Descriptor(1), Complex(1.0)); },
        "CoefFunctionBOp: the function must be a complex finite-element function, but none was given"},
   };
-  for (const Refusal& r : cases)
-    EXPECT_EQ(ErrorOf(r.call), r.message);
+  ExpectRefusals(cases);
   // The refused registrations kept the first operator.
   coef.GetVector(v, lp);
   EXPECT_NEAR(std::abs(v[0] - 2.0 * Phi(x)), 0.0, 1e-12);

@@ -2,6 +2,7 @@
 #define TESSARON_TESTS_FORMS_FORMSFIXTURES_HH
 
 #include <cmath>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <type_traits>
@@ -11,6 +12,7 @@
 #include "Domain/ElemMapping/Elem.hh"
 #include "Domain/Mesh/ElemList.hh"
 #include "FeBasis/FeSpace/TestSpace.hh"
+#include "support/ErrorMessage.hh"
 #include "support/TestSupport.hh"
 #include "Domain/ElemMapping/IntScheme.hh"
 #include "Domain/Mesh/GridVRT/GridVRT.hh"
@@ -152,6 +154,18 @@ inline std::string Json(const std::vector<std::vector<double>>& rows) {
   }
   out << "]";
   return out.str();
+}
+
+//! A call and the message of the Exception it must raise.
+struct Refusal {
+  std::function<void()> call;
+  std::string message;
+};
+
+template <std::size_t N>
+void ExpectRefusals(const Refusal (&cases)[N]) {
+  for (const Refusal& r : cases)
+    EXPECT_EQ(ErrorOf(r.call), r.message);
 }
 
 //! Runs a reference script of this folder on the JSON text; empty when it
