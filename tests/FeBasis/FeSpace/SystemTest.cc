@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
 
 #include "Domain/CoefFunction/CoefFunction.hh"
 #include "Domain/CoordinateSystems/DefaultCoordSystem.hh"
@@ -38,9 +39,7 @@ struct System {
   NodePtr param, info;
   std::unique_ptr<AlgebraicSys> sys;
 
-  System(FeSpace& space, BaseFeFunction& fn, bool condensation = false) {
-    SysSettings s;
-    s.condensation = condensation;
+  System(FeSpace& space, BaseFeFunction& fn, SysSettings s = SysSettings()) {
     sys = NewSys(s, param, info);
     sys->Init(1, false);
     sys->RegisterFct("u");
@@ -310,4 +309,62 @@ TEST(FunctionSystem, CheckSolStrategy) {
       EXPECT_EQ(g.size(), 4u);
     EXPECT_EQ(groups.at(0).GetSize(), 0u);
   }
+}
+
+// The report of one element, before and after the function joins a system
+// (rows in equation order: no reordering).
+TEST(FunctionSystem, InfoReport) {
+  auto grid = QuadGrid(1, 1);
+  auto space = MakeH1Space(*grid);
+  auto fn = LinkFunction<double>(space, *grid, 2, {DomainList(*grid)});
+  auto hom = std::make_shared<HomDirichletBc>();
+  hom->entities = Nodes(*grid, {1});
+  hom->dofs = {1};
+  fn->GetHomDirichletBcs().Push_back(hom);
+  FinalizeAll(*space, *fn);
+  const std::string head = "*****************************************\n"
+                           " F E - S P A C E - I N F O R M A T I O N \n"
+                           "*****************************************\n"
+                           "Physical Quantity: mechDisplacement\n";
+  const std::string elem = "Elem #1\nType: QUAD4\nConnect: 1, 2, 4, 3\nEdges: \nFaces: \n\n"
+                           "\t\t#num\tvNodes\tEqnNrs\tSBM\tindex\n\t\t" + std::string(65, '=') + "\n"
+                           "1) VERTEX\n========\n";
+  const std::string table = "EQUATION MAPPING\n\n"
+                            "nodeNr | type | comp | eqnNr | SBM |  index 1 / 0    |  BC \n" + std::string(60, '-') + "\n";
+  std::ostringstream without;
+  space->PrintInfo(&without);
+  EXPECT_EQ(without.str(),
+            head + "FeFunction Id: -999\n\nsize of indices: 0\nindices=\n\n" + elem +
+                "\t\t#1\t1\t1\t-\t-\n\t\t\t\t0\t-\t-\n"
+                "\t\t#2\t2\t2\t-\t-\n\t\t\t\t3\t-\t-\n"
+                "\t\t#4\t4\t6\t-\t-\n\t\t\t\t7\t-\t-\n"
+                "\t\t#3\t3\t4\t-\t-\n\t\t\t\t5\t-\t-\n\n\n\n" + table +
+                "     1 |   V  |    x |     1 |   - |        -        | \n"
+                "       |      |    y |     0 |   - |        -        | HDBC\n"
+                "     2 |   V  |    x |     2 |   - |        -        | \n"
+                "       |      |    y |     3 |   - |        -        | \n"
+                "     3 |   V  |    x |     4 |   - |        -        | \n"
+                "       |      |    y |     5 |   - |        -        | \n"
+                "     4 |   V  |    x |     6 |   - |        -        | \n"
+                "       |      |    y |     7 |   - |        -        | \n");
+
+  SysSettings settings;
+  settings.reordering = "noReordering";
+  System s(*space, *fn, settings);
+  std::ostringstream with;
+  space->PrintInfo(&with);
+  EXPECT_EQ(with.str(),
+            head + "FeFunction Id: 0\n\nsize of indices: 7\nindices=1 2 3 4 5 6 7\n\n" + elem +
+                "\t\t#1\t1\t1\t0\t1 (0)\n\t\t\t\t0\t-\t-\n"
+                "\t\t#2\t2\t2\t0\t2 (1)\n\t\t\t\t3\t0\t3 (2)\n"
+                "\t\t#4\t4\t6\t0\t6 (5)\n\t\t\t\t7\t0\t7 (6)\n"
+                "\t\t#3\t3\t4\t0\t4 (3)\n\t\t\t\t5\t0\t5 (4)\n\n\n\n" + table +
+                "     1 |   V  |    x |     1 |   0 |      1 /      0 | \n"
+                "       |      |    y |     0 |   - |        -        | HDBC\n"
+                "     2 |   V  |    x |     2 |   0 |      2 /      1 | \n"
+                "       |      |    y |     3 |   0 |      3 /      2 | \n"
+                "     3 |   V  |    x |     4 |   0 |      4 /      3 | \n"
+                "       |      |    y |     5 |   0 |      5 /      4 | \n"
+                "     4 |   V  |    x |     6 |   0 |      6 /      5 | \n"
+                "       |      |    y |     7 |   0 |      7 /      6 | \n");
 }
