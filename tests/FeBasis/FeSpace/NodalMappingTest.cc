@@ -171,3 +171,38 @@ TEST(NodalMapping, GeometryWarningAndRefusals) {
             "FeSpaceNodal: node 3 of list '2, 3' carries no unknown of the space; the list must lie in the regions "
             "of the space");
 }
+
+// Element values by dof: one row per dof, copies read as 0 here; the mean
+// of an element's coefficients.
+TEST(NodalMapping, ElementValuesByDofAndMean) {
+  Conditioned c;
+  Vector<double>& sol = *c.fn->GetSingleVector();
+  for (UInt i = 0; i < sol.GetSize(); ++i)
+    sol[i] = 1.0 + i;
+  auto list = DomainList(*c.grid);
+  EntityIterator it = list->GetIterator();
+  ++it; // element 2: nodes 2, 3, 6, 5
+  Matrix<double> byDof;
+  c.fn->GetElemSolutionByDof(byDof, it);
+  ASSERT_EQ(byDof.GetNumRows(), 3u);
+  ASSERT_EQ(byDof.GetNumCols(), 4u);
+  const UInt nodes[4] = {2, 3, 6, 5};
+  for (UInt j = 0; j < 4; ++j)
+    for (UInt d = 0; d < 3; ++d) {
+      const int e = c.Eqn(nodes[j], d);
+      EXPECT_EQ(byDof[d][j], e > 0 ? sol[e - 1] : 0.0) << "node " << nodes[j] << " dof " << d;
+    }
+  // The element solution reads a copy's master value.
+  Vector<double> elemSol;
+  c.fn->GetElemSolution(elemSol, c.grid->GetElem(2));
+  EXPECT_EQ(elemSol[2 * 3 + 0], sol[c.Eqn(4, 0) - 1]);
+  double mean = 0;
+  c.fn->GetAvgElemValue(mean, c.grid->GetElem(2));
+  double sum = 0;
+  for (UInt i = 0; i < elemSol.GetSize(); ++i)
+    sum += elemSol[i];
+  EXPECT_DOUBLE_EQ(mean, sum / 12);
+  // A value type the function does not have.
+  Matrix<std::complex<double>> wrong;
+  EXPECT_NE(ErrorOf([&] { c.fn->GetElemSolutionByDof(wrong, it); }).find("own value type"), std::string::npos);
+}

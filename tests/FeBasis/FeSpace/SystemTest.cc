@@ -271,6 +271,34 @@ TEST(FunctionSystem, AlgSysGeometry) {
   EXPECT_EQ(seen.size(), 12u);
 }
 
+// A virtual-node space hands over its vertex carriers at their grid nodes
+// and refuses carriers that have no grid node.
+TEST(FunctionSystem, AlgSysGeometryOfVirtualNodes) {
+  auto grid = QuadGrid(2, 1);
+  for (UInt p : {1u, 2u}) {
+    auto space = MakeH1Space(*grid);
+    space->SetRegionMapping(0, 1, IsoOrder(2, p, 2), space->GetInfoNode()->Get("regionList")->Get("domain"));
+    auto fn = LinkFunction<double>(space, *grid, 1, {DomainList(*grid)});
+    FinalizeAll(*space, *fn);
+    System s(*space, *fn);
+    if (p == 2) {
+      EXPECT_NE(ErrorOf([&] { fn->SetAlgSysGeometry(); }).find("not on a grid node"), std::string::npos);
+      continue;
+    }
+    fn->SetAlgSysGeometry();
+    StdVector<UInt> blocks, rows;
+    s.sys->GetFctSBMIndices(0, blocks, rows);
+    for (const auto& [node, carriers] : space->GetNodeCarriers()) {
+      Vector<double> x;
+      grid->GetNodeCoordinate(x, node, false);
+      const int e = space->GetCarrierEqns().at(carriers[0])[0];
+      const Vector<double>& c = s.sys->GetEqnCoordinates()[rows[e - 1] - 1];
+      EXPECT_EQ(c[0], x[0]) << "node " << node;
+      EXPECT_EQ(c[1], x[1]) << "node " << node;
+    }
+  }
+}
+
 // Static condensation: the inner carriers' equations form the second block
 // and one group per element; both blocks together hold 1 ... numEqns once.
 TEST(FunctionSystem, CheckSolStrategy) {
