@@ -9,7 +9,7 @@
 namespace Tessaron {
 
 FeSpaceL2::FeSpaceL2(std::shared_ptr<ParamNode> paramNode, std::shared_ptr<ParamNode> infoNode, Grid* grid)
-    : FeSpace(std::move(paramNode), std::move(infoNode), grid) {
+    : FeSpaceNodal(std::move(paramNode), std::move(infoNode), grid) {
   spaceType = SPACE_L2;
   useGridNodes = false;
 }

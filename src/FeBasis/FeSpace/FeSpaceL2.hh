@@ -5,11 +5,11 @@
 #include <memory>
 #include <unordered_map>
 
-#include "FeBasis/FeSpace/FeSpace.hh"
+#include "FeBasis/FeSpace/FeSpaceNodal.hh"
 
 namespace Tessaron {
 
-//! Base of the element-wise (discontinuous) spaces: every element owns the
+//! Base of the element-wise (discontinuous) nodal spaces: every element owns the
 //! unknowns on its vertices, edges, faces and interior, so functions may
 //! jump across element boundaries. A surface element reuses the unknowns of
 //! its volume neighbour, so a trace is the volume element's trace. On
@@ -21,7 +21,7 @@ namespace Tessaron {
 //! space supplies the reference elements; its Finalize calls
 //! FillDGSurfaceLists (when interior lists were asked for), AssignNodes,
 //! MarkDirichletDofs and the two numbering phases.
-class FeSpaceL2 : public FeSpace {
+class FeSpaceL2 : public FeSpaceNodal {
 public:
   //! The virtual nodes an element owns (or reuses) of one entity type:
   //! the nodes in the element's order of shape functions, and per entity of

@@ -45,12 +45,6 @@ public:
     MapNodalEqns(2);
     isFinalized = true;
   }
-  void MapCoefFctToSpace(StdVector<std::shared_ptr<EntityList>>, std::shared_ptr<CoefFunction>,
-                         std::shared_ptr<BaseFeFunction>, std::map<int, std::complex<double>>&, bool,
-                         const std::set<UInt>&, bool) override {}
-  void MapCoefFctToSpace(StdVector<std::shared_ptr<EntityList>>, std::shared_ptr<CoefFunction>,
-                         std::shared_ptr<BaseFeFunction>, std::map<int, double>&, bool, const std::set<UInt>&,
-                         bool) override {}
   bool HasSameApprox(std::shared_ptr<EntityList>, std::shared_ptr<FeSpace>) override { return false; }
   void SetRegionMapping(RegionIdType, int, const ApproxOrder&, std::shared_ptr<ParamNode>) override {}
   void SetDefaultIntegration(std::shared_ptr<ParamNode>) override {}
