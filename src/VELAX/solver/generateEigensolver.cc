@@ -4,6 +4,7 @@
 #include "General/Exception.hh"
 #include "VELAX/SolStrategy.hh"
 #include "VELAX/precond/generateprecond.hh"
+#include "VELAX/solver/ArpackEigenSolver.hh"
 #include "VELAX/solver/ExternalEigenSolver.hh"
 #include "VELAX/solver/QuadraticEigenSolver.hh"
 
@@ -29,6 +30,8 @@ BaseEigenSolver* GenerateEigenSolver(std::shared_ptr<SolStrategy> strategy,
   BaseEigenSolver* solver = nullptr;
   switch (kind) {
   case EIGEN_ARPACK:
+    solver = new ArpackEigenSolver(strategy, xml, solverList, precondList, info);
+    break;
   case EIGEN_FEAST:
     RaiseError("Eigensolver '" << EigenSolverTypeEnum.ToString(kind) << "' is not built yet");
   case EIGEN_PHIST:
