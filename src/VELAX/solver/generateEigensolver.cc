@@ -6,6 +6,7 @@
 #include "VELAX/precond/generateprecond.hh"
 #include "VELAX/solver/ArpackEigenSolver.hh"
 #include "VELAX/solver/ExternalEigenSolver.hh"
+#include "VELAX/solver/FeastEigenSolver.hh"
 #include "VELAX/solver/QuadraticEigenSolver.hh"
 
 namespace Tessaron {
@@ -33,7 +34,8 @@ BaseEigenSolver* GenerateEigenSolver(std::shared_ptr<SolStrategy> strategy,
     solver = new ArpackEigenSolver(strategy, xml, solverList, precondList, info);
     break;
   case EIGEN_FEAST:
-    RaiseError("Eigensolver '" << EigenSolverTypeEnum.ToString(kind) << "' is not built yet");
+    solver = new FeastEigenSolver(strategy, xml, solverList, precondList, info);
+    break;
   case EIGEN_PHIST:
     RaiseError("compiled without PHIST_EV: set USE_PHIST_EV=ON to use the PHIST_EV solver");
   case EIGEN_TIRN:
