@@ -6,7 +6,9 @@
 #include <string>
 
 #include "Domain/ElemMapping/LocPointMapped.hh"
+#include "Domain/Mesh/ShapeMap/ElemShapeMap.hh"
 #include "Forms/VrtCopyable.hh"
+#include "General/Exception.hh"
 #include "MatVec/Matrix.hh"
 #include "MatVec/Vector.hh"
 
@@ -14,6 +16,12 @@ namespace Tessaron {
 
 class BaseFE;
 class CoefFunction;
+
+//! The element a mapped point lies on: that of its shape map, else the one
+//! the point records.
+inline const Elem* ElemOfPoint(const LocPointMapped& lp) {
+  return lp.shapeMap ? lp.shapeMap->GetElem() : lp.elem;
+}
 
 //! A differential operator: turns the shape functions of a reference element
 //! at a mapped point into the operator matrix B that maps the element's
@@ -44,7 +52,8 @@ public:
   }
   virtual void CalcOpMatTransposed(Matrix<double>& out, const LocPointMapped& lp, BaseFE* fe) = 0;
 
-  //! out = B in; in has at least as many entries as B has columns.
+  //! out = B in; in needs at least as many entries as B has columns (a
+  //! shorter one is refused).
   virtual void ApplyOp(Vector<Complex>& out, const LocPointMapped& lp, BaseFE* fe,
                        const Vector<Complex>& in) {
     Apply(out, lp, fe, in, false);
@@ -84,6 +93,19 @@ public:
 protected:
   explicit BaseBOperator(std::string name) : name_(std::move(name)) {}
 
+  //! fe as the element family FE the operator is built for; any other
+  //! element (or none) is refused naming the operator.
+  template <class FE>
+  FE* AsFamily(BaseFE* fe, const char* family) const {
+    FE* typed = dynamic_cast<FE*>(fe);
+    if (typed == nullptr)
+      RaiseError(OperatorName() << ": the operator needs an element of family " << family << ", but "
+                 << (fe ? "one of another family" : "no element") << " was given");
+    return typed;
+  }
+  //! The name, or "B-operator" for an unnamed one (messages).
+  std::string OperatorName() const { return name_.empty() ? std::string("B-operator") : name_; }
+
   static void ToComplex(Matrix<Complex>& out, const Matrix<double>& b) {
     out.Resize(b.GetNumRows(), b.GetNumCols());
     for (UInt i = 0; i < b.GetNumRows(); ++i)
@@ -104,6 +126,9 @@ private:
     CalcOpMat(b, lp, fe);
     const UInt rows = transposed ? b.GetNumCols() : b.GetNumRows();
     const UInt inner = transposed ? b.GetNumRows() : b.GetNumCols();
+    if (in.GetSize() < inner)
+      RaiseError(OperatorName() << ": the input vector has " << in.GetSize() << " entries, but the "
+                 << (transposed ? "transposed " : "") << "operator matrix needs " << inner);
     out.Resize(rows);
     for (UInt i = 0; i < rows; ++i) {
       T sum = T();

@@ -58,9 +58,13 @@ public:
   virtual bool ColUsesVolElem() const { return colUsesVolElem_; }
 
   const std::string& GetName() const { return name_; }
+  void SetName(const std::string& name) { name_ = name; }
   int GetKind() const { return kind_; }
   bool GetFormFlag() const { return formFlag_; }
   bool UsesUpdatedGeo() const { return updatedGeo_; }
+  //! The assembly pass that takes the form.
+  bool GetAssemblySelect() const { return assemblySelect_; }
+  void SetAssemblySelect(bool value) { assemblySelect_ = value; }
   bool GetMarker() const { return marker_; }
   std::shared_ptr<FeSpace> GetRowSpace() const { return rowSpace_; }
   std::shared_ptr<FeSpace> GetColSpace() const { return colSpace_; }

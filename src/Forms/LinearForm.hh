@@ -30,6 +30,7 @@ public:
   virtual void CalcElementVector(Vector<Complex>&, const EntityIterator&) { Refuse(); }
   virtual void CalcElementVector(Vector<double>&, const EntityIterator&) { Refuse(); }
   virtual std::string GetName() const { return name_; }
+  void SetName(const std::string& name) { name_ = name; }
   virtual bool IsComplex() const = 0;
   //! The space whose elements are integrated, and its integration rules.
   virtual void SetFeSpace(std::shared_ptr<FeSpace> space) {

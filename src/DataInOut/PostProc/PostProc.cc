@@ -5,6 +5,7 @@
 #include "DataInOut/ParamHandling/ParamNode.hh"
 #include "Domain/Mesh/Grid.hh"
 #include "Domain/Results/Result.hh"
+#include "FeBasis/FeSpace/BaseFeFunction.hh"
 #include "General/Exception.hh"
 #include "Utils/TextHelpers.hh"
 
@@ -75,12 +76,18 @@ void PostProc::OrderByCoordinate(const std::string& geometryType, const char* ax
         out[i] = exprs[j];
 }
 
-BasePDE& PostProc::InputPDE(const char* purpose) const {
-  // Only finite-element functions know the PDE they belong to, and this
-  // build has none: every result comes from a file or a producer without
-  // one, so there is nothing to take the solution's coefficients from.
-  RaiseError("Cannot " << purpose << " result '" << inputResult->resultInfo->resultName
-             << "': it is carried by no finite-element function of a PDE");
+std::shared_ptr<BaseFeFunction> PostProc::InputFunction(const char* purpose) const {
+  // Only a finite-element function knows the PDE that computes it; results
+  // read from files link to none, so their coefficients cannot be taken.
+  const ResultInfo& info = *inputResult->resultInfo;
+  std::shared_ptr<BaseFeFunction> function = info.feFunction.lock();
+  if (!function)
+    RaiseError("Cannot " << purpose << " result '" << info.resultName
+               << "': it is carried by no finite-element function of a PDE");
+  if (function->GetPDE() == nullptr)
+    RaiseError("Cannot " << purpose << " result '" << info.resultName
+               << "': its finite-element function belongs to no PDE");
+  return function;
 }
 
 void PostProc::ReadCommonKeys(const std::shared_ptr<ParamNode>& method) {

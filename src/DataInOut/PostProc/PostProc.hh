@@ -11,6 +11,7 @@
 
 namespace Tessaron {
 
+class BaseFeFunction;
 class BasePDE;
 class Grid;
 class ParamNode;
@@ -72,10 +73,11 @@ protected:
                                 const StdVector<std::string>& exprs, StdVector<std::string>& out,
                                 const std::string& refusal);
 
-  //! The PDE that computes the input, found through the finite-element
-  //! function its descriptor links to; refused, naming the input and what
-  //! was to be done, when there is none (results read from files).
-  BasePDE& InputPDE(const char* purpose) const;
+  //! The finite-element function the input's descriptor links to, which
+  //! belongs to a PDE (GetPDE is set); refused, naming the input and what
+  //! was to be done, when there is no function (results read from files)
+  //! or it belongs to no PDE.
+  std::shared_ptr<BaseFeFunction> InputFunction(const char* purpose) const;
 
   std::string name;
   ReductionType reduction = NONE;

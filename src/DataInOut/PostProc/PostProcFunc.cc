@@ -12,6 +12,7 @@
 #include "Domain/Mesh/Grid.hh"
 #include "Domain/Mesh/ShapeMap/ElemShapeMap.hh"
 #include "Domain/Results/Result.hh"
+#include "FeBasis/FeSpace/BaseFeFunction.hh"
 #include "General/Exception.hh"
 
 namespace Tessaron {
@@ -172,7 +173,7 @@ void PostProcFunc::SetInputResult(std::shared_ptr<BaseResult> input) {
   if (isComplex)
     RaiseError("PostProcFunc: CoefFunction definitions for complex valued input is not "
                "implemented yet! Only real valued functions are allowed for back-coupling!");
-  CoupleBack(InputPDE("couple back"));
+  CoupleBack(*InputFunction("couple back")->GetPDE());
 }
 
 void PostProcFunc::CoupleBack(BasePDE& pde) {

@@ -20,6 +20,7 @@
 #include "Domain/ElemMapping/LocPointMapped.hh"
 #include "Domain/Mesh/Grid.hh"
 #include "Domain/Results/Result.hh"
+#include "FeBasis/FeSpace/BaseFeFunction.hh"
 #include "General/Exception.hh"
 #include "Utils/ThreadLocalStorage.hh"
 
@@ -82,7 +83,14 @@ void PostProcL2Norm::SetInputResult(std::shared_ptr<BaseResult> input) {
   outputResult = NewResultOfEntryType(input->GetEntryType());
   outputResult->resultInfo = info;
   outputResult->entityList = list;
-  InputPDE("compute the L2 norm of");
+  std::shared_ptr<BaseFeFunction> function = InputFunction("compute the L2 norm of");
+  const std::shared_ptr<ResultInfo> solutionInfo = function->GetResultInfo();
+  if (function->GetGrid() == nullptr || !solutionInfo)
+    RaiseError("Cannot compute the L2 norm of result '"
+               << input->resultInfo->resultName
+               << "': its finite-element function has no grid or no result description");
+  SetSolution(*function->GetPDE(), function->GetGrid()->GetDim(),
+              solutionInfo->dofNames.GetSize());
 }
 
 void PostProcL2Norm::SetSolution(BasePDE& pde, UInt gridDim, UInt numSolutionDofs) {

@@ -3,6 +3,7 @@
 
 #include <map>
 #include <memory>
+#include <string>
 
 #include "General/AnalysisTypes.hh"
 #include "General/SolutionType.hh"
@@ -21,6 +22,10 @@ class ParamNode;
 class BasePDE : public BasePDEEnums {
 public:
   virtual ~BasePDE() = default;
+
+  //! The name of the equation; its run information lies below a node of that name.
+  virtual std::string GetName() const { return name_; }
+  void SetName(const std::string& name) { name_ = name; }
 
   virtual int GetActStep() const { return actStep_; }
   void SetActStep(int step) { actStep_ = step; }
@@ -49,6 +54,7 @@ public:
   }
 
 protected:
+  std::string name_;
   int actStep_ = 0;
   int lastStep_ = 0;
   std::shared_ptr<ParamNode> param_;

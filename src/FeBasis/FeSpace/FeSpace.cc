@@ -16,6 +16,8 @@ FeSpace::FeSpace(std::shared_ptr<ParamNode> paramNode, std::shared_ptr<ParamNode
 
 void FeSpace::Init(std::shared_ptr<SolStrategy>) {}
 
+void FeSpace::ReadRegionParams(std::shared_ptr<ParamNode>, RegionIdType) {}
+
 void FeSpace::SetRegionIntegration(RegionIdType region, IntScheme::IntegMethod method, const IntegOrder& order,
                                    bool relative, std::shared_ptr<ParamNode>) {
   regionIntegration[region] = RegionIntegration{method, order, relative};

@@ -1,6 +1,8 @@
 #ifndef TESSARON_FEBASIS_FESPACE_FESPACE_HH
 #define TESSARON_FEBASIS_FESPACE_FESPACE_HH
 
+#include <complex>
+#include <iosfwd>
 #include <limits>
 #include <map>
 #include <memory>
@@ -16,11 +18,13 @@
 #include "FeBasis/Elements/BaseFE.hh"
 #include "FeBasis/FeSpace/ApproxOrder.hh"
 #include "General/FeSpaceTypes.hh"
+#include "MatVec/Vector.hh"
 #include "Utils/ThreadLocalStorage.hh"
 
 namespace Tessaron {
 
 class BaseFeFunction;
+class CoefFunction;
 class EntityIterator;
 class EntityList;
 class Grid;
@@ -47,6 +51,28 @@ public:
   };
   using ElemSet = std::set<const Elem*, ElemNumberOrder>;
 
+  //! The algebraic-system geometry of one equation: the row of the equation
+  //! within its block, and its node with coordinates (nodal spaces) or the
+  //! two nodes of its edge with their coordinates (edge spaces).
+  struct IndexGeometry {
+    UInt index = 0;
+    UInt node = 0;
+    Vector<double> coords;
+    StdVector<Vector<double>> points;
+    StdVector<UInt> nodes;
+  };
+  //! Per block of the algebraic system: function id -> its equations there.
+  using BlockEqns = StdVector<std::map<int, std::set<int>>>;
+  //! Per block the groups of statically condensed equations.
+  using CondensationGroups = std::map<UInt, StdVector<std::set<int>>>;
+
+  //! The space for a space type and the polynomial kind the parameters give;
+  //! null for a type no space exists for. hasElems reaches only the
+  //! constant space.
+  static std::shared_ptr<FeSpace> CreateInstance(std::shared_ptr<ParamNode> paramNode,
+                                                 std::shared_ptr<ParamNode> infoNode, SpaceType type, Grid* grid,
+                                                 bool hasElems = false);
+
   virtual ~FeSpace() = default;
   FeSpace(const FeSpace&) = delete;
   FeSpace& operator=(const FeSpace&) = delete;
@@ -71,6 +97,10 @@ public:
                                 std::shared_ptr<ParamNode> regionNode) = 0;
   virtual void SetDefaultIntegration(std::shared_ptr<ParamNode> defaultNode) = 0;
   virtual void SetDefaultApproximation(std::shared_ptr<ParamNode> defaultNode) = 0;
+  //! Region-specific settings beyond approximation and integration.
+  virtual void ReadRegionParams(std::shared_ptr<ParamNode> regionNode, RegionIdType region);
+  //! Integration rules of the regions marked spectral.
+  virtual void SetSpectralRegions() = 0;
 
   //! Refused by every space without gradient flags.
   virtual void SetUseGradients(RegionIdType region);
@@ -116,12 +146,41 @@ public:
   //! an entry of its own uses the default entry.
   void GetIntegration(BaseFE* fe, RegionIdType region, IntScheme::IntegMethod& method, IntegOrder& order) const;
 
+  //! The function's equations per block of the algebraic system, and the
+  //! groups of statically condensed equations.
+  virtual void CheckSolStrategy(BlockEqns& blocks, CondensationGroups& groups);
+  //! Per equation number its row and geometry; maxIndex is the largest
+  //! equation number of a nodal space, numDofs the dofs per carrier.
+  void GetIndexGeometryMapping(std::unordered_map<int, IndexGeometry>& map, int& maxIndex, UInt& numDofs);
+
+  //! Values of a coefficient function on lists, by equation number, for a
+  //! set of dofs (empty: all); reuse lets a space keep per-condition data.
+  virtual void MapCoefFctToSpace(StdVector<std::shared_ptr<EntityList>> lists, std::shared_ptr<CoefFunction> coef,
+                                 std::shared_ptr<BaseFeFunction> feFct, std::map<int, std::complex<double>>& vals,
+                                 bool reuse, const std::set<UInt>& dofs, bool updatedGeo) = 0;
+  virtual void MapCoefFctToSpace(StdVector<std::shared_ptr<EntityList>> lists, std::shared_ptr<CoefFunction> coef,
+                                 std::shared_ptr<BaseFeFunction> feFct, std::map<int, double>& vals, bool reuse,
+                                 const std::set<UInt>& dofs, bool updatedGeo) = 0;
+  //! Whether other approximates every element of the list with an equal element.
+  virtual bool HasSameApprox(std::shared_ptr<EntityList> list, std::shared_ptr<FeSpace> other) = 0;
+
+  //! Plain-text report of the numbered space (standard output when null).
+  virtual void PrintInfo(std::ostream* out = nullptr);
+
   //! Stores a weak reference; the space never keeps its function alive.
   virtual void SetFeFunction(std::shared_ptr<BaseFeFunction> function) { feFunction = function; }
   //! Number of dofs per carrier: the dof names of the function's result.
   virtual UInt GetNumDofs() const;
 
   // ---- numbering steps of Finalize ------------------------------------------------
+  //! Places the carriers, marks the conditions, numbers the equations.
+  virtual void Finalize() = 0;
+  //! Caches shape functions at the integration points in use.
+  virtual void PrecomputeShapeFncs() {}
+  //! Follows the active step of the solution strategy.
+  virtual void UpdateToSolStep() {}
+  //! Deletes reference elements a space keeps for its own use.
+  virtual void ReleaseElems() {}
   //! Takes the function's regions and places the carriers of its unknowns.
   virtual void AssignNodes();
   //! Carriers on the vertices, edges, faces and interiors of the elements.
@@ -153,6 +212,9 @@ public:
   const std::map<std::pair<UInt, UInt>, std::pair<UInt, UInt>>& GetConstraints() const { return constraints; }
   const std::set<RegionIdType>& GetRegions() const { return regions; }
   bool UsesVirtualNodes() const { return useVirtualNodes != 0 || !useGridNodes; }
+  bool IsFinalized() const { return isFinalized; }
+  bool IsHierarchical() const { return isHierarchical; }
+  std::shared_ptr<SolStrategy> GetSolStrategy() const { return solStrategy; }
 
   //! Equation number of a dof that no numbering phase has reached.
   static constexpr int unsetEqn = std::numeric_limits<int>::max();
@@ -202,6 +264,8 @@ protected:
 
   //! The live function; raises when it was never set or is gone.
   std::shared_ptr<BaseFeFunction> LockFunction(const char* operation) const;
+  //! Element, surface-element and interface-element lists.
+  static bool HoldsElems(int listType);
 
 private:
   //! Stores the children of list named name under their id; a repeated id
@@ -212,8 +276,6 @@ private:
   void NumberFixedDofs(UInt numDofs);
   void ResolveConstraints(UInt numDofs);
   void ReadAnisoOrder(std::shared_ptr<ParamNode> anIsoNode, const std::string& id, ApproxOrder& approx);
-  //! Element, surface-element and interface-element lists.
-  static bool HoldsElems(int listType);
   //! The element's edge and face numbers (its extension record); raises
   //! when the grid has none for it.
   static const ElemExtendedInfo& EntitiesOf(const Elem* elem);

@@ -165,6 +165,8 @@ public:
   const std::set<std::pair<UInt, UInt>>& GetBlockCouplings(FEMatrixType type);
   const std::map<std::pair<UInt, UInt>, UInt>& GetPoolPatternIds() const { return poolPatternIds; }
   std::shared_ptr<SolStrategy> GetSolStrategy() const { return solStrategy; }
+  //! The equation's parameter node the system was built with.
+  NodePtr GetParamNode() const { return paramNode; }
   //! The matrix of a type, null when the type is not in use.
   SBM_Matrix* GetMatrix(FEMatrixType type) const;
   SBM_Vector* GetRHS() const { return rhs; }

@@ -190,5 +190,121 @@ TEST(PostProcFunc, BackCouplingRenamesForTheCompound) {
             "simulations, please implement me!");
 }
 
+//! Values of a json array of numbers.
+std::vector<double> Numbers(const nlohmann::json& a) { return a.get<std::vector<double>>(); }
+
+TEST(PostProcFunc, GmshSquareNodesAndMidpointsAgainstNumpy) {
+  tt::TempDir dir;
+  const nlohmann::json ref = tt::PostProcReference(dir, "func 0.3");
+  tt::ReferenceBody body(ref, 2, ET_TRIA3);
+  auto expectNear = [](const std::vector<double>& got, const std::vector<double>& want) {
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t i = 0; i < got.size(); ++i)
+      EXPECT_NEAR(got[i], want[i], 1e-13 * (1 + std::abs(want[i]))) << i;
+  };
+  auto generate = [&](const std::string& xml) {
+    StdVector<std::shared_ptr<PostProc>> out;
+    GeneratePostProcs(Xerces::ParseString(xml), body.grid, out);
+    return out[0];
+  };
+  auto result = [&](auto zero, const char* name, EntityList::ListType type,
+                    std::vector<std::string> dofs, ResultInfo::EntityUnknownType on,
+                    const auto& values) {
+    using T = decltype(zero);
+    auto info = std::make_shared<ResultInfo>();
+    info->resultName = name;
+    info->definedOn = on;
+    info->entryType = dofs.size() > 1 ? ResultInfo::VECTOR : ResultInfo::SCALAR;
+    for (const std::string& d : dofs)
+      info->dofNames.Push_back(d);
+    auto r = std::make_shared<Result<T>>();
+    r->resultInfo = info;
+    r->entityList = body.grid->GetEntityList(type, "body");
+    tt::PostProcGrid::SetValues(*r, values);
+    return r;
+  };
+
+  // 2*T+1 per node.
+  auto twice = generate(Function("twice", Scalar("2*T+1")));
+  twice->SetInputResult(result(0.0, "T", EntityList::NODE_LIST, {""}, ResultInfo::NODE,
+                               Numbers(ref["T"])));
+  twice->Apply();
+  expectNear(tt::ValuesOf<double>(*twice->GetOutputResult()), Numbers(ref["twice"]));
+
+  // |E| and Ex*x+y per element, x and y at the element midpoints.
+  std::vector<double> e, want;
+  for (std::size_t i = 0; i < ref["E"].size(); ++i) {
+    for (double v : Numbers(ref["E"][i]))
+      e.push_back(v);
+    want.push_back(ref["mag"][i].get<double>());
+    want.push_back(ref["mix"][i].get<double>());
+  }
+  auto field = generate(Function(
+      "field",
+      "<vector><comp><dof>r</dof><realFunc>sqrt(Ex^2+Ey^2+Ez^2)</realFunc><imagFunc></imagFunc>"
+      "</comp><comp><dof>s</dof><realFunc>Ex*x+y</realFunc><imagFunc></imagFunc></comp>"
+      "</vector>",
+      "<inputResult><variableName>E</variableName></inputResult>"));
+  field->SetInputResult(
+      result(0.0, "E", EntityList::ELEM_LIST, {"x", "y", "z"}, ResultInfo::ELEMENT, e));
+  field->Apply();
+  expectNear(tt::ValuesOf<double>(*field->GetOutputResult()), want);
+
+  // p_real*x-p_imag and p_imag+y per node.
+  std::vector<Complex> p;
+  for (std::size_t i = 0; i < ref["p_re"].size(); ++i)
+    p.emplace_back(ref["p_re"][i].get<double>(), ref["p_im"][i].get<double>());
+  auto complex = generate(Function("c", Scalar("p_real*x-p_imag", "p_imag+y"),
+                                   "<inputResult><variableName>p</variableName></inputResult>"));
+  complex->SetInputResult(result(Complex(), "p", EntityList::NODE_LIST, {""}, ResultInfo::NODE, p));
+  complex->Apply();
+  std::vector<double> re, im;
+  for (const Complex& v : tt::ValuesOf<Complex>(*complex->GetOutputResult())) {
+    re.push_back(v.real());
+    im.push_back(v.imag());
+  }
+  expectNear(re, Numbers(ref["cre"]));
+  expectNear(im, Numbers(ref["cim"]));
+}
+
+TEST(PostProcFunc, BackCouplingThroughTheInputsFunction) {
+  tt::PostProcGrid fx;
+  MathParser* mp = fx.dom->GetMathParser();
+  auto input = fx.MakeResult<double>("u", EntityList::NODE_LIST, "quad", {"x", "y"},
+                                     std::vector<double>(8, 0.0));
+  input->resultInfo->resultType = MECH_DISPLACEMENT;
+  TestPDE pde("plane");
+  pde.SetFieldCoefFct(CoefFunction::GenerateVector(mp, REAL_PART,
+                                                   StdVector<std::string>{"1+x", "x*y"},
+                                                   StdVector<std::string>()),
+                      MECH_DISPLACEMENT);
+  auto function = std::make_shared<tt::PdeFunction<double>>(&pde, fx.grid, input->resultInfo);
+  input->resultInfo->feFunction = function;
+  auto procs = fx.Generate(Function(
+      "optResult_3",
+      "<vector><comp><dof>y</dof><realFunc>uy</realFunc><imagFunc></imagFunc></comp>"
+      "<comp><dof>x</dof><realFunc>ux+2*uy</realFunc><imagFunc></imagFunc></comp></vector>",
+      "<inputResult><variableName>u</variableName></inputResult>"));
+  procs[0]->SetInputResult(input);
+  const auto& func = static_cast<const PostProcFunc&>(*procs[0]);
+  ASSERT_EQ(func.GetCompoundExprs().GetSize(), 2u);
+  EXPECT_EQ(func.GetCompoundExprs()[0], "u3_0_R+2*u3_1_R");
+  EXPECT_EQ(func.GetCompoundExprs()[1], "u3_1_R");
+
+  // The registered compound is (ux + 2 uy, uy) of the input's (1 + x, x y):
+  // at (1.5, 0.25) that is (2.5 + 0.75, 0.375).
+  std::shared_ptr<CoefFunction> coupled = pde.GetCoefFct(SolutionTypeEnum.Parse("optResult_3"));
+  ASSERT_TRUE(coupled != nullptr);
+  StdVector<Vector<double>> points(1), values;
+  points[0].Resize(2);
+  points[0][0] = 1.5;
+  points[0][1] = 0.25;
+  coupled->GetVectorValuesAtCoords(points, values, fx.grid, {}, false);
+  ASSERT_EQ(values.GetSize(), 1u);
+  ASSERT_EQ(values[0].GetSize(), 2u);
+  EXPECT_NEAR(values[0][0], 3.25, 1e-14);
+  EXPECT_NEAR(values[0][1], 0.375, 1e-14);
+}
+
 } // namespace
 } // namespace Tessaron

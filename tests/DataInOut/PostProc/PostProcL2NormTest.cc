@@ -20,6 +20,18 @@ namespace {
 namespace tt = ::Tessaron::Test;
 using Complex = std::complex<double>;
 
+//! The norm object of one `L2Norm` element with the given keys.
+std::shared_ptr<PostProcL2Norm> NormOfKeys(Grid* grid, const std::string& keys) {
+  StdVector<std::shared_ptr<PostProc>> procs;
+  GeneratePostProcs(Xerces::ParseString("<postProc><id>n</id><L2Norm><resultName>r"
+                                        "</resultName>" + keys +
+                                        "<postProcId></postProcId><writeResult>yes"
+                                        "</writeResult><outputIds></outputIds></L2Norm>"
+                                        "</postProc>"),
+                    grid, procs);
+  return std::static_pointer_cast<PostProcL2Norm>(procs[0]);
+}
+
 //! A domain whose grid "default" is the unit square (n × n quadrilaterals)
 //! or the unit cube (n × n × n hexahedra) in region "body".
 class UnitBody {
@@ -69,14 +81,7 @@ public:
   //! a PDE and then given the PDE directly.
   std::shared_ptr<PostProcL2Norm> Norm(const std::string& keys, bool complex, BasePDE* pde,
                                        UInt numDofs) {
-    StdVector<std::shared_ptr<PostProc>> procs;
-    GeneratePostProcs(Xerces::ParseString("<postProc><id>n</id><L2Norm><resultName>r"
-                                          "</resultName>" + keys +
-                                          "<postProcId></postProcId><writeResult>yes"
-                                          "</writeResult><outputIds></outputIds></L2Norm>"
-                                          "</postProc>"),
-                      grid, procs);
-    auto norm = std::static_pointer_cast<PostProcL2Norm>(procs[0]);
+    auto norm = NormOfKeys(grid, keys);
     std::vector<std::string> dofs(numDofs, "");
     if (numDofs == 2)
       dofs = {"x", "y"};
@@ -220,6 +225,87 @@ TEST(PostProcL2Norm, KeyAndSolutionErrors) {
   auto unsolved = body.Norm(Keys("absolute", "all", {{"u", "0", "0"}}), false, nullptr, 1);
   EXPECT_EQ(tt::ErrorOf([&] { unsolved->Apply(); }),
             "PostProcL2Norm of result 'u' was applied without a solution to norm");
+}
+
+TEST(PostProcL2Norm, GmshSquareAndCubeThroughTheInputsFunction) {
+  tt::TempDir dir;
+  struct Case {
+    UInt dim;
+    const char* args;
+    FEType type;
+    int order; // the tetrahedron rule of order 2 has 7-digit points: order 3 is exact
+  };
+  for (const Case& c : {Case{2, "l2 2 0.25", ET_TRIA3, 2}, Case{3, "l2 3 0.35", ET_TET4, 3}}) {
+    SCOPED_TRACE(c.dim);
+    const nlohmann::json ref = tt::PostProcReference(dir, c.args);
+    tt::ReferenceBody body(ref, c.dim, c.type);
+    tt::GeometryPDE pde("3d");
+    pde.SetFieldCoefFct(CoefFunction::GenerateVector(body.dom->GetMathParser(), REAL_PART,
+                                                     StdVector<std::string>{"x"},
+                                                     StdVector<std::string>()),
+                        MECH_DISPLACEMENT);
+    auto info = std::make_shared<ResultInfo>();
+    info->resultName = "u";
+    info->resultType = MECH_DISPLACEMENT;
+    info->unit = "V";
+    info->definedOn = ResultInfo::NODE;
+    info->entryType = ResultInfo::SCALAR;
+    info->dofNames.Push_back("");
+    auto input = std::make_shared<Result<double>>();
+    input->resultInfo = info;
+    input->entityList = body.grid->GetEntityList(EntityList::NODE_LIST, "body");
+    auto function = std::make_shared<tt::PdeFunction<double>>(&pde, body.grid, info);
+    info->feFunction = function;
+
+    struct Norm {
+      const char* mode;
+      const char* steps;
+      const char* field;
+      double want; // NaN: not computed in the step; inf: relative to a zero field
+      const char* name;
+      std::string unit;
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const std::string unit = "((V)^2 m^" + std::to_string(c.dim) + ")^(1/2)";
+    pde.SetLastStep(2);
+    pde.SetActStep(1);
+    const Norm norms[] = {
+        {"absolute", "all", "0", ref["norm_x"].get<double>(), "uL2Norm", unit},
+        {"absolute", "all", "x", 0.0, "uL2Norm", unit},
+        {"relative", "all", "0", inf, "uRelL2Norm", ""},
+        {"absolute", "last", "0", nan, "uL2Norm", unit},
+    };
+    for (const Norm& n : norms) {
+      SCOPED_TRACE(std::string(n.mode) + " " + n.steps + " " + n.field);
+      auto norm =
+          NormOfKeys(body.grid, Keys(n.mode, n.steps, {{"u", n.field, "0"}}, c.order));
+      norm->SetInputResult(input);
+      const ResultInfo& out = *norm->GetOutputResult()->resultInfo;
+      EXPECT_EQ(out.resultName, n.name);
+      EXPECT_EQ(out.unit, n.unit);
+      const double got = NormOf(*norm);
+      if (std::isnan(n.want))
+        EXPECT_TRUE(std::isnan(got)) << got;
+      else if (std::isinf(n.want))
+        EXPECT_TRUE(std::isinf(got)) << got;
+      else
+        EXPECT_NEAR(got, n.want, 1e-13);
+    }
+    // "last" computes in the PDE's last step.
+    auto last = NormOfKeys(body.grid, Keys("absolute", "last", {{"u", "0", "0"}}, c.order));
+    last->SetInputResult(input);
+    pde.SetActStep(2);
+    EXPECT_NEAR(NormOf(*last), ref["norm_x"].get<double>(), 1e-13);
+
+    // A function outside any PDE has no solution to norm.
+    auto orphan = std::make_shared<tt::PdeFunction<double>>(nullptr, body.grid, info);
+    info->feFunction = orphan;
+    auto refused = NormOfKeys(body.grid, Keys("absolute", "all", {{"u", "0", "0"}}));
+    EXPECT_EQ(tt::ErrorOf([&] { refused->SetInputResult(input); }),
+              "Cannot compute the L2 norm of result 'u': its finite-element function belongs to "
+              "no PDE");
+  }
 }
 
 } // namespace

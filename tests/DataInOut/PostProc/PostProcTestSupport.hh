@@ -10,9 +10,14 @@
 #include "DataInOut/ParamHandling/Xerces.hh"
 #include "DataInOut/PostProc/PostProc.hh"
 #include "Domain/CoordinateSystems/DefaultCoordSystem.hh"
+#include "Domain/Domain/BasePDE.hh"
 #include "Domain/Domain/Domain.hh"
 #include "Domain/Mesh/MeshTestSupport.hh"
 #include "Domain/Results/Result.hh"
+#include "FeBasis/FeSpace/FeFunction.hh"
+#include "support/TestSupport.hh"
+
+#include <nlohmann/json.hpp>
 
 namespace Tessaron::Test {
 
@@ -80,6 +85,66 @@ std::vector<T> ValuesOf(const BaseResult& result) {
   const Vector<T>& data = static_cast<const Result<T>&>(result).data;
   return std::vector<T>(data.GetPointer(), data.GetPointer() + data.GetSize());
 }
+
+//! A finite-element function as an equation of a simulation holds one: it
+//! belongs to a PDE, lies on a grid and carries a result description. The
+//! values come from the PDE's coefficient functions, not from this object.
+template <class T>
+class PdeFunction : public FeFunction<T> {
+public:
+  PdeFunction(BasePDE* owner, Grid* g, std::shared_ptr<ResultInfo> info) : FeFunction<T>(nullptr) {
+    this->pde = owner;
+    this->grid = g;
+    this->resultInfo = std::move(info);
+  }
+};
+
+//! A PDE with a parameter tree giving domain/geometryType.
+struct GeometryPDE : BasePDE {
+  explicit GeometryPDE(const std::string& geometry) {
+    param_ = std::make_shared<ParamNode>(ParamNode::INSERT, ParamNode::ELEMENT);
+    param_->Get("domain/geometryType")->SetValue(geometry);
+  }
+};
+
+//! What postproc_reference.py wrote for its arguments (without the output
+//! file): the gmsh mesh and the reference values.
+inline nlohmann::json PostProcReference(const TempDir& dir, const std::string& args) {
+  const std::string file = dir.File("postproc_reference.json");
+  std::string output;
+  EXPECT_EQ(RunCommand("PYTHONPATH=" + DataFile("../Domain/Mesh") + " " + Python() + " " +
+                           DataFile("../DataInOut/PostProc/postproc_reference.py") + " " + args +
+                           " " + file,
+                       &output),
+            0)
+      << output;
+  return nlohmann::json::parse(ReadFile(file));
+}
+
+//! A domain whose grid "default" is a reference mesh (cells of one type) in
+//! region "body".
+class ReferenceBody {
+public:
+  ReferenceBody(const nlohmann::json& data, UInt dim, FEType type) {
+    info = std::make_shared<ParamNode>(ParamNode::INSERT, ParamNode::ELEMENT);
+    std::vector<std::vector<double>> coords;
+    for (const auto& node : data["nodes"])
+      coords.push_back(node.get<std::vector<double>>());
+    std::vector<ElemSpec> elems;
+    for (const auto& cell : data["cells"])
+      elems.push_back({type, 0, cell.get<std::vector<UInt>>()});
+    auto g = std::shared_ptr<GridVRT>(MakeGrid(dim, {"body"}, coords, elems));
+    g->FinishInit();
+    grid = g.get();
+    dom = std::make_unique<Domain>(info);
+    dom->AddGrid("default", g);
+    dom->AddCoordSystem(std::make_shared<DefaultCoordSystem>(grid));
+  }
+
+  std::shared_ptr<ParamNode> info;
+  Grid* grid = nullptr;
+  std::unique_ptr<Domain> dom;
+};
 
 } // namespace Tessaron::Test
 

@@ -396,6 +396,68 @@ TEST(ResultHandlerInterpolation, ComplexFieldGivesNaNOutside) {
   InterpolateOntoTargetGrid<Complex>(fx, cplx);
 }
 
+//! A linear 3-dof field on a gmsh-made unit square, interpolated onto five
+//! target nodes (the second outside the square) against numpy's values.
+template <class T>
+void InterpolateFromGmshSquare() {
+  tt::TempDir dir;
+  tt::WarningRecorder warnings; // the outside node is reported by the search
+  const nlohmann::json ref = tt::PostProcReference(dir, "interp 0.3");
+  tt::ReferenceBody source(ref, 2, ET_TRIA3);
+  std::vector<std::vector<double>> targets;
+  for (const auto& t : ref["targets"])
+    targets.push_back(t.get<std::vector<double>>());
+  auto target = std::shared_ptr<GridVRT>(
+      tt::MakeGrid(2, {"body"}, targets, {{ET_TRIA3, 0, {1, 2, 3}}, {ET_TRIA3, 0, {1, 4, 5}}}));
+  target->FinishInit();
+  source.dom->AddGrid("target", target);
+
+  constexpr bool real = std::is_same_v<T, double>;
+  auto coef = CoefFunction::GenerateVector(
+      source.dom->GetMathParser(), real ? REAL_PART : COMPLEX_PART,
+      StdVector<std::string>{"1+x", "2*x-y", "3*y"},
+      real ? StdVector<std::string>() : StdVector<std::string>{"x", "0", "-y"});
+  auto info = std::make_shared<ResultInfo>();
+  info->resultName = "u";
+  info->definedOn = ResultInfo::NODE;
+  info->entryType = ResultInfo::VECTOR;
+  info->dofNames = StdVector<std::string>{"x", "y", "z"};
+  auto u = std::make_shared<Result<T>>();
+  u->resultInfo = info;
+  u->entityList = source.grid->GetEntityList(EntityList::NODE_LIST, "body");
+
+  auto rec = std::make_shared<RecordingWriter>(std::set<int>{2});
+  ResultHandler handler(nullptr, false);
+  handler.AddWriter("rec", rec, "target");
+  handler.RegisterResult(u, std::make_shared<FieldCoefFunctor<T>>(coef), 1, 1, 1, 1, Ids({"rec"}),
+                         "", true, false);
+  handler.BeginMultiSequenceStep(1, BasePDEEnums::STATIC, 1);
+  handler.BeginStep(1, 0.0);
+  handler.FinishStep();
+  handler.FinishMultiSequenceStep();
+  ASSERT_EQ(rec->added.size(), 1u);
+  EXPECT_EQ(rec->added[0]->entityList->GetGrid(), target.get());
+  const std::vector<T> got = tt::ValuesOf<T>(*rec->added[0]);
+  ASSERT_EQ(got.size(), 15u);
+  for (UInt n = 0; n < 5; ++n)
+    for (UInt d = 0; d < 3; ++d) {
+      const T g = got[3 * n + d];
+      if (n == 1) {
+        EXPECT_TRUE(IsNoValue(g)) << "dof " << d;
+        continue;
+      }
+      T want = T(ref["want_re"][n][d].get<double>());
+      if constexpr (!real)
+        want += T(0, ref["want_im"][n][d].get<double>());
+      EXPECT_NEAR(std::abs(g - want), 0.0, 1e-13) << "node " << n + 1 << " dof " << d;
+    }
+}
+
+TEST(ResultHandlerInterpolation, GmshSquareOntoFiveNodesAgainstNumpy) {
+  InterpolateFromGmshSquare<double>();
+  InterpolateFromGmshSquare<Complex>();
+}
+
 TEST_F(ResultHandlerTest, InterpolationNeedsAFieldFunctor) {
   struct Plain : ResultFunctor {
     void Evaluate(std::shared_ptr<BaseResult>) override {}

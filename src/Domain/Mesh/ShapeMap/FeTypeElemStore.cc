@@ -32,6 +32,22 @@ void FeTypeElemStore::SetElem(UInt slot, FEType type, BaseFE* elem) {
   cleared_ = false;
 }
 
+void FeTypeElemStore::CloneFrom(const ElemMap& master) {
+  if (omp_get_num_threads() > 1)
+    RaiseError("FeTypeElemStore::CloneFrom is called inside a parallel region of " << omp_get_num_threads()
+               << " threads; the per-thread copies are made before the parallel loops");
+  slots_.Resize(numSlots_);
+  for (UInt i = 0; i < numSlots_; ++i)
+    for (const auto& [type, elem] : master) {
+      if (elem == nullptr)
+        continue;
+      BaseFE*& entry = slots_[i][type];
+      delete entry;
+      entry = elem->Clone();
+    }
+  cleared_ = false;
+}
+
 void FeTypeElemStore::DeleteElems() {
   if (omp_get_thread_num() != 0)
     return;

@@ -33,6 +33,11 @@ public:
   //! (an element already there is deleted).
   void SetElem(UInt slot, FEType type, BaseFE* elem);
 
+  //! Fills every slot with its own clone of each element of master (an
+  //! element already in a slot for that type is deleted). Refused inside a
+  //! parallel team: the other threads would read slots while they change.
+  void CloneFrom(const ElemMap& master);
+
   //! Deletes every element of every slot and drops the slots; only the
   //! OpenMP master thread does the work.
   void DeleteElems();

@@ -1,0 +1,345 @@
+#include "FeBasis/FeSpace/FeSpaceH1Nodal.hh"
+
+#include <omp.h>
+
+#include "Domain/Mesh/EntityIterator.hh"
+#include "Domain/Mesh/EntityList.hh"
+#include "Domain/Mesh/Grid.hh"
+#include "FeBasis/Elements/H1/FeH1LagrangeExpl.hh"
+#include "FeBasis/Elements/H1/FeH1LagrangeHex.hh"
+#include "FeBasis/Elements/H1/FeH1LagrangeLine.hh"
+#include "FeBasis/Elements/H1/FeH1LagrangePyra.hh"
+#include "FeBasis/Elements/H1/FeH1LagrangeQuad.hh"
+#include "FeBasis/Elements/H1/FeH1LagrangeTet.hh"
+#include "FeBasis/Elements/H1/FeH1LagrangeTria.hh"
+#include "FeBasis/Elements/H1/FeH1LagrangeVar.hh"
+#include "FeBasis/Elements/H1/FeH1LagrangeWedge.hh"
+#include "FeBasis/FeSpace/BaseFeFunction.hh"
+
+namespace Tessaron {
+
+namespace {
+
+//! The element families of a region mapping.
+enum Family { GRID_ORDER, FIRST, SERENDIPITY2, TENSOR2, TENSOR_HIGH };
+
+//! A variable-order element of order p.
+template <class E>
+BaseFE* Var(UInt p) {
+  E* e = new E();
+  e->SetOrder(p);
+  return e;
+}
+
+//! A new element of a family for a grid element type; null where the family
+//! has none for it.
+BaseFE* NewElement(FEType type, Family family, UInt p) {
+  switch (type) {
+  case ET_LINE2:
+  case ET_LINE3:
+    switch (family) {
+    case GRID_ORDER: return type == ET_LINE2 ? static_cast<BaseFE*>(new FeH1LagrangeLine1()) : new FeH1LagrangeLine2();
+    case FIRST: return new FeH1LagrangeLine1();
+    case SERENDIPITY2: return new FeH1LagrangeLine2();
+    default: return Var<FeH1LagrangeLineVar>(p);
+    }
+  case ET_TRIA3:
+  case ET_TRIA6:
+    switch (family) {
+    case GRID_ORDER: return type == ET_TRIA3 ? static_cast<BaseFE*>(new FeH1LagrangeTria1()) : new FeH1LagrangeTria2();
+    case FIRST: return new FeH1LagrangeTria1();
+    case SERENDIPITY2:
+    case TENSOR2: return new FeH1LagrangeTria2();
+    default: return nullptr;
+    }
+  case ET_QUAD4:
+  case ET_QUAD8:
+  case ET_QUAD9:
+    switch (family) {
+    case GRID_ORDER:
+      if (type == ET_QUAD4)
+        return new FeH1LagrangeQuad1();
+      return type == ET_QUAD8 ? static_cast<BaseFE*>(new FeH1LagrangeQuad2()) : new FeH1LagrangeQuad9();
+    case FIRST: return new FeH1LagrangeQuad1();
+    case SERENDIPITY2: return new FeH1LagrangeQuad2();
+    default: return Var<FeH1LagrangeQuadVar>(p);
+    }
+  case ET_TET4:
+  case ET_TET10:
+    switch (family) {
+    case GRID_ORDER: return type == ET_TET4 ? static_cast<BaseFE*>(new FeH1LagrangeTet1()) : new FeH1LagrangeTet2();
+    case FIRST: return new FeH1LagrangeTet1();
+    case SERENDIPITY2:
+    case TENSOR2: return new FeH1LagrangeTet2();
+    default: return nullptr;
+    }
+  case ET_HEXA8:
+  case ET_HEXA20:
+  case ET_HEXA27:
+    switch (family) {
+    case GRID_ORDER:
+      if (type == ET_HEXA8)
+        return new FeH1LagrangeHex1();
+      return type == ET_HEXA20 ? static_cast<BaseFE*>(new FeH1LagrangeHex2()) : new FeH1LagrangeHex27();
+    case FIRST: return new FeH1LagrangeHex1();
+    case SERENDIPITY2: return new FeH1LagrangeHex2();
+    default: return Var<FeH1LagrangeHexVar>(p);
+    }
+  case ET_PYRA5:
+  case ET_PYRA13:
+  case ET_PYRA14:
+    switch (family) {
+    case GRID_ORDER:
+      if (type == ET_PYRA5)
+        return new FeH1LagrangePyra1();
+      return type == ET_PYRA13 ? static_cast<BaseFE*>(new FeH1LagrangePyra2()) : new FeH1LagrangePyra14();
+    case FIRST: return new FeH1LagrangePyra1();
+    case SERENDIPITY2: return new FeH1LagrangePyra2();
+    case TENSOR2: return new FeH1LagrangePyra14();
+    default: return nullptr;
+    }
+  case ET_WEDGE6:
+  case ET_WEDGE15:
+  case ET_WEDGE18:
+    switch (family) {
+    case GRID_ORDER:
+      if (type == ET_WEDGE6)
+        return new FeH1LagrangeWedge1();
+      return type == ET_WEDGE15 ? static_cast<BaseFE*>(new FeH1LagrangeWedge2()) : new FeH1LagrangeWedge18();
+    case FIRST: return new FeH1LagrangeWedge1();
+    case SERENDIPITY2: return new FeH1LagrangeWedge2();
+    case TENSOR2: return new FeH1LagrangeWedge18();
+    default: return nullptr;
+    }
+  default:
+    return nullptr;
+  }
+}
+
+constexpr FEType lagrangeTypes[] = {ET_LINE2, ET_LINE3,  ET_TRIA3,  ET_TRIA6,  ET_QUAD4,  ET_QUAD8,
+                                    ET_QUAD9, ET_TET4,   ET_TET10,  ET_HEXA8,  ET_HEXA20, ET_HEXA27,
+                                    ET_PYRA5, ET_PYRA13, ET_PYRA14, ET_WEDGE6, ET_WEDGE15, ET_WEDGE18};
+
+//! Whether two reference elements are the same nodal element.
+bool SameElement(const BaseFE* a, const BaseFE* b) {
+  if (const auto* expl = dynamic_cast<const FeH1LagrangeExpl*>(a))
+    return *expl == *b;
+  if (const auto* var = dynamic_cast<const FeH1LagrangeVar*>(a))
+    return *var == *b;
+  return false;
+}
+
+} // namespace
+
+FeSpaceH1Nodal::FeSpaceH1Nodal(std::shared_ptr<ParamNode> paramNode, std::shared_ptr<ParamNode> infoNode, Grid* grid)
+    : FeSpaceNodal(std::move(paramNode), std::move(infoNode), grid) {
+  if (!this->infoNode)
+    RaiseError("FeSpaceH1Nodal: the space needs an info node to report into");
+  if (this->grid == nullptr)
+    RaiseError("FeSpaceH1Nodal: the space needs a grid");
+  spaceType = SPACE_H1;
+  useVirtualNodes = 0;
+  polyType = POLY_LAGRANGE;
+  this->infoNode = this->infoNode->Get("h1Nodal");
+}
+
+FeSpaceH1Nodal::~FeSpaceH1Nodal() {
+  threadElems.clear();
+  for (auto& [region, elems] : regionElems)
+    for (auto& [type, fe] : elems)
+      delete fe;
+}
+
+void FeSpaceH1Nodal::Init(std::shared_ptr<SolStrategy> strategy) {
+  solStrategy = std::move(strategy);
+  ReadIntegSchemeList();
+  ReadPolynomialList();
+}
+
+void FeSpaceH1Nodal::SetDefaultIntegration(std::shared_ptr<ParamNode>) {
+  regionIntegration[-2] = RegionIntegration{IntScheme::GAUSS, IntegOrder(0), true};
+}
+
+void FeSpaceH1Nodal::SetDefaultApproximation(std::shared_ptr<ParamNode> defaultNode) {
+  ApproxOrder approx(grid->GetDim());
+  approx.SetIsoOrder(1);
+  if (defaultOrder != 0) {
+    approx.SetIsoOrder(defaultOrder);
+    SetRegionMapping(-2, 1, approx, defaultNode);
+  } else {
+    SetRegionMapping(-2, 0, approx, defaultNode);
+  }
+}
+
+void FeSpaceH1Nodal::ReadRegionParams(std::shared_ptr<ParamNode> regionNode, RegionIdType region) {
+  if (!regionNode)
+    RaiseError("FeSpaceH1Nodal::ReadRegionParams: region " << region << " has no parameter node");
+  if (regionNode->Get("spectral", ParamNode::MUST_EXIST)->As<bool>())
+    spectralRegions.insert(region);
+}
+
+void FeSpaceH1Nodal::SetRegionMapping(RegionIdType region, int mappingKind, const ApproxOrder& approx,
+                                      std::shared_ptr<ParamNode> regionNode) {
+  if (isFinalized)
+    RaisePlainError("FeSpace::SetRegionMapping is called after finalization");
+  if (!approx.IsIsotropic())
+    RaiseError("Lagrangian polynomials can be only used with isotropic approximation order");
+  if (mappingKind != 0 && mappingKind != 1)
+    return;
+  if (!regionNode)
+    RaiseError("FeSpaceH1Nodal::SetRegionMapping: region " << region << " has no info node");
+  Family family = GRID_ORDER;
+  UInt p = 0;
+  if (mappingKind == 0) {
+    regionNode->Get("order")->SetValue(static_cast<UInt>(grid->IsQuadratic() ? 2 : 1));
+  } else {
+    p = approx.GetIsoOrder();
+    useVirtualNodes = 1;
+    regionNode->Get("order")->SetValue(p);
+    regionNode->Get("polyMapType")->SetValue(approx.GetMapType() == 2 ? "serendipity" : "tensor");
+  }
+  const bool mapped = regionElems.count(region) > 0;
+  ElemMap& elems = regionElems[region];
+  if (mapped)
+    return;
+  if (mappingKind == 1) {
+    if (p == 1)
+      family = FIRST;
+    else if (p == 2 && approx.GetMapType() == 2)
+      family = SERENDIPITY2;
+    else if (p == 2 && approx.GetMapType() == 3)
+      family = TENSOR2;
+    else if (p >= 3 && approx.GetMapType() == 3)
+      family = TENSOR_HIGH;
+    else
+      return;
+  }
+  for (FEType type : lagrangeTypes)
+    if (BaseFE* fe = NewElement(type, family, p))
+      elems[type] = fe;
+}
+
+const FeSpaceH1Nodal::ElemMap* FeSpaceH1Nodal::RegionElems(const Elem* elem, RegionIdType& region,
+                                                           RegionIdType& key) {
+  region = GetVolElemOfSurfElem(elem)->regionId;
+  key = region;
+  auto found = regionElems.find(region);
+  if (found == regionElems.end()) {
+    key = -2;
+    found = regionElems.find(-2);
+  }
+  return found == regionElems.end() ? nullptr : &found->second;
+}
+
+BaseFE* FeSpaceH1Nodal::Find(const Elem* elem, RegionIdType& region) {
+  RegionIdType key = -2;
+  const ElemMap* elems = RegionElems(elem, region, key);
+  if (elems == nullptr)
+    return nullptr;
+  const auto master = elems->find(elem->type);
+  if (master == elems->end())
+    return nullptr;
+  if (isFinalized && omp_get_num_threads() > 1) {
+    const auto store = threadElems.find(key);
+    return store == threadElems.end() ? nullptr : store->second->GetElem(elem->type);
+  }
+  return master->second;
+}
+
+BaseFE* FeSpaceH1Nodal::GetFe(UInt elemNum) {
+  Grid* g = grid;
+  if (g == nullptr)
+    g = LockFunction("GetFe")->GetGrid();
+  const Elem* elem = g->GetElem(elemNum);
+  RegionIdType region = -2;
+  BaseFE* fe = Find(elem, region);
+  if (fe == nullptr)
+    RaiseError("Tessaron::FeSpaceH1Nodal::GetFe: requested FEType (" << int(elem->type)
+               << ") is not supported by space");
+  return fe;
+}
+
+BaseFE* FeSpaceH1Nodal::GetFe(const EntityIterator& it) {
+  if (!HoldsElems(it.GetType()))
+    RaiseError("This version of GetFe expects a element iterator");
+  RegionIdType region = -2;
+  BaseFE* fe = Find(it.GetElem(), region);
+  if (fe == nullptr)
+    RaiseError("Tessaron::FeSpaceH1Nodal::GetFe: requested fetype which is not supported by space");
+  return fe;
+}
+
+BaseFE* FeSpaceH1Nodal::GetFe(const EntityIterator& it, IntScheme::IntegMethod& method, IntegOrder& order) {
+  if (!HoldsElems(it.GetType()))
+    RaiseError("This version of GetFe expects a element iterator");
+  RegionIdType region = -2;
+  BaseFE* fe = Find(it.GetElem(), region);
+  if (fe == nullptr)
+    RaiseError("Tessaron::FeSpaceH1Nodal::GetFe: requested fetype which is not supported by space");
+  GetIntegration(fe, region, method, order);
+  return fe;
+}
+
+void FeSpaceH1Nodal::Finalize() {
+  AssignNodes();
+  MarkDirichletDofs();
+  MapNodalEqns(1);
+  MapNodalEqns(2);
+  SetSpectralRegions();
+  for (auto& [region, elems] : regionElems) {
+    std::unique_ptr<FeTypeElemStore>& store = threadElems[region];
+    if (!store)
+      store = std::make_unique<FeTypeElemStore>();
+    store->CloneFrom(elems);
+  }
+  isFinalized = true;
+}
+
+void FeSpaceH1Nodal::SetSpectralRegions() {
+  for (RegionIdType region : spectralRegions) {
+    std::shared_ptr<ParamNode> node = infoNode->Get("regionList")->Get(grid->GetRegionName(region));
+    const auto elems = regionElems.find(region);
+    const BaseFE* line = nullptr;
+    if (elems != regionElems.end()) {
+      const auto found = elems->second.find(ET_LINE2);
+      line = found == elems->second.end() ? nullptr : found->second;
+    }
+    if (line == nullptr)
+      RaiseError("FeSpaceH1Nodal: spectral region '" << grid->GetRegionName(region) << "' has no LINE2 element of "
+                 << "its own, so its Lobatto order cannot be taken from the element order; map the region with an "
+                 << "order that gives lines");
+    SetRegionIntegration(region, IntScheme::LOBATTO, IntegOrder(line->GetIsoOrder()), false, node);
+  }
+}
+
+void FeSpaceH1Nodal::PrecomputeShapeFncs() {
+  if (!intScheme)
+    RaiseError("FeSpaceH1Nodal::PrecomputeShapeFncs: the grid has no integration rules");
+  for (auto& [region, elems] : regionElems) {
+    const std::set<RegionIdType>& keys = integRegions[region];
+    for (auto& [type, fe] : elems) {
+      FeNodal* nodal = dynamic_cast<FeNodal*>(fe);
+      if (nodal == nullptr)
+        continue;
+      for (RegionIdType key : keys) {
+        IntScheme::IntegMethod method = IntScheme::UNDEFINED;
+        IntegOrder order;
+        GetIntegration(fe, key, method, order);
+        nodal->PrecomputeShapeFncs(intScheme->FindIntPoints(Elem::GetShapeType(type), method, order).first);
+      }
+    }
+  }
+}
+
+bool FeSpaceH1Nodal::HasSameApprox(std::shared_ptr<EntityList> list, std::shared_ptr<FeSpace> other) {
+  if (!other || other->GetSpaceType() != spaceType || other->IsHierarchical() != isHierarchical)
+    return false;
+  if (!list || !HoldsElems(list->GetType()))
+    return true;
+  for (EntityIterator it = list->GetIterator(); !it.IsEnd(); ++it)
+    if (!SameElement(GetFe(it), other->GetFe(it)))
+      return false;
+  return true;
+}
+
+} // namespace Tessaron
