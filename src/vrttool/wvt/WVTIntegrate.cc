@@ -29,10 +29,6 @@ constexpr double twoPi = 6.283185307179586;
 
 using Complex = std::complex<double>;
 
-double NumberOr(const std::shared_ptr<ParamNode>& node, const std::string& path, double fallback) {
-  return node->Has(path) ? node->Get(path, ParamNode::MUST_EXIST)->As<double>() : fallback;
-}
-
 //! Every element of the region must have its partner of the same number and
 //! type in the other grid: the fields are paired by element number.
 void CheckElementPartners(const ElemList& elems, const GridVRT& other, const std::string& region,
@@ -94,21 +90,8 @@ struct WvtRegionStep {
 };
 
 void WVT::UpdateSensorVelocity(double omega) {
-  if (directCoupled) {
-    sensorVelocity = Complex(0.0, omega) * sensorValue;
-    return;
-  }
-  double re = 1.0, im = 0.0;
-  if (wvtNode->Has("u_p")) {
-    re = NumberOr(wvtNode, "u_p/real", 1.0);
-    im = NumberOr(wvtNode, "u_p/imag", 0.0);
-    sensorVelocity = Complex(re, im) * Complex(0.0, omega);
-  }
-  if (wvtNode->Has("v_p")) {
-    re = NumberOr(wvtNode, "v_p/real", re);
-    im = NumberOr(wvtNode, "v_p/imag", im);
-    sensorVelocity = Complex(re, im);
-  }
+  sensorVelocity = directCoupled ? Complex(0.0, omega) * sensorValue
+                                 : SensorVelocity(wvtNode, sensorVelocity, omega);
 }
 
 void WVT::IntegrateSteps(Setup& setup) {

@@ -1,5 +1,7 @@
 #include "vrttool/wvt/WvtIntegrals.hh"
 
+#include "DataInOut/ParamHandling/ParamNode.hh"
+
 namespace Tessaron {
 
 WvtPointContribution AddWvtPoint(const WvtPointFields& p, double rho,
@@ -35,6 +37,27 @@ WvtPointContribution AddWvtPoint(const WvtPointFields& p, double rho,
   c.values[2][0] = density;
   c.values[4][0] = densityPhi;
   return c;
+}
+
+double NumberOr(const std::shared_ptr<ParamNode>& node, const std::string& path, double fallback) {
+  return node->Has(path) ? node->Get(path, ParamNode::MUST_EXIST)->As<double>() : fallback;
+}
+
+std::complex<double> SensorVelocity(const std::shared_ptr<ParamNode>& wvt,
+                                    std::complex<double> previous, double omega) {
+  std::complex<double> vP = previous;
+  double re = 1.0, im = 0.0;
+  if (wvt->Has("u_p")) {
+    re = NumberOr(wvt, "u_p/real", 1.0);
+    im = NumberOr(wvt, "u_p/imag", 0.0);
+    vP = std::complex<double>(re, im) * std::complex<double>(0.0, omega);
+  }
+  if (wvt->Has("v_p")) {
+    re = NumberOr(wvt, "v_p/real", re);
+    im = NumberOr(wvt, "v_p/imag", im);
+    vP = std::complex<double>(re, im);
+  }
+  return vP;
 }
 
 } // namespace Tessaron

@@ -2,10 +2,14 @@
 #define TESSARON_VRTTOOL_WVT_WVTINTEGRALS_HH
 
 #include <complex>
+#include <memory>
+#include <string>
 
 #include "Utils/StdVector.hh"
 
 namespace Tessaron {
+
+class ParamNode;
 
 //! The four totals of a region at one frequency step.
 struct WvtTotals {
@@ -41,6 +45,15 @@ struct WvtPointContribution {
 //! the point to the totals and returns its contributions to the fields.
 WvtPointContribution AddWvtPoint(const WvtPointFields& point, double rho,
                                  std::complex<double> sensorVelocity, WvtTotals& totals);
+
+//! The number at path below node; fallback when the node has none.
+double NumberOr(const std::shared_ptr<ParamNode>& node, const std::string& path, double fallback);
+
+//! v_P from the wvt arguments at angular frequency omega: u_p (real 1,
+//! imag 0 where absent) gives (re + i im) i omega; v_p then replaces the
+//! parts it names and gives re + i im. Without either, previous stays.
+std::complex<double> SensorVelocity(const std::shared_ptr<ParamNode>& wvt,
+                                    std::complex<double> previous, double omega);
 
 } // namespace Tessaron
 

@@ -5,6 +5,8 @@
 
 #include <complex>
 
+#include "DataInOut/ParamHandling/ParamNode.hh"
+#include "DataInOut/ParamHandling/Xerces.hh"
 #include "vrttool/wvt/WvtIntegrals.hh"
 
 namespace Tessaron::Test {
@@ -81,6 +83,27 @@ TEST(WvtPoint, TransposedGradientAndConvectiveTermInTwoDimensions) {
   EXPECT_DOUBLE_EQ(t.flowRate, 7.0);
   EXPECT_DOUBLE_EQ(t.deltaPhi, -36.0);
   EXPECT_DOUBLE_EQ(t.volume, 1.0);
+}
+
+TEST(WvtSensorVelocity, ArgumentsGiveOrReplaceTheSensorVelocity) {
+  const double omega = 2 * 3.141592653589793 * 100.0;
+  const Complex i(0.0, 1.0), previous(7.0, -1.0);
+  const struct {
+    const char* args;
+    Complex expected;
+  } cases[] = {
+      {"<wvt/>", previous},                                       // neither: unchanged
+      {"<wvt><u_p real=\"2\"/></wvt>", 2.0 * i * omega},           // u_P i omega
+      {"<wvt><u_p real=\"1e-6\" imag=\"2e-6\"/></wvt>", Complex(1e-6, 2e-6) * i * omega},
+      {"<wvt><v_p imag=\"3\"/></wvt>", Complex(1.0, 3.0)},         // real part 1 by default
+      {"<wvt><u_p imag=\"5\"/><v_p real=\"4\"/></wvt>", Complex(4.0, 5.0)},
+  };
+  for (const auto& c : cases) {
+    const std::shared_ptr<ParamNode> wvt = Xerces::ParseString(c.args);
+    const Complex v = SensorVelocity(wvt, previous, omega);
+    EXPECT_NEAR(v.real(), c.expected.real(), 1e-9 * std::abs(c.expected)) << c.args;
+    EXPECT_NEAR(v.imag(), c.expected.imag(), 1e-9 * std::abs(c.expected)) << c.args;
+  }
 }
 
 } // namespace
