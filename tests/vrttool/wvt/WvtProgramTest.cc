@@ -41,15 +41,7 @@ struct WvtRunSpec {
 
 class WvtProgram : public ::testing::Test {
 protected:
-  static void SetUpTestSuite() {
-    fixtures_ = new TempDir();
-    const std::string command =
-        Python() + " " + WVT_SCRIPTS + "/make_wvt_fixtures.py " + fixtures_->Path().string();
-    ASSERT_EQ(RunCommand(command), 0) << command;
-  }
-  static void TearDownTestSuite() { delete fixtures_; }
-
-  static std::string In(const std::string& name) { return fixtures_->File(name); }
+  static std::string In(const std::string& name) { return WvtFixture(name); }
 
   ToolRun Run(const WvtRunSpec& spec) {
     ToolSandbox::Put(sandbox_.LocalConfigDir() / "vrttool.xml",
@@ -68,10 +60,7 @@ protected:
   fs::path InfoFile() const { return sandbox_.Work() / "wvt_.info.xml"; }
 
   ToolSandbox sandbox_;
-  static TempDir* fixtures_;
 };
-
-TempDir* WvtProgram::fixtures_ = nullptr;
 
 TEST_F(WvtProgram, ArgumentLinesComeInOrderBeforeTheInputs) {
   WvtRunSpec spec;

@@ -6,6 +6,8 @@
 #include <sstream>
 #include <string>
 
+#include <gtest/gtest.h>
+
 #include "support/TestSupport.hh"
 
 namespace Tessaron::Test {
@@ -26,6 +28,20 @@ public:
 private:
   std::filesystem::path old_;
 };
+
+//! The folder of the files make_wvt_fixtures.py builds, made once per test
+//! program (the folder lives until the program ends).
+inline std::string WvtFixture(const std::string& name) {
+  static TempDir* dir = [] {
+    auto* made = new TempDir();
+    const std::string command =
+        Python() + " " + WVT_SCRIPTS + "/make_wvt_fixtures.py " + made->Path().string();
+    if (RunCommand(command) != 0)
+      ADD_FAILURE() << "fixtures not built: " << command;
+    return made;
+  }();
+  return dir->File(name);
+}
 
 //! Runs check_mat.py on a MATLAB file; "" when every check holds, else its
 //! report.

@@ -18,6 +18,8 @@ UserData/ParameterFile and UserData/MaterialFile):
   p_mechacou.vrt          mechanic and acoustic coupled without acouMechDirect
   p_mech.vrt              a mechanic PDE without couplingList
   p_nomaterial.vrt        the fluid region missing from domain/regionList
+  p_database.vrt          p.vrt with a parameter file in DataBase/InputFiles
+                          whose root carries origin="database"
 """
 import os
 import sys
@@ -145,6 +147,12 @@ def build(outdir):
     write(out("p_mech.vrt"), mesh, [(1, "harmonic", [p])], parameters(MECH + FLUID))
     write(out("p_nomaterial.vrt"), mesh, [(1, "harmonic", [p])],
           parameters(FLUID, material=False))
+    write(out("p_database.vrt"), mesh, [(1, "harmonic", [p])])
+    with mf.h5py.File(out("p_database.vrt"), "r+") as f:
+        inputs = f.create_group("DataBase").create_group("InputFiles")
+        mf.ds_strings(inputs, "ParameterFile", [
+            parameters(FLUID).replace("<simulation>", '<simulation origin="database">'),
+            "<simulation origin=\"second entry\"/>"])
 
 
 if __name__ == "__main__":
