@@ -6,6 +6,7 @@
 
 #include "AlgebraicSysFixtures.hh"
 #include "DataInOut/ParamHandling/ProgramOptions.hh"
+#include "DetailedRun.hh"
 #include "support/ErrorMessage.hh"
 
 namespace Tessaron::Test {
@@ -58,23 +59,6 @@ TEST(AnalysisId, WaveVectorOfTheDriverWhenNothingIsSet) {
   step.step = 0;
   EXPECT_EQ(step.ToString(true), "step_0");
 }
-
-//! The program options of a run given --detailed, for the life of the
-//! object.
-struct DetailedRun {
-  ProgramOptions options;
-  static boost::program_options::variables_map Variables() {
-    namespace po = boost::program_options;
-    po::options_description description;
-    description.add_options()("detailed", "detailed output");
-    const char* argv[] = {"vrttool", "--detailed"};
-    po::variables_map variables;
-    po::store(po::parse_command_line(2, argv, description), variables);
-    return variables;
-  }
-  DetailedRun() : options(Variables(), "", "") { programOptions = &options; }
-  ~DetailedRun() { programOptions = nullptr; }
-};
 
 TEST(AlgebraicSysReport, MatrixReportOfADetailedRun) {
   DetailedRun detailed;

@@ -18,6 +18,7 @@
 #include "VELAX/external/ginkgo/GinkgoSolver.hh"
 #include "VELAX/external/ginkgo/GinkgoSolvers.hh"
 #include "VELAX/solver/generatesolver.hh"
+#include "DetailedRun.hh"
 #include "support/ErrorMessage.hh"
 
 namespace Tessaron::Test {
@@ -62,22 +63,6 @@ template <class T> double Distance(const Vector<T>& a, const Vector<T>& b) {
 std::shared_ptr<ParamNode> SolveRecord(const std::shared_ptr<ParamNode>& info) {
   return info->Get("ginko/solve");
 }
-
-//! The program options of a run given --detailed, for the life of the object.
-struct DetailedRun {
-  ProgramOptions options;
-  static boost::program_options::variables_map Variables() {
-    namespace po = boost::program_options;
-    po::options_description description;
-    description.add_options()("detailed", "detailed output");
-    const char* argv[] = {"vrttool", "--detailed"};
-    po::variables_map variables;
-    po::store(po::parse_command_line(2, argv, description), variables);
-    return variables;
-  }
-  DetailedRun() : options(Variables(), "", "") { programOptions = &options; }
-  ~DetailedRun() { programOptions = nullptr; }
-};
 
 class GinkgoReference : public testing::Test {
 protected:

@@ -51,19 +51,32 @@ template <class V> void Fill(size_type n, V value, V* y) {
     y[i] = value;
 }
 
-//! r = b - A x.
+//! r = b - A x of the n-row compressed-row arrays.
 template <class V, class I>
-void Residual(const matrix::Csr<V, I>& A, const V* b, const V* x, V* r) {
-  const size_type n = A.get_size().rows;
-  const I* ptr = A.get_const_row_ptrs();
-  const I* col = A.get_const_col_idxs();
-  const V* val = A.get_const_values();
+void Residual(size_type n, const I* ptr, const I* col, const V* val, const V* b, const V* x, V* r) {
 #pragma omp parallel for schedule(static) if (n >= PARALLEL_ROWS)
   for (size_type i = 0; i < n; ++i) {
     V s = b[i];
     for (I k = ptr[i]; k < ptr[i + 1]; ++k)
       s -= val[k] * x[col[k]];
     r[i] = s;
+  }
+}
+
+template <class V, class I>
+void Residual(const matrix::Csr<V, I>& A, const V* b, const V* x, V* r) {
+  Residual(A.get_size().rows, A.get_const_row_ptrs(), A.get_const_col_idxs(), A.get_const_values(), b, x, r);
+}
+
+//! y = A x of the n-row compressed-row arrays.
+template <class V, class I>
+void Multiply(size_type n, const I* ptr, const I* col, const V* val, const V* x, V* y) {
+#pragma omp parallel for schedule(static) if (n >= PARALLEL_ROWS)
+  for (size_type i = 0; i < n; ++i) {
+    V s = V(0);
+    for (I k = ptr[i]; k < ptr[i + 1]; ++k)
+      s += val[k] * x[col[k]];
+    y[i] = s;
   }
 }
 

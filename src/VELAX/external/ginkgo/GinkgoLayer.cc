@@ -113,14 +113,7 @@ std::shared_ptr<const Csr<V, I>> Csr<V, I>::create_const(std::shared_ptr<const E
 }
 
 template <class V, class I> void Csr<V, I>::Multiply(const V* x, V* y) const {
-  const size_type n = get_size().rows;
-#pragma omp parallel for schedule(static) if (n >= kernels::PARALLEL_ROWS)
-  for (size_type i = 0; i < n; ++i) {
-    V s = V(0);
-    for (I k = rowPtrs_[i]; k < rowPtrs_[i + 1]; ++k)
-      s += values_[k] * x[cols_[k]];
-    y[i] = s;
-  }
+  kernels::Multiply(get_size().rows, rowPtrs_, cols_, values_, x, y);
 }
 
 template <class V, class I> void Csr<V, I>::apply_impl(const LinOp* b, LinOp* x) const {

@@ -25,23 +25,8 @@ template <class V> struct LevelMatrix {
   std::vector<int32> ptr, col;
   std::vector<V> val;
 
-  void Multiply(const V* x, V* y) const {
-#pragma omp parallel for schedule(static) if (n >= PARALLEL_ROWS)
-    for (size_type i = 0; i < n; ++i) {
-      V s = V(0);
-      for (int32 k = ptr[i]; k < ptr[i + 1]; ++k)
-        s += val[k] * x[col[k]];
-      y[i] = s;
-    }
-  }
   void Residual(const V* b, const V* x, V* r) const {
-#pragma omp parallel for schedule(static) if (n >= PARALLEL_ROWS)
-    for (size_type i = 0; i < n; ++i) {
-      V s = b[i];
-      for (int32 k = ptr[i]; k < ptr[i + 1]; ++k)
-        s -= val[k] * x[col[k]];
-      r[i] = s;
-    }
+    kernels::Residual(n, ptr.data(), col.data(), val.data(), b, x, r);
   }
 };
 

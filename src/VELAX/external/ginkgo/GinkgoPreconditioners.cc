@@ -6,47 +6,13 @@
 
 #include "VELAX/external/ginkgo/GinkgoKernels.hh"
 #include "VELAX/external/ginkgo/GinkgoSolvers.hh"
+#include "VELAX/utils/math/GaussJordan.hh"
 
 namespace Tessaron::gko::preconditioner {
 
 using namespace kernels;
 
 namespace {
-
-//! Inverts the row-major m x m matrix a in place; false when it is singular.
-template <class V> bool InvertBlock(size_type m, V* a) {
-  std::vector<V> inv(m * m, V(0));
-  for (size_type i = 0; i < m; ++i)
-    inv[i * m + i] = V(1);
-  for (size_type c = 0; c < m; ++c) {
-    size_type pivot = c;
-    for (size_type r = c + 1; r < m; ++r)
-      if (std::abs(a[r * m + c]) > std::abs(a[pivot * m + c]))
-        pivot = r;
-    const V d = a[pivot * m + c];
-    if (std::abs(d) == 0 || !std::isfinite(double(std::abs(d))))
-      return false;
-    for (size_type j = 0; j < m; ++j) {
-      std::swap(a[c * m + j], a[pivot * m + j]);
-      std::swap(inv[c * m + j], inv[pivot * m + j]);
-    }
-    for (size_type j = 0; j < m; ++j) {
-      a[c * m + j] /= d;
-      inv[c * m + j] /= d;
-    }
-    for (size_type r = 0; r < m; ++r) {
-      const V f = a[r * m + c];
-      if (r == c || std::abs(f) == 0)
-        continue;
-      for (size_type j = 0; j < m; ++j) {
-        a[r * m + j] -= f * a[c * m + j];
-        inv[r * m + j] -= f * inv[c * m + j];
-      }
-    }
-  }
-  std::copy(inv.begin(), inv.end(), a);
-  return true;
-}
 
 template <class V> void ApplyDense(const LinOp& op, const RawApply<V>& raw, const LinOp* b, LinOp* x) {
   const auto* db = as<const matrix::Dense<V>>(b);
@@ -82,7 +48,7 @@ std::unique_ptr<LinOp> Jacobi<V, I>::Generate(std::shared_ptr<const Executor> ex
         if (j >= first && j < first + m)
           block[(i - first) * m + (j - first)] += val[k];
       }
-    if (!InvertBlock(m, block))
+    if (!InvertGaussJordan(m, block))
       RaiseError(Name() << ": the diagonal block of rows " << first << " to " << first + m - 1
                  << " is singular");
   }

@@ -244,24 +244,18 @@ template <class V, class T> void GinkgoSolver::SetupImpl(CRS_Matrix<T>& A) {
     info->Get("vrt")->SetValue(std::string(ValueNames<T>::info));
     info->Get("ginkgo")->SetValue(std::string(ValueNames<V>::info));
     info->Get("precision")->SetValue(fp32_ ? 32 : 64);
+    auto krylov = [&](auto params) {
+      return params.with_criteria(iteration, residual).with_preconditioner(precondFactory_).on(exec_);
+    };
     switch (solverType_) {
     case GKO_CG:
-      factory = gko::solver::Cg<V>::build()
-                    .with_criteria(iteration, residual)
-                    .with_preconditioner(precondFactory_)
-                    .on(exec_);
+      factory = krylov(gko::solver::Cg<V>::build());
       break;
     case GKO_BICGSTAB:
-      factory = gko::solver::Bicgstab<V>::build()
-                    .with_criteria(iteration, residual)
-                    .with_preconditioner(precondFactory_)
-                    .on(exec_);
+      factory = krylov(gko::solver::Bicgstab<V>::build());
       break;
     case GKO_GMRES:
-      factory = gko::solver::Gmres<V>::build()
-                    .with_criteria(iteration, residual)
-                    .with_preconditioner(precondFactory_)
-                    .on(exec_);
+      factory = krylov(gko::solver::Gmres<V>::build());
       break;
     default:
       RaiseError("ginkgo: the solver type '" << SolverTypeNames().ToString(solverType_)

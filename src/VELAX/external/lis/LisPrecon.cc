@@ -14,47 +14,13 @@
 #include "VELAX/precond/ILUK_Precond.hh"
 #include "VELAX/precond/MGPrecond.hh"
 #include "VELAX/precond/SSORPrecond.hh"
+#include "VELAX/utils/math/GaussJordan.hh"
 
 namespace Tessaron::lis {
 
 namespace {
 
 inline constexpr LIS_INT BLOCK_JACOBI_SIZE = 4;
-
-//! Inverts the row-major m x m matrix a in place; false when it is singular.
-bool InvertBlock(LIS_INT m, double* a) {
-  std::vector<double> inv(std::size_t(m * m), 0.0);
-  for (LIS_INT i = 0; i < m; ++i)
-    inv[i * m + i] = 1.0;
-  for (LIS_INT c = 0; c < m; ++c) {
-    LIS_INT pivot = c;
-    for (LIS_INT r = c + 1; r < m; ++r)
-      if (std::abs(a[r * m + c]) > std::abs(a[pivot * m + c]))
-        pivot = r;
-    const double d = a[pivot * m + c];
-    if (d == 0.0 || !std::isfinite(d))
-      return false;
-    for (LIS_INT j = 0; j < m; ++j) {
-      std::swap(a[c * m + j], a[pivot * m + j]);
-      std::swap(inv[c * m + j], inv[pivot * m + j]);
-    }
-    for (LIS_INT j = 0; j < m; ++j) {
-      a[c * m + j] /= d;
-      inv[c * m + j] /= d;
-    }
-    for (LIS_INT r = 0; r < m; ++r) {
-      const double f = a[r * m + c];
-      if (r == c || f == 0.0)
-        continue;
-      for (LIS_INT j = 0; j < m; ++j) {
-        a[r * m + j] -= f * a[c * m + j];
-        inv[r * m + j] -= f * inv[c * m + j];
-      }
-    }
-  }
-  std::copy(inv.begin(), inv.end(), a);
-  return true;
-}
 
 } // namespace
 
@@ -127,7 +93,7 @@ int BuildPrecon(const Csr& A, const Options& o, PreconObject& M) {
         if (j >= first && j < first + m)
           block[(i - first) * m + (j - first)] += A.value[k];
       }
-    if (!InvertBlock(m, block))
+    if (!InvertGaussJordan(std::size_t(m), block))
       return LIS_BREAKDOWN;
   }
   return LIS_SUCCESS;
