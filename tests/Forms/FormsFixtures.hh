@@ -55,6 +55,17 @@ inline std::vector<double> Distort(const Vector<double>& xi, UInt dim, int seed,
   return x;
 }
 
+//! det [p1 - p0, p2 - p0, p3 - p0]: six times the signed volume.
+inline double SignedVolume6(const double* p0, const double* p1, const double* p2, const double* p3) {
+  const double* p[3] = {p1, p2, p3};
+  double e[3][3];
+  for (int r = 0; r < 3; ++r)
+    for (int d = 0; d < 3; ++d)
+      e[r][d] = p[r][d] - p0[d];
+  return e[0][0] * (e[1][1] * e[2][2] - e[1][2] * e[2][1]) - e[0][1] * (e[1][0] * e[2][2] - e[1][2] * e[2][0]) +
+         e[0][2] * (e[1][0] * e[2][1] - e[1][1] * e[2][0]);
+}
+
 //! A grid holding one element of type, its nodes the distorted images of
 //! the reference nodes (so first-order quadrilaterals and hexahedra are no
 //! parallelograms, and second-order elements are curved).
