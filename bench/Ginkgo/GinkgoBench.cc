@@ -13,29 +13,14 @@
 
 #include "VELAX/external/ginkgo/GinkgoLog.hh"
 #include "VELAX/external/ginkgo/GinkgoSolvers.hh"
+#include "support/Poisson2D.hh"
 
 using namespace Tessaron::gko;
 
 namespace {
 
-struct Poisson {
-  int n = 0;
-  std::vector<int32> ptr{0}, col;
-  std::vector<double> val;
-  explicit Poisson(int k) : n(k * k) {
-    for (int y = 0; y < k; ++y)
-      for (int x = 0; x < k; ++x) {
-        const int row = x + k * y;
-        const int cols[] = {y > 0 ? row - k : -1, x > 0 ? row - 1 : -1, row, x + 1 < k ? row + 1 : -1,
-                            y + 1 < k ? row + k : -1};
-        for (int c : cols)
-          if (c >= 0) {
-            col.push_back(c);
-            val.push_back(c == row ? 4.0 : -1.0);
-          }
-        ptr.push_back(int32(col.size()));
-      }
-  }
+struct Poisson : Tessaron::Bench::Poisson2D<int32> {
+  using Poisson2D::Poisson2D;
   std::shared_ptr<const matrix::Csr<double, int32>> View(const std::shared_ptr<const Executor>& exec) const {
     const size_type rows = size_type(n), nnz = val.size();
     return matrix::Csr<double, int32>::create_const(exec, {rows, rows},
