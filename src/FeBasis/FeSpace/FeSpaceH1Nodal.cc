@@ -5,131 +5,11 @@
 #include "Domain/Mesh/EntityIterator.hh"
 #include "Domain/Mesh/EntityList.hh"
 #include "Domain/Mesh/Grid.hh"
-#include "FeBasis/Elements/H1/FeH1LagrangeExpl.hh"
-#include "FeBasis/Elements/H1/FeH1LagrangeHex.hh"
-#include "FeBasis/Elements/H1/FeH1LagrangeLine.hh"
-#include "FeBasis/Elements/H1/FeH1LagrangePyra.hh"
-#include "FeBasis/Elements/H1/FeH1LagrangeQuad.hh"
-#include "FeBasis/Elements/H1/FeH1LagrangeTet.hh"
-#include "FeBasis/Elements/H1/FeH1LagrangeTria.hh"
-#include "FeBasis/Elements/H1/FeH1LagrangeVar.hh"
-#include "FeBasis/Elements/H1/FeH1LagrangeWedge.hh"
+#include "FeBasis/Elements/FeNodal.hh"
 #include "FeBasis/FeSpace/BaseFeFunction.hh"
+#include "FeBasis/FeSpace/LagrangeElems.hh"
 
 namespace Tessaron {
-
-namespace {
-
-//! The element families of a region mapping.
-enum Family { GRID_ORDER, FIRST, SERENDIPITY2, TENSOR2, TENSOR_HIGH };
-
-//! A variable-order element of order p.
-template <class E>
-BaseFE* Var(UInt p) {
-  E* e = new E();
-  e->SetOrder(p);
-  return e;
-}
-
-//! A new element of a family for a grid element type; null where the family
-//! has none for it.
-BaseFE* NewElement(FEType type, Family family, UInt p) {
-  switch (type) {
-  case ET_LINE2:
-  case ET_LINE3:
-    switch (family) {
-    case GRID_ORDER: return type == ET_LINE2 ? static_cast<BaseFE*>(new FeH1LagrangeLine1()) : new FeH1LagrangeLine2();
-    case FIRST: return new FeH1LagrangeLine1();
-    case SERENDIPITY2: return new FeH1LagrangeLine2();
-    default: return Var<FeH1LagrangeLineVar>(p);
-    }
-  case ET_TRIA3:
-  case ET_TRIA6:
-    switch (family) {
-    case GRID_ORDER: return type == ET_TRIA3 ? static_cast<BaseFE*>(new FeH1LagrangeTria1()) : new FeH1LagrangeTria2();
-    case FIRST: return new FeH1LagrangeTria1();
-    case SERENDIPITY2:
-    case TENSOR2: return new FeH1LagrangeTria2();
-    default: return nullptr;
-    }
-  case ET_QUAD4:
-  case ET_QUAD8:
-  case ET_QUAD9:
-    switch (family) {
-    case GRID_ORDER:
-      if (type == ET_QUAD4)
-        return new FeH1LagrangeQuad1();
-      return type == ET_QUAD8 ? static_cast<BaseFE*>(new FeH1LagrangeQuad2()) : new FeH1LagrangeQuad9();
-    case FIRST: return new FeH1LagrangeQuad1();
-    case SERENDIPITY2: return new FeH1LagrangeQuad2();
-    default: return Var<FeH1LagrangeQuadVar>(p);
-    }
-  case ET_TET4:
-  case ET_TET10:
-    switch (family) {
-    case GRID_ORDER: return type == ET_TET4 ? static_cast<BaseFE*>(new FeH1LagrangeTet1()) : new FeH1LagrangeTet2();
-    case FIRST: return new FeH1LagrangeTet1();
-    case SERENDIPITY2:
-    case TENSOR2: return new FeH1LagrangeTet2();
-    default: return nullptr;
-    }
-  case ET_HEXA8:
-  case ET_HEXA20:
-  case ET_HEXA27:
-    switch (family) {
-    case GRID_ORDER:
-      if (type == ET_HEXA8)
-        return new FeH1LagrangeHex1();
-      return type == ET_HEXA20 ? static_cast<BaseFE*>(new FeH1LagrangeHex2()) : new FeH1LagrangeHex27();
-    case FIRST: return new FeH1LagrangeHex1();
-    case SERENDIPITY2: return new FeH1LagrangeHex2();
-    default: return Var<FeH1LagrangeHexVar>(p);
-    }
-  case ET_PYRA5:
-  case ET_PYRA13:
-  case ET_PYRA14:
-    switch (family) {
-    case GRID_ORDER:
-      if (type == ET_PYRA5)
-        return new FeH1LagrangePyra1();
-      return type == ET_PYRA13 ? static_cast<BaseFE*>(new FeH1LagrangePyra2()) : new FeH1LagrangePyra14();
-    case FIRST: return new FeH1LagrangePyra1();
-    case SERENDIPITY2: return new FeH1LagrangePyra2();
-    case TENSOR2: return new FeH1LagrangePyra14();
-    default: return nullptr;
-    }
-  case ET_WEDGE6:
-  case ET_WEDGE15:
-  case ET_WEDGE18:
-    switch (family) {
-    case GRID_ORDER:
-      if (type == ET_WEDGE6)
-        return new FeH1LagrangeWedge1();
-      return type == ET_WEDGE15 ? static_cast<BaseFE*>(new FeH1LagrangeWedge2()) : new FeH1LagrangeWedge18();
-    case FIRST: return new FeH1LagrangeWedge1();
-    case SERENDIPITY2: return new FeH1LagrangeWedge2();
-    case TENSOR2: return new FeH1LagrangeWedge18();
-    default: return nullptr;
-    }
-  default:
-    return nullptr;
-  }
-}
-
-constexpr FEType lagrangeTypes[] = {ET_LINE2, ET_LINE3,  ET_TRIA3,  ET_TRIA6,  ET_QUAD4,  ET_QUAD8,
-                                    ET_QUAD9, ET_TET4,   ET_TET10,  ET_HEXA8,  ET_HEXA20, ET_HEXA27,
-                                    ET_PYRA5, ET_PYRA13, ET_PYRA14, ET_WEDGE6, ET_WEDGE15, ET_WEDGE18};
-
-//! Whether two reference elements are the same nodal element.
-bool SameElement(const BaseFE* a, const BaseFE* b) {
-  if (const auto* expl = dynamic_cast<const FeH1LagrangeExpl*>(a))
-    return *expl == *b;
-  if (const auto* var = dynamic_cast<const FeH1LagrangeVar*>(a))
-    return *var == *b;
-  return false;
-}
-
-} // namespace
 
 FeSpaceH1Nodal::FeSpaceH1Nodal(std::shared_ptr<ParamNode> paramNode, std::shared_ptr<ParamNode> infoNode, Grid* grid)
     : FeSpaceNodal(std::move(paramNode), std::move(infoNode), grid) {
@@ -188,7 +68,7 @@ void FeSpaceH1Nodal::SetRegionMapping(RegionIdType region, int mappingKind, cons
     return;
   if (!regionNode)
     RaiseError("FeSpaceH1Nodal::SetRegionMapping: region " << region << " has no info node");
-  Family family = GRID_ORDER;
+  LagrangeFamily family = GRID_ORDER;
   UInt p = 0;
   if (mappingKind == 0) {
     regionNode->Get("order")->SetValue(static_cast<UInt>(grid->IsQuadratic() ? 2 : 1));
@@ -215,7 +95,7 @@ void FeSpaceH1Nodal::SetRegionMapping(RegionIdType region, int mappingKind, cons
       return;
   }
   for (FEType type : lagrangeTypes)
-    if (BaseFE* fe = NewElement(type, family, p))
+    if (BaseFE* fe = NewLagrangeElement(type, family, p))
       elems[type] = fe;
 }
 
@@ -337,7 +217,7 @@ bool FeSpaceH1Nodal::HasSameApprox(std::shared_ptr<EntityList> list, std::shared
   if (!list || !HoldsElems(list->GetType()))
     return true;
   for (EntityIterator it = list->GetIterator(); !it.IsEnd(); ++it)
-    if (!SameElement(GetFe(it), other->GetFe(it)))
+    if (!SameLagrangeElement(GetFe(it), other->GetFe(it)))
       return false;
   return true;
 }
