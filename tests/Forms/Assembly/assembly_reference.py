@@ -78,6 +78,9 @@ def node_of_eqn(d, name, xyz):
     eqn = np.fromfile(f"{d}/{name}.eqns").reshape(-1, 4)
     key = {tuple(np.round(p, 9)): i for i, p in enumerate(xyz)}
     nodes = np.array([key[tuple(np.round(p, 9))] for p in eqn[:, :3]])
+    shift = np.abs(xyz[nodes] - eqn[:, :3]).max()
+    if shift > 0:
+        print(f"{name}: node coordinates differ by up to {shift:.3g}")
     return nodes, eqn[:, 3].astype(int)
 
 
@@ -87,7 +90,11 @@ def exported(d, name, size):
 
 
 def compare(d):
-    worst = 0.0
+    # The tabulated tetrahedron rules carry 12 significant digits, which
+    # bounds the agreement on the cube; the triangle rules are exact to
+    # rounding.
+    tolerance = {2: 1e-12, 3: 3e-12}
+    status = 0
     for name, dim, _, _ in MESHES:
         xyz, k, m = reference(f"{d}/{name}.msh", dim)
         nodes, _ = node_of_eqn(d, name, xyz)
@@ -99,7 +106,7 @@ def compare(d):
             expected = ref.toarray()[np.ix_(nodes, nodes)]
             err = np.abs(ours - expected).max() / np.abs(expected).max()
             print(f"{name} {kind}: relative difference {err:.3g}")
-            worst = max(worst, err)
+            status = status or int(err > tolerance[dim])
     # Vector mass of two components: kron(M, I2) in the interleaved order.
     xyz, _, m = reference(f"{d}/square_p1.msh", 2)
     nodes, dofs = node_of_eqn(d, "square_p1_dofs2", xyz)
@@ -107,8 +114,8 @@ def compare(d):
     expected = sp.kron(m, sp.identity(2)).toarray()[np.ix_(2 * nodes + dofs, 2 * nodes + dofs)]
     err = np.abs(ours - expected).max() / np.abs(expected).max()
     print(f"vector mass: relative difference {err:.3g}")
-    worst = max(worst, err)
-    sys.exit(0 if worst < 1e-12 else 1)
+    status = status or int(err > tolerance[2])
+    sys.exit(status)
 
 
 def dirichlet(d):
@@ -125,7 +132,7 @@ def dirichlet(d):
         ours = np.fromfile(f"{d}/dirichlet.{kind}")
         err = np.abs(ours - ref[nodes]).max()
         print(f"{kind}: largest difference {err:.3g}")
-        status |= err > tol
+        status = status or int(err > tol)
     sys.exit(status)
 
 
