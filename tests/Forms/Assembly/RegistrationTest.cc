@@ -48,6 +48,7 @@ TEST(AssembleRegistration, MatrixTypeTable) {
       {BasePDEEnums::BUCKLING, "", MASS, "1", C, NO_FE_MATRIX},
       {BasePDEEnums::HARMONIC25D, "", DAMPING_AUX, "1", C, DAMPING_AUX},
   };
+  InitStartupTables();
   for (const TypeCase& c : cases) {
     SCOPED_TRACE(AnalysisTypeEnum.ToString(c.analysis) + " " + c.method + " " + FEMatrixTypeEnum.ToString(c.feType) +
                  " factor " + c.factor);
