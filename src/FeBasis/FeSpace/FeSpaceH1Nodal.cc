@@ -20,9 +20,14 @@ namespace Tessaron {
 
 namespace {
 
-//! The element families of a region mapping.
-enum Family { GRID_ORDER, FIRST, SERENDIPITY2, TENSOR2, TENSOR_HIGH };
+//! The element families of a region mapping, in the columns of the table.
+enum Family { GRID_ORDER, FIRST, SERENDIPITY2, TENSOR2, TENSOR_HIGH, NUM_FAMILIES };
 
+using Maker = BaseFE* (*)(UInt p);
+template <class E>
+BaseFE* Fixed(UInt) {
+  return new E();
+}
 //! A variable-order element of order p.
 template <class E>
 BaseFE* Var(UInt p) {
@@ -31,94 +36,50 @@ BaseFE* Var(UInt p) {
   return e;
 }
 
-//! A new element of a family for a grid element type; null where the family
-//! has none for it.
-BaseFE* NewElement(FEType type, Family family, UInt p) {
-  switch (type) {
-  case ET_LINE2:
-  case ET_LINE3:
-    switch (family) {
-    case GRID_ORDER: return type == ET_LINE2 ? static_cast<BaseFE*>(new FeH1LagrangeLine1()) : new FeH1LagrangeLine2();
-    case FIRST: return new FeH1LagrangeLine1();
-    case SERENDIPITY2: return new FeH1LagrangeLine2();
-    default: return Var<FeH1LagrangeLineVar>(p);
-    }
-  case ET_TRIA3:
-  case ET_TRIA6:
-    switch (family) {
-    case GRID_ORDER: return type == ET_TRIA3 ? static_cast<BaseFE*>(new FeH1LagrangeTria1()) : new FeH1LagrangeTria2();
-    case FIRST: return new FeH1LagrangeTria1();
-    case SERENDIPITY2:
-    case TENSOR2: return new FeH1LagrangeTria2();
-    default: return nullptr;
-    }
-  case ET_QUAD4:
-  case ET_QUAD8:
-  case ET_QUAD9:
-    switch (family) {
-    case GRID_ORDER:
-      if (type == ET_QUAD4)
-        return new FeH1LagrangeQuad1();
-      return type == ET_QUAD8 ? static_cast<BaseFE*>(new FeH1LagrangeQuad2()) : new FeH1LagrangeQuad9();
-    case FIRST: return new FeH1LagrangeQuad1();
-    case SERENDIPITY2: return new FeH1LagrangeQuad2();
-    default: return Var<FeH1LagrangeQuadVar>(p);
-    }
-  case ET_TET4:
-  case ET_TET10:
-    switch (family) {
-    case GRID_ORDER: return type == ET_TET4 ? static_cast<BaseFE*>(new FeH1LagrangeTet1()) : new FeH1LagrangeTet2();
-    case FIRST: return new FeH1LagrangeTet1();
-    case SERENDIPITY2:
-    case TENSOR2: return new FeH1LagrangeTet2();
-    default: return nullptr;
-    }
-  case ET_HEXA8:
-  case ET_HEXA20:
-  case ET_HEXA27:
-    switch (family) {
-    case GRID_ORDER:
-      if (type == ET_HEXA8)
-        return new FeH1LagrangeHex1();
-      return type == ET_HEXA20 ? static_cast<BaseFE*>(new FeH1LagrangeHex2()) : new FeH1LagrangeHex27();
-    case FIRST: return new FeH1LagrangeHex1();
-    case SERENDIPITY2: return new FeH1LagrangeHex2();
-    default: return Var<FeH1LagrangeHexVar>(p);
-    }
-  case ET_PYRA5:
-  case ET_PYRA13:
-  case ET_PYRA14:
-    switch (family) {
-    case GRID_ORDER:
-      if (type == ET_PYRA5)
-        return new FeH1LagrangePyra1();
-      return type == ET_PYRA13 ? static_cast<BaseFE*>(new FeH1LagrangePyra2()) : new FeH1LagrangePyra14();
-    case FIRST: return new FeH1LagrangePyra1();
-    case SERENDIPITY2: return new FeH1LagrangePyra2();
-    case TENSOR2: return new FeH1LagrangePyra14();
-    default: return nullptr;
-    }
-  case ET_WEDGE6:
-  case ET_WEDGE15:
-  case ET_WEDGE18:
-    switch (family) {
-    case GRID_ORDER:
-      if (type == ET_WEDGE6)
-        return new FeH1LagrangeWedge1();
-      return type == ET_WEDGE15 ? static_cast<BaseFE*>(new FeH1LagrangeWedge2()) : new FeH1LagrangeWedge18();
-    case FIRST: return new FeH1LagrangeWedge1();
-    case SERENDIPITY2: return new FeH1LagrangeWedge2();
-    case TENSOR2: return new FeH1LagrangeWedge18();
-    default: return nullptr;
-    }
-  default:
-    return nullptr;
-  }
-}
+//! Per grid element type the element of every family; null where the
+//! family has none for it.
+struct FamilyRow {
+  FEType type;
+  Maker makers[NUM_FAMILIES];
+};
 
-constexpr FEType lagrangeTypes[] = {ET_LINE2, ET_LINE3,  ET_TRIA3,  ET_TRIA6,  ET_QUAD4,  ET_QUAD8,
-                                    ET_QUAD9, ET_TET4,   ET_TET10,  ET_HEXA8,  ET_HEXA20, ET_HEXA27,
-                                    ET_PYRA5, ET_PYRA13, ET_PYRA14, ET_WEDGE6, ET_WEDGE15, ET_WEDGE18};
+using Line1 = FeH1LagrangeLine1;
+using Line2 = FeH1LagrangeLine2;
+using Tria1 = FeH1LagrangeTria1;
+using Tria2 = FeH1LagrangeTria2;
+using Quad1 = FeH1LagrangeQuad1;
+using Quad2 = FeH1LagrangeQuad2;
+using Tet1 = FeH1LagrangeTet1;
+using Tet2 = FeH1LagrangeTet2;
+using Hex1 = FeH1LagrangeHex1;
+using Hex2 = FeH1LagrangeHex2;
+using Pyra1 = FeH1LagrangePyra1;
+using Pyra2 = FeH1LagrangePyra2;
+using Wedge1 = FeH1LagrangeWedge1;
+using Wedge2 = FeH1LagrangeWedge2;
+
+const FamilyRow familyTable[] = {
+    {ET_LINE2, {Fixed<Line1>, Fixed<Line1>, Fixed<Line2>, Var<FeH1LagrangeLineVar>, Var<FeH1LagrangeLineVar>}},
+    {ET_LINE3, {Fixed<Line2>, Fixed<Line1>, Fixed<Line2>, Var<FeH1LagrangeLineVar>, Var<FeH1LagrangeLineVar>}},
+    {ET_TRIA3, {Fixed<Tria1>, Fixed<Tria1>, Fixed<Tria2>, Fixed<Tria2>, nullptr}},
+    {ET_TRIA6, {Fixed<Tria2>, Fixed<Tria1>, Fixed<Tria2>, Fixed<Tria2>, nullptr}},
+    {ET_QUAD4, {Fixed<Quad1>, Fixed<Quad1>, Fixed<Quad2>, Var<FeH1LagrangeQuadVar>, Var<FeH1LagrangeQuadVar>}},
+    {ET_QUAD8, {Fixed<Quad2>, Fixed<Quad1>, Fixed<Quad2>, Var<FeH1LagrangeQuadVar>, Var<FeH1LagrangeQuadVar>}},
+    {ET_QUAD9,
+     {Fixed<FeH1LagrangeQuad9>, Fixed<Quad1>, Fixed<Quad2>, Var<FeH1LagrangeQuadVar>, Var<FeH1LagrangeQuadVar>}},
+    {ET_TET4, {Fixed<Tet1>, Fixed<Tet1>, Fixed<Tet2>, Fixed<Tet2>, nullptr}},
+    {ET_TET10, {Fixed<Tet2>, Fixed<Tet1>, Fixed<Tet2>, Fixed<Tet2>, nullptr}},
+    {ET_HEXA8, {Fixed<Hex1>, Fixed<Hex1>, Fixed<Hex2>, Var<FeH1LagrangeHexVar>, Var<FeH1LagrangeHexVar>}},
+    {ET_HEXA20, {Fixed<Hex2>, Fixed<Hex1>, Fixed<Hex2>, Var<FeH1LagrangeHexVar>, Var<FeH1LagrangeHexVar>}},
+    {ET_HEXA27,
+     {Fixed<FeH1LagrangeHex27>, Fixed<Hex1>, Fixed<Hex2>, Var<FeH1LagrangeHexVar>, Var<FeH1LagrangeHexVar>}},
+    {ET_PYRA5, {Fixed<Pyra1>, Fixed<Pyra1>, Fixed<Pyra2>, Fixed<FeH1LagrangePyra14>, nullptr}},
+    {ET_PYRA13, {Fixed<Pyra2>, Fixed<Pyra1>, Fixed<Pyra2>, Fixed<FeH1LagrangePyra14>, nullptr}},
+    {ET_PYRA14, {Fixed<FeH1LagrangePyra14>, Fixed<Pyra1>, Fixed<Pyra2>, Fixed<FeH1LagrangePyra14>, nullptr}},
+    {ET_WEDGE6, {Fixed<Wedge1>, Fixed<Wedge1>, Fixed<Wedge2>, Fixed<FeH1LagrangeWedge18>, nullptr}},
+    {ET_WEDGE15, {Fixed<Wedge2>, Fixed<Wedge1>, Fixed<Wedge2>, Fixed<FeH1LagrangeWedge18>, nullptr}},
+    {ET_WEDGE18, {Fixed<FeH1LagrangeWedge18>, Fixed<Wedge1>, Fixed<Wedge2>, Fixed<FeH1LagrangeWedge18>, nullptr}},
+};
 
 //! Whether two reference elements are the same nodal element.
 bool SameElement(const BaseFE* a, const BaseFE* b) {
@@ -214,9 +175,9 @@ void FeSpaceH1Nodal::SetRegionMapping(RegionIdType region, int mappingKind, cons
     else
       return;
   }
-  for (FEType type : lagrangeTypes)
-    if (BaseFE* fe = NewElement(type, family, p))
-      elems[type] = fe;
+  for (const FamilyRow& row : familyTable)
+    if (row.makers[family] != nullptr)
+      elems[row.type] = row.makers[family](p);
 }
 
 const FeSpaceH1Nodal::ElemMap* FeSpaceH1Nodal::RegionElems(const Elem* elem, RegionIdType& region,
