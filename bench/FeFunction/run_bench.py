@@ -4,8 +4,9 @@ every hexahedron against numpy, in one run.
 
 usage: run_bench.py path/to/bench_FeFunction [cells per direction, default 47]
 
-The mesh is the unit cube in n^3 hexahedra (about 10^5 for n = 47) with
-random nodal coefficients. Ours: FeFunction<double>::GetVector at every
+The mesh is the unit cube in n^3 hexahedra (about 10^5 for n = 47), each
+turned by a random rotation of its reference shape, with random nodal
+coefficients. Ours: FeFunction<double>::GetVector at every
 point (the time of the point mapping, measured separately, subtracted).
 numpy: the gather of the element coefficients (elements x 8 nodes x 3) and
 einsum with the 8 x 8 shape values the program used. Prints one
@@ -18,16 +19,10 @@ import time
 
 import numpy as np
 
-
-def cube(n):
-    x = np.linspace(0.0, 1.0, n + 1)
-    nodes = np.stack(np.meshgrid(x, x, x, indexing="ij"), axis=-1).reshape(-1, 3)
-    idx = np.arange((n + 1) ** 3).reshape(n + 1, n + 1, n + 1) + 1
-    i, j, k = np.meshgrid(np.arange(n), np.arange(n), np.arange(n), indexing="ij")
-    corner = lambda a, b, c: idx[i + a, j + b, k + c].ravel()
-    hexes = np.stack([corner(0, 0, 0), corner(1, 0, 0), corner(1, 1, 0), corner(0, 1, 0),
-                      corner(0, 0, 1), corner(1, 0, 1), corner(1, 1, 1), corner(0, 1, 1)], axis=1)
-    return nodes, hexes
+# The unit cube in n^3 hexahedra (turned by random rotations of their
+# reference shape) of the numbering benchmark.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "FeSpace"))
+from run_bench import cube  # noqa: E402
 
 
 def main():
