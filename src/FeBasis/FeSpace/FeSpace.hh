@@ -266,6 +266,14 @@ protected:
   std::shared_ptr<BaseFeFunction> LockFunction(const char* operation) const;
   //! Element, surface-element and interface-element lists.
   static bool HoldsElems(int listType);
+  //! The markers of a carrier, made (all NOBC) when it has none yet.
+  StdVector<int>& MarkersOf(UInt carrier, UInt numDofs);
+  //! Marks the dofs of the function's homogeneous and inhomogeneous
+  //! Dirichlet conditions (IDBC replaces HDBC); returns the dofs per carrier.
+  UInt MarkDirichletConditions();
+  //! Refusals of a condition without list or with a dof beyond numDofs.
+  static void CheckConditionList(const std::shared_ptr<EntityList>& list);
+  static void CheckConditionDof(UInt dof, UInt numDofs, const std::shared_ptr<EntityList>& list);
 
 private:
   //! Stores the children of list named name under their id; a repeated id
@@ -285,9 +293,6 @@ private:
   void ReportVirtualNodes();
   //! Carriers of one entity table entry, permuted into the element's view.
   void AppendEntityCarriers(StdVector<UInt>& nodes, const Elem* elem, BaseFE* fe, EntityType type);
-  //! Carriers of a list's entities, before they are marked; makes a marker
-  //! vector for each.
-  StdVector<int>& MarkersOf(UInt carrier, UInt numDofs);
   //! Equations of the carriers: of one dof, or of all (dof -1), carrier-major.
   void CollectEqns(StdVector<int>& eqns, const StdVector<UInt>& carriers, int dof) const;
   //! Carriers of the entity at a node or element iterator; a node gives its

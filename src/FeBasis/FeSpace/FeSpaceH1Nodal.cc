@@ -5,92 +5,11 @@
 #include "Domain/Mesh/EntityIterator.hh"
 #include "Domain/Mesh/EntityList.hh"
 #include "Domain/Mesh/Grid.hh"
-#include "FeBasis/Elements/H1/FeH1LagrangeExpl.hh"
-#include "FeBasis/Elements/H1/FeH1LagrangeHex.hh"
-#include "FeBasis/Elements/H1/FeH1LagrangeLine.hh"
-#include "FeBasis/Elements/H1/FeH1LagrangePyra.hh"
-#include "FeBasis/Elements/H1/FeH1LagrangeQuad.hh"
-#include "FeBasis/Elements/H1/FeH1LagrangeTet.hh"
-#include "FeBasis/Elements/H1/FeH1LagrangeTria.hh"
-#include "FeBasis/Elements/H1/FeH1LagrangeVar.hh"
-#include "FeBasis/Elements/H1/FeH1LagrangeWedge.hh"
+#include "FeBasis/Elements/FeNodal.hh"
 #include "FeBasis/FeSpace/BaseFeFunction.hh"
+#include "FeBasis/FeSpace/LagrangeElems.hh"
 
 namespace Tessaron {
-
-namespace {
-
-//! The element families of a region mapping, in the columns of the table.
-enum Family { GRID_ORDER, FIRST, SERENDIPITY2, TENSOR2, TENSOR_HIGH, NUM_FAMILIES };
-
-using Maker = BaseFE* (*)(UInt p);
-template <class E>
-BaseFE* Fixed(UInt) {
-  return new E();
-}
-//! A variable-order element of order p.
-template <class E>
-BaseFE* Var(UInt p) {
-  E* e = new E();
-  e->SetOrder(p);
-  return e;
-}
-
-//! Per grid element type the element of every family; null where the
-//! family has none for it.
-struct FamilyRow {
-  FEType type;
-  Maker makers[NUM_FAMILIES];
-};
-
-using Line1 = FeH1LagrangeLine1;
-using Line2 = FeH1LagrangeLine2;
-using Tria1 = FeH1LagrangeTria1;
-using Tria2 = FeH1LagrangeTria2;
-using Quad1 = FeH1LagrangeQuad1;
-using Quad2 = FeH1LagrangeQuad2;
-using Tet1 = FeH1LagrangeTet1;
-using Tet2 = FeH1LagrangeTet2;
-using Hex1 = FeH1LagrangeHex1;
-using Hex2 = FeH1LagrangeHex2;
-using Pyra1 = FeH1LagrangePyra1;
-using Pyra2 = FeH1LagrangePyra2;
-using Wedge1 = FeH1LagrangeWedge1;
-using Wedge2 = FeH1LagrangeWedge2;
-
-const FamilyRow familyTable[] = {
-    {ET_LINE2, {Fixed<Line1>, Fixed<Line1>, Fixed<Line2>, Var<FeH1LagrangeLineVar>, Var<FeH1LagrangeLineVar>}},
-    {ET_LINE3, {Fixed<Line2>, Fixed<Line1>, Fixed<Line2>, Var<FeH1LagrangeLineVar>, Var<FeH1LagrangeLineVar>}},
-    {ET_TRIA3, {Fixed<Tria1>, Fixed<Tria1>, Fixed<Tria2>, Fixed<Tria2>, nullptr}},
-    {ET_TRIA6, {Fixed<Tria2>, Fixed<Tria1>, Fixed<Tria2>, Fixed<Tria2>, nullptr}},
-    {ET_QUAD4, {Fixed<Quad1>, Fixed<Quad1>, Fixed<Quad2>, Var<FeH1LagrangeQuadVar>, Var<FeH1LagrangeQuadVar>}},
-    {ET_QUAD8, {Fixed<Quad2>, Fixed<Quad1>, Fixed<Quad2>, Var<FeH1LagrangeQuadVar>, Var<FeH1LagrangeQuadVar>}},
-    {ET_QUAD9,
-     {Fixed<FeH1LagrangeQuad9>, Fixed<Quad1>, Fixed<Quad2>, Var<FeH1LagrangeQuadVar>, Var<FeH1LagrangeQuadVar>}},
-    {ET_TET4, {Fixed<Tet1>, Fixed<Tet1>, Fixed<Tet2>, Fixed<Tet2>, nullptr}},
-    {ET_TET10, {Fixed<Tet2>, Fixed<Tet1>, Fixed<Tet2>, Fixed<Tet2>, nullptr}},
-    {ET_HEXA8, {Fixed<Hex1>, Fixed<Hex1>, Fixed<Hex2>, Var<FeH1LagrangeHexVar>, Var<FeH1LagrangeHexVar>}},
-    {ET_HEXA20, {Fixed<Hex2>, Fixed<Hex1>, Fixed<Hex2>, Var<FeH1LagrangeHexVar>, Var<FeH1LagrangeHexVar>}},
-    {ET_HEXA27,
-     {Fixed<FeH1LagrangeHex27>, Fixed<Hex1>, Fixed<Hex2>, Var<FeH1LagrangeHexVar>, Var<FeH1LagrangeHexVar>}},
-    {ET_PYRA5, {Fixed<Pyra1>, Fixed<Pyra1>, Fixed<Pyra2>, Fixed<FeH1LagrangePyra14>, nullptr}},
-    {ET_PYRA13, {Fixed<Pyra2>, Fixed<Pyra1>, Fixed<Pyra2>, Fixed<FeH1LagrangePyra14>, nullptr}},
-    {ET_PYRA14, {Fixed<FeH1LagrangePyra14>, Fixed<Pyra1>, Fixed<Pyra2>, Fixed<FeH1LagrangePyra14>, nullptr}},
-    {ET_WEDGE6, {Fixed<Wedge1>, Fixed<Wedge1>, Fixed<Wedge2>, Fixed<FeH1LagrangeWedge18>, nullptr}},
-    {ET_WEDGE15, {Fixed<Wedge2>, Fixed<Wedge1>, Fixed<Wedge2>, Fixed<FeH1LagrangeWedge18>, nullptr}},
-    {ET_WEDGE18, {Fixed<FeH1LagrangeWedge18>, Fixed<Wedge1>, Fixed<Wedge2>, Fixed<FeH1LagrangeWedge18>, nullptr}},
-};
-
-//! Whether two reference elements are the same nodal element.
-bool SameElement(const BaseFE* a, const BaseFE* b) {
-  if (const auto* expl = dynamic_cast<const FeH1LagrangeExpl*>(a))
-    return *expl == *b;
-  if (const auto* var = dynamic_cast<const FeH1LagrangeVar*>(a))
-    return *var == *b;
-  return false;
-}
-
-} // namespace
 
 FeSpaceH1Nodal::FeSpaceH1Nodal(std::shared_ptr<ParamNode> paramNode, std::shared_ptr<ParamNode> infoNode, Grid* grid)
     : FeSpaceNodal(std::move(paramNode), std::move(infoNode), grid) {
@@ -149,7 +68,7 @@ void FeSpaceH1Nodal::SetRegionMapping(RegionIdType region, int mappingKind, cons
     return;
   if (!regionNode)
     RaiseError("FeSpaceH1Nodal::SetRegionMapping: region " << region << " has no info node");
-  Family family = GRID_ORDER;
+  LagrangeFamily family = GRID_ORDER;
   UInt p = 0;
   if (mappingKind == 0) {
     regionNode->Get("order")->SetValue(static_cast<UInt>(grid->IsQuadratic() ? 2 : 1));
@@ -175,9 +94,9 @@ void FeSpaceH1Nodal::SetRegionMapping(RegionIdType region, int mappingKind, cons
     else
       return;
   }
-  for (const FamilyRow& row : familyTable)
-    if (row.makers[family] != nullptr)
-      elems[row.type] = row.makers[family](p);
+  for (FEType type : lagrangeTypes)
+    if (BaseFE* fe = NewLagrangeElement(type, family, p))
+      elems[type] = fe;
 }
 
 const FeSpaceH1Nodal::ElemMap* FeSpaceH1Nodal::RegionElems(const Elem* elem, RegionIdType& region,
@@ -298,7 +217,7 @@ bool FeSpaceH1Nodal::HasSameApprox(std::shared_ptr<EntityList> list, std::shared
   if (!list || !HoldsElems(list->GetType()))
     return true;
   for (EntityIterator it = list->GetIterator(); !it.IsEnd(); ++it)
-    if (!SameElement(GetFe(it), other->GetFe(it)))
+    if (!SameLagrangeElement(GetFe(it), other->GetFe(it)))
       return false;
   return true;
 }

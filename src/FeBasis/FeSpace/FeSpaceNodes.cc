@@ -190,27 +190,29 @@ StdVector<int>& FeSpace::MarkersOf(UInt carrier, UInt numDofs) {
   return markers;
 }
 
-void FeSpace::MarkDirichletDofs() {
+void FeSpace::CheckConditionList(const std::shared_ptr<EntityList>& list) {
+  if (!list)
+    RaiseError("A boundary condition of the finite-element function has no entity list");
+}
+
+void FeSpace::CheckConditionDof(UInt dof, UInt numDofs, const std::shared_ptr<EntityList>& list) {
+  if (dof >= numDofs)
+    RaiseError("The condition on '" << list->GetName() << "' names dof " << dof << ", but the function has "
+               << numDofs << " dofs");
+}
+
+UInt FeSpace::MarkDirichletConditions() {
   std::shared_ptr<BaseFeFunction> function = feFunction.lock();
   if (!function)
     RaiseError("No FeFunction set at FeSpace");
   if (!function->GetResultInfo())
     RaiseError("No resultinfo associated with feFunction");
   const UInt numDofs = GetNumDofs();
-  auto checkList = [](const std::shared_ptr<EntityList>& list) {
-    if (!list)
-      RaiseError("A boundary condition of the finite-element function has no entity list");
-  };
-  auto checkDof = [numDofs](UInt dof, const std::shared_ptr<EntityList>& list) {
-    if (dof >= numDofs)
-      RaiseError("The condition on '" << list->GetName() << "' names dof " << dof << ", but the function has "
-                 << numDofs << " dofs");
-  };
   // Homogeneous, then inhomogeneous conditions: IDBC replaces HDBC.
   auto mark = [&](const std::shared_ptr<EntityList>& list, const std::set<UInt>& dofs, BcType marker) {
-    checkList(list);
+    CheckConditionList(list);
     for (UInt dof : dofs)
-      checkDof(dof, list);
+      CheckConditionDof(dof, numDofs, list);
     StdVector<UInt> carriers;
     GetNodesOfEntities(carriers, list, ALL);
     for (UInt c : carriers) {
@@ -229,11 +231,16 @@ void FeSpace::MarkDirichletDofs() {
   StdVector<std::shared_ptr<InhomDirichletBc>>& inhom = function->GetInhomDirichletBcs();
   for (UInt i = 0; i < inhom.GetSize(); ++i)
     mark(inhom[i]->entities, inhom[i]->dofs, IDBC);
-  StdVector<std::shared_ptr<ConstraintBc>>& cs = function->GetConstraintBcs();
+  return numDofs;
+}
+
+void FeSpace::MarkDirichletDofs() {
+  const UInt numDofs = MarkDirichletConditions();
+  StdVector<std::shared_ptr<ConstraintBc>>& cs = LockFunction("MarkDirichletDofs")->GetConstraintBcs();
   for (UInt i = 0; i < cs.GetSize(); ++i) {
-    checkList(cs[i]->entities);
-    checkDof(cs[i]->masterDof, cs[i]->entities);
-    checkDof(cs[i]->slaveDof, cs[i]->entities);
+    CheckConditionList(cs[i]->entities);
+    CheckConditionDof(cs[i]->masterDof, numDofs, cs[i]->entities);
+    CheckConditionDof(cs[i]->slaveDof, numDofs, cs[i]->entities);
     StdVector<UInt> carriers;
     GetNodesOfEntities(carriers, cs[i]->entities, ALL);
     for (UInt k = 1; k < carriers.GetSize(); ++k) {

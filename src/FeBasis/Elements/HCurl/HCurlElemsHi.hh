@@ -52,6 +52,9 @@ public:
   void SetEdgeGradients(UInt edge, bool flag);
   void SetFaceGradients(UInt face, bool flag);
   void SetUseGradients(bool flag);
+  const StdVector<bool>& GetEdgeGradients() const { return edgeGradients; }
+  const StdVector<bool>& GetFaceGradients() const { return faceGradients; }
+  bool GetInteriorGradients() const { return interiorGradients; }
 
   //! As the H1 elements: the orders decide, the gradient flags do not.
   bool operator==(const FeHCurlHi& other) const { return SameOrders(other); }

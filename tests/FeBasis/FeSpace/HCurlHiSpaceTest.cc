@@ -1,0 +1,340 @@
+// The hierarchical HCurl space: its element table, gradient fields between
+// regions, the lowest-order mode and the thin-element blocks of its
+// solution-strategy check.
+#include <gtest/gtest.h>
+
+#include <typeinfo>
+
+#include "Domain/Mesh/NodeList.hh"
+#include "FeBasis/FeSpace/FeSpaceHCurlHi.hh"
+#include "HiSpaceFixtures.hh"
+#include "VELAX/SolStrategy.hh"
+#include "support/ErrorMessage.hh"
+
+namespace Tessaron::Test {
+namespace {
+
+using Blocks = std::map<UInt, StdVector<std::set<int>>>;
+using EntityEqns = StdVector<std::map<int, std::set<int>>>;
+
+//! A two-level strategy of the given number of steps.
+std::shared_ptr<SolStrategy> TwoLevel(UInt steps) {
+  auto root = std::make_shared<ParamNode>(ParamNode::MUST_EXIST);
+  root->SetName("solutionStrategy");
+  auto solution = root->Get("twoLevel", ParamNode::INSERT)->Get("solution", ParamNode::INSERT);
+  for (UInt k = 0; k < steps; ++k)
+    solution->Get("step", ParamNode::APPEND);
+  return GenerateSolStrategy(root);
+}
+
+std::shared_ptr<SolStrategy> Standard() {
+  auto root = std::make_shared<ParamNode>(ParamNode::MUST_EXIST);
+  root->SetName("solutionStrategy");
+  root->Get("standard", ParamNode::INSERT);
+  return GenerateSolStrategy(root);
+}
+
+//! A strategy of neither known kind.
+class OtherStrategy : public SolStrategy {
+public:
+  OtherStrategy() : SolStrategy(std::make_shared<ParamNode>(ParamNode::INSERT)) {}
+  UInt GetNumSolSteps() const override { return 1; }
+  void SetActSolStep(UInt) override {}
+  UInt GetActSolStep() const override { return 1; }
+  UInt GetNumBlocksPerFct() override { return 1; }
+  bool UseStaticCondensation() override { return false; }
+  bool UseIDBCPenalty() override { return false; }
+  bool GetCalcConditionNumber() override { return false; }
+  NodePtr GetSetupNode() const override { return nullptr; }
+  MatrixStorageType GetStorageType(UInt) override { return MatrixStorageType(0); }
+  NodePtr GetMatrixNode(UInt) override { return nullptr; }
+  std::string GetSolverId() override { return ""; }
+  std::string GetEigenSolverId() override { return ""; }
+  std::string GetPrecondId() override { return ""; }
+  NodePtr GetNonLinNode() const override { return nullptr; }
+  NodePtr GetHystereticNode() const override { return nullptr; }
+  NodePtr GetTimeSteppingNode() const override { return nullptr; }
+};
+
+//! n hexahedra of size 1 x 1 x h stacked along z, all in region a.
+std::unique_ptr<GridVRT> HexStack(UInt n, double h) {
+  std::vector<std::vector<double>> coords;
+  for (UInt k = 0; k <= n; ++k)
+    for (double y : {0.0, 1.0})
+      for (double x : {0.0, 1.0})
+        coords.push_back({x, y, k * h});
+  std::vector<ElemSpec> elems;
+  for (UInt k = 0; k < n; ++k) {
+    const UInt b = 4 * k + 1, t = b + 4;
+    elems.push_back({ET_HEXA8, 0, {b, b + 1, b + 3, b + 2, t, t + 1, t + 3, t + 2}});
+  }
+  auto grid = MakeGrid(3, {"a"}, coords, elems);
+  grid->FinishInit();
+  return grid;
+}
+
+std::vector<bool> Flags(const StdVector<bool>& v) { return std::vector<bool>(v.begin(), v.end()); }
+
+TEST(FeSpaceHCurlHi, ElementTableAndRegionFallback) {
+  auto grid = MakeGrid(2, {"a", "b"}, {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {2, 0}, {2, 1}, {1.5, 0}, {2, 0.5},
+                                       {1.5, 1}, {1, 0.5}, {1.5, 0.5}},
+                       {{ET_QUAD4, 0, {1, 2, 3, 4}}, {ET_QUAD9, 1, {2, 5, 6, 3, 7, 8, 9, 10, 11}}});
+  grid->FinishInit();
+  auto space = NewSpace<FeSpaceHCurlHi>(*grid);
+  EXPECT_EQ(space->GetNumDofs(), 1u);
+  struct Case {
+    FEType type;
+    const std::type_info* cls;
+  };
+  for (const Case& c : {Case{ET_LINE2, &typeid(FeHCurlHiLine)}, Case{ET_TRIA6, &typeid(FeHCurlHiTria)},
+                        Case{ET_QUAD8, &typeid(FeHCurlHiQuad)}, Case{ET_TET10, &typeid(FeHCurlHiTet)},
+                        Case{ET_HEXA20, &typeid(FeHCurlHiHex)}, Case{ET_PYRA13, &typeid(FeHCurlHiPyra)},
+                        Case{ET_WEDGE15, &typeid(FeHCurlHiWedge)}}) {
+    FeHi* fe = space->FindFeHi(-2, c.type);
+    ASSERT_NE(fe, nullptr) << FETypeEnum.ToString(c.type);
+    EXPECT_EQ(typeid(*fe), *c.cls) << FETypeEnum.ToString(c.type);
+  }
+  for (FEType type : {ET_QUAD9, ET_HEXA27, ET_LINE3, ET_WEDGE18, ET_PYRA14})
+    EXPECT_EQ(space->FindFeHi(-2, type), nullptr) << FETypeEnum.ToString(type);
+
+  auto fn = AttachFunction(space, *grid, 1, {RegionElems(*grid, "a")});
+  // Region a has no mapping of its own: the default region's element.
+  EXPECT_EQ(dynamic_cast<FeHi*>(space->GetFe(1)), space->FindFeHi(-2, ET_QUAD4));
+  EXPECT_EQ(MessageOf([&] { space->GetFe(2); }),
+            "FeSpaceHCurlHi::getfe( const entityiterator): requested fetype which is noch supported by space");
+  EXPECT_EQ(MessageOf([&] { space->GetFe(RegionElems(*grid, "b")->GetIterator()); }),
+            "FeSpaceHCurlHi: requested fetype which is not supported by space");
+  EXPECT_EQ(MessageOf([&] { space->GetFeHi(1, ET_QUAD9); }),
+            "fespaceh1::getfe( const entityiterator): requested fetype which is noch supported by space");
+
+  // Without the default region an unmapped region is named.
+  auto bare = std::make_shared<FeSpaceHCurlHi>(std::make_shared<ParamNode>(),
+                                               std::make_shared<ParamNode>(ParamNode::INSERT), grid.get());
+  MapRegion(*bare, *grid, "b", Iso(2, 1));
+  auto bareFn = AttachFunction(bare, *grid, 1, {RegionElems(*grid, "a")});
+  EXPECT_EQ(MessageOf([&] { bare->GetFe(1); }),
+            "Region 'a' (id 0) has no reference elements of its own and the space has no default region");
+}
+
+TEST(FeSpaceHCurlHi, GradientMarksFollowTheCallOrder) {
+  auto grid = TwoHexes();
+  for (bool markFirst : {true, false}) {
+    auto space = NewSpace<FeSpaceHCurlHi>(*grid);
+    if (markFirst)
+      space->SetUseGradients(0);
+    MapRegion(*space, *grid, "a", Iso(3, 1));
+    if (!markFirst)
+      space->SetUseGradients(0);
+    auto fn = AttachFunction(space, *grid, 1, {RegionElems(*grid, "a")});
+    auto* fe = dynamic_cast<FeHCurlHi*>(space->GetFe(1));
+    EXPECT_EQ(Flags(fe->GetEdgeGradients()), std::vector<bool>(12, !markFirst)) << markFirst;
+  }
+}
+
+TEST(FeSpaceHCurlHi, SharedEntitiesOfAMarkedRegionUseGradientsOnBothSides) {
+  auto grid = TwoHexes();
+  auto space = NewSpace<FeSpaceHCurlHi>(*grid);
+  MapRegion(*space, *grid, "a", Iso(3, 1));
+  MapRegion(*space, *grid, "b", Iso(3, 1));
+  space->SetUseGradients(0);
+  auto fn = AttachFunction(space, *grid, 1, {RegionElems(*grid, "a"), RegionElems(*grid, "b")});
+  space->Finalize();
+  EXPECT_EQ(space->GetEdgeGradFlags().size(), 4u);
+  EXPECT_EQ(space->GetFaceGradFlags().size(), 1u);
+
+  auto* a = dynamic_cast<FeHCurlHi*>(space->GetFe(1));
+  EXPECT_EQ(Flags(a->GetEdgeGradients()), std::vector<bool>(12, true));
+  EXPECT_EQ(Flags(a->GetFaceGradients()), std::vector<bool>(6, true));
+  EXPECT_TRUE(a->GetInteriorGradients());
+  auto* b = dynamic_cast<FeHCurlHi*>(space->GetFe(2));
+  const ElemExtendedInfo& ext = *grid->GetElem(2)->Extended();
+  for (UInt k = 0; k < 12; ++k)
+    EXPECT_EQ(b->GetEdgeGradients()[k], space->GetEdgeGradFlags().count(UInt(std::abs(ext.edges[k]))) > 0) << k;
+  for (UInt k = 0; k < 6; ++k)
+    EXPECT_EQ(b->GetFaceGradients()[k], space->GetFaceGradFlags().count(ext.faces[k]) > 0) << k;
+  EXPECT_FALSE(b->GetInteriorGradients());
+  // The shared face's unknowns are the same from both sides.
+  StdVector<int> left, right;
+  space->GetEqns(left, RegionElems(*grid, "a")->GetIterator(), FeSpace::FACE);
+  space->GetEqns(right, RegionElems(*grid, "b")->GetIterator(), FeSpace::FACE);
+  UInt common = 0;
+  for (int l : left)
+    common += std::count(right.begin(), right.end(), l);
+  EXPECT_EQ(common, a->GetNumFncsOfType(FeSpace::FACE) / 6);
+}
+
+TEST(FeSpaceHCurlHi, LowestOrderMode) {
+  auto grid = TwoHexes();
+  auto space = NewSpace<FeSpaceHCurlHi>(*grid);
+  MapRegion(*space, *grid, "a", Iso(3, 2));
+  auto fn = AttachFunction(space, *grid, 1, {RegionElems(*grid, "a")});
+  space->Init(TwoLevel(2));
+  space->Finalize();
+  StdVector<UInt> all;
+  space->GetNodesOfElement(all, grid->GetElem(1), FeSpace::ALL);
+  EXPECT_GT(all.GetSize(), 12u);
+
+  testing::internal::CaptureStderr();
+  space->UpdateToSolStep();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "=> only lowest order\n");
+  EXPECT_TRUE(space->IsLowestOrder());
+  space->GetNodesOfElement(all, grid->GetElem(1), FeSpace::ALL);
+  EXPECT_EQ(all.GetSize(), 12u); // one unknown per edge at order 2
+  StdVector<UInt> edges;
+  space->GetNodesOfElement(edges, grid->GetElem(1), FeSpace::EDGE);
+  EXPECT_EQ(ToStd(edges), ToStd(all));
+  for (auto type : {FeSpace::FACE, FeSpace::INTERIOR})
+    EXPECT_EQ(MessageOf([&] { space->GetNodesOfElement(all, grid->GetElem(1), type); }),
+              "FeSpace::GetNodesOfElement: Could not find requested element #1 of region a");
+  IntScheme::IntegMethod method;
+  IntegOrder order;
+  BaseFE* fe = space->GetFe(RegionElems(*grid, "a")->GetIterator(), method, order);
+  EXPECT_EQ(fe->GetNumFncs(), 12u);
+  EXPECT_EQ(method, IntScheme::GAUSS);
+  EXPECT_TRUE(order.IsIsotropic());
+  EXPECT_EQ(order.GetSingleOrder(), 2u);
+
+  // The second step, and the standard strategy, switch it off silently.
+  for (std::shared_ptr<SolStrategy> strategy : {TwoLevel(2), Standard()}) {
+    strategy->SetActSolStep(strategy->GetNumSolSteps());
+    space->Init(strategy);
+    testing::internal::CaptureStderr();
+    space->UpdateToSolStep();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_FALSE(space->IsLowestOrder());
+  }
+}
+
+TEST(FeSpaceHCurlHi, LowestOrderModeRefusesLines) {
+  auto grid = TwoQuadsWithBottom();
+  auto space = NewSpace<FeSpaceHCurlHi>(*grid);
+  auto fn = AttachFunction(space, *grid, 1, {RegionElems(*grid, "a"), RegionElems(*grid, "b")});
+  space->Init(TwoLevel(2));
+  space->Finalize();
+  testing::internal::CaptureStderr();
+  space->UpdateToSolStep();
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(MessageOf([&] { space->GetFe(RegionSurfElems(*grid, "bottom")->GetIterator()); }),
+            "FeSpaceHCurlHi: the lowest-order mode has no element of type LINE2 (element #3)");
+}
+
+//! The equations of the faces across z of every element of the stack.
+std::set<int> ZFaceEqns(FeSpace& space, Grid& grid) {
+  std::set<int> eqns;
+  StdVector<int> faces;
+  std::shared_ptr<ElemList> list = RegionElems(grid, "a");
+  for (EntityIterator it = list->GetIterator(); !it.IsEnd(); ++it) {
+    space.GetEqns(faces, it, FeSpace::FACE);
+    const UInt perFace = faces.GetSize() / 6;
+    for (UInt i = 4 * perFace; i < 6 * perFace; ++i)
+      eqns.insert(faces[i]);
+  }
+  return eqns;
+}
+
+TEST(FeSpaceHCurlHi, ThinLayerFacesFormOneBlock) {
+  auto grid = HexStack(5, 0.002);
+  auto space = NewSpace<FeSpaceHCurlHi>(*grid);
+  MapRegion(*space, *grid, "a", Iso(3, 1));
+  auto fn = AttachFunction(space, *grid, 1, {RegionElems(*grid, "a")});
+  space->Init(TwoLevel(2));
+  space->SetThinElements(10);
+  space->Finalize();
+
+  StdVector<StdVector<UInt>> groups;
+  space->FindThinElementGroups(groups);
+  ASSERT_EQ(groups.GetSize(), 1u);
+  EXPECT_EQ(groups[0].GetSize(), 6u);
+
+  EntityEqns entityEqns;
+  Blocks blocks;
+  space->CheckSolStrategy(entityEqns, blocks);
+  std::shared_ptr<ParamNode> report = space->GetInfoNode()->Get("thinElements");
+  EXPECT_TRUE(report->Get("active")->As<bool>());
+  EXPECT_EQ(report->Get("maxAspectRatio")->As<double>(), 10.0);
+  EXPECT_EQ(report->Get("numGroups")->As<UInt>(), 1u);
+  EXPECT_EQ(report->Get("avgGroupSize")->As<UInt>(), 6u);
+
+  // The first face block is the group; then one block per other face.
+  ASSERT_GT(blocks[1].GetSize(), 0u);
+  EXPECT_EQ(blocks[1][0], ZFaceEqns(*space, *grid));
+  EXPECT_EQ(blocks[1].GetSize(), 1u + 4u * 5u);
+  EXPECT_EQ(blocks[2].GetSize(), 5u);
+  // Edges, faces and interiors split the equations without overlap.
+  ASSERT_EQ(entityEqns.GetSize(), 3u);
+  std::set<int> all;
+  UInt total = 0;
+  for (UInt k = 0; k < 3; ++k) {
+    total += entityEqns[k][1].size();
+    all.insert(entityEqns[k][1].begin(), entityEqns[k][1].end());
+  }
+  EXPECT_EQ(total, space->GetNumEqns());
+  EXPECT_EQ(all.size(), space->GetNumEqns());
+  EXPECT_EQ(*all.begin(), 1);
+  EXPECT_EQ(*all.rbegin(), int(space->GetNumEqns()));
+}
+
+TEST(FeSpaceHCurlHi, ThinGroupingOffOrAtTheThreshold) {
+  struct Case {
+    bool on;
+    double h, ratio;
+  };
+  // 1 / 0.125 is 8 exactly: a ratio equal to the threshold is not thin.
+  for (const Case& c : {Case{false, 0.002, 10}, Case{true, 0.125, 8}}) {
+    auto grid = HexStack(2, c.h);
+    auto space = NewSpace<FeSpaceHCurlHi>(*grid);
+    MapRegion(*space, *grid, "a", Iso(3, 1));
+    auto fn = AttachFunction(space, *grid, 1, {RegionElems(*grid, "a")});
+    space->Init(TwoLevel(2));
+    if (c.on)
+      space->SetThinElements(c.ratio);
+    space->Finalize();
+    EntityEqns entityEqns;
+    Blocks blocks;
+    space->CheckSolStrategy(entityEqns, blocks);
+    std::shared_ptr<ParamNode> report = space->GetInfoNode()->Get("thinElements");
+    EXPECT_EQ(report->Get("active")->As<bool>(), c.on);
+    EXPECT_EQ(report->Get("numGroups")->As<UInt>(), 0u);
+    EXPECT_EQ(report->Get("avgGroupSize")->As<UInt>(), 0u);
+    EXPECT_EQ(blocks[1].GetSize(), 11u) << "one block per face";
+  }
+}
+
+TEST(FeSpaceHCurlHi, StrategyChecks) {
+  auto grid = HexStack(1, 1.0);
+  auto space = NewSpace<FeSpaceHCurlHi>(*grid);
+  auto fn = AttachFunction(space, *grid, 1, {RegionElems(*grid, "a")});
+  space->Init(std::make_shared<OtherStrategy>());
+  space->Finalize();
+  EntityEqns entityEqns;
+  Blocks blocks;
+  EXPECT_EQ(MessageOf([&] { space->CheckSolStrategy(entityEqns, blocks); }),
+            "Solution strategy of type ' NoStrategy' not implemented for HCurl of higher order.");
+  // The standard strategy: all equations in one block.
+  space->Init(Standard());
+  space->CheckSolStrategy(entityEqns, blocks);
+  ASSERT_EQ(entityEqns.GetSize(), 1u);
+  EXPECT_EQ(entityEqns[0][1].size(), space->GetNumEqns());
+  EXPECT_EQ(space->GetNumEqns(), 12u);
+}
+
+TEST(FeSpaceHCurlHi, SameApproximation) {
+  auto grid = TwoHexes();
+  auto make = [&](UInt p) {
+    auto space = NewSpace<FeSpaceHCurlHi>(*grid);
+    MapRegion(*space, *grid, "a", Iso(3, p));
+    return space;
+  };
+  auto s1 = make(1), s2 = make(1), s3 = make(2);
+  auto f1 = AttachFunction(s1, *grid, 1, {RegionElems(*grid, "a")});
+  auto f2 = AttachFunction(s2, *grid, 1, {RegionElems(*grid, "a")});
+  auto f3 = AttachFunction(s3, *grid, 1, {RegionElems(*grid, "a")});
+  EXPECT_TRUE(s1->HasSameApprox(RegionElems(*grid, "a"), s2));
+  EXPECT_FALSE(s1->HasSameApprox(RegionElems(*grid, "a"), s3));
+  auto nodes = std::make_shared<NodeList>(grid.get());
+  nodes->SetNodes(StdVector<UInt>(1, 1));
+  EXPECT_TRUE(s1->HasSameApprox(nodes, s3));
+}
+
+} // namespace
+} // namespace Tessaron::Test
