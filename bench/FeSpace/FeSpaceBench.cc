@@ -44,6 +44,15 @@ public:
   void SetRegionMapping(RegionIdType, int, const ApproxOrder&, std::shared_ptr<ParamNode>) override {}
   void SetDefaultIntegration(std::shared_ptr<ParamNode>) override {}
   void SetDefaultApproximation(std::shared_ptr<ParamNode>) override {}
+  void SetSpectralRegions() override {}
+  void Finalize() override {}
+  void MapCoefFctToSpace(StdVector<std::shared_ptr<EntityList>>, std::shared_ptr<CoefFunction>,
+                         std::shared_ptr<BaseFeFunction>, std::map<int, std::complex<double>>&, bool,
+                         const std::set<UInt>&, bool) override {}
+  void MapCoefFctToSpace(StdVector<std::shared_ptr<EntityList>>, std::shared_ptr<CoefFunction>,
+                         std::shared_ptr<BaseFeFunction>, std::map<int, double>&, bool, const std::set<UInt>&,
+                         bool) override {}
+  bool HasSameApprox(std::shared_ptr<EntityList>, std::shared_ptr<FeSpace>) override { return false; }
 
 private:
   BaseFE* fe_;
