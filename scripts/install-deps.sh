@@ -23,6 +23,7 @@ PACKAGES=(
   gmsh python3-gmsh python3-meshio
   python3-basix libbasix-dev
   python3-shapely
+  python3-hdf5storage python3-vtk9
 )
 # Benchmark peers only (large; the tests never need them).
 BENCH_PACKAGES=(

@@ -6,6 +6,7 @@
 // Usage: bench_L2Norm COORDS.f64 TETS.u32 ORDER
 // COORDS holds 3 doubles per node, TETS 4 one-based node numbers per element.
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -42,6 +43,13 @@ std::vector<T> ReadRaw(const std::string& file) {
   in.seekg(0);
   in.read(reinterpret_cast<char*>(data.data()), bytes);
   return data;
+}
+
+//! CPU time of the calling thread (the loop runs on one thread).
+double ThreadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
 }
 
 } // namespace
@@ -105,10 +113,13 @@ int main(int argc, char** argv) {
     }
     norm->SetSolution(pde, 3, 1);
 
-    double best = 1e300;
+    // Wall time, and the thread's CPU time, which a loaded machine disturbs less.
+    double best = 1e300, bestCpu = 1e300;
     for (int run = 0; run < 3; ++run) {
       const auto start = std::chrono::steady_clock::now();
+      const double cpuStart = ThreadCpuSeconds();
       norm->Apply();
+      bestCpu = std::min(bestCpu, ThreadCpuSeconds() - cpuStart);
       const double s =
           std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
       best = std::min(best, s);
@@ -116,7 +127,8 @@ int main(int argc, char** argv) {
     char value[40];
     std::snprintf(value, sizeof(value), "%.17g",
                   static_cast<Result<double>&>(*norm->GetOutputResult()).data[0]);
-    std::cout << "elements: " << numElems << "\nl2norm_s: " << best << "\nvalue: " << value
+    std::cout << "elements: " << numElems << "\nl2norm_s: " << best << "\nl2norm_cpu_s: " << bestCpu
+              << "\nvalue: " << value
               << "\n";
 
     const ElemShape& shape = Elem::GetShapeByShapeType(Elem::GetShapeType(ET_TET4));

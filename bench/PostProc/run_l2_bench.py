@@ -12,7 +12,10 @@ import subprocess
 import sys
 import time
 
-import numpy as np
+# numpy on one thread too, like the loop it is compared with.
+os.environ.setdefault("OPENBLAS_NUM_THREADS", "1")
+os.environ.setdefault("OMP_NUM_THREADS", "1")
+import numpy as np  # noqa: E402
 
 build = sys.argv[1]
 work = sys.argv[2] if len(sys.argv) > 2 else os.path.join(build, "bench-l2")
@@ -68,10 +71,11 @@ def numpy_norm():
     return np.sqrt(np.sum(f @ rule[:, 3] * J))
 
 
-best = 1e300
+best, best_cpu = 1e300, 1e300
 for _ in range(3):
-    start = time.perf_counter()
+    start, start_cpu = time.perf_counter(), time.thread_time()
     value = numpy_norm()
+    best_cpu = min(best_cpu, time.thread_time() - start_cpu)
     best = min(best, time.perf_counter() - start)
 
 exact = np.sqrt(1 / 9 - 1 / 4 + 1 / 3)
@@ -79,8 +83,11 @@ print("elements: %d" % len(tets))
 print("rule_points: %d" % len(rule))
 print("l2norm_s: %.4f" % figures["l2norm_s"])
 print("numpy_s: %.4f" % best)
+print("l2norm_cpu_s: %.4f" % figures["l2norm_cpu_s"])
+print("numpy_cpu_s: %.4f" % best_cpu)
 print("value: %.17g" % figures["value"])
 print("numpy_value: %.17g" % value)
 print("exact_value: %.17g" % exact)
 print("ratio: %.3f" % (figures["l2norm_s"] / best))
+print("ratio_cpu: %.3f" % (figures["l2norm_cpu_s"] / best_cpu))
 sys.exit(0 if abs(figures["value"] - value) <= 1e-12 * value else 1)

@@ -69,6 +69,9 @@ public:
                                           const std::string& region);
 
   const std::string& GetFileName() const { return fileName; }
+  //! The reader's settings node and its run-information node.
+  const std::shared_ptr<ParamNode>& GetParamNode() const { return myParam; }
+  const std::shared_ptr<ParamNode>& GetInfoNode() const { return myInfo; }
   const std::set<DataKind>& GetSupportedData() const { return supportedData; }
   bool Supports(DataKind kind) const { return supportedData.count(kind) > 0; }
 

@@ -103,6 +103,21 @@ protected:
                  << (fe ? "one of another family" : "no element") << " was given");
     return typed;
   }
+  //! out sized as B (rows x cols) or as its transpose, every entry 0.
+  static void ZeroOpMat(Matrix<double>& out, UInt rows, UInt cols, bool transposed) {
+    if (transposed)
+      out.Resize(cols, rows);
+    else
+      out.Resize(rows, cols);
+    out.Init();
+  }
+  //! Entry (row, col) of B, or (col, row) of its transpose.
+  static void SetOpEntry(Matrix<double>& out, UInt row, UInt col, double value, bool transposed) {
+    if (transposed)
+      out[col][row] = value;
+    else
+      out[row][col] = value;
+  }
   //! The name, or "B-operator" for an unnamed one (messages).
   std::string OperatorName() const { return name_.empty() ? std::string("B-operator") : name_; }
 

@@ -17,8 +17,42 @@ namespace Tessaron {
 
 class EntityIterator;
 
-//! The interface of the element-matrix integrators. A copy starts with
+//! The integration rule an element-matrix computation used last, and the
+//! key (shape, method, order) it was fetched for. The points and weights
+//! live in the IntScheme, which keeps them valid while it lives.
+struct IntRuleCache {
+  const StdVector<LocPoint>* points = nullptr;
+  const StdVector<double>* weights = nullptr;
+  ShapeType shape = ST_UNDEF;
+  IntScheme::IntegMethod method = IntScheme::GAUSS;
+  IntegOrder order;
+
+  //! Holds the rule of (shape, method, order) afterwards; asks the scheme
+  //! only when nothing is held or the key differs (all three orders and both
+  //! order flags). True when it asked.
+  bool Update(IntScheme& scheme, ShapeType newShape, IntScheme::IntegMethod newMethod,
+              const IntegOrder& newOrder) {
+    if (points != nullptr && shape == newShape && method == newMethod && order == newOrder)
+      return false;
+    auto rule = scheme.FindIntPoints(newShape, newMethod, newOrder);
+    points = &rule.first;
+    weights = &rule.second;
+    shape = newShape;
+    method = newMethod;
+    order = newOrder;
+    return true;
+  }
+};
+
+//! The interface of the element-matrix integrators. A form is used by one
+//! thread at a time (it keeps work buffers and the rule cache); the
+//! parallel assembly gives every thread its own Clone. A copy starts with
 //! kind -1, no marker and no cached integration rule.
+//!
+//! What the assembly uses: Clone, CalcElementMatrix of the entry type that
+//! IsComplex names, SetFeSpace, PrepareAssembly, the selection flag
+//! (GetAssemblySelect), the two volume-neighbour flags, UsesUpdatedGeo,
+//! IsSolutionOrSpaceDependent and the name.
 class BiLinearForm : public VrtCopyable, public CoefFunctionEnums {
 public:
   using Complex = std::complex<double>;
@@ -33,6 +67,9 @@ public:
   ~BiLinearForm() override = default;
   BiLinearForm* Clone() const override = 0;
 
+  //! The element matrix of the entity at ent1 (ent2: the second entity of
+  //! the context, read by no form of this system). Only the form of the
+  //! entry type that IsComplex names computes; the other refuses.
   virtual void CalcElementMatrix(Matrix<Complex>&, const EntityIterator&, const EntityIterator&) {
     RefuseMatrix();
   }
@@ -66,6 +103,8 @@ public:
   bool GetAssemblySelect() const { return assemblySelect_; }
   void SetAssemblySelect(bool value) { assemblySelect_ = value; }
   bool GetMarker() const { return marker_; }
+  std::shared_ptr<IntScheme> GetIntScheme() const { return intScheme_; }
+  const IntRuleCache& GetIntRuleCache() const { return intRule_; }
   std::shared_ptr<FeSpace> GetRowSpace() const { return rowSpace_; }
   std::shared_ptr<FeSpace> GetColSpace() const { return colSpace_; }
 
@@ -87,6 +126,8 @@ protected:
   std::shared_ptr<FeSpace> rowSpace_;
   std::shared_ptr<FeSpace> colSpace_;
   std::shared_ptr<IntScheme> intScheme_;
+  //! Not copied: a copy fetches its rules anew.
+  IntRuleCache intRule_;
   bool rowUsesVolElem_ = false;
   bool colUsesVolElem_ = false;
 
@@ -96,15 +137,43 @@ private:
   }
 };
 
-//! The base of the Bᵀ D B integrators.
+//! The base of the Bᵀ D B integrators: element matrices of the shape
+//! ∫ Bᵀ D B dΩ with B the operator matrix of a differential operator at an
+//! integration point and D a material coefficient. Besides the element
+//! matrix it offers the operator applied at a point (B in, D B in), the
+//! element matrix applied to a vector and the integrand at one point
+//! (CalcKernel). Input vectors shorter than the matrix applied are refused.
 class BaseBDBInt : public BiLinearForm {
 public:
   explicit BaseBDBInt(bool updatedGeo) : BiLinearForm(updatedGeo) {}
   BaseBDBInt(const BaseBDBInt& other) = default;
   BaseBDBInt* Clone() const override = 0;
 
+  //! The operator; the form keeps ownership.
   virtual BaseBOperator* GetBOp() = 0;
   virtual std::shared_ptr<CoefFunction> GetCoef() = 0;
+  //! out = K in, K the element matrix of the entity at ent1.
+  virtual void ApplyElementMatrix(Vector<Complex>& out, const Vector<Complex>& in, const EntityIterator& ent1,
+                                  const EntityIterator& ent2) = 0;
+  virtual void ApplyElementMatrix(Vector<double>& out, const Vector<double>& in, const EntityIterator& ent1,
+                                  const EntityIterator& ent2) = 0;
+  //! out = B in at the mapped point.
+  virtual void ApplyBOp(Vector<Complex>& out, const Vector<Complex>& in, const LocPointMapped& lp) = 0;
+  virtual void ApplyBOp(Vector<double>& out, const Vector<double>& in, const LocPointMapped& lp) = 0;
+  //! out = D B in at the mapped point.
+  virtual void ApplyDBOp(Vector<Complex>& out, const Vector<Complex>& in, const LocPointMapped& lp) = 0;
+  virtual void ApplyDBOp(Vector<double>& out, const Vector<double>& in, const LocPointMapped& lp) = 0;
+  //! Bᵀ in and Bᵀ D in at the mapped point; BBInt does not offer them.
+  virtual void ApplyTransposedBOp(Vector<Complex>& out, const Vector<Complex>& in, const LocPointMapped& lp) = 0;
+  virtual void ApplyTransposedBOp(Vector<double>& out, const Vector<double>& in, const LocPointMapped& lp) = 0;
+  virtual void ApplyTransposedDBOp(Vector<Complex>& out, const Vector<Complex>& in, const LocPointMapped& lp) = 0;
+  virtual void ApplyTransposedDBOp(Vector<double>& out, const Vector<double>& in, const LocPointMapped& lp) = 0;
+  //! The integrand Bᵀ D B at one point, without weight and Jacobian.
+  virtual void CalcKernel(Matrix<Complex>&, const LocPointMapped&) { RefuseKernel(); }
+  virtual void CalcKernel(Matrix<double>&, const LocPointMapped&) { RefuseKernel(); }
+
+private:
+  [[noreturn]] static void RefuseKernel() { RaiseError("BaseBDBInt: CalcKernel not implemented"); }
 };
 
 } // namespace Tessaron

@@ -40,19 +40,8 @@ private:
     Matrix<double> dN;
     GlobalDerivatives(dN, lp, *AsFamily<FE>(fe, "H1"), D, false, name_);
     const UInt n = dN.GetNumRows();
-    const UInt rows = D, cols = D == 2 ? n : 3 * n;
-    if (transposed)
-      out.Resize(cols, rows);
-    else
-      out.Resize(rows, cols);
-    out.Init();
-    // set(r, c, v): entry (r, c) of B, or (c, r) of its transpose
-    auto set = [&out, transposed](UInt r, UInt c, double v) {
-      if (transposed)
-        out[c][r] = v;
-      else
-        out[r][c] = v;
-    };
+    ZeroOpMat(out, D, D == 2 ? n : 3 * n, transposed);
+    auto set = [&out, transposed](UInt r, UInt c, double v) { SetOpEntry(out, r, c, v, transposed); };
     for (UInt i = 0; i < n; ++i) {
       const double* g = dN[i];
       if constexpr (D == 2) {

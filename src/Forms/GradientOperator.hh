@@ -40,23 +40,9 @@ public:
 
   using BaseBOperator::CalcOpMat;
   using BaseBOperator::CalcOpMatTransposed;
-  void CalcOpMat(Matrix<double>& out, const LocPointMapped& lp, BaseFE* fe) override {
-    Matrix<double> dN;
-    GlobalDerivatives(dN, lp, *AsFamily<FE>(fe, "H1"), D, useVolumeElem_, name_);
-    const UInt n = dN.GetNumRows();
-    out.Resize(D, n);
-    for (UInt d = 0; d < D; ++d)
-      for (UInt i = 0; i < n; ++i)
-        out[d][i] = dN[i][d];
-  }
+  void CalcOpMat(Matrix<double>& out, const LocPointMapped& lp, BaseFE* fe) override { Fill(out, lp, fe, false); }
   void CalcOpMatTransposed(Matrix<double>& out, const LocPointMapped& lp, BaseFE* fe) override {
-    Matrix<double> dN;
-    GlobalDerivatives(dN, lp, *AsFamily<FE>(fe, "H1"), D, useVolumeElem_, name_);
-    const UInt n = dN.GetNumRows();
-    out.Resize(n, D);
-    for (UInt i = 0; i < n; ++i)
-      for (UInt d = 0; d < D; ++d)
-        out[i][d] = dN[i][d];
+    Fill(out, lp, fe, true);
   }
 
   UInt GetDiffOrder() const override { return 1; }
@@ -64,6 +50,17 @@ public:
   UInt GetDimSpace() const override { return D; }
   UInt GetDimElem() const override { return D; }
   UInt GetDimDMat() const override { return D; }
+
+private:
+  void Fill(Matrix<double>& out, const LocPointMapped& lp, BaseFE* fe, bool transposed) const {
+    Matrix<double> dN;
+    GlobalDerivatives(dN, lp, *AsFamily<FE>(fe, "H1"), D, useVolumeElem_, name_);
+    const UInt n = dN.GetNumRows();
+    ZeroOpMat(out, D, n, transposed);
+    for (UInt i = 0; i < n; ++i)
+      for (UInt d = 0; d < D; ++d)
+        SetOpEntry(out, d, i, dN[i][d], transposed);
+  }
 };
 
 } // namespace Tessaron

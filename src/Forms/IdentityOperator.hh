@@ -53,21 +53,13 @@ private:
   void FillH1(Matrix<double>& out, const LocPointMapped& lp, BaseFE* fe, bool transposed) const {
     FeH1* h1 = AsFamily<FeH1>(fe, "H1");
     const UInt n = h1->GetNumFncs();
-    if (transposed)
-      out.Resize(n * DOFS, DOFS);
-    else
-      out.Resize(DOFS, n * DOFS);
-    out.Init();
+    ZeroOpMat(out, DOFS, n * DOFS, transposed);
     Vector<double> values;
     for (UInt c = 0; c < DOFS; ++c) {
       h1->GetShFnc(values, lp.lp, ElemOfPoint(lp), c);
       CheckCount(values.GetSize(), n);
-      for (UInt i = 0; i < n; ++i) {
-        if (transposed)
-          out[i * DOFS + c][c] = values[i];
-        else
-          out[c][i * DOFS + c] = values[i];
-      }
+      for (UInt i = 0; i < n; ++i)
+        SetOpEntry(out, c, i * DOFS + c, values[i], transposed);
     }
   }
 

@@ -14,8 +14,14 @@ namespace Tessaron {
 
 class EntityIterator;
 
-//! The interface of the element right-hand-side integrators. The assembly
-//! gives every thread its own clone.
+//! The interface of the element right-hand-side integrators. A form keeps
+//! work buffers and is used by one thread at a time: the assembly gives
+//! every thread its own clone.
+//!
+//! What the assembly uses: Clone, PrepareAssembly (once per context before
+//! the element loop), CalcElementVector of the entry type IsComplex names
+//! (or, with KeepsRealPartOfComplex, the complex one and its real part),
+//! SetFeSpace, IsMarked, GetKind and GetName.
 class LinearForm {
 public:
   using Complex = std::complex<double>;

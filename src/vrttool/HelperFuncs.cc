@@ -12,6 +12,7 @@
 #include "DataInOut/SimInOut/hdf5/SimInputHDF5.hh"
 #include "DataInOut/SimInOut/hdf5/SimOutputHDF5.hh"
 #include "DataInOut/SimInputRefElems.hh"
+#include "DataInOut/ParamHandling/Xerces.hh"
 #include "General/Exception.hh"
 
 namespace Tessaron {
@@ -220,6 +221,55 @@ std::shared_ptr<SimOutput> GetOutputWriter(const std::string& fileName,
   std::shared_ptr<SimOutput> writer = ConstructWriter(choice, fileName, node, info);
   RecordFile(output, node, fileName);
   return writer;
+}
+
+bool PrintReaderInfo(const std::string& role, const SimInput& reader, std::string& message) {
+  const bool results = reader.Supports(SimInput::RESULTS);
+  message = "Reader for " + role + " with input file '" + reader.GetFileName() + "' " +
+            (results ? "can provide results." : "CANNOT provide results!");
+  return results;
+}
+
+std::shared_ptr<ParamNode> ReadXmlFromDatabase(const std::shared_ptr<SimInput>& reader,
+                                               const std::string& name) {
+  const auto hdf5 = std::dynamic_pointer_cast<SimInputHDF5>(reader);
+  if (!hdf5)
+    RaiseError("XML file " << name << " can only be read from an HDF5 file, not from '"
+                           << reader->GetFileName() << "'");
+  std::string text;
+  bool found = false;
+  // Only the parameter file has a place in the database; a file without
+  // database (or without that entry) keeps it in its user data.
+  if (name == "ParameterFile") {
+    try {
+      hdf5->OpenDataBase();
+      hdf5->GetParameterFile(text);
+      found = true;
+    } catch (const Exception&) {
+    }
+    hdf5->CloseDataBase();
+  }
+  if (!found) {
+    try {
+      hdf5->GetUserData(name, text);
+    } catch (const Exception& e) {
+      RaiseErrorWithCause(e, "XML file " << name << " not found in HDF5 database group.");
+    }
+  }
+  try {
+    return Xerces::ParseString(text);
+  } catch (const Exception& e) {
+    RaiseErrorWithCause(e, "XML file " << name << " stored in '" << reader->GetFileName()
+                                       << "' is not a readable XML document");
+  }
+}
+
+void WriteUserData(const std::shared_ptr<SimOutput>& writer, const std::string& name,
+                   const std::string& text) {
+  const auto hdf5 = std::dynamic_pointer_cast<SimOutputHDF5>(writer);
+  if (!hdf5)
+    RaiseError("User data '" << name << "' can only be stored in an HDF5 output file");
+  hdf5->WriteUserData(name, text);
 }
 
 } // namespace Tessaron

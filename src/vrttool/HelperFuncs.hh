@@ -60,6 +60,26 @@ std::shared_ptr<SimOutput> GetOutputWriter(const std::string& fileName,
                                            const std::shared_ptr<ParamNode>& options,
                                            const std::shared_ptr<ParamNode>& info);
 
+//! Composes into message whether the reader (in its role, for example
+//! "primary mode") can provide results, and returns that.
+bool PrintReaderInfo(const std::string& role, const SimInput& reader, std::string& message);
+inline bool PrintReaderInfo(const std::string& role, const std::shared_ptr<SimInput>& reader,
+                            std::string& message) {
+  return PrintReaderInfo(role, *reader, message);
+}
+
+//! The XML document stored under name in an HDF5 file, as a parameter tree:
+//! "ParameterFile" from the file's database when it has one, every document
+//! (and a parameter file without database) from its user data. Only HDF5
+//! readers hold such documents; any other reader is refused.
+std::shared_ptr<ParamNode> ReadXmlFromDatabase(const std::shared_ptr<SimInput>& reader,
+                                               const std::string& name);
+
+//! Stores text under name in the user data of an HDF5 output file; any
+//! other writer is refused.
+void WriteUserData(const std::shared_ptr<SimOutput>& writer, const std::string& name,
+                   const std::string& text);
+
 } // namespace Tessaron
 
 #endif

@@ -216,19 +216,41 @@ std::shared_ptr<ParamNode> ParseXmlOrJson(const std::string& text, const std::st
   }
 }
 
+namespace {
+
+//! The id of an entry, empty when it has none.
+std::string EntryId(const std::shared_ptr<ParamNode>& node) {
+  return node->Has("id") ? node->Get("id", ParamNode::MUST_EXIST)->As<std::string>() : "";
+}
+
+//! The child of target that an entry of source merges into: the first one
+//! of the same name, and with the same id when the entry has one. Entries
+//! of one name that differ by id (several hdf5 files, say) stay apart.
+std::shared_ptr<ParamNode> MergePartner(const std::shared_ptr<ParamNode>& target,
+                                        const std::shared_ptr<ParamNode>& entry) {
+  const std::string id = EntryId(entry);
+  const ParamNode::List& children = target->GetChildren();
+  for (UInt k = 0; k < children.GetSize(); ++k)
+    if (children[k]->GetName() == entry->GetName() && (id.empty() || EntryId(children[k]) == id))
+      return children[k];
+  return nullptr;
+}
+
+} // namespace
+
 void MergeParamNodes(std::shared_ptr<ParamNode> source, std::shared_ptr<ParamNode> target) {
   if (!source || !target || !source->HasChildren())
     return;
   const ParamNode::List children = source->GetChildren();
   for (UInt i = 0; i < children.GetSize(); ++i) {
     const std::shared_ptr<ParamNode> child = children[i];
-    if (!target->Has(child->GetName())) {
+    const std::shared_ptr<ParamNode> t = MergePartner(target, child);
+    if (!t) {
       target->AddChild(child);
       continue;
     }
     if (!child->HasChildren())
       continue; // the target's leaf keeps its value
-    const std::shared_ptr<ParamNode> t = target->Get(child->GetName(), ParamNode::MUST_EXIST);
     const ParamNode::List grandChildren = child->GetChildren();
     for (UInt j = 0; j < grandChildren.GetSize(); ++j) {
       const std::shared_ptr<ParamNode> g = grandChildren[j];

@@ -1,11 +1,10 @@
 // The analysis position text, the matrix report of a detailed run and the
 // order checks of the set-up.
 
-#include <boost/program_options.hpp>
 #include <gtest/gtest.h>
 
 #include "AlgebraicSysFixtures.hh"
-#include "DataInOut/ParamHandling/ProgramOptions.hh"
+#include "support/DetailedRun.hh"
 #include "support/ErrorMessage.hh"
 
 namespace Tessaron::Test {
@@ -58,23 +57,6 @@ TEST(AnalysisId, WaveVectorOfTheDriverWhenNothingIsSet) {
   step.step = 0;
   EXPECT_EQ(step.ToString(true), "step_0");
 }
-
-//! The program options of a run given --detailed, for the life of the
-//! object.
-struct DetailedRun {
-  ProgramOptions options;
-  static boost::program_options::variables_map Variables() {
-    namespace po = boost::program_options;
-    po::options_description description;
-    description.add_options()("detailed", "detailed output");
-    const char* argv[] = {"vrttool", "--detailed"};
-    po::variables_map variables;
-    po::store(po::parse_command_line(2, argv, description), variables);
-    return variables;
-  }
-  DetailedRun() : options(Variables(), "", "") { programOptions = &options; }
-  ~DetailedRun() { programOptions = nullptr; }
-};
 
 TEST(AlgebraicSysReport, MatrixReportOfADetailedRun) {
   DetailedRun detailed;

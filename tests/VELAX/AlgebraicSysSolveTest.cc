@@ -351,3 +351,67 @@ TEST_F(AlgebraicSysSolve, ExportedSystemSolvesToTheExportedSolution) {
 
 } // namespace
 } // namespace Tessaron::Test
+
+namespace Tessaron::Test {
+namespace {
+
+// The condition-number estimate of the system matrix through the arpack
+// eigensolver: linear elements on 101 nodes with both ends fixed leave
+// tridiag(-1, 2, -1) of size 99, whose condition number is
+// (1 - cos(99 pi/100)) / (1 - cos(pi/100)).
+TEST(AlgebraicSysConditionNumber, LaplacianThroughArpack) {
+  const UInt free = 99, nodes = free + 2;
+  SysSettings s;
+  s.solver = "pardiso";
+  NodePtr param, info;
+  auto sys = NewSys(s, param, info);
+  param->Get("solutionStrategy/standard/setup/calcConditionNumber")->SetValue(true);
+  NodePtr arpack = param->Get("eigenSolverList")->Get("arpack", ParamNode::APPEND);
+  arpack->Get("id")->SetValue(std::string("default"));
+  arpack->Get("maxIt")->SetValue(20000);
+  sys->Init(1, false);
+  sys->RegisterFct("u");
+  sys->SetFctNumEqns(0, nodes, free);
+  // Node k of the line (0 .. 100): the ends get the fixed equations.
+  auto eqn = [&](UInt k) { return k == 0 ? int(free + 1) : k == nodes - 1 ? int(free + 2) : int(k); };
+  std::set<int> all;
+  for (UInt e = 1; e <= nodes; ++e)
+    all.insert(int(e));
+  sys->DefineSBMBlock({{0, all}}, false);
+  sys->FinishRegistration();
+  sys->RegisterFctCoupling(SYSTEM, true, false, 0, 0);
+  std::vector<StdVector<int>> eqns(nodes - 1);
+  for (UInt e = 0; e + 1 < nodes; ++e) {
+    eqns[e].Push_back(eqn(e));
+    eqns[e].Push_back(eqn(e + 1));
+    sys->AddElementToGraph(0, eqns[e], 0, eqns[e], SYSTEM, true);
+  }
+  sys->FinaliseGraphs();
+  sys->CreateLinSys();
+  sys->InitMatrix(NO_FE_MATRIX);
+  sys->CreateSolver();
+  sys->CreatePrecond();
+  sys->InitRHS();
+  sys->InitSol();
+  Matrix<Double> k(2, 2);
+  k(0, 0) = k(1, 1) = 1.0;
+  k(0, 1) = k(1, 0) = -1.0;
+  for (UInt e = 0; e + 1 < nodes; ++e)
+    sys->SetElementMatrix(SYSTEM, k, 0, eqns[e], 0, eqns[e], false, false, true);
+  sys->SetDirichlet(0, eqn(0), 0.0);
+  sys->SetDirichlet(0, eqn(nodes - 1), 1.0);
+  BaseIDBC_Handler::ColIndices cols;
+  sys->GetIDBCHandler()->BuildSystemMatrix(std::map<FEMatrixType, Double>(), cols);
+  sys->SetupPrecond();
+  sys->SetupSolver();
+  sys->Solve(true, false);
+  const double pi = std::acos(-1.0);
+  const double exact = (1.0 - std::cos(free * pi / (free + 1))) / (1.0 - std::cos(pi / (free + 1)));
+  NodePtr cond = info->Get("process/conditionNumber");
+  EXPECT_NEAR(cond->Get("value")->As<double>(), exact, 1e-6 * exact);
+  EXPECT_EQ(cond->Get("extremalEigenValues")->GetList("eigenvalue").GetSize(), 10u);
+  EXPECT_FALSE(param->Get("solutionStrategy/standard/setup/calcConditionNumber")->As<bool>());
+}
+
+} // namespace
+} // namespace Tessaron::Test

@@ -304,8 +304,6 @@ TEST(EigenSolverFactory, KindsAndRefusals) {
       {"Arpack", "", "Could not determine eigensolver!"},
       {"", "q", "Use a different Solver for the GEVP, e.g. FEAST"},
       {"qq", "", "Use a different Solver for the GEVP, e.g. FEAST"},
-      {"arpack", "", "Eigensolver 'arpack' is not built yet"},
-      {"feast", "", "Eigensolver 'feast' is not built yet"},
       {"phist", "", "compiled without PHIST_EV: set USE_PHIST_EV=ON to use the PHIST_EV solver"},
       {"tirn", "", "compiled without TIRN: set USE_ARPACK=ON and USE_SUPERLU=ON to use the TIRN solver."},
       {"noEigenSolver", "", "The eigensolver kind 'noEigenSolver' of id 'noEigenSolver' creates no eigensolver"},

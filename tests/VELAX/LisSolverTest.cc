@@ -132,7 +132,7 @@ TEST(LisSolver, Refusals) {
       {threeChildren, crs.get(), "Expected 2 Childs of element solver got 3!"},
       {threePrecond, crs.get(), "Expected 2 Childs of element solver got 3!"},
       {LisXml({}, "CPBiCG"), crs.get(), "LIS routine lis_solver_set_option failed with code 5"},
-      {LisXml({}, "CG", {}, "ilut"), crs.get(), "LIS routine lis_solver_set_option failed with code 5"},
+      {LisXml({}, "CG", {}, "sainv"), crs.get(), "LIS routine lis_solver_set_option failed with code 5"},
       {LisXml({}, "GMRES"), crs.get(), "LIS routine lis_solver_set_option failed with code 1"},
   };
   for (const Case& c : cases) {
@@ -215,6 +215,14 @@ TEST_F(LisReference, SolutionsEqualSpsolve) {
       {"indefinite", "minres", {}, "none"},
       {"indefinite", "minres", {}, "jacobi"},
       {"indefinite", "GMRES", {{"restart", "30"}}, "none"},
+      // Preconditioners of the suite and the layer's threshold ILU.
+      {"lap2d", "CG", {}, "ssor"},
+      {"lap2d", "CG", {}, "saamg"},
+      {"convdiff", "GMRES", {{"restart", "40"}}, "ilut"},
+      {"convdiff", "BiCGSTAB", {}, "iluk"},
+      {"convdiff", "TFQMR", {}, "iluc"},
+      {"convdiff", "BiCG", {}, "ilut"},
+      {"convdiff", "GMRES", {{"restart", "20"}}, "ssor"},
   };
   for (const Case& c : cases) {
     const std::string label = std::string(c.system) + " " + c.solver + " " + c.precond;
@@ -374,8 +382,13 @@ TEST(LisLayer, RefusesMalformedArraysAndOptions) {
   } options[] = {
       {"-i 9 -restart 40 -p 10", LIS_SUCCESS}, {"-foo 1", LIS_ILL_OPTION},     {"-i 26", LIS_ILL_OPTION},
       {"-tol abc", LIS_ILL_OPTION},             {"-maxiter", LIS_ILL_OPTION},   {"-maxiter 1.5", LIS_ILL_OPTION},
-      {"-omega 2", LIS_ILL_OPTION},             {"-i 6", LIS_NOT_IMPLEMENTED}, {"-p 2", LIS_NOT_IMPLEMENTED},
-      {"-p 7", LIS_NOT_IMPLEMENTED},
+      {"-omega 2", LIS_ILL_OPTION},             {"-i 6", LIS_NOT_IMPLEMENTED}, {"-p 5", LIS_NOT_IMPLEMENTED},
+      {"-i 1 -p 6", LIS_NOT_IMPLEMENTED},
+      // The suite's SSOR, ILU(k) and multigrid have no transposed apply for BiCG (-i 2).
+      {"-i 2 -p 3", LIS_NOT_IMPLEMENTED},       {"-i 2 -p 2", LIS_NOT_IMPLEMENTED}, {"-i 2 -p 7", LIS_NOT_IMPLEMENTED},
+      {"-i 2 -p 9", LIS_SUCCESS},               {"-i 1 -p 7", LIS_SUCCESS},
+      {"-ssor_w 2", LIS_ILL_OPTION},            {"-ilu_fill 1.5", LIS_ILL_OPTION}, {"-ilut_rate 0", LIS_ILL_OPTION},
+      {"-iluc_drop -1", LIS_ILL_OPTION},        {"-saamg_theta 1", LIS_ILL_OPTION},
   };
   for (const OptionCase& c : options) {
     LIS_SOLVER s = nullptr;

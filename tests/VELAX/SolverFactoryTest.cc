@@ -140,7 +140,6 @@ TEST(SolverFactory, RefusalsAndRowsNotBuiltYet) {
       {"superlu", false, "Compile with USE_SUPERLU to enable interface to SuperLU library"},
       {"symmlq", false, "GenerateSolver: Request for unknown solver type!"},
       {"noSolver", false, "GenerateSolver: Request for unknown solver type!"},
-      {"ginkgo", false, "Solver 'ginkgo' is not built yet"},
   };
   for (const Case& c : cases) {
     auto list = List("solverList", {{c.kind, "default"}});

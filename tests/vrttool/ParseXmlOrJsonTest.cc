@@ -172,5 +172,28 @@ TEST(MergeParamNodes, TwoLevelsDeep) {
   EXPECT_EQ(target->GetNumChildren(), 3u);
 }
 
+TEST(MergeParamNodes, EntriesWithDifferentIdsStayApart) {
+  // Two hdf5 entries given one after the other, each with its own id, and a
+  // third that names an id of the target again.
+  const auto entry = [](const std::string& id, const std::string& file) {
+    const Node node = MakeNode("hdf5");
+    node->AddChild(MakeNode("id", id));
+    node->AddChild(MakeNode("fileName", file));
+    return node;
+  };
+  const Node target = MakeNode("input");
+  target->AddChild(entry("primary", "old.h5"));
+  const Node source = MakeNode("input");
+  source->AddChild(entry("secondary", "b.h5"));
+  source->AddChild(entry("meanFlow", "c.h5"));
+  source->AddChild(entry("primary", "a.h5"));
+
+  MergeParamNodes(source, target);
+  ASSERT_EQ(target->GetList("hdf5").GetSize(), 3u);
+  EXPECT_EQ(Text(target->GetByVal("hdf5", "id", "primary"), "fileName"), "a.h5");
+  EXPECT_EQ(Text(target->GetByVal("hdf5", "id", "secondary"), "fileName"), "b.h5");
+  EXPECT_EQ(Text(target->GetByVal("hdf5", "id", "meanFlow"), "fileName"), "c.h5");
+}
+
 } // namespace
 } // namespace Tessaron::Test

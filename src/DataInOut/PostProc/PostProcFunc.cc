@@ -1,15 +1,19 @@
 #include "DataInOut/PostProc/PostProcFunc.hh"
 
+#include <algorithm>
 #include <complex>
 #include <limits>
 #include <map>
+#include <typeinfo>
 
 #include "DataInOut/ParamHandling/ParamNode.hh"
 #include "Domain/CoefFunction/CoefFunctionCompound.hh"
 #include "Domain/CoordinateSystems/CoordSystem.hh"
+#include "Domain/CoordinateSystems/DefaultCoordSystem.hh"
 #include "Domain/Domain/BasePDE.hh"
 #include "Domain/Domain/Domain.hh"
 #include "Domain/Mesh/Grid.hh"
+#include "Domain/Mesh/NodeList.hh"
 #include "Domain/Mesh/ShapeMap/ElemShapeMap.hh"
 #include "Domain/Results/Result.hh"
 #include "FeBasis/FeSpace/BaseFeFunction.hh"
@@ -103,6 +107,7 @@ void PostProcFunc::PrepareHandles(bool isComplex) {
   const std::string& var = variableNames[0];
   const StdVector<std::string>& inDofs = inputResult->resultInfo->dofNames;
   const UInt m = inDofs.GetSize();
+  inputDofs_ = m;
   const UInt n = dofNames.GetSize();
   entityValues_.assign(isComplex ? 2 * m : m, 0.0);
   entityCoords_.assign(coordSys_->GetDim(), 0.0);
@@ -255,6 +260,14 @@ void PostProcFunc::SetEntityCoordinates(const EntityIterator& it) {
     entityCoords_[i] = i < local.GetSize() ? local[i] : 0.0;
 }
 
+const NodeList* PostProcFunc::GatheredNodes(const EntityList& list) const {
+  // The default system is the identity, so the grid's coordinates are the
+  // expression's; any other system maps every node on its own.
+  if (!usesCoordinates_ || typeid(*coordSys_) != typeid(DefaultCoordSystem))
+    return nullptr;
+  return dynamic_cast<const NodeList*>(&list);
+}
+
 void PostProcFunc::Apply() {
   if (outputResult->GetEntryType() == DOUBLE)
     ApplyTyped<double>();
@@ -263,11 +276,30 @@ void PostProcFunc::Apply() {
 }
 
 template <class T>
+void PostProcFunc::EvaluateEntity(const Vector<T>& in, Vector<T>& out, UInt p) {
+  const UInt m = inputDofs_;
+  const UInt n = realHandles.GetSize();
+  for (UInt k = 0; k < m; ++k) {
+    if constexpr (std::is_same_v<T, double>) {
+      entityValues_[k] = in[k + m * p];
+    } else {
+      entityValues_[k] = in[k + m * p].real();
+      entityValues_[m + k] = in[k + m * p].imag();
+    }
+  }
+  for (UInt c = 0; c < n; ++c) {
+    if constexpr (std::is_same_v<T, double>)
+      out[c + n * p] = parser->Eval(realHandles[c]);
+    else
+      out[c + n * p] = T(parser->Eval(realHandles[c]), parser->Eval(imagHandles[c]));
+  }
+}
+
+template <class T>
 void PostProcFunc::ApplyTyped() {
-  constexpr bool isComplex = !std::is_same_v<T, double>;
   const Vector<T>& in = static_cast<Result<T>&>(*inputResult).data;
   Vector<T>& out = static_cast<Result<T>&>(*outputResult).data;
-  const UInt m = inputResult->resultInfo->dofNames.GetSize();
+  const UInt m = inputDofs_;
   const UInt n = dofNames.GetSize();
   const EntityList& list = *inputResult->entityList;
   if (in.GetSize() < list.GetSize() * m)
@@ -275,24 +307,31 @@ void PostProcFunc::ApplyTyped() {
                << in.GetSize() << " values, but its list '" << list.GetName() << "' needs "
                << list.GetSize() * m);
   out.Resize(list.GetSize() * n);
-  for (EntityIterator it = list.GetIterator(); !it.IsEnd(); ++it) {
-    const UInt p = it.GetPos();
-    if (usesCoordinates_)
-      SetEntityCoordinates(it);
-    for (UInt k = 0; k < m; ++k) {
-      if constexpr (isComplex) {
-        entityValues_[k] = in[k + m * p].real();
-        entityValues_[m + k] = in[k + m * p].imag();
-      } else {
-        entityValues_[k] = in[k + m * p];
+
+  if (const NodeList* nodes = GatheredNodes(list)) {
+    // Node coordinates a block at a time: one grid call per block, and the
+    // block's coordinates stay in cache while its nodes are evaluated.
+    constexpr UInt blockSize = 1024;
+    const StdVector<UInt>& all = nodes->GetNodes();
+    const UInt numCoords = static_cast<UInt>(entityCoords_.size());
+    for (UInt first = 0; first < all.GetSize(); first += blockSize) {
+      const UInt count = std::min(blockSize, all.GetSize() - first);
+      // A view of the list's own numbers: the grid only reads them.
+      blockNodes_.Assign(const_cast<UInt*>(all.GetPointer()) + first, count, false);
+      grid->GetNodeCoordMatrix(blockCoords_, blockNodes_, true);
+      const UInt rows = blockCoords_.GetNumRows();
+      for (UInt k = 0; k < count; ++k) {
+        for (UInt i = 0; i < numCoords; ++i)
+          entityCoords_[i] = i < rows ? blockCoords_[i][k] : 0.0;
+        EvaluateEntity(in, out, first + k);
       }
     }
-    for (UInt c = 0; c < n; ++c) {
-      if constexpr (isComplex)
-        out[c + n * p] = T(parser->Eval(realHandles[c]), parser->Eval(imagHandles[c]));
-      else
-        out[c + n * p] = parser->Eval(realHandles[c]);
-    }
+    return;
+  }
+  for (EntityIterator it = list.GetIterator(); !it.IsEnd(); ++it) {
+    if (usesCoordinates_)
+      SetEntityCoordinates(it);
+    EvaluateEntity(in, out, it.GetPos());
   }
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "DataInOut/PostProc/PostProc.hh"
+#include "MatVec/Matrix.hh"
 #include "MatVec/Vector.hh"
 #include "Utils/mathParser/MathParser.hh"
 
@@ -11,6 +12,7 @@ namespace Tessaron {
 
 class BasePDE;
 class CoordSystem;
+class NodeList;
 
 //! A result computed by user expressions ("func"): each component is an
 //! expression of the input's values at an entity (V + dof name; for complex
@@ -45,6 +47,14 @@ private:
   //! expressions.
   void PrepareHandles(bool isComplex);
   void SetEntityCoordinates(const EntityIterator& it);
+  //! The list as a node list whose coordinates can be read from the grid a
+  //! block at a time (expressions with coordinates, identity "default"
+  //! system); null when every entity takes the per-entity path.
+  const NodeList* GatheredNodes(const EntityList& list) const;
+  //! Output values of entity p from its input values and the coordinates
+  //! already set.
+  template <class T>
+  void EvaluateEntity(const Vector<T>& in, Vector<T>& out, UInt p);
   template <class T>
   void ApplyTyped();
 
@@ -70,6 +80,12 @@ private:
   bool usesCoordinates_ = true;
   Vector<double> globalPoint_;
   Vector<double> localPoint_;
+  // Node numbers (a view of the list's) and coordinates of one block of a
+  // node list.
+  StdVector<UInt> blockNodes_;
+  Matrix<double> blockCoords_;
+  //! Number of dof names of the input.
+  UInt inputDofs_ = 0;
 };
 
 } // namespace Tessaron

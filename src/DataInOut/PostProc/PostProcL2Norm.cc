@@ -19,6 +19,7 @@
 #include "Domain/ElemMapping/IntegOrder.hh"
 #include "Domain/ElemMapping/LocPointMapped.hh"
 #include "Domain/Mesh/Grid.hh"
+#include "Domain/Mesh/ShapeMap/ElemShapeMap.hh"
 #include "Domain/Results/Result.hh"
 #include "FeBasis/FeSpace/BaseFeFunction.hh"
 #include "General/Exception.hh"
@@ -35,6 +36,11 @@ template <class T>
 double SquaredNorm(CoefFunction& coef, const LocPointMapped& lp, Vector<T>& scratch) {
   coef.GetVector(scratch, lp);
   return scratch.NormL2Squared();
+}
+
+//! Elements whose shape map is affine (constant Jacobian).
+bool IsLinearSimplex(FEType type) {
+  return type == ET_LINE2 || type == ET_TRIA3 || type == ET_TET4;
 }
 
 } // namespace
@@ -165,6 +171,7 @@ void PostProcL2Norm::IntegrateRegion(const std::string& region, double& diffSum,
     const StdVector<double>* weights = nullptr;
     ShapeType lastShape = static_cast<ShapeType>(-1);
     LocPointMapped lp;
+    std::shared_ptr<ElemShapeMap> shapeMap;
     IntegOrder order;
     order.SetIsoOrder(static_cast<UInt>(integrationOrder));
 #pragma omp for schedule(static)
@@ -175,7 +182,11 @@ void PostProcL2Norm::IntegrateRegion(const std::string& region, double& diffSum,
         EntityIterator it = elems->GetIterator();
         it += static_cast<UInt>(i);
         const Elem* elem = it.GetElem();
-        std::shared_ptr<ElemShapeMap> shapeMap = grid->GetElemShapeMap(elem, true);
+        // One shape map per thread, bound to each element in turn.
+        if (shapeMap)
+          shapeMap->SetElem(elem, true);
+        else
+          shapeMap = grid->GetElemShapeMap(elem, true);
         const ShapeType shape = Elem::GetShapeType(elem->type);
         if (shape != lastShape) {
           auto rule = scheme.FindIntPoints(shape, IntScheme::GAUSS, order);
@@ -183,8 +194,16 @@ void PostProcL2Norm::IntegrateRegion(const std::string& region, double& diffSum,
           weights = &rule.second;
           lastShape = shape;
         }
+        // A linear simplex maps affinely: its Jacobian is the same at every
+        // point, so only the first point is mapped and the others just move.
+        const bool affine = IsLinearSimplex(elem->type) && !shapeMap->IsAxi();
         for (UInt q = 0; q < points->GetSize(); ++q) {
-          lp.Set((*points)[q], shapeMap, (*weights)[q]);
+          if (q == 0 || !affine) {
+            lp.Set((*points)[q], shapeMap, (*weights)[q]);
+          } else {
+            lp.lp = (*points)[q];
+            lp.weight = (*weights)[q];
+          }
           const double scale = lp.jacDet * (*weights)[q];
           diffParts[t] += scale * (isComplex ? SquaredNorm(*differenceFct, lp, complexValue)
                                              : SquaredNorm(*differenceFct, lp, realValue));

@@ -107,6 +107,9 @@ void CoefFunctionExpression<T>::SetPoint(Slot& slot, const CoordSystem& cs,
 }
 
 template <class T> void CoefFunctionExpression<T>::BindCoordinates(Slot& slot) {
+  // Nothing was bound anew on any handle since the last check.
+  if (slot.checkedGeneration == mp_->GetBindingGeneration())
+    return;
   for (UInt p = 0; p < NUM_PARTS; ++p) {
     const auto& bound = mp_->GetParser(slot.handles[p]).GetVar();
     for (UInt i = 0; i < numCoords_; ++i) {
@@ -115,6 +118,7 @@ template <class T> void CoefFunctionExpression<T>::BindCoordinates(Slot& slot) {
         mp_->RegisterExternalVariable(slot.handles[p], coordNames_[i], &slot.coords[p][i]);
     }
   }
+  slot.checkedGeneration = mp_->GetBindingGeneration();
 }
 
 template <class T>

@@ -90,6 +90,9 @@ private:
   struct Slot {
     std::array<MathParser::Handle, NUM_PARTS> handles{};
     double coords[NUM_PARTS][3] = {};
+    //! The parser's binding generation when the coordinates were last
+    //! checked (none yet: the largest value).
+    std::uint64_t checkedGeneration = ~std::uint64_t(0);
   };
 
   //! The calling thread's slot.

@@ -76,6 +76,8 @@ public:
   int GetFctId() const { return fctId; }
   std::set<int>& GetRegions() { return regions; }
   AlgebraicSys* GetAlgSys() const { return algSys; }
+  //! Set by the code that builds the analysis; the system is not owned.
+  void SetAlgSys(AlgebraicSys* sys) { algSys = sys; }
 
   //! externalData[data] = lists, replacing an earlier vector of that function.
   void SetExternalData(std::shared_ptr<CoefFunction> data, const EntityLists& lists);
@@ -83,6 +85,8 @@ public:
   void AddExternalData(std::shared_ptr<CoefFunction> data, std::shared_ptr<EntityList> list);
   const CoefListMap& GetExternalData() const { return externalData; }
   const CoefListMap& GetLoads() const { return loads; }
+  //! The loads, filled by the code that sets up an analysis.
+  CoefListMap& GetLoads() { return loads; }
 
   //! The condition records, filled by the code that sets up an analysis.
   StdVector<std::shared_ptr<HomDirichletBc>>& GetHomDirichletBcs() { return homDirichletBcs; }

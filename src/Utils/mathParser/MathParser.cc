@@ -75,6 +75,7 @@ void MathParser::DefineFunctions(mu::Parser& parser) {
 
 void MathParser::SetupParser(mu::Parser& parser, VarPool& pool, bool global,
                              bool setDefaultVariables) {
+  ++bindingGeneration_;
   DefineFunctions(parser);
   if (global)
     return;
@@ -345,6 +346,7 @@ void MathParser::RegisterVariable(Handle h, const std::string& name,
   VarPool& pool = GetPool(h, "RegisterVariable");
   auto entry = pool.find(name);
   if (entry == pool.end()) {
+    ++bindingGeneration_;
     double& slot = pool.emplace(name, value).first->second;
     try {
       parser.DefineVar(name, &slot);
@@ -383,6 +385,7 @@ void MathParser::RegisterVariable(Handle h, const std::string& name,
 
 void MathParser::RegisterExternalVariable(Handle h, const std::string& name,
                                           double* address) {
+  ++bindingGeneration_;
   try {
     GetParser(h).DefineVar(name, address);
     if (h != GLOBAL)

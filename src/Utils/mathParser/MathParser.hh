@@ -81,6 +81,9 @@ public:
                                                         Handle h);
 
   mu::Parser& GetParser(Handle h);
+  //! Changes whenever a variable is bound anew on any handle, so a caller
+  //! that bound variables of its own needs to check them only after a change.
+  std::uint64_t GetBindingGeneration() const { return bindingGeneration_; }
 
   //! Five-point numerical derivative of result index by the variable name.
   //! It perturbs the double the expression reads (the handle's own variable,
@@ -128,6 +131,9 @@ private:
   // see the handle of one entry with the parser of another.
   using ParserEntry = std::map<Handle, mu::Parser>::value_type;
   std::atomic<ParserEntry*> lastEntry_{nullptr};
+  // Counts the bindings made (parsers set up, variables defined); changed
+  // only while no thread evaluates, like the bindings themselves.
+  std::uint64_t bindingGeneration_ = 0;
 };
 
 } // namespace Tessaron

@@ -92,6 +92,20 @@ public:
   void SetEqnCoordinates(const StdVector<Vector<double>>& coords, UInt& dim);
   void SetEdgeData(const std::unordered_map<int, double>& weights,
                    const std::unordered_map<int, StdVector<UInt>>& nodeLists);
+  //! What the function handed over: coordinates by row - 1 and their dofs
+  //! per node, or per edge row - 1 its weight (length) and nodes.
+  const StdVector<Vector<double>>& GetEqnCoordinates() const { return eqnCoordinates; }
+  UInt GetGeometryDim() const { return geometryDim; }
+  bool HasEdgeData() const { return hasEdgeData; }
+  //! False when the row has no edge entry.
+  bool GetEdgeData(int key, double& weight, StdVector<UInt>& nodes) const {
+    const auto entry = edgeData.find(key);
+    if (entry == edgeData.end())
+      return false;
+    weight = entry->second.weight;
+    nodes = entry->second.nodes;
+    return true;
+  }
 
   // Storage check (run by FinaliseGraphs).
   void CheckStorageAndSolver();

@@ -191,10 +191,10 @@ void AlgebraicSys::CreatePrecond() {
   const NodePtr list = paramNode->Get("precondList");
   const NodePtr info = infoNode->Get("precond");
   const std::string id = solStrategy->GetPrecondId();
-  if (!solveOnFirstBlock)
-    RaiseError("AlgebraicSys::CreatePrecond: the system has " << sysMat->GetNumRows()
-               << " block rows, but preconditioners of block matrices are not built yet");
-  precond = GeneratePrecondObject(*sysMat->GetPointer(0, 0), id, list, info);
+  if (solveOnFirstBlock)
+    precond = GeneratePrecondObject(*sysMat->GetPointer(0, 0), id, list, info);
+  else
+    precond = GeneratePrecondObject(*sysMat, id, list, info);
 }
 
 void AlgebraicSys::InitMatrix(FEMatrixType type, int) {

@@ -13,6 +13,8 @@
 #include "VELAX/precond/ILUTP_Precond.hh"
 #include "VELAX/precond/JacPrecond.hh"
 #include "VELAX/precond/MGPrecond.hh"
+#include "VELAX/precond/SBMDiagPrecond.hh"
+#include "VELAX/precond/SBMJacobiPrecond.hh"
 #include "VELAX/precond/SSORPrecond.hh"
 #include "VELAX/solver/LDLSolver.hh"
 
@@ -159,9 +161,12 @@ BasePrecond* Build(PrecondType kind, const StdMatrix& mat, const ParamPtr& xml, 
 
 } // namespace
 
-BasePrecond* GeneratePrecondObject(const StdMatrix& mat, const std::string& precondId,
-                                   std::shared_ptr<ParamNode> precondList,
-                                   std::shared_ptr<ParamNode> info) {
+namespace {
+
+//! The element of precondList with id precondId and the kind its name gives
+//! (noPrecond for a name that is no keyword).
+std::pair<ParamPtr, PrecondType> FindPrecondElement(const ParamPtr& precondList,
+                                                    const std::string& precondId) {
   ParamPtr xml = FindListElementById(precondList, precondId);
   if (!xml)
     RaiseError("Preconditioner with id '" << precondId << "' was not found!");
@@ -169,14 +174,82 @@ BasePrecond* GeneratePrecondObject(const StdMatrix& mat, const std::string& prec
   for (const auto& [value, name] : PrecondTypeEnum.GetTable())
     if (name == xml->GetName())
       kind = value;
-  BasePrecond* p = Build(kind, mat, xml, info);
+  return {xml, kind};
+}
+
+//! Runs init on the new object p; deletes p when that raises.
+template <class Init> BasePrecond* Initialised(BasePrecond* p, const Init& init) {
   try {
-    p->BasePrecond::InitTimers();
+    init(p);
   } catch (...) {
     delete p;
     throw;
   }
   return p;
+}
+
+//! The id of the single-block preconditioner that an SBMDiag element names
+//! for block (from 0).
+std::string BlockPrecondId(const ParamPtr& xml, UInt block) {
+  ParamPtr child = xml->GetByVal("precond", "block", std::to_string(block + 1), ParamNode::PASS);
+  if (!child)
+    RaiseError("No preconditioner was defined for block #" << block + 1);
+  std::string id;
+  child->GetValue("id", id, ParamNode::PASS);
+  return id;
+}
+
+} // namespace
+
+BasePrecond* GeneratePrecondObject(const StdMatrix& mat, const std::string& precondId,
+                                   std::shared_ptr<ParamNode> precondList,
+                                   std::shared_ptr<ParamNode> info) {
+  const auto [xml, kind] = FindPrecondElement(precondList, precondId);
+  return Initialised(Build(kind, mat, xml, info),
+                     [](BasePrecond* p) { p->BasePrecond::InitTimers(); });
+}
+
+BasePrecond* GeneratePrecondObject(const SBM_Matrix& mat, const std::string& precondId,
+                                   std::shared_ptr<ParamNode> precondList,
+                                   std::shared_ptr<ParamNode> info) {
+  const auto [xml, kind] = FindPrecondElement(precondList, precondId);
+  const UInt m = mat.GetNumRows();
+  for (UInt i = 0; i < m; ++i)
+    if (i >= mat.GetNumCols() || !mat.GetPointer(i, i))
+      RaiseError("GeneratePrecondObject: the diagonal block #" << i + 1
+                 << " of the block matrix is missing");
+  std::unique_ptr<BaseSBMPrecond> p;
+  std::string sharedId;
+  switch (kind) {
+  case NO_PRECOND:
+  case PRECOND_ID:
+    RaiseWarning("In this case we create a SBM-Diag-Precond which does nothing");
+    p = std::make_unique<SBMDiagPrecond>(m, info);
+    return Initialised(p.release(), [](BasePrecond* q) { q->InitTimers(); });
+  case PRECOND_SBM_DIAG:
+    p = std::make_unique<SBMDiagPrecond>(m, info);
+    break;
+  case PRECOND_SBM_JACOBI: {
+    ParamPtr child = xml->Get("precond", ParamNode::PASS);
+    if (!child || !child->Has("id"))
+      RaiseError("No preconditioner id was defined for the SBM_Jacobi preconditioner!!");
+    child->GetValue("id", sharedId, ParamNode::PASS);
+    p = std::make_unique<SBMJacobiPrecond>(m, info);
+    break;
+  }
+  default:
+    RaiseError("GeneratePrecondObject failed: Preconditioner type unknown");
+  }
+  for (UInt i = 0; i < m; ++i) {
+    ParamPtr blockInfo = p->GetInfoNode()->Get("block", ParamNode::APPEND);
+    blockInfo->Get("num")->SetValue(i + 1);
+    const std::string id = kind == PRECOND_SBM_DIAG ? BlockPrecondId(xml, i) : sharedId;
+    std::unique_ptr<BasePrecond> q(
+        GeneratePrecondObject(*mat.GetPointer(i, i), id, precondList, blockInfo));
+    p->SetPrecond(i, q.get());
+    q.release();
+  }
+  return Initialised(p.release(), [](BasePrecond* q) { q->InitTimers(); });
 }
 
 std::set<MatrixStorageType> PrecondStorageTypes(PrecondType type) {

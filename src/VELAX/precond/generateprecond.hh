@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 
+#include "MatVec/SBM_Matrix.hh"
 #include "MatVec/StdMatrix.hh"
 #include "VELAX/precond/BasePrecond.hh"
 
@@ -16,6 +17,15 @@ namespace Tessaron {
 //! against the matrix's storage and entry type. Its timers are the
 //! preconditioner timers, also for a solver built as preconditioner.
 BasePrecond* GeneratePrecondObject(const StdMatrix& mat, const std::string& precondId,
+                                   std::shared_ptr<ParamNode> precondList,
+                                   std::shared_ptr<ParamNode> info);
+
+//! A new block-diagonal preconditioner (owned by the caller) for a block
+//! matrix: SBMDiag takes the preconditioner of each diagonal block from its
+//! precond children (block counted from 1, id), SBMJacobi one id for every
+//! block; noPrecond, Id or a name that is no keyword give one that does
+//! nothing. Every diagonal block must be present.
+BasePrecond* GeneratePrecondObject(const SBM_Matrix& mat, const std::string& precondId,
                                    std::shared_ptr<ParamNode> precondList,
                                    std::shared_ptr<ParamNode> info);
 

@@ -5,6 +5,7 @@
 
 #include "General/Exception.hh"
 #include "MatVec/BlockedSum.hh"
+#include "MatVec/SBM_Vector.hh"
 #include "VELAX/solver/SolverVectors.hh"
 
 namespace Tessaron {
@@ -20,29 +21,52 @@ template <class T> T Conj(const T& v) {
 
 template <class T> Vector<T>& Narrow(BaseVector& v) { return dynamic_cast<Vector<T>&>(v); }
 
+//! The contiguous parts of a work vector: itself, or the blocks of a block
+//! vector in block order.
+template <class T> std::vector<T*> Segments(BaseVector& v) {
+  if (auto* single = dynamic_cast<Vector<T>*>(&v))
+    return {single->GetPointer()};
+  auto& blocks = dynamic_cast<SBM_Vector&>(v);
+  std::vector<T*> parts(blocks.GetSize());
+  for (UInt b = 0; b < blocks.GetSize(); ++b)
+    parts[b] = Narrow<T>(blocks.GetSubVector(b)).GetPointer();
+  return parts;
+}
+
+//! Sum over the segments of ReduceSum(len[s], term(s, k)), in segment order.
+template <class R, class F>
+R SegmentSum(const std::vector<UInt>& len, const F& term) {
+  R sum = R(0.0);
+  for (std::size_t s = 0; s < len.size(); ++s)
+    sum += ReduceSum<R>(len[s], [&](UInt k) { return term(s, k); });
+  return sum;
+}
+
 //! Modified Gram-Schmidt of y against v_1 .. v_i, one pass over y per basis
 //! vector: the update by v_j and the product with v_{j+1} (or, after the
-//! last, the squared norm) share a loop. h[j] receives the coefficients;
-//! returns ||y||^2 after the orthogonalisation.
+//! last, the squared norm) share a loop. Vectors are given as segments of
+//! lengths len. h[j] receives the coefficients; returns ||y||^2 after the
+//! orthogonalisation.
 template <class T>
-Double Orthogonalise(T* y, const std::vector<const T*>& basis, UInt n, std::vector<T>& h) {
+Double Orthogonalise(const std::vector<T*>& y, const std::vector<const std::vector<T*>*>& basis,
+                     const std::vector<UInt>& len, std::vector<T>& h) {
   const UInt count = UInt(basis.size());
-  const T* first = basis[0];
-  h[0] = ReduceSum<T>(n, [&](UInt k) { return y[k] * Conj(first[k]); });
+  const auto& first = *basis[0];
+  h[0] = SegmentSum<T>(len, [&](std::size_t s, UInt k) { return y[s][k] * Conj(first[s][k]); });
   for (UInt j = 0; j + 1 < count; ++j) {
-    const T* v = basis[j];
-    const T* next = basis[j + 1];
+    const auto& v = *basis[j];
+    const auto& next = *basis[j + 1];
     const T coef = h[j];
-    h[j + 1] = ReduceSum<T>(n, [&](UInt k) {
-      y[k] -= coef * v[k];
-      return y[k] * Conj(next[k]);
+    h[j + 1] = SegmentSum<T>(len, [&](std::size_t s, UInt k) {
+      y[s][k] -= coef * v[s][k];
+      return y[s][k] * Conj(next[s][k]);
     });
   }
-  const T* last = basis[count - 1];
+  const auto& last = *basis[count - 1];
   const T coef = h[count - 1];
-  return ReduceSum<Double>(n, [&](UInt k) {
-    y[k] -= coef * last[k];
-    return std::norm(y[k]);
+  return SegmentSum<Double>(len, [&](std::size_t s, UInt k) {
+    y[s][k] -= coef * last[s][k];
+    return std::norm(y[s][k]);
   });
 }
 
@@ -66,7 +90,7 @@ void GMRESSolver<T>::Setup(BaseMatrix& A) {
 template <class T>
 void GMRESSolver<T>::Configure(const BaseMatrix& A) {
   RequireXml();
-  const UInt nA = A.GetNumCols();
+  const UInt nA = ScalarColumns(A);
   UInt mNew = Setting("maxKrylovDim", UInt(50));
   console_ = Setting("consoleConvergence", false);
   if (nA < mNew) {
@@ -81,20 +105,29 @@ void GMRESSolver<T>::Configure(const BaseMatrix& A) {
     c_.assign(mNew, 0.0);
     s_.assign(mNew, T(0.0));
   }
-  if (!w_ || nA != n_ || w_->GetEntryType() != A.GetEntryType())
+  if (!w_ || nA != n_ || w_->GetEntryType() != A.GetEntryType() || A.GetStructureType() == SBM)
     w_ = NewVectorLike(A);
   if (g_.GetSize() < mNew + 1)
     g_.Resize(mNew + 1);
-  const bool rebuild = m_ != mNew || V_.size() != mNew + 1 || !V_[1] || V_[1]->GetSize() != nA ||
-                       V_[1]->GetEntryType() != A.GetEntryType();
+  const bool rebuild = m_ != mNew || V_.size() != mNew + 1 || !V_[1] || n_ != nA ||
+                       V_[1]->GetEntryType() != A.GetEntryType() || A.GetStructureType() == SBM;
   m_ = mNew;
   n_ = nA;
   hessenberg_.assign(std::size_t(m_ + 1) * (m_ + 1), T(0.0));
   if (rebuild) {
     V_.clear();
     V_.resize(m_ + 1);
-    for (UInt i = 1; i <= m_; ++i)
+    segments_.assign(m_ + 1, {});
+    for (UInt i = 1; i <= m_; ++i) {
       V_[i] = NewVectorLike(A);
+      segments_[i] = Segments<T>(*V_[i]);
+    }
+    lengths_.clear();
+    if (auto* blocks = dynamic_cast<SBM_Vector*>(V_[1].get()))
+      for (UInt b = 0; b < blocks->GetSize(); ++b)
+        lengths_.push_back(blocks->GetSubVector(b).GetSize());
+    else
+      lengths_.push_back(nA);
   }
 }
 
@@ -113,8 +146,8 @@ UInt GMRESSolver<T>::Cycle(const BaseMatrix& A, BaseVector& x, Double beta, Doub
     basis_.resize(i);
     coefs_.resize(i);
     for (UInt j = 1; j <= i; ++j)
-      basis_[j - 1] = Narrow<T>(*V_[j]).GetPointer();
-    const Double sub = std::sqrt(Orthogonalise(Narrow<T>(next).GetPointer(), basis_, n_, coefs_));
+      basis_[j - 1] = &segments_[j];
+    const Double sub = std::sqrt(Orthogonalise(segments_[i + 1], basis_, lengths_, coefs_));
     for (UInt j = 1; j <= i; ++j)
       H(j, i) = coefs_[j - 1];
     H(i + 1, i) = T(sub);

@@ -44,8 +44,11 @@ private:
   std::vector<T> s_;
   std::vector<T> hessenberg_;
   std::vector<std::unique_ptr<BaseVector>> V_;
-  // Raw basis pointers and coefficients of one Arnoldi step.
-  std::vector<const T*> basis_;
+  // Raw parts of every basis vector (one per block of a block vector), their
+  // lengths, and the basis and coefficients of one Arnoldi step.
+  std::vector<std::vector<T*>> segments_;
+  std::vector<UInt> lengths_;
+  std::vector<const std::vector<T*>*> basis_;
   std::vector<T> coefs_;
   GivensRotation rotation_{1};
 };

@@ -4,7 +4,9 @@
 #include "General/Exception.hh"
 #include "VELAX/SolStrategy.hh"
 #include "VELAX/precond/generateprecond.hh"
+#include "VELAX/solver/ArpackEigenSolver.hh"
 #include "VELAX/solver/ExternalEigenSolver.hh"
+#include "VELAX/solver/FeastEigenSolver.hh"
 #include "VELAX/solver/QuadraticEigenSolver.hh"
 
 namespace Tessaron {
@@ -29,8 +31,11 @@ BaseEigenSolver* GenerateEigenSolver(std::shared_ptr<SolStrategy> strategy,
   BaseEigenSolver* solver = nullptr;
   switch (kind) {
   case EIGEN_ARPACK:
+    solver = new ArpackEigenSolver(strategy, xml, solverList, precondList, info);
+    break;
   case EIGEN_FEAST:
-    RaiseError("Eigensolver '" << EigenSolverTypeEnum.ToString(kind) << "' is not built yet");
+    solver = new FeastEigenSolver(strategy, xml, solverList, precondList, info);
+    break;
   case EIGEN_PHIST:
     RaiseError("compiled without PHIST_EV: set USE_PHIST_EV=ON to use the PHIST_EV solver");
   case EIGEN_TIRN:

@@ -2,6 +2,7 @@
 
 #include "General/Exception.hh"
 #include "MatVec/StdMatrix.hh"
+#include "VELAX/external/ginkgo/GinkgoSolver.hh"
 #include "VELAX/external/lapack/LapackLL.hh"
 #include "VELAX/external/lapack/LapackLU.hh"
 #include "VELAX/external/lis/LISSolver.hh"
@@ -89,7 +90,7 @@ BaseSolver* Build(SolverType kind, const BaseMatrix& mat, const ParamPtr& xml, c
   case LIS:
     return new LISSolver(xml, info);
   case GINKGO:
-    NotBuilt(kind);
+    return new GinkgoSolver(xml, info, e);
   case EXTERNAL_SOLVER:
     return Make<ExternalSolver>(e, xml, info);
   case DIRECT_LDL:

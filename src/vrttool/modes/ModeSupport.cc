@@ -8,21 +8,15 @@
 #include "DataInOut/SimInOut/hdf5/SimOutputHDF5.hh"
 #include "Domain/Results/Result.hh"
 #include "General/Exception.hh"
+#include "vrttool/HelperFuncs.hh"
 #include "vrttool/ToolExit.hh"
 
 namespace Tessaron {
 
-bool ReaderInfo(const std::string& role, const SimInput& reader, std::string& message) {
-  const bool results = reader.Supports(SimInput::RESULTS);
-  message = "Reader for " + role + " with input file '" + reader.GetFileName() + "' " +
-            (results ? "can provide results." : "CANNOT provide results!");
-  return results;
-}
-
 void RequireResults(const SimInput& ref, const SimInput& test, const ModeIO& io) {
   std::string refMessage, testMessage;
-  const bool refOk = ReaderInfo("reference results", ref, refMessage);
-  const bool testOk = ReaderInfo("file under test", test, testMessage);
+  const bool refOk = PrintReaderInfo("reference results", ref, refMessage);
+  const bool testOk = PrintReaderInfo("file under test", test, testMessage);
   if (refOk && testOk)
     return;
   *io.err << "Some input files are only capable of handling meshes, not results!\n\n";

@@ -18,10 +18,6 @@ using AnalysisMap = std::map<UInt, BasePDEEnums::AnalysisType>;
 using LastStepMap = std::map<UInt, UInt>;
 using StepValueMap = std::map<UInt, double>;
 
-//! "Reader for <role> with input file '<name>' can provide results." (or
-//! "CANNOT provide results!"); tells whether the reader delivers results.
-bool ReaderInfo(const std::string& role, const SimInput& reader, std::string& message);
-
 //! The two readers of a comparison; ends the run with exit code 1 when
 //! either cannot deliver results.
 void RequireResults(const SimInput& ref, const SimInput& test, const ModeIO& io);

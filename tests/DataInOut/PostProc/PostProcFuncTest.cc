@@ -202,32 +202,12 @@ TEST(PostProcFunc, GmshSquareNodesAndMidpointsAgainstNumpy) {
     for (std::size_t i = 0; i < got.size(); ++i)
       EXPECT_NEAR(got[i], want[i], 1e-13 * (1 + std::abs(want[i]))) << i;
   };
-  auto generate = [&](const std::string& xml) {
-    StdVector<std::shared_ptr<PostProc>> out;
-    GeneratePostProcs(Xerces::ParseString(xml), body.grid, out);
-    return out[0];
-  };
-  auto result = [&](auto zero, const char* name, EntityList::ListType type,
-                    std::vector<std::string> dofs, ResultInfo::EntityUnknownType on,
-                    const auto& values) {
-    using T = decltype(zero);
-    auto info = std::make_shared<ResultInfo>();
-    info->resultName = name;
-    info->definedOn = on;
-    info->entryType = dofs.size() > 1 ? ResultInfo::VECTOR : ResultInfo::SCALAR;
-    for (const std::string& d : dofs)
-      info->dofNames.Push_back(d);
-    auto r = std::make_shared<Result<T>>();
-    r->resultInfo = info;
-    r->entityList = body.grid->GetEntityList(type, "body");
-    tt::PostProcGrid::SetValues(*r, values);
-    return r;
-  };
+  auto generate = [&](const std::string& xml) { return tt::GenerateOn(body.grid, xml)[0]; };
 
   // 2*T+1 per node.
   auto twice = generate(Function("twice", Scalar("2*T+1")));
-  twice->SetInputResult(result(0.0, "T", EntityList::NODE_LIST, {""}, ResultInfo::NODE,
-                               Numbers(ref["T"])));
+  twice->SetInputResult(tt::MakeResultOn<double>(*body.grid, "T", EntityList::NODE_LIST, "body",
+                                                 {""}, Numbers(ref["T"]), ResultInfo::NODE));
   twice->Apply();
   expectNear(tt::ValuesOf<double>(*twice->GetOutputResult()), Numbers(ref["twice"]));
 
@@ -245,8 +225,8 @@ TEST(PostProcFunc, GmshSquareNodesAndMidpointsAgainstNumpy) {
       "</comp><comp><dof>s</dof><realFunc>Ex*x+y</realFunc><imagFunc></imagFunc></comp>"
       "</vector>",
       "<inputResult><variableName>E</variableName></inputResult>"));
-  field->SetInputResult(
-      result(0.0, "E", EntityList::ELEM_LIST, {"x", "y", "z"}, ResultInfo::ELEMENT, e));
+  field->SetInputResult(tt::MakeResultOn<double>(*body.grid, "E", EntityList::ELEM_LIST, "body",
+                                                 {"x", "y", "z"}, e, ResultInfo::ELEMENT));
   field->Apply();
   expectNear(tt::ValuesOf<double>(*field->GetOutputResult()), want);
 
@@ -256,7 +236,8 @@ TEST(PostProcFunc, GmshSquareNodesAndMidpointsAgainstNumpy) {
     p.emplace_back(ref["p_re"][i].get<double>(), ref["p_im"][i].get<double>());
   auto complex = generate(Function("c", Scalar("p_real*x-p_imag", "p_imag+y"),
                                    "<inputResult><variableName>p</variableName></inputResult>"));
-  complex->SetInputResult(result(Complex(), "p", EntityList::NODE_LIST, {""}, ResultInfo::NODE, p));
+  complex->SetInputResult(tt::MakeResultOn<Complex>(*body.grid, "p", EntityList::NODE_LIST, "body",
+                                                    {""}, p, ResultInfo::NODE));
   complex->Apply();
   std::vector<double> re, im;
   for (const Complex& v : tt::ValuesOf<Complex>(*complex->GetOutputResult())) {

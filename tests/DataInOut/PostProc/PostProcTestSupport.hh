@@ -21,6 +21,42 @@
 
 namespace Tessaron::Test {
 
+template <class T>
+void SetResultValues(Result<T>& result, const std::vector<T>& values) {
+  result.data.Resize(static_cast<UInt>(values.size()));
+  for (UInt i = 0; i < values.size(); ++i)
+    result.data[i] = values[i];
+}
+
+//! A result in unit V on the grid's list of that type and name, scalar for
+//! one dof name, vector for more.
+template <class T>
+std::shared_ptr<Result<T>> MakeResultOn(Grid& grid, const std::string& name,
+                                        EntityList::ListType type, const std::string& list,
+                                        const std::vector<std::string>& dofs,
+                                        const std::vector<T>& values,
+                                        ResultInfo::EntityUnknownType on) {
+  auto info = std::make_shared<ResultInfo>();
+  info->resultName = name;
+  info->unit = "V";
+  info->definedOn = on;
+  info->entryType = dofs.size() > 1 ? ResultInfo::VECTOR : ResultInfo::SCALAR;
+  for (const std::string& d : dofs)
+    info->dofNames.Push_back(d);
+  auto result = std::make_shared<Result<T>>();
+  result->resultInfo = info;
+  result->entityList = grid.GetEntityList(type, list);
+  SetResultValues(*result, values);
+  return result;
+}
+
+//! The post-processing objects of one `postProc` section given as XML.
+inline StdVector<std::shared_ptr<PostProc>> GenerateOn(Grid* grid, const std::string& xml) {
+  StdVector<std::shared_ptr<PostProc>> out;
+  GeneratePostProcs(Xerces::ParseString(xml), grid, out);
+  return out;
+}
+
 //! A domain holding one grid "default": one triangle in region "tri"
 //! (nodes 1..3), a quadrilateral in region "quad" (nodes 2, 4, 5, 3), the
 //! named nodes "pair" (1, 2) and the named elements "both" (1, 2).
@@ -47,32 +83,17 @@ public:
                                         const std::string& list, std::vector<std::string> dofs,
                                         std::vector<T> values,
                                         ResultInfo::EntityUnknownType on = ResultInfo::NODE) {
-    auto info = std::make_shared<ResultInfo>();
-    info->resultName = name;
-    info->unit = "V";
-    info->definedOn = on;
-    info->entryType = dofs.size() > 1 ? ResultInfo::VECTOR : ResultInfo::SCALAR;
-    for (const std::string& d : dofs)
-      info->dofNames.Push_back(d);
-    auto result = std::make_shared<Result<T>>();
-    result->resultInfo = info;
-    result->entityList = grid->GetEntityList(type, list);
-    SetValues(*result, values);
-    return result;
+    return MakeResultOn<T>(*grid, name, type, list, dofs, values, on);
   }
 
   template <class T>
   static void SetValues(Result<T>& result, const std::vector<T>& values) {
-    result.data.Resize(static_cast<UInt>(values.size()));
-    for (UInt i = 0; i < values.size(); ++i)
-      result.data[i] = values[i];
+    SetResultValues(result, values);
   }
 
   //! The post-processing objects of one `postProc` section given as XML.
   StdVector<std::shared_ptr<PostProc>> Generate(const std::string& xml) {
-    StdVector<std::shared_ptr<PostProc>> out;
-    GeneratePostProcs(Xerces::ParseString(xml), grid, out);
-    return out;
+    return GenerateOn(grid, xml);
   }
 
   std::shared_ptr<ParamNode> info;

@@ -5,6 +5,7 @@
 // kernels and its methods. Used only inside the layer.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "MatVec/BlockedSum.hh"
@@ -38,6 +39,11 @@ struct Options {
   double omega = 1.9;
   int irestart = 2;
   bool print = false;
+  double ssorOmega = 1.0;
+  int iluFill = 0;
+  double ilutDrop = 0.05, ilutRate = 5.0;
+  double ilucDrop = 0.05, ilucRate = 5.0;
+  double saamgTheta = 0.05;
 };
 
 struct SolverObject {
@@ -48,14 +54,24 @@ struct SolverObject {
   int iterations = 0;
 };
 
-//! z = M^-1 r, or z = M^-T r when transposed.
+//! A preconditioner of the suite on the layer's own copy of the matrix.
+struct SuitePrecon;
+
+//! z = M^-1 r, or z = M^-T r when transposed (not for the suite's).
 struct PreconObject {
   int type = 0;
   LIS_INT n = 0;
   LIS_INT blockSize = 1;
   //! Inverses of the diagonal blocks, row-major, block after block.
   std::vector<double> inverse;
+  //! Threshold ILU factors, rows in column order: L strictly lower with a
+  //! unit diagonal, U upper with its diagonal first.
+  std::vector<LIS_INT> lPtr, lCol, uPtr, uCol;
+  std::vector<double> lVal, uVal;
+  //! ssor, iluk and saamg.
+  std::shared_ptr<SuitePrecon> suite;
   void Apply(const double* r, double* z, bool transposed = false) const;
+  void ApplyIlut(const double* r, double* z, bool transposed) const;
 };
 
 //! Rows from which the kernels run in parallel.
@@ -138,9 +154,20 @@ MethodResult SolveStationary(const Problem& p, int method);
 
 bool IsProvidedSolver(int number);
 bool IsProvidedPrecond(int number);
+//! Whether M^-T r is available (not for ssor, iluk and saamg).
+bool IsTransposablePrecond(int number);
 
-//! Builds M on A; LIS_BREAKDOWN for a singular diagonal (block).
-int BuildPrecon(const Csr& A, int type, PreconObject& M);
+//! Builds the preconditioner of o.precond on A: jacobi and block_jacobi,
+//! ilut and iluc (the layer's threshold ILU), ssor, iluk and saamg (the
+//! suite's SSOR, ILU(k) and algebraic multigrid on a copy of A).
+//! LIS_BREAKDOWN for a singular diagonal (block), a zero pivot or a failing
+//! suite set-up.
+int BuildPrecon(const Csr& A, const Options& o, PreconObject& M);
+//! The threshold ILU of A into M: entries below drop times the row's 2-norm
+//! divided by its count are dropped, and each of L and U keeps at most rate
+//! times the row's count in A of that triangle (at least one); the diagonal
+//! is always kept.
+int BuildIlut(const Csr& A, double drop, double rate, PreconObject& M);
 
 } // namespace Tessaron::lis
 

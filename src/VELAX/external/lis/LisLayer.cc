@@ -78,8 +78,26 @@ bool ApplyOption(const std::string& key, const std::string& value, Options& o) {
   }
   if (key == "-initx_ones" || key == "-initx_zeros" || key == "-saamg_unsym")
     return ParseBool(value, b);
-  if (key == "-is_m" || key == "-ilu_fill" || key == "-ssor_w" || key == "-is_alpha" || key == "-sainv_drop" || key == "-saamg_theta" ||
-      key == "-iluc_drop" || key == "-iluc_rate" || key == "-ilut_drop" || key == "-ilut_rate")
+  if (key == "-ssor_w")
+    return ParseReal(value, o.ssorOmega) && o.ssorOmega > 0.0 && o.ssorOmega < 2.0;
+  if (key == "-ilu_fill") {
+    // A level of fill, given as a real number with an integral value.
+    if (!ParseReal(value, d) || d < 0.0 || d > 1000.0 || d != std::floor(d))
+      return false;
+    o.iluFill = int(d);
+    return true;
+  }
+  if (key == "-saamg_theta")
+    return ParseReal(value, o.saamgTheta) && o.saamgTheta >= 0.0 && o.saamgTheta < 1.0;
+  if (key == "-ilut_drop")
+    return ParseReal(value, o.ilutDrop) && o.ilutDrop >= 0.0;
+  if (key == "-iluc_drop")
+    return ParseReal(value, o.ilucDrop) && o.ilucDrop >= 0.0;
+  if (key == "-ilut_rate")
+    return ParseReal(value, o.ilutRate) && o.ilutRate > 0.0;
+  if (key == "-iluc_rate")
+    return ParseReal(value, o.ilucRate) && o.ilucRate > 0.0;
+  if (key == "-is_m" || key == "-is_alpha" || key == "-sainv_drop")
     return ParseReal(value, d);
   return false;
 }
@@ -119,7 +137,14 @@ bool IsProvidedSolver(int number) {
   }
 }
 
-bool IsProvidedPrecond(int number) { return number == 0 || number == 1 || number == 10; }
+bool IsProvidedPrecond(int number) {
+  switch (number) {
+  case 0: case 1: case 2: case 3: case 7: case 8: case 9: case 10:
+    return true;
+  default:
+    return false;
+  }
+}
 
 int lis_initialize(int, char**) {
   ++activeStarts;
@@ -290,6 +315,10 @@ int lis_solver_set_option(const char* text, LIS_SOLVER solver) {
   }
   if (!IsProvidedSolver(o.solver) || !IsProvidedPrecond(o.precond))
     return LIS_NOT_IMPLEMENTED;
+  // BiCG applies the transposed preconditioner, which the suite's SSOR,
+  // ILU(k) and multigrid do not provide.
+  if (o.solver == 2 && !IsTransposablePrecond(o.precond))
+    return LIS_NOT_IMPLEMENTED;
   solver->options = o;
   return LIS_SUCCESS;
 }
@@ -307,7 +336,7 @@ int lis_precon_create(LIS_SOLVER solver, LIS_PRECON* precon) {
   auto* M = new (std::nothrow) PreconObject();
   if (!M)
     return LIS_OUT_OF_MEMORY;
-  const int code = BuildPrecon(ViewOf(*solver->matrix), solver->options.precond, *M);
+  const int code = BuildPrecon(ViewOf(*solver->matrix), solver->options, *M);
   if (code != LIS_SUCCESS) {
     delete M;
     *precon = nullptr;

@@ -10,10 +10,15 @@
 // Solvers (option -i): CG 1, BiCG 2, CGS 3, BiCGSTAB 4, TFQMR 7, GMRES 9,
 // Jacobi 10, GaussSeidel 11, SOR 12, CR 14, FGMRES 20, MINRES 23, and COCG 24
 // and COCR 25, which on real systems are CG and CR. Preconditioners (-p):
-// none 0, jacobi 1, block_jacobi 10. Every other number of 0 to 25 (solvers)
-// and 0 to 10 (preconditioners) is LIS_NOT_IMPLEMENTED at
-// lis_solver_set_option. The Krylov solvers precondition from the right, so
-// their residual is that of the system itself.
+// none 0, jacobi 1, iluk 2 (the suite's ILU(k), level -ilu_fill), ssor 3
+// (the suite's SSOR, -ssor_w), saamg 7 (the suite's algebraic multigrid,
+// strength -saamg_theta), iluc 8 and ilut 9 (a threshold ILU of the layer,
+// -iluc_drop/-iluc_rate and -ilut_drop/-ilut_rate), block_jacobi 10. Every
+// other number of 0 to 25 (solvers) and 0 to 10 (preconditioners), and BiCG
+// with iluk, ssor or saamg (which have no transposed apply), is
+// LIS_NOT_IMPLEMENTED at lis_solver_set_option. The Krylov solvers
+// precondition from the right, so their residual is that of the system
+// itself.
 //
 // Convergence: ||b - A x|| / ||b|| <= tol. Reaching the iteration limit is not
 // an error: lis_solve_kernel returns LIS_SUCCESS and the last relative

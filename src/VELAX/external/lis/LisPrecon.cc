@@ -1,12 +1,20 @@
 // The preconditioners of the iterative-solver layer: point Jacobi and
 // block Jacobi over diagonal blocks of BLOCK_JACOBI_SIZE consecutive
 // unknowns (the last block takes the rest), each inverted by Gauss-Jordan
-// elimination with partial pivoting.
+// elimination with partial pivoting; the suite's SSOR, ILU(k) and algebraic
+// multigrid on a copy of the matrix; the threshold ILU (LisIlut.cc).
 
 #include <cmath>
 #include <utility>
 
+#include "General/Exception.hh"
+#include "MatVec/CRS_Matrix.hh"
+#include "MatVec/Vector.hh"
 #include "VELAX/external/lis/LisInternals.hh"
+#include "VELAX/precond/ILUK_Precond.hh"
+#include "VELAX/precond/MGPrecond.hh"
+#include "VELAX/precond/SSORPrecond.hh"
+#include "VELAX/utils/math/GaussJordan.hh"
 
 namespace Tessaron::lis {
 
@@ -14,48 +22,63 @@ namespace {
 
 inline constexpr LIS_INT BLOCK_JACOBI_SIZE = 4;
 
-//! Inverts the row-major m x m matrix a in place; false when it is singular.
-bool InvertBlock(LIS_INT m, double* a) {
-  std::vector<double> inv(std::size_t(m * m), 0.0);
-  for (LIS_INT i = 0; i < m; ++i)
-    inv[i * m + i] = 1.0;
-  for (LIS_INT c = 0; c < m; ++c) {
-    LIS_INT pivot = c;
-    for (LIS_INT r = c + 1; r < m; ++r)
-      if (std::abs(a[r * m + c]) > std::abs(a[pivot * m + c]))
-        pivot = r;
-    const double d = a[pivot * m + c];
-    if (d == 0.0 || !std::isfinite(d))
-      return false;
-    for (LIS_INT j = 0; j < m; ++j) {
-      std::swap(a[c * m + j], a[pivot * m + j]);
-      std::swap(inv[c * m + j], inv[pivot * m + j]);
+} // namespace
+
+struct SuitePrecon {
+  std::unique_ptr<CRS_Matrix<Double>> matrix;
+  std::unique_ptr<BasePrecond> precond;
+  mutable Vector<Double> r, z;
+};
+
+namespace {
+
+//! The suite's preconditioner for type (2 iluk, 3 ssor, 7 saamg) on a copy
+//! of A; its set-up report and settings stay inside the layer.
+int BuildSuitePrecon(const Csr& A, int type, const Options& o, PreconObject& M) {
+  try {
+    auto s = std::make_shared<SuitePrecon>();
+    s->matrix = std::make_unique<CRS_Matrix<Double>>(UInt(A.n), A.ptr[A.n], A.ptr, A.index, A.value);
+    s->matrix->ConvertToSubFormat(type == 7 ? LEX_DIAG_FIRST : LEX);
+    auto xml = std::make_shared<ParamNode>(ParamNode::INSERT);
+    auto info = std::make_shared<ParamNode>(ParamNode::INSERT);
+    CRS_Matrix<Double>& m = *s->matrix;
+    if (type == 3) {
+      xml->Get("omega")->SetValue(o.ssorOmega);
+      s->precond = std::make_unique<SSORPrecond<Double>>(m, xml, info);
+      s->precond->Setup(m);
+    } else if (type == 2) {
+      xml->Get("level")->SetValue(o.iluFill);
+      s->precond = std::make_unique<ILUK_Precond<Double>>(m, xml, info);
+      s->precond->Setup(m);
+    } else {
+      if (o.saamgTheta > 0.0)
+        xml->Get("alpha")->SetValue(o.saamgTheta);
+      s->precond = std::make_unique<MGPrecond<Double>>(m, xml, info);
+      s->precond->SetupAux(m, m, 0, {}, {});
     }
-    for (LIS_INT j = 0; j < m; ++j) {
-      a[c * m + j] /= d;
-      inv[c * m + j] /= d;
-    }
-    for (LIS_INT r = 0; r < m; ++r) {
-      const double f = a[r * m + c];
-      if (r == c || f == 0.0)
-        continue;
-      for (LIS_INT j = 0; j < m; ++j) {
-        a[r * m + j] -= f * a[c * m + j];
-        inv[r * m + j] -= f * inv[c * m + j];
-      }
-    }
+    s->r.Resize(UInt(A.n));
+    s->z.Resize(UInt(A.n));
+    M.suite = std::move(s);
+  } catch (const Exception&) {
+    return LIS_BREAKDOWN;
   }
-  std::copy(inv.begin(), inv.end(), a);
-  return true;
+  return LIS_SUCCESS;
 }
 
 } // namespace
 
-int BuildPrecon(const Csr& A, int type, PreconObject& M) {
+bool IsTransposablePrecond(int number) { return number != 2 && number != 3 && number != 7; }
+
+int BuildPrecon(const Csr& A, const Options& o, PreconObject& M) {
+  const int type = o.precond;
   M.type = type;
   M.n = A.n;
   if (type == 0)
     return LIS_SUCCESS;
+  if (type == 2 || type == 3 || type == 7)
+    return BuildSuitePrecon(A, type, o, M);
+  if (type == 8 || type == 9)
+    return BuildIlut(A, type == 9 ? o.ilutDrop : o.ilucDrop, type == 9 ? o.ilutRate : o.ilucRate, M);
   if (type != 1 && type != 10)
     return LIS_NOT_IMPLEMENTED;
   M.blockSize = type == 1 ? 1 : BLOCK_JACOBI_SIZE;
@@ -70,7 +93,7 @@ int BuildPrecon(const Csr& A, int type, PreconObject& M) {
         if (j >= first && j < first + m)
           block[(i - first) * m + (j - first)] += A.value[k];
       }
-    if (!InvertBlock(m, block))
+    if (!InvertGaussJordan(std::size_t(m), block))
       return LIS_BREAKDOWN;
   }
   return LIS_SUCCESS;
@@ -79,6 +102,16 @@ int BuildPrecon(const Csr& A, int type, PreconObject& M) {
 void PreconObject::Apply(const double* r, double* z, bool transposed) const {
   if (type == 0) {
     std::copy(r, r + n, z);
+    return;
+  }
+  if (suite) {
+    std::copy(r, r + n, suite->r.GetPointer());
+    suite->precond->Apply(*suite->matrix, suite->r, suite->z);
+    std::copy(suite->z.GetPointer(), suite->z.GetPointer() + n, z);
+    return;
+  }
+  if (!uPtr.empty()) {
+    ApplyIlut(r, z, transposed);
     return;
   }
   if (blockSize == 1) {

@@ -1,0 +1,158 @@
+#ifndef TESSARON_VRTTOOL_WVT_WVT_HH
+#define TESSARON_VRTTOOL_WVT_WVT_HH
+
+#include <complex>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "General/ResultTypes.hh"
+#include "General/SolutionType.hh"
+#include "Utils/StdVector.hh"
+
+namespace Tessaron {
+
+class BaseBOperator;
+class BaseFeFunction;
+class BaseResult;
+class CoefFunction;
+class EntityList;
+class GridVRT;
+class MathParser;
+struct ModeIO;
+class ParamNode;
+class SimInput;
+class SimOutput;
+struct LocPointMapped;
+struct WvtPointContribution;
+struct WvtRegionStep;
+template <class T>
+class FeFunction;
+template <class T>
+class Vector;
+
+//! The evaluator of the tool's mode wvt: from the lateral (primary) mode,
+//! the Coriolis (secondary) mode and the mean flow of a harmonic simulation
+//! it integrates, per frequency step and fluid region, the weight vector
+//! W = -2 rho (grad u1)^T u2 against the mean flow and derives u'_P, the
+//! phase difference, the fluid volume, the flow rate and the mean velocity.
+//! main constructs it, calls Run once and destroys it.
+//! The reader map is keyed by the file roles 0, 1 and 2 of WVTEnums.
+class WVT : public WVTEnums {
+public:
+  //! Keeps references to the caller's trees, which must outlive the object.
+  WVT(const std::shared_ptr<ParamNode>& options, const std::shared_ptr<ParamNode>& info);
+  //! Completes and closes the integration-point file, also after a failed run.
+  ~WVT();
+
+  WVT(const WVT&) = delete;
+  WVT& operator=(const WVT&) = delete;
+
+  //! The whole mode: arguments, inputs, integration, summaries and files.
+  void Run();
+
+  //! Reads the argument tree "wvt" of the options, prints the file lines
+  //! and opens the primary and secondary readers.
+  void ReadArguments();
+
+  //! The integration-point file: opened after the arguments are read,
+  //! written point by point, completed with the point count when closed.
+  void OpenIntPointFile();
+  //! One point line (three coordinates); counted.
+  void WriteIntPoint(const double* coords);
+  //! Raises when the points could not be written.
+  void CheckIntPointFile();
+  void CloseIntPointFile();
+
+  //! A new complex function holding minus op applied to the potential in
+  //! (the acoustic velocity on the nodes of in's grid), swapped into out.
+  void CreateVelocityFunction(std::shared_ptr<BaseFeFunction> in, std::shared_ptr<BaseBOperator> op,
+                              std::shared_ptr<FeFunction<std::complex<double>>>& out);
+
+  // Read-only views for the tests and the integration.
+  UInt GetDim() const { return dim; }
+  const StdVector<std::string>& GetDofNames() const { return dofNames; }
+  const std::string& GetPrimaryFile() const { return primaryFile; }
+  const std::string& GetSecondaryFile() const { return secondaryFile; }
+  const std::string& GetMeanFlowFile() const { return meanFlowFile; }
+  const std::string& GetEvalGridFile() const { return evalGridFile; }
+  const std::string& GetGridResultsFile() const { return gridResultsFile; }
+  bool WritesGridResults() const { return writeGridResults; }
+  const std::string& GetSensorNodeName() const { return sensorNodeName; }
+  UInt GetIntegOrder() const { return integOrder; }
+  bool HasNodalResults() const { return nodalResults; }
+  MeanFlowType GetMeanFlowType() const { return meanFlowType; }
+  bool WritesIntPoints() const { return writeIntPoints; }
+  const std::string& GetIntPointFileName() const { return intPointFileName; }
+  int GetNumIntPoints() const { return numIntPoints; }
+
+  //! What the set-up of a run finds and builds (vrttool/wvt/WvtSetup.hh).
+  struct Setup;
+
+private:
+
+  //! Input inspection and set-up: readers, meshes, parameters, materials,
+  //! mean-flow source, sequence steps, regions and output results.
+  void SetUp(Setup& setup);
+  void ReadParameters(Setup& setup);
+  void ReadMaterials(Setup& setup);
+  void PrepareMeanFlow(Setup& setup, const ModeIO& io);
+  void CheckSequenceSteps(Setup& setup);
+  void SelectResults(Setup& setup);
+  void DefineRegionResults(Setup& setup, UInt entry);
+  //! The loop over the frequency steps and regions with the integration,
+  //! then the grid-results file.
+  void IntegrateSteps(Setup& setup);
+  void IntegrateRegion(Setup& setup, UInt entry, UInt step, double freq);
+  //! The element loop of one region at one step.
+  void IntegrateElements(Setup& setup, WvtRegionStep& work);
+  //! u1 and its gradient at lp1 (primary grid), u2 at lp2 (secondary grid).
+  void ModeFieldsAt(Setup& setup, const LocPointMapped& lp1, const LocPointMapped& lp2,
+                    Vector<std::complex<double>>& u1, StdVector<std::complex<double>>& grad,
+                    Vector<std::complex<double>>& u2);
+  //! The mean flow of the kind grid at lp (mean-flow grid).
+  void MeanFlowAt(Setup& setup, const LocPointMapped& lp, Vector<double>& flow);
+  //! Prints the region's totals, finishes its fields, writes the table and
+  //! the MATLAB file and hands the fields to the grid-results writer.
+  void SummariseRegion(Setup& setup, WvtRegionStep& work);
+  void FinishGridResults(Setup& setup);
+  //! v_P for a step (as the arguments or the coupling give it).
+  void UpdateSensorVelocity(double omega);
+
+  const std::shared_ptr<ParamNode>& options;
+  const std::shared_ptr<ParamNode>& info;
+  UInt dim = 0;
+  UInt numDofs = 0;
+  StdVector<std::string> dofNames;
+  std::shared_ptr<MathParser> mathParser;
+  std::string evalGridFile;
+  std::string primaryFile;
+  std::string secondaryFile;
+  std::string meanFlowFile;
+  std::string gridResultsFile;
+  bool writeGridResults = false;
+  std::string sensorNodeName = "s_1";
+  UInt integOrder = 1;
+  bool directCoupled = false;
+  //! u_P: the displacement of the sensor node read from a directly coupled
+  //! primary file.
+  std::complex<double> sensorValue = 1.0;
+  //! v_P, recomputed for every step and region.
+  std::complex<double> sensorVelocity = 1.0;
+  std::map<int, std::shared_ptr<SimInput>> readers;
+  bool nodalResults = true;
+  MeanFlowType meanFlowType = MEAN_FLOW_ON_GRID;
+  std::shared_ptr<CoefFunction> scatteredMeanFlow;
+  std::ofstream intPointStream;
+  bool writeIntPoints = false;
+  std::string intPointFileName = "intpoints.vtk";
+  int pointsHeaderPos = 0;
+  int numIntPoints = 0;
+  //! The argument tree, taken at the start of Run.
+  std::shared_ptr<ParamNode> wvtNode;
+};
+
+} // namespace Tessaron
+
+#endif

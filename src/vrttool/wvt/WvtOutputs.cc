@@ -1,0 +1,91 @@
+#include "vrttool/wvt/WvtOutputs.hh"
+
+#include <cmath>
+#include <fstream>
+#include <iomanip>
+#include <iostream>
+#include <sstream>
+
+#include "General/Exception.hh"
+#include "vrttool/MatFile.hh"
+
+namespace Tessaron {
+
+const char* const wvtReferenceTag = "[wvt]";
+const char* const wvtCsvFile = "output.csv";
+const char* const wvtMatFile = "wvtout.mat";
+
+namespace {
+
+//! The values both writers derive from the six inputs, in table order.
+struct SummaryValues {
+  double values[10];
+  static constexpr const char* names[10] = {
+      "freq",          "u_p_prime_real", "u_p_prime_imag", "u_p_prime_ampl",
+      "u_p_prime_phase", "deltaPhi_rad", "deltaPhi_deg",   "fluid_volume",
+      "mean_velocity", "mean_velocity_correction_factor"};
+
+  SummaryValues(double freq, std::complex<double> up, double deltaPhi, double volume,
+                double meanVelocity, double factor)
+      : values{freq,
+               up.real(),
+               up.imag(),
+               std::hypot(up.real(), up.imag()),
+               std::atan2(up.imag(), up.real()),
+               deltaPhi,
+               (deltaPhi / 3.141592653589793) * 180.0,
+               volume,
+               meanVelocity,
+               factor} {}
+};
+
+constexpr int labelWidth = 44;
+
+std::string Label(const char* quantity, const char* equation) {
+  std::ostringstream label;
+  label << quantity << " (cf. eq. " << equation << " " << wvtReferenceTag << "):";
+  return label.str();
+}
+
+} // namespace
+
+void WriteWvtCsv(double freq, std::complex<double> upPrime, double deltaPhi, double fluidVolume,
+                 double meanVelocity, double correctionFactor) {
+  const SummaryValues summary(freq, upPrime, deltaPhi, fluidVolume, meanVelocity,
+                              correctionFactor);
+  std::ofstream out(wvtCsvFile, std::ios::binary | std::ios::trunc);
+  if (!out)
+    RaiseError("Cannot write the wvt result table '" << wvtCsvFile << "'");
+  out << "freq,u_p_prime_real,u_p_prime_imag,u_p_prime_ampl,"
+      << "u_p_prime_phase,deltaPhi[rad],deltaPhi[deg],fluid_volume,mean_velocity,"
+         "mean_velocity_correction_factor\n";
+
+  std::cout << "\n" << std::left << std::setw(labelWidth) << Label("(u')_P", "(13)")
+            << std::right << upPrime << "\n";
+  std::cout << "\n" << std::left << std::setw(labelWidth) << Label("DeltaPhi", "(18)")
+            << std::right << summary.values[6] << " deg\n";
+
+  for (int i = 0; i < 10; ++i)
+    out << (i > 0 ? "," : "") << summary.values[i];
+  out << "\n";
+  out.close();
+  if (!out)
+    RaiseError("Cannot write the wvt result table '" << wvtCsvFile << "'");
+}
+
+void WriteWvtMat(double freq, std::complex<double> upPrime, double deltaPhi, double fluidVolume,
+                 double meanVelocity, double correctionFactor) {
+  const SummaryValues summary(freq, upPrime, deltaPhi, fluidVolume, meanVelocity,
+                              correctionFactor);
+  MatFile mat(wvtMatFile);
+  if (!mat.IsOpen())
+    RaiseError("Cannot create the MATLAB file '" << wvtMatFile << "'");
+  for (int i = 0; i < 10; ++i)
+    if (!mat.WriteVector(SummaryValues::names[i], 1, &summary.values[i]))
+      RaiseError("Cannot write the variable '" << SummaryValues::names[i]
+                                               << "' into the MATLAB file '" << wvtMatFile << "'");
+  if (!mat.Close())
+    RaiseError("Cannot close the MATLAB file '" << wvtMatFile << "'");
+}
+
+} // namespace Tessaron

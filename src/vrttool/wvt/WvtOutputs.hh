@@ -1,0 +1,29 @@
+#ifndef TESSARON_VRTTOOL_WVT_WVTOUTPUTS_HH
+#define TESSARON_VRTTOOL_WVT_WVTOUTPUTS_HH
+
+#include <complex>
+#include <string>
+
+namespace Tessaron {
+
+//! The citation tag of the reference paper in the wvt console lines.
+extern const char* const wvtReferenceTag;
+
+//! Writes the table "output.csv" in the current folder (header and one data
+//! line, LF only) and prints the two headline values. A table that cannot
+//! be written is an error naming the file.
+void WriteWvtCsv(double freq, std::complex<double> upPrime, double deltaPhi, double fluidVolume,
+                 double meanVelocity, double correctionFactor);
+
+//! Writes the ten summary values into the MATLAB 7.3 file "wvtout.mat" in
+//! the current folder; a file that cannot be written is an error naming it.
+void WriteWvtMat(double freq, std::complex<double> upPrime, double deltaPhi, double fluidVolume,
+                 double meanVelocity, double correctionFactor);
+
+//! The file names the two writers use.
+extern const char* const wvtCsvFile;
+extern const char* const wvtMatFile;
+
+} // namespace Tessaron
+
+#endif

@@ -1,0 +1,152 @@
+// The MATLAB 7.3 writer and the wvt table and MATLAB file, checked with
+// scipy, h5py and hdf5storage.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+
+#include "General/Exception.hh"
+#include "WvtTestSupport.hh"
+#include "support/CapturedOutput.hh"
+#include "vrttool/MatFile.hh"
+#include "vrttool/wvt/WvtOutputs.hh"
+
+namespace Tessaron::Test {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(MatFile, HeaderInUserBlockAndOneDatasetPerVector) {
+  TempDir temp;
+  const std::string file = temp.File("values.mat");
+  {
+    std::ofstream old(file);
+    old << "an older file of the same name";
+  }
+  MatFile mat(file);
+  ASSERT_TRUE(mat.IsOpen());
+  const double freq = 123.25, pair[2] = {1.5, -2.0};
+  EXPECT_TRUE(mat.WriteVector("freq", 1, &freq));
+  EXPECT_TRUE(mat.WriteVector("pair_first", 1, pair));
+  // No values: nothing is written, which is no failure.
+  EXPECT_TRUE(mat.WriteVector("empty", 0, nullptr));
+  EXPECT_TRUE(mat.Close());
+  EXPECT_FALSE(mat.Close());
+  EXPECT_FALSE(mat.WriteVector("late", 1, &freq));
+  EXPECT_EQ(CheckMat(file, "freq=123.25 pair_first=1.5"), "");
+}
+
+TEST(MatFile, SecondCloseLeavesTheFileUnchanged) {
+  TempDir temp;
+  const std::string file = temp.File("once.mat");
+  MatFile mat(file);
+  const double v = 7.0;
+  ASSERT_TRUE(mat.WriteVector("v", 1, &v));
+  ASSERT_TRUE(mat.Close());
+  const std::string closed = ReadFile(file);
+  EXPECT_FALSE(mat.Close());
+  EXPECT_EQ(ReadFile(file), closed);
+}
+
+TEST(MatFile, MissingFolderLeavesTheWriterClosed) {
+  TempDir temp;
+  const std::string file = temp.File("no/such/folder/x.mat");
+  MatFile mat(file);
+  const double v = 1.0;
+  EXPECT_FALSE(mat.IsOpen());
+  EXPECT_FALSE(mat.WriteVector("v", 1, &v));
+  EXPECT_FALSE(mat.Close());
+  EXPECT_FALSE(fs::exists(file));
+}
+
+TEST(MatFile, HeaderThatCannotBeWrittenIsAnError) {
+  TempDir temp;
+  const std::string file = temp.File("gone.mat");
+  MatFile mat(file);
+  ASSERT_TRUE(mat.IsOpen());
+  // The file is replaced by a folder before the header is written.
+  fs::remove(file);
+  fs::create_directory(file);
+  try {
+    mat.Close();
+    FAIL() << "no error";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.GetMsg(), "Couldn't open file for writing header.");
+  }
+  EXPECT_FALSE(mat.Close());
+}
+
+// ---- the wvt table and MATLAB file ----------------------------------------------
+
+struct SummaryCase {
+  const char* label;
+  double freq;
+  std::complex<double> up;
+  double deltaPhi, volume, meanVel, factor;
+  const char* dataLine;
+  const char* console;
+  const char* matValues;
+};
+
+TEST(WvtOutputs, TableAndMatlabFileHoldTheDerivedValues) {
+  const double pi = 3.141592653589793;
+  const SummaryCase cases[] = {
+      {"u'_P = -1 + 0i, deltaPhi = pi/2", 100.0, {-1.0, 0.0}, pi / 2, 0.01, 2.0, 1.0,
+       "100,-1,0,1,3.14159,1.5708,90,0.01,2,1\n", "(-1,0)\n\nDeltaPhi (cf. eq. (18) [wvt]):",
+       "freq=100 u_p_prime_real=-1 u_p_prime_imag=0 u_p_prime_ampl=1 u_p_prime_phase=pi "
+       "deltaPhi_rad=pi/2 deltaPhi_deg=90 fluid_volume=0.01 mean_velocity=2 "
+       "mean_velocity_correction_factor=1"},
+      {"zero u'_P: amplitude and phase 0", 1234.5678, {0.0, 0.0}, 0.0, 1.23456789e-4, 1.0,
+       1.0e7, "1234.57,0,0,0,0,0,0,0.000123457,1,1e+07\n", "(0,0)\n",
+       "freq=1234.5678 u_p_prime_real=0 u_p_prime_imag=0 u_p_prime_ampl=0 u_p_prime_phase=0 "
+       "deltaPhi_rad=0 deltaPhi_deg=0 fluid_volume=1.23456789e-4 mean_velocity=1 "
+       "mean_velocity_correction_factor=1e7"},
+      {"negative zero imaginary part: phase -pi", 50.0, {-3.0, -0.0}, -0.25, 2.0, 1.0, 0.5,
+       "50,-3,-0,3,-3.14159,-0.25,-14.3239,2,1,0.5\n", "(-3,-0)\n",
+       "freq=50 u_p_prime_real=-3 u_p_prime_imag=0 u_p_prime_ampl=3 u_p_prime_phase=-pi "
+       "deltaPhi_rad=-0.25 deltaPhi_deg=-0.25/pi*180 fluid_volume=2 mean_velocity=1 "
+       "mean_velocity_correction_factor=0.5"},
+  };
+  const std::string header = "freq,u_p_prime_real,u_p_prime_imag,u_p_prime_ampl,u_p_prime_phase,"
+                             "deltaPhi[rad],deltaPhi[deg],fluid_volume,mean_velocity,"
+                             "mean_velocity_correction_factor\n";
+  for (const SummaryCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    TempDir temp;
+    const ScopedCurrentDir here(temp.Path());
+    // A second call replaces both files.
+    WriteWvtCsv(1.0, 2.0, 3.0, 4.0, 5.0, 6.0);
+    WriteWvtMat(1.0, 2.0, 3.0, 4.0, 5.0, 6.0);
+    const std::string out = CapturedStdout([&] {
+      WriteWvtCsv(c.freq, c.up, c.deltaPhi, c.volume, c.meanVel, c.factor);
+      WriteWvtMat(c.freq, c.up, c.deltaPhi, c.volume, c.meanVel, c.factor);
+    });
+    EXPECT_EQ(ReadFile("output.csv"), header + c.dataLine);
+    EXPECT_EQ(out.substr(0, 45), "\n(u')_P (cf. eq. (13) [wvt]):                ");
+    EXPECT_NE(out.find(std::string("                ") + c.console), std::string::npos) << out;
+    EXPECT_EQ(CheckMat(temp.File("wvtout.mat"), c.matValues), "");
+  }
+}
+
+TEST(WvtOutputs, FilesThatCannotBeWrittenAreErrorsNamingThem) {
+  TempDir temp;
+  const ScopedCurrentDir here(temp.Path());
+  fs::create_directory("output.csv");
+  fs::create_directory("wvtout.mat");
+  const auto message = [](const std::function<void()>& f) {
+    try {
+      f();
+    } catch (const Exception& e) {
+      return e.GetMsg();
+    }
+    return std::string();
+  };
+  EXPECT_EQ(message([] { WriteWvtCsv(1, 1, 1, 1, 1, 1); }),
+            "Cannot write the wvt result table 'output.csv'");
+  EXPECT_EQ(message([] { WriteWvtMat(1, 1, 1, 1, 1, 1); }),
+            "Cannot create the MATLAB file 'wvtout.mat'");
+}
+
+} // namespace
+} // namespace Tessaron::Test

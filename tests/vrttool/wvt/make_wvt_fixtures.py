@@ -1,0 +1,159 @@
+#!/usr/bin/python3
+"""Builds the harmonic mode files of the wvt tests with h5py (through the
+independent layout builder of the HDF5 reader's tests).
+
+usage: make_wvt_fixtures.py OUTDIR
+
+Files (a HEXA8 box of 2 x 2 x 3 elements over [0,1] x [0,0.5] x [0,3],
+region "fluid", plus a QUAD4 region "iface" on the face x = 0 and a named
+node "s_1"; nodal complex fluidMechVelocity u = A x + b at 100 and 200 Hz;
+UserData/ParameterFile and UserData/MaterialFile):
+  p.vrt, s.vrt            primary and secondary mode
+  s_offstep.vrt           step 2 at 200 * (1 + 2e-4) Hz
+  p_gap.vrt               steps 1 and 3 (the secondary has 1 and 2)
+  s_small.vrt             the box without its last layer of elements
+  p2.vrt, s2.vrt          two harmonic sequence steps each
+  p_static.vrt, s_static.vrt   a static sequence step
+  p_mechfluid.vrt         mechanic and fluidMech coupled without fluidMechDirect
+  p_mechacou.vrt          mechanic and acoustic coupled without acouMechDirect
+  p_mech.vrt              a mechanic PDE without couplingList
+  p_nomaterial.vrt        the fluid region missing from domain/regionList
+  p_database.vrt          p.vrt with a parameter file in DataBase/InputFiles
+                          whose root carries origin="database"
+"""
+import os
+import sys
+
+import numpy as np
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
+                                "DataInOut", "SimInOut", "hdf5"))
+import make_fixtures as mf  # noqa: E402
+
+NX, NY, NZ = 2, 2, 3
+LX, LY, LZ = 1.0, 0.5, 3.0
+STEPS = [(1, 100.0), (2, 200.0)]
+
+MATERIALS = """<?xml version="1.0"?>
+<materials>
+  <material name="water"><flow><density>1000</density>
+    <kinematicViscosity>1e-6</kinematicViscosity></flow></material>
+</materials>
+"""
+
+
+def parameters(pdes, coupling="", material=True, steps=1):
+    domain = '<region name="fluid" material="water"/>' if material else ''
+    step = ('<sequenceStep%s><analysis><harmonic/></analysis><pdeList>%s</pdeList>%s'
+            '</sequenceStep>')
+    text = ['<?xml version="1.0"?>\n<simulation>',
+            '<domain><regionList>%s<region name="iface" material="water"/></regionList></domain>'
+            % domain]
+    for i in range(steps):
+        text.append(step % ((' index="%d"' % (i + 1)) if steps > 1 else "", pdes, coupling))
+    text.append('</simulation>\n')
+    return "\n".join(text)
+
+
+FLUID = '<fluidMech><regionList><region name="fluid"/></regionList></fluidMech>'
+MECH = '<mechanic><regionList><region name="wall"/></regionList></mechanic>'
+ACOU = ('<acoustic formulation="acouPotential"><regionList><region name="fluid"/></regionList>'
+        '<storeResults><nodeResult type="acouPotential"/></storeResults></acoustic>')
+
+
+def box_mesh(nz=NZ):
+    nodes = {}
+    coords = []
+    for k in range(nz + 1):
+        for j in range(NY + 1):
+            for i in range(NX + 1):
+                nodes[(i, j, k)] = len(coords) + 1
+                coords.append((i * LX / NX, j * LY / NY, k * LZ / NZ))
+    elems = []
+    for k in range(nz):
+        for j in range(NY):
+            for i in range(NX):
+                n = [nodes[(i, j, k)], nodes[(i + 1, j, k)], nodes[(i + 1, j + 1, k)],
+                     nodes[(i, j + 1, k)], nodes[(i, j, k + 1)], nodes[(i + 1, j, k + 1)],
+                     nodes[(i + 1, j + 1, k + 1)], nodes[(i, j + 1, k + 1)]]
+                elems.append(("HEXA8", n))
+    fluid = list(range(1, len(elems) + 1))
+    iface = []
+    for k in range(nz):
+        for j in range(NY):
+            elems.append(("QUAD4", [nodes[(0, j, k)], nodes[(0, j + 1, k)],
+                                    nodes[(0, j + 1, k + 1)], nodes[(0, j, k + 1)]]))
+            iface.append(len(elems))
+    return mf.Mesh(3, coords, elems, regions={"fluid": fluid, "iface": iface},
+                   node_groups={"s_1": [nodes[(NX, NY, nz)]]}, elem_groups={})
+
+
+def velocity(mesh, steps, salt):
+    """u = A x + b with complex A, b per step (exact on trilinear elements)."""
+    rng = np.random.default_rng(salt)
+    nodes = mesh.region_nodes("fluid")
+    xyz = mesh.coords[np.array(nodes) - 1]
+    values = {}
+    for s, _ in steps:
+        a = rng.standard_normal((3, 3)) + 1j * rng.standard_normal((3, 3))
+        b = rng.standard_normal(3) + 1j * rng.standard_normal(3)
+        u = xyz @ a.T + b
+        values[s] = {"fluid": (u.real.copy(), u.imag.copy())}
+    return mf.MeshResult("fluidMechVelocity", ["x", "y", "z"], "m/s", "VECTOR", "NODE",
+                         ["fluid"], steps, values)
+
+
+def write(path, mesh, multisteps, params=None, materials=MATERIALS):
+    base = os.path.splitext(os.path.basename(path))[0]
+    with mf.new_file(path) as f:
+        mf.write_mesh(f, mesh)
+        ud = f.create_group("UserData")
+        mf.ds_string(ud, "ParameterFile", params if params is not None else parameters(FLUID))
+        mf.ds_string(ud, "MaterialFile", materials)
+        f.create_group("Results")
+        for n, analysis, res in multisteps:
+            mf.write_multistep(f, base, n, analysis, res, [])
+        mf.write_file_info(f, [1, 2])
+
+
+def build(outdir):
+    os.makedirs(outdir, exist_ok=True)
+    mesh = box_mesh()
+    p = velocity(mesh, STEPS, 1)
+    s = velocity(mesh, STEPS, 2)
+    out = lambda name: os.path.join(outdir, name)  # noqa: E731
+    write(out("p.vrt"), mesh, [(1, "harmonic", [p])])
+    write(out("s.vrt"), mesh, [(1, "harmonic", [s])])
+
+    off = velocity(mesh, [(1, 100.0), (2, 200.0 * (1 + 2e-4))], 2)
+    write(out("s_offstep.vrt"), mesh, [(1, "harmonic", [off])])
+    write(out("p_gap.vrt"), mesh, [(1, "harmonic", [velocity(mesh, [(1, 100.0), (3, 200.0)], 3)])])
+
+    small = box_mesh(NZ - 1)
+    write(out("s_small.vrt"), small, [(1, "harmonic", [velocity(small, STEPS, 4)])])
+
+    write(out("p2.vrt"), mesh, [(1, "harmonic", [p]), (2, "harmonic", [p])])
+    write(out("s2.vrt"), mesh, [(1, "harmonic", [s]), (2, "harmonic", [s])])
+    real = lambda r: mf.MeshResult(r.name, r.dofs, r.unit, r.entry, r.defined_on, r.lists,  # noqa
+                                   r.steps, {k: {l: (v[0], None) for l, v in per.items()}
+                                             for k, per in r.values.items()})
+    write(out("p_static.vrt"), mesh, [(1, "static", [real(p)])])
+    write(out("s_static.vrt"), mesh, [(1, "static", [real(s)])])
+
+    write(out("p_mechfluid.vrt"), mesh, [(1, "harmonic", [p])],
+          parameters(MECH + FLUID, "<couplingList><direct/></couplingList>"))
+    write(out("p_mechacou.vrt"), mesh, [(1, "harmonic", [p])],
+          parameters(MECH + ACOU, "<couplingList><direct/></couplingList>"))
+    write(out("p_mech.vrt"), mesh, [(1, "harmonic", [p])], parameters(MECH + FLUID))
+    write(out("p_nomaterial.vrt"), mesh, [(1, "harmonic", [p])],
+          parameters(FLUID, material=False))
+    write(out("p_database.vrt"), mesh, [(1, "harmonic", [p])])
+    with mf.h5py.File(out("p_database.vrt"), "r+") as f:
+        inputs = f.create_group("DataBase").create_group("InputFiles")
+        mf.ds_strings(inputs, "ParameterFile", [
+            parameters(FLUID).replace("<simulation>", '<simulation origin="database">'),
+            "<simulation origin=\"second entry\"/>"])
+
+
+if __name__ == "__main__":
+    build(sys.argv[1])
