@@ -48,7 +48,7 @@ inline std::shared_ptr<ElemList> DomainList(Grid& grid, const std::string& regio
 
 //! A real function of dofs components on the space, built in the order of
 //! the suite, with the given lists.
-inline std::shared_ptr<FeFunction<double>> MakeFunction(std::shared_ptr<TestSpace> space, Grid& grid, UInt dofs,
+inline std::shared_ptr<FeFunction<double>> MakeFunction(std::shared_ptr<FeSpace> space, Grid& grid, UInt dofs,
                                                         const std::vector<std::shared_ptr<EntityList>>& lists) {
   auto fn = std::make_shared<FeFunction<double>>(nullptr);
   fn->SetGrid(&grid);
