@@ -16,7 +16,12 @@ BaseFeFunction::BaseFeFunction(MathParser* parser) : mp(parser) {
   dimType_ = NO_DIM;
 }
 
-BaseFeFunction::~BaseFeFunction() = default;
+BaseFeFunction::~BaseFeFunction() {
+  // A space may keep systems whose forms hold the space itself (the cached
+  // projections of a hierarchical space): they go with the function.
+  if (feSpace)
+    feSpace->ReleaseElems();
+}
 
 UInt BaseFeFunction::GetVecSize() const {
   if (!resultInfo)

@@ -76,6 +76,8 @@ public:
   int GetFctId() const { return fctId; }
   std::set<int>& GetRegions() { return regions; }
   AlgebraicSys* GetAlgSys() const { return algSys; }
+  //! The parser the function was built with; null without one.
+  MathParser* GetMathParser() const { return mp; }
   //! Set by the code that builds the analysis; the system is not owned.
   void SetAlgSys(AlgebraicSys* sys) { algSys = sys; }
 

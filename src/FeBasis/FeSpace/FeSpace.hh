@@ -262,6 +262,9 @@ protected:
   //! Slave (carrier, dof) to master (carrier, dof), dofs from 0.
   std::map<std::pair<UInt, UInt>, std::pair<UInt, UInt>> constraints;
 
+  //! The report lines of an element: type, connectivity, edges with their
+  //! nodes, faces with theirs (the last line without its end).
+  static void WriteElemEntities(std::ostream& os, const Elem* elem);
   //! The live function; raises when it was never set or is gone.
   std::shared_ptr<BaseFeFunction> LockFunction(const char* operation) const;
   //! Element, surface-element and interface-element lists.
@@ -271,6 +274,11 @@ protected:
   //! Marks the dofs of the function's homogeneous and inhomogeneous
   //! Dirichlet conditions (IDBC replaces HDBC); returns the dofs per carrier.
   UInt MarkDirichletConditions();
+  //! The constraint records: per list the first carrier is the master and
+  //! every further one a copy of it (carriers met again and the master
+  //! itself are skipped); with onlyVertexCopies the carriers that are no
+  //! vertices lose the slave dof (HDBC) instead.
+  void MarkConstraints(UInt numDofs, bool onlyVertexCopies);
   //! Refusals of a condition without list or with a dof beyond numDofs.
   static void CheckConditionList(const std::shared_ptr<EntityList>& list);
   static void CheckConditionDof(UInt dof, UInt numDofs, const std::shared_ptr<EntityList>& list);

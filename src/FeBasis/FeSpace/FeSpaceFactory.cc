@@ -5,7 +5,11 @@
 #include <vector>
 
 #include "FeBasis/FeSpace/FeSpace.hh"
+#include "FeBasis/FeSpace/FeSpaceConst.hh"
+#include "FeBasis/FeSpace/FeSpaceH1Hi.hh"
 #include "FeBasis/FeSpace/FeSpaceH1Nodal.hh"
+#include "FeBasis/FeSpace/FeSpaceHCurlHi.hh"
+#include "FeBasis/FeSpace/FeSpaceL2Nodal.hh"
 
 namespace Tessaron {
 
@@ -48,16 +52,11 @@ FeSpace::PolyType ReferencedPolyType(ParamNode& paramNode) {
   return kind;
 }
 
-//! Refusal of a space kind whose class is not part of the build yet.
-[[noreturn]] void NotBuilt(const char* kind) {
-  RaiseError("FeSpace::CreateInstance: the " << kind << " space is not built yet");
-}
-
 } // namespace
 
 std::shared_ptr<FeSpace> FeSpace::CreateInstance(std::shared_ptr<ParamNode> paramNode,
                                                  std::shared_ptr<ParamNode> infoNode, SpaceType type, Grid* grid,
-                                                 bool) {
+                                                 bool hasElems) {
   if (!paramNode)
     RaiseError("FeSpace::CreateInstance: the space needs a parameter node");
   const PolyType kind = ReferencedPolyType(*paramNode);
@@ -65,18 +64,18 @@ std::shared_ptr<FeSpace> FeSpace::CreateInstance(std::shared_ptr<ParamNode> para
   case SPACE_UNDEF:
     RaiseError("Can not create unknown function space");
   case SPACE_CONSTANT:
-    NotBuilt("constant");
+    return std::make_shared<FeSpaceConst>(paramNode, infoNode, grid, hasElems);
   case SPACE_H1:
     if (kind == POLY_LAGRANGE)
       return std::make_shared<FeSpaceH1Nodal>(paramNode, infoNode, grid);
-    NotBuilt("hierarchical H1");
+    return std::make_shared<FeSpaceH1Hi>(paramNode, infoNode, grid);
   case SPACE_HCURL:
-    NotBuilt("hierarchical HCurl");
+    return std::make_shared<FeSpaceHCurlHi>(paramNode, infoNode, grid);
   case SPACE_HDIV:
   case SPACE_L2:
     if (kind != POLY_LAGRANGE)
       RaiseError("Higher order L2 space not defined yet");
-    NotBuilt("nodal L2");
+    return std::make_shared<FeSpaceL2Nodal>(paramNode, infoNode, grid);
   default:
     return nullptr;
   }

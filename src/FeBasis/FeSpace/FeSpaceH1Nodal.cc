@@ -5,7 +5,6 @@
 #include "Domain/Mesh/EntityIterator.hh"
 #include "Domain/Mesh/EntityList.hh"
 #include "Domain/Mesh/Grid.hh"
-#include "FeBasis/Elements/FeNodal.hh"
 #include "FeBasis/FeSpace/BaseFeFunction.hh"
 #include "FeBasis/FeSpace/LagrangeElems.hh"
 
@@ -30,16 +29,6 @@ FeSpaceH1Nodal::~FeSpaceH1Nodal() {
       delete fe;
 }
 
-void FeSpaceH1Nodal::Init(std::shared_ptr<SolStrategy> strategy) {
-  solStrategy = std::move(strategy);
-  ReadIntegSchemeList();
-  ReadPolynomialList();
-}
-
-void FeSpaceH1Nodal::SetDefaultIntegration(std::shared_ptr<ParamNode>) {
-  regionIntegration[-2] = RegionIntegration{IntScheme::GAUSS, IntegOrder(0), true};
-}
-
 void FeSpaceH1Nodal::SetDefaultApproximation(std::shared_ptr<ParamNode> defaultNode) {
   ApproxOrder approx(grid->GetDim());
   approx.SetIsoOrder(1);
@@ -52,10 +41,7 @@ void FeSpaceH1Nodal::SetDefaultApproximation(std::shared_ptr<ParamNode> defaultN
 }
 
 void FeSpaceH1Nodal::ReadRegionParams(std::shared_ptr<ParamNode> regionNode, RegionIdType region) {
-  if (!regionNode)
-    RaiseError("FeSpaceH1Nodal::ReadRegionParams: region " << region << " has no parameter node");
-  if (regionNode->Get("spectral", ParamNode::MUST_EXIST)->As<bool>())
-    spectralRegions.insert(region);
+  ReadSpectralFlag(regionNode, region, spectralRegions, "FeSpaceH1Nodal");
 }
 
 void FeSpaceH1Nodal::SetRegionMapping(RegionIdType region, int mappingKind, const ApproxOrder& approx,
@@ -175,41 +161,9 @@ void FeSpaceH1Nodal::Finalize() {
   isFinalized = true;
 }
 
-void FeSpaceH1Nodal::SetSpectralRegions() {
-  for (RegionIdType region : spectralRegions) {
-    std::shared_ptr<ParamNode> node = infoNode->Get("regionList")->Get(grid->GetRegionName(region));
-    const auto elems = regionElems.find(region);
-    const BaseFE* line = nullptr;
-    if (elems != regionElems.end()) {
-      const auto found = elems->second.find(ET_LINE2);
-      line = found == elems->second.end() ? nullptr : found->second;
-    }
-    if (line == nullptr)
-      RaiseError("FeSpaceH1Nodal: spectral region '" << grid->GetRegionName(region) << "' has no LINE2 element of "
-                 << "its own, so its Lobatto order cannot be taken from the element order; map the region with an "
-                 << "order that gives lines");
-    SetRegionIntegration(region, IntScheme::LOBATTO, IntegOrder(line->GetIsoOrder()), false, node);
-  }
-}
+void FeSpaceH1Nodal::SetSpectralRegions() { SetLobattoIntegration(spectralRegions, regionElems, "FeSpaceH1Nodal"); }
 
-void FeSpaceH1Nodal::PrecomputeShapeFncs() {
-  if (!intScheme)
-    RaiseError("FeSpaceH1Nodal::PrecomputeShapeFncs: the grid has no integration rules");
-  for (auto& [region, elems] : regionElems) {
-    const std::set<RegionIdType>& keys = integRegions[region];
-    for (auto& [type, fe] : elems) {
-      FeNodal* nodal = dynamic_cast<FeNodal*>(fe);
-      if (nodal == nullptr)
-        continue;
-      for (RegionIdType key : keys) {
-        IntScheme::IntegMethod method = IntScheme::UNDEFINED;
-        IntegOrder order;
-        GetIntegration(fe, key, method, order);
-        nodal->PrecomputeShapeFncs(intScheme->FindIntPoints(Elem::GetShapeType(type), method, order).first);
-      }
-    }
-  }
-}
+void FeSpaceH1Nodal::PrecomputeShapeFncs() { PrecomputeElems(regionElems, "FeSpaceH1Nodal"); }
 
 bool FeSpaceH1Nodal::HasSameApprox(std::shared_ptr<EntityList> list, std::shared_ptr<FeSpace> other) {
   if (!other || other->GetSpaceType() != spaceType || other->IsHierarchical() != isHierarchical)

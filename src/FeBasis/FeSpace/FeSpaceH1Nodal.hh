@@ -22,9 +22,6 @@ public:
   FeSpaceH1Nodal(std::shared_ptr<ParamNode> paramNode, std::shared_ptr<ParamNode> infoNode, Grid* grid);
   ~FeSpaceH1Nodal() override;
 
-  //! Stores the strategy and reads the scheme and polynomial lists.
-  void Init(std::shared_ptr<SolStrategy> strategy) override;
-
   BaseFE* GetFe(UInt elemNum) override;
   BaseFE* GetFe(const EntityIterator& it, IntScheme::IntegMethod& method, IntegOrder& order) override;
   BaseFE* GetFe(const EntityIterator& it) override;
@@ -39,8 +36,6 @@ public:
                         std::shared_ptr<ParamNode> regionNode) override;
   //! Gauss-Lobatto integration of the element order in the spectral regions.
   void SetSpectralRegions() override;
-  //! Gauss, relative order 0: the order follows each element.
-  void SetDefaultIntegration(std::shared_ptr<ParamNode> defaultNode) override;
   //! Grid order, or defaultOrder when one is set.
   void SetDefaultApproximation(std::shared_ptr<ParamNode> defaultNode) override;
   //! Reads "spectral" (required) of the region's node.

@@ -220,38 +220,6 @@ void FeSpaceHi::MarkExceedingFncs() {
   }
 }
 
-void FeSpaceHi::MarkDirichletDofs() {
-  const UInt numDofs = MarkDirichletConditions();
-  StdVector<std::shared_ptr<ConstraintBc>>& records = LockFunction("MarkDirichletDofs")->GetConstraintBcs();
-  StdVector<UInt> all, vertices;
-  for (UInt i = 0; i < records.GetSize(); ++i) {
-    const ConstraintBc& record = *records[i];
-    CheckConditionList(record.entities);
-    CheckConditionDof(record.masterDof, numDofs, record.entities);
-    CheckConditionDof(record.slaveDof, numDofs, record.entities);
-    GetNodesOfEntities(all, record.entities, ALL);
-    if (all.GetSize() == 0)
-      continue;
-    GetNodesOfEntities(vertices, record.entities, VERTEX);
-    const std::set<UInt> isVertex(vertices.begin(), vertices.end());
-    const UInt master = all[0];
-    // Nodes shared by several elements of the list come again; the master
-    // never becomes a copy of itself.
-    std::set<UInt> done = {master};
-    for (UInt k = 1; k < all.GetSize(); ++k) {
-      const UInt w = all[k];
-      if (!done.insert(w).second)
-        continue;
-      StdVector<int>& markers = MarkersOf(w, numDofs);
-      if (isVertex.count(w) == 0) {
-        markers[record.slaveDof] = HDBC;
-        continue;
-      }
-      markers[record.slaveDof] = CS;
-      constraints[{w, record.slaveDof}] = {master, record.masterDof};
-      ++bcTypeCounts[CS];
-    }
-  }
-}
+void FeSpaceHi::MarkDirichletDofs() { MarkConstraints(MarkDirichletConditions(), true); }
 
 } // namespace Tessaron

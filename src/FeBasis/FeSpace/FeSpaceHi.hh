@@ -113,6 +113,12 @@ protected:
   //! region has none.
   const ApproxOrder& ApproxOf(RegionIdType region, const Elem* elem) const;
 
+  //! A new projection system for the lists: forms, local numbering,
+  //! assembled and factorised mass matrix.
+  template <class T>
+  MapContext* BuildContext(const std::string& names, const StdVector<std::shared_ptr<EntityList>>& lists,
+                           std::shared_ptr<CoefFunction> coef, std::shared_ptr<BaseFeFunction> feFct,
+                           const std::set<UInt>& dofs);
   template <class T>
   void ProjectCoefFct(const StdVector<std::shared_ptr<EntityList>>& lists, std::shared_ptr<CoefFunction> coef,
                       std::shared_ptr<BaseFeFunction> feFct, std::map<int, T>& vals, bool reuse,

@@ -64,6 +64,29 @@ StdVector<UInt> EntitiesOfType(const Elem* elem, BaseFE::EntityType type, bool v
 
 } // namespace
 
+void FeSpace::WriteElemEntities(std::ostream& os, const Elem* elem) {
+  StdVector<UInt> nodes;
+  os << "Type: " << FETypeEnum.ToString(elem->type) << "\n";
+  os << "Connect: ";
+  for (UInt i = 0; i < elem->connect.GetSize(); ++i)
+    os << (i > 0 ? ", " : "") << elem->connect[i];
+  os << "\n" << "Edges: ";
+  if (const ElemExtendedInfo* ext = elem->Extended())
+    for (int e : ext->edges) {
+      elem->GetEdgeNodes(e < 0 ? -e : e, nodes);
+      os << "E #" << e << " (" << nodes[0] << "-> " << nodes[1] << "), ";
+    }
+  os << "\n" << "Faces: ";
+  if (const ElemExtendedInfo* ext = elem->Extended())
+    for (UInt f : ext->faces) {
+      elem->GetFaceNodes(f, nodes);
+      os << "F #" << f << " (";
+      for (UInt i = 0; i < nodes.GetSize(); ++i)
+        os << (i > 0 ? ", " : "") << nodes[i];
+      os << "), ";
+    }
+}
+
 void FeSpace::PrintInfo(std::ostream* out) {
   std::ostream& os = out != nullptr ? *out : std::cout;
   std::shared_ptr<BaseFeFunction> function = LockFunction("PrintInfo");
@@ -88,30 +111,9 @@ void FeSpace::PrintInfo(std::ostream* out) {
 
   ElemSet elems;
   GetElems(elems);
-  StdVector<UInt> nodes;
   for (const Elem* elem : elems) {
     os << "Elem #" << elem->elemNum << std::endl;
-    os << "Type: " << FETypeEnum.ToString(elem->type) << std::endl;
-    os << "Connect: ";
-    for (UInt i = 0; i < elem->connect.GetSize(); ++i)
-      os << (i > 0 ? ", " : "") << elem->connect[i];
-    os << std::endl;
-    os << "Edges: ";
-    if (const ElemExtendedInfo* ext = elem->Extended())
-      for (int e : ext->edges) {
-        elem->GetEdgeNodes(e < 0 ? -e : e, nodes);
-        os << "E #" << e << " (" << nodes[0] << "-> " << nodes[1] << "), ";
-      }
-    os << std::endl;
-    os << "Faces: ";
-    if (const ElemExtendedInfo* ext = elem->Extended())
-      for (UInt f : ext->faces) {
-        elem->GetFaceNodes(f, nodes);
-        os << "F #" << f << " (";
-        for (UInt i = 0; i < nodes.GetSize(); ++i)
-          os << (i > 0 ? ", " : "") << nodes[i];
-        os << "), ";
-      }
+    WriteElemEntities(os, elem);
     os << "\n\n" << "\t\t#num\tvNodes\tEqnNrs\tSBM\tindex\n" << "\t\t" << std::string(65, '=') << "\n";
     int k = 0;
     for (EntityType type : {VERTEX, EDGE, FACE, INTERIOR}) {

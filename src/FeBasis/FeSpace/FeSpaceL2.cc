@@ -242,32 +242,6 @@ void FeSpaceL2::GetEqns(StdVector<int>& eqns, const EntityIterator& it) {
   FeSpace::GetEqns(eqns, it);
 }
 
-// ---- conditions ----------------------------------------------------------------------
-
-void FeSpaceL2::MarkDirichletDofs() {
-  const UInt numDofs = MarkDirichletConditions();
-  StdVector<std::shared_ptr<ConstraintBc>>& records = LockFunction("MarkDirichletDofs")->GetConstraintBcs();
-  StdVector<UInt> nodes;
-  for (UInt i = 0; i < records.GetSize(); ++i) {
-    const ConstraintBc& record = *records[i];
-    CheckConditionList(record.entities);
-    CheckConditionDof(record.masterDof, numDofs, record.entities);
-    CheckConditionDof(record.slaveDof, numDofs, record.entities);
-    GetNodesOfEntities(nodes, record.entities, ALL);
-    if (nodes.GetSize() == 0)
-      continue;
-    // A node met again, or the master itself, never becomes a copy of itself.
-    std::set<UInt> done = {nodes[0]};
-    for (UInt k = 1; k < nodes.GetSize(); ++k) {
-      if (!done.insert(nodes[k]).second)
-        continue;
-      MarkersOf(nodes[k], numDofs)[record.slaveDof] = CS;
-      constraints[{nodes[k], record.slaveDof}] = {nodes[0], record.masterDof};
-      ++bcTypeCounts[CS];
-    }
-  }
-}
-
 const Elem* FeSpaceL2::FindElem(UInt elemNum) const {
   for (const auto* lists : {&interiorSurfLists_, &exteriorSurfLists_})
     for (const auto& [region, list] : *lists)

@@ -59,9 +59,6 @@ public:
   //! Type ALL: vertices, edges, faces, interior; another type: its nodes
   //! (empty when the element has none of it).
   void GetNodesOfElement(StdVector<UInt>& nodes, const Elem* elem, EntityType type) override;
-  //! A constraint list's first node is the master, every further node a
-  //! copy of it; repeats and the master itself are skipped.
-  void MarkDirichletDofs() override;
 
   //! Refused: the unknowns of a grid node belong to several elements.
   void GetNodeEqns();

@@ -64,31 +64,12 @@ void FeSpaceL2::PrintInfo(std::ostream* out) {
   for (const auto& [num, rec] : elemEntityNodes_)
     elemNums.Push_back(num);
   std::sort(elemNums.begin(), elemNums.end());
-  StdVector<UInt> nodes;
   for (UInt num : elemNums) {
     const Elem* elem = num <= grid->GetNumElems() ? grid->GetElem(num) : FindElem(num);
     if (elem == nullptr)
       RaiseError("CANNOT FIND ELEMNT");
     os << "=============\n" << " Elem #" << num << "\n" << "=============\n";
-    os << "Type: " << FETypeEnum.ToString(elem->type) << "\n";
-    os << "Connect: ";
-    for (UInt i = 0; i < elem->connect.GetSize(); ++i)
-      os << (i > 0 ? ", " : "") << elem->connect[i];
-    os << "\n" << "Edges: ";
-    if (const ElemExtendedInfo* ext = elem->Extended())
-      for (int e : ext->edges) {
-        elem->GetEdgeNodes(e < 0 ? -e : e, nodes);
-        os << "E #" << e << " (" << nodes[0] << "-> " << nodes[1] << "), ";
-      }
-    os << "\n" << "Faces: ";
-    if (const ElemExtendedInfo* ext = elem->Extended())
-      for (UInt f : ext->faces) {
-        elem->GetFaceNodes(f, nodes);
-        os << "F #" << f << " (";
-        for (UInt i = 0; i < nodes.GetSize(); ++i)
-          os << (i > 0 ? ", " : "") << nodes[i];
-        os << "), ";
-      }
+    WriteElemEntities(os, elem);
     os << "\n\n" << "\t\t#num\tvNodes\tEqnNrs\tSBM\tindex\n" << "\t\t" << std::string(65, '=') << "\n";
 
     const std::map<EntityType, ElemEntityNodes>& rec = elemEntityNodes_.at(num);

@@ -3,7 +3,6 @@
 #include "Domain/Mesh/EntityIterator.hh"
 #include "Domain/Mesh/EntityList.hh"
 #include "Domain/Mesh/Grid.hh"
-#include "FeBasis/Elements/FeNodal.hh"
 #include "FeBasis/FeSpace/BaseFeFunction.hh"
 #include "FeBasis/FeSpace/LagrangeElems.hh"
 
@@ -29,16 +28,6 @@ FeSpaceL2Nodal::FeSpaceL2Nodal(std::shared_ptr<ParamNode> paramNode, std::shared
   this->infoNode = this->infoNode->Get("l2Nodal");
 }
 
-void FeSpaceL2Nodal::Init(std::shared_ptr<SolStrategy> strategy) {
-  solStrategy = std::move(strategy);
-  ReadIntegSchemeList();
-  ReadPolynomialList();
-}
-
-void FeSpaceL2Nodal::SetDefaultIntegration(std::shared_ptr<ParamNode>) {
-  regionIntegration[-2] = RegionIntegration{IntScheme::GAUSS, IntegOrder(0), true};
-}
-
 void FeSpaceL2Nodal::SetDefaultApproximation(std::shared_ptr<ParamNode> defaultNode) {
   ApproxOrder approx(grid->GetDim());
   approx.SetIsoOrder(defaultOrder != 0 ? defaultOrder : 1);
@@ -46,10 +35,7 @@ void FeSpaceL2Nodal::SetDefaultApproximation(std::shared_ptr<ParamNode> defaultN
 }
 
 void FeSpaceL2Nodal::ReadRegionParams(std::shared_ptr<ParamNode> regionNode, RegionIdType region) {
-  if (!regionNode)
-    RaiseError("FeSpaceL2Nodal::ReadRegionParams: region " << region << " has no parameter node");
-  if (regionNode->Get("spectral", ParamNode::MUST_EXIST)->As<bool>())
-    spectralRegions_.insert(region);
+  ReadSpectralFlag(regionNode, region, spectralRegions_, "FeSpaceL2Nodal");
 }
 
 void FeSpaceL2Nodal::SetRegionMapping(RegionIdType region, int mappingKind, const ApproxOrder& approx,
@@ -142,35 +128,10 @@ void FeSpaceL2Nodal::Finalize() {
 }
 
 void FeSpaceL2Nodal::SetSpectralRegions() {
-  for (RegionIdType region : spectralRegions_) {
-    std::shared_ptr<ParamNode> node = infoNode->Get("regionList")->Get(grid->GetRegionName(region));
-    const BaseFE* line = regionElems_.Has(region) ? regionElems_.Find(region, ET_LINE2, false) : nullptr;
-    if (line == nullptr)
-      RaiseError("FeSpaceL2Nodal: spectral region '" << grid->GetRegionName(region) << "' has no LINE2 element of "
-                 << "its own, so its Lobatto order cannot be taken from the element order; map the region with an "
-                 << "order that gives lines");
-    SetRegionIntegration(region, IntScheme::LOBATTO, IntegOrder(line->GetIsoOrder()), false, node);
-  }
+  SetLobattoIntegration(spectralRegions_, regionElems_.All(), "FeSpaceL2Nodal");
 }
 
-void FeSpaceL2Nodal::PrecomputeShapeFncs() {
-  if (!intScheme)
-    RaiseError("FeSpaceL2Nodal::PrecomputeShapeFncs: the grid has no integration rules");
-  for (const auto& [region, elems] : regionElems_.All()) {
-    const std::set<RegionIdType>& keys = integRegions[region];
-    for (const auto& [type, fe] : elems) {
-      FeNodal* nodal = dynamic_cast<FeNodal*>(fe);
-      if (nodal == nullptr)
-        continue;
-      for (RegionIdType key : keys) {
-        IntScheme::IntegMethod method = IntScheme::UNDEFINED;
-        IntegOrder order;
-        GetIntegration(fe, key, method, order);
-        nodal->PrecomputeShapeFncs(intScheme->FindIntPoints(Elem::GetShapeType(type), method, order).first);
-      }
-    }
-  }
-}
+void FeSpaceL2Nodal::PrecomputeShapeFncs() { PrecomputeElems(regionElems_.All(), "FeSpaceL2Nodal"); }
 
 bool FeSpaceL2Nodal::HasSameApprox(std::shared_ptr<EntityList> list, std::shared_ptr<FeSpace> other) {
   if (!other || other->GetSpaceType() != spaceType || other->IsHierarchical() != isHierarchical)

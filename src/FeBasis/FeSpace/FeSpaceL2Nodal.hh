@@ -18,7 +18,6 @@ class FeSpaceL2Nodal : public FeSpaceL2 {
 public:
   FeSpaceL2Nodal(std::shared_ptr<ParamNode> paramNode, std::shared_ptr<ParamNode> infoNode, Grid* grid);
 
-  void Init(std::shared_ptr<SolStrategy> strategy) override;
   //! By number the element's own region is used.
   BaseFE* GetFe(UInt elemNum) override;
   BaseFE* GetFe(const EntityIterator& it, IntScheme::IntegMethod& method, IntegOrder& order) override;
@@ -32,7 +31,6 @@ public:
   void SetRegionMapping(RegionIdType region, int mappingKind, const ApproxOrder& approx,
                         std::shared_ptr<ParamNode> regionNode) override;
   void SetSpectralRegions() override;
-  void SetDefaultIntegration(std::shared_ptr<ParamNode> defaultNode) override;
   void SetDefaultApproximation(std::shared_ptr<ParamNode> defaultNode) override;
   void ReadRegionParams(std::shared_ptr<ParamNode> regionNode, RegionIdType region) override;
 

@@ -17,6 +17,61 @@ FeSpaceNodal::FeSpaceNodal(std::shared_ptr<ParamNode> paramNode, std::shared_ptr
   isHierarchical = false;
 }
 
+void FeSpaceNodal::Init(std::shared_ptr<SolStrategy> strategy) {
+  solStrategy = std::move(strategy);
+  ReadIntegSchemeList();
+  ReadPolynomialList();
+}
+
+void FeSpaceNodal::SetDefaultIntegration(std::shared_ptr<ParamNode>) {
+  regionIntegration[-2] = RegionIntegration{IntScheme::GAUSS, IntegOrder(0), true};
+}
+
+void FeSpaceNodal::ReadSpectralFlag(std::shared_ptr<ParamNode> regionNode, RegionIdType region,
+                                    std::set<RegionIdType>& spectral, const char* space) {
+  if (!regionNode)
+    RaiseError(space << "::ReadRegionParams: region " << region << " has no parameter node");
+  if (regionNode->Get("spectral", ParamNode::MUST_EXIST)->As<bool>())
+    spectral.insert(region);
+}
+
+void FeSpaceNodal::SetLobattoIntegration(const std::set<RegionIdType>& spectral, const RegionElemMaps& elems,
+                                         const char* space) {
+  for (RegionIdType region : spectral) {
+    std::shared_ptr<ParamNode> node = infoNode->Get("regionList")->Get(grid->GetRegionName(region));
+    const auto own = elems.find(region);
+    const BaseFE* line = nullptr;
+    if (own != elems.end()) {
+      const auto found = own->second.find(ET_LINE2);
+      line = found == own->second.end() ? nullptr : found->second;
+    }
+    if (line == nullptr)
+      RaiseError(space << ": spectral region '" << grid->GetRegionName(region) << "' has no LINE2 element of "
+                 << "its own, so its Lobatto order cannot be taken from the element order; map the region with an "
+                 << "order that gives lines");
+    SetRegionIntegration(region, IntScheme::LOBATTO, IntegOrder(line->GetIsoOrder()), false, node);
+  }
+}
+
+void FeSpaceNodal::PrecomputeElems(const RegionElemMaps& elems, const char* space) {
+  if (!intScheme)
+    RaiseError(space << "::PrecomputeShapeFncs: the grid has no integration rules");
+  for (const auto& [region, types] : elems) {
+    const std::set<RegionIdType>& keys = integRegions[region];
+    for (const auto& [type, fe] : types) {
+      FeNodal* nodal = dynamic_cast<FeNodal*>(fe);
+      if (nodal == nullptr)
+        continue;
+      for (RegionIdType key : keys) {
+        IntScheme::IntegMethod method = IntScheme::UNDEFINED;
+        IntegOrder order;
+        GetIntegration(fe, key, method, order);
+        nodal->PrecomputeShapeFncs(intScheme->FindIntPoints(Elem::GetShapeType(type), method, order).first);
+      }
+    }
+  }
+}
+
 void FeSpaceNodal::MapCoefFctToSpace(StdVector<std::shared_ptr<EntityList>> lists, std::shared_ptr<CoefFunction> coef,
                                      std::shared_ptr<BaseFeFunction>, std::map<int, std::complex<double>>& vals, bool,
                                      const std::set<UInt>& dofs, bool updatedGeo) {

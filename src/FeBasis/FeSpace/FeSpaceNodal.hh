@@ -1,6 +1,9 @@
 #ifndef TESSARON_FEBASIS_FESPACE_FESPACENODAL_HH
 #define TESSARON_FEBASIS_FESPACE_FESPACENODAL_HH
 
+#include <map>
+#include <set>
+
 #include "FeBasis/FeSpace/FeSpace.hh"
 
 namespace Tessaron {
@@ -24,8 +27,25 @@ public:
                          std::shared_ptr<BaseFeFunction> feFct, std::map<int, double>& vals, bool reuse,
                          const std::set<UInt>& dofs, bool updatedGeo) override;
 
+  //! Stores the strategy and reads the scheme and polynomial lists.
+  void Init(std::shared_ptr<SolStrategy> strategy) override;
+  //! Gauss, relative order 0: the order follows each element.
+  void SetDefaultIntegration(std::shared_ptr<ParamNode> defaultNode) override;
+
 protected:
+  using RegionElemMaps = std::map<RegionIdType, std::map<FEType, BaseFE*>>;
+
   FeSpaceNodal(std::shared_ptr<ParamNode> paramNode, std::shared_ptr<ParamNode> infoNode, Grid* grid);
+
+  //! Adds region to spectral when "spectral" (required) of its node is set.
+  static void ReadSpectralFlag(std::shared_ptr<ParamNode> regionNode, RegionIdType region,
+                               std::set<RegionIdType>& spectral, const char* space);
+  //! Gauss-Lobatto integration of the element order in each spectral
+  //! region, whose own LINE2 element gives the order.
+  void SetLobattoIntegration(const std::set<RegionIdType>& spectral, const RegionElemMaps& elems, const char* space);
+  //! Shape functions of the master elements at the integration points of
+  //! the regions their elements are integrated with.
+  void PrecomputeElems(const RegionElemMaps& elems, const char* space);
 
   //! The positions of the list's space nodes and, per node, the absolute
   //! equation number of each dof (0 for none).

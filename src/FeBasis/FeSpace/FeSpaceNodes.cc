@@ -234,18 +234,39 @@ UInt FeSpace::MarkDirichletConditions() {
   return numDofs;
 }
 
-void FeSpace::MarkDirichletDofs() {
-  const UInt numDofs = MarkDirichletConditions();
-  StdVector<std::shared_ptr<ConstraintBc>>& cs = LockFunction("MarkDirichletDofs")->GetConstraintBcs();
-  for (UInt i = 0; i < cs.GetSize(); ++i) {
-    CheckConditionList(cs[i]->entities);
-    CheckConditionDof(cs[i]->masterDof, numDofs, cs[i]->entities);
-    CheckConditionDof(cs[i]->slaveDof, numDofs, cs[i]->entities);
-    StdVector<UInt> carriers;
-    GetNodesOfEntities(carriers, cs[i]->entities, ALL);
+void FeSpace::MarkDirichletDofs() { MarkConstraints(MarkDirichletConditions(), false); }
+
+void FeSpace::MarkConstraints(UInt numDofs, bool onlyVertexCopies) {
+  StdVector<std::shared_ptr<ConstraintBc>>& records = LockFunction("MarkDirichletDofs")->GetConstraintBcs();
+  StdVector<UInt> carriers, vertices;
+  for (UInt i = 0; i < records.GetSize(); ++i) {
+    const ConstraintBc& record = *records[i];
+    CheckConditionList(record.entities);
+    CheckConditionDof(record.masterDof, numDofs, record.entities);
+    CheckConditionDof(record.slaveDof, numDofs, record.entities);
+    GetNodesOfEntities(carriers, record.entities, ALL);
+    if (carriers.GetSize() == 0)
+      continue;
+    std::set<UInt> isVertex;
+    if (onlyVertexCopies) {
+      GetNodesOfEntities(vertices, record.entities, VERTEX);
+      isVertex.insert(vertices.begin(), vertices.end());
+    }
+    const UInt master = carriers[0];
+    // Carriers shared by several entities of the list come again; none
+    // becomes a copy of itself or of the master twice.
+    std::set<UInt> done = {master};
     for (UInt k = 1; k < carriers.GetSize(); ++k) {
-      MarkersOf(carriers[k], numDofs)[cs[i]->slaveDof] = CS;
-      constraints[{carriers[k], cs[i]->slaveDof}] = {carriers[0], cs[i]->masterDof};
+      const UInt c = carriers[k];
+      if (!done.insert(c).second)
+        continue;
+      StdVector<int>& markers = MarkersOf(c, numDofs);
+      if (onlyVertexCopies && isVertex.count(c) == 0) {
+        markers[record.slaveDof] = HDBC;
+        continue;
+      }
+      markers[record.slaveDof] = CS;
+      constraints[{c, record.slaveDof}] = {master, record.masterDof};
       ++bcTypeCounts[CS];
     }
   }

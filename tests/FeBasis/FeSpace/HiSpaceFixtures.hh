@@ -11,6 +11,7 @@
 #include "Domain/Mesh/SurfElemList.hh"
 #include "FeBasis/FeSpace/FeFunction.hh"
 #include "FeBasis/FeSpace/FeSpace.hh"
+#include "SpaceFixtures.hh"
 
 namespace Tessaron::Test {
 
@@ -49,22 +50,11 @@ inline std::shared_ptr<SurfElemList> RegionSurfElems(Grid& grid, const std::stri
   return list;
 }
 
-//! A real function of numDofs components on space with the lists, its
-//! conditions left to the caller; Finalize of the space is the caller's.
+//! A real function of numDofs components on space with the lists and the
+//! function id 1; the space's Finalize is the caller's.
 inline std::shared_ptr<FeFunction<double>> AttachFunction(std::shared_ptr<FeSpace> space, Grid& grid, UInt numDofs,
                                                           const std::vector<std::shared_ptr<EntityList>>& lists) {
-  auto fn = std::make_shared<FeFunction<double>>(nullptr);
-  fn->SetGrid(&grid);
-  fn->SetFeSpace(space);
-  space->SetFeFunction(fn);
-  auto info = std::make_shared<ResultInfo>();
-  info->entryType = numDofs == 1 ? ResultInfo::SCALAR : ResultInfo::VECTOR;
-  info->resultType = MECH_DISPLACEMENT;
-  for (UInt d = 0; d < numDofs; ++d)
-    info->dofNames.Push_back(std::string(1, char('x' + d)));
-  fn->SetResultInfo(info);
-  for (const auto& list : lists)
-    fn->AddEntityList(list);
+  auto fn = MakeFunction(space, grid, numDofs, lists);
   fn->SetFctId(1);
   return fn;
 }

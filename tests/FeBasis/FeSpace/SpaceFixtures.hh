@@ -69,7 +69,7 @@ std::shared_ptr<FeFunction<T>> LinkFunction(std::shared_ptr<FeSpace> space, Grid
 
 //! A real function of dofs components on the space, built in the order of
 //! the suite, with the given lists.
-inline std::shared_ptr<FeFunction<double>> MakeFunction(std::shared_ptr<TestSpace> space, Grid& grid, UInt dofs,
+inline std::shared_ptr<FeFunction<double>> MakeFunction(std::shared_ptr<FeSpace> space, Grid& grid, UInt dofs,
                                                         const std::vector<std::shared_ptr<EntityList>>& lists) {
   return LinkFunction<double>(space, grid, dofs, lists);
 }
