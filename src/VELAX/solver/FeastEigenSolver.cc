@@ -106,8 +106,10 @@ void FeastEigenSolver::SizeProblem(const BaseMatrix& A) {
   size_ = static_cast<int>(a.GetNumRows());
   UInt m0 = 0;
   xml_->GetValue("m0", m0, ParamNode::INSERT);
-  if (m0 > UInt(size_))
-    RaiseError("FEAST: m0 (" << m0 << ") exceeds the " << size_ << " unknowns of the problem");
+  // A quadratic problem has 2 N eigenvalues.
+  const UInt limit = UInt(size_) * (degree_ == 2 ? 2 : 1);
+  if (m0 > limit)
+    RaiseError("FEAST: m0 (" << m0 << ") exceeds the " << limit << " eigenvalues of the problem");
   if (m0 == 0 && double(size_) * double(size_) * sizeof(Complex) > SUBSPACE_LIMIT_BYTES)
     RaiseError("FEAST: m0 0 makes the search subspace as wide as the " << size_
                << " unknowns, whose vectors would pass 1 GiB: set m0 to the expected number of "
