@@ -328,6 +328,33 @@ TEST(ArpackEigenSolver, QuadraticDiagonalProblemSortedByImaginaryPartWithPivot) 
   EXPECT_EQ(s.info->Get("header/maxIter")->As<unsigned>(), 10000u);
 }
 
+TEST(ArpackSolver, QuadraticRunsRaiseTheIterationLimitForLargeRequests) {
+  // NEV 100 on 2 x 100 linearised unknowns: 10000 + 25000, then + 25000 again.
+  const UInt n = 100;
+  Triplets<double> k, c, m;
+  for (UInt j = 0; j < n; ++j) {
+    k.push_back({j, j, double((j + 1) * (j + 1))});
+    c.push_back({j, j, 0.1});
+    m.push_back({j, j, 1.0});
+  }
+  auto K = Crs<double>(n, k), Cm = Crs<double>(n, c), M = Crs<double>(n, m);
+  Setting s(KV{{"maxIt", "100"}, {"tolerance", "1e-6"}});
+  auto eig = s.Make();
+  CapturedStdout([&] { eig->SetupQuadratic(*K, *Cm, *M); });
+  EXPECT_EQ(eig->GetArpackSolver()->GetMaxIt(), 10000u);
+  EXPECT_EQ(eig->GetArpackSolver()->GetTolerance(), 1e-10);
+  Vector<C> vals;
+  Vector<double> errs;
+  for (unsigned expected : {35000u, 60000u}) {
+    eig->CalcEigenValuesComplexShift(vals, errs, 100, C(0.0, 0.0));
+    EXPECT_EQ(eig->GetArpackSolver()->GetMaxIt(), expected);
+  }
+  // A real quadratic problem: only the eigenvalues of non-negative imaginary part.
+  ASSERT_GT(vals.GetSize(), 0u);
+  for (UInt i = 0; i < vals.GetSize(); ++i)
+    EXPECT_GE(vals[i].imag(), 0.0);
+}
+
 // Random dense K, C, M of size 6: the kept eigenvalues are eigenvalues of
 // the companion pencil that scipy.linalg.eig computes.
 const char* const QEP_SCRIPT = R"(import sys, numpy as np, scipy.linalg as la

@@ -641,6 +641,12 @@ TEST(FeastEigenSolver, CustomContourSettings) {
     EXPECT_EQ(f->GetSegmentTypes()[0], 0);
     EXPECT_EQ(f->GetSegmentTypes()[1], type) << ratio;
   }
+  Setting huge(KV{{"Ne", "4000000000"}});
+  auto h = huge.Make();
+  h->SetupStandard(*A, false);
+  Vector<double> hv, he;
+  EXPECT_EQ(ErrorOf([&] { h->CalcEigenValuesInInterval(hv, he, 0.0, 1.0); }),
+            "FEAST: Ne (4000000000) must give 1 to 100000 integration nodes");
   Setting none;
   auto f = none.Make();
   f->SetupStandard(*A, false);
