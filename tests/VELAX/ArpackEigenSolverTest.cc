@@ -294,15 +294,21 @@ TEST(ArpackEigenSolver, RealNonSymmetricProblemIsSolvedInComplexArithmetic) {
   }
 }
 
-TEST(ArpackEigenSolver, QuadraticDiagonalProblemSortedByImaginaryPartWithPivot) {
-  const UInt n = 10;
+//! K = diag(j^2), C = 0.1 I, M = I of size n: eigenvalues
+//! -0.05 +- i sqrt(j^2 - 0.0025), eigenvectors the unit vectors.
+auto DiagonalQuadratic(UInt n) {
   Triplets<double> k, c, m;
   for (UInt j = 0; j < n; ++j) {
     k.push_back({j, j, double((j + 1) * (j + 1))});
     c.push_back({j, j, 0.1});
     m.push_back({j, j, 1.0});
   }
-  auto K = Crs<double>(n, k), Cm = Crs<double>(n, c), M = Crs<double>(n, m);
+  return std::make_tuple(Crs<double>(n, k), Crs<double>(n, c), Crs<double>(n, m));
+}
+
+TEST(ArpackEigenSolver, QuadraticDiagonalProblemSortedByImaginaryPartWithPivot) {
+  const UInt n = 10;
+  auto [K, Cm, M] = DiagonalQuadratic(n);
   Setting s;
   auto eig = s.Make();
   const std::string out = CapturedStdout([&] { eig->SetupQuadratic(*K, *Cm, *M); });
@@ -331,13 +337,7 @@ TEST(ArpackEigenSolver, QuadraticDiagonalProblemSortedByImaginaryPartWithPivot) 
 TEST(ArpackSolver, QuadraticRunsRaiseTheIterationLimitForLargeRequests) {
   // NEV 100 on 2 x 100 linearised unknowns: 10000 + 25000, then + 25000 again.
   const UInt n = 100;
-  Triplets<double> k, c, m;
-  for (UInt j = 0; j < n; ++j) {
-    k.push_back({j, j, double((j + 1) * (j + 1))});
-    c.push_back({j, j, 0.1});
-    m.push_back({j, j, 1.0});
-  }
-  auto K = Crs<double>(n, k), Cm = Crs<double>(n, c), M = Crs<double>(n, m);
+  auto [K, Cm, M] = DiagonalQuadratic(n);
   Setting s(KV{{"maxIt", "100"}, {"tolerance", "1e-6"}});
   auto eig = s.Make();
   CapturedStdout([&] { eig->SetupQuadratic(*K, *Cm, *M); });
