@@ -186,10 +186,15 @@ void ArpackEigenSolver::SetupStandardFreq(const BaseMatrix& A, UInt num, double 
   complexEigenValues = false;
   isGeneralized_ = false;
   sortEigenValues = false;
+  SetupAtFrequency(Kind::STANDARD, A, nullptr, num, shift);
+}
+
+void ArpackEigenSolver::SetupAtFrequency(Kind kind, const BaseMatrix& A, const BaseMatrix* B,
+                                         UInt num, double shift) {
   SetProblemType(A, false);
   numFreq = num;
   freqShift = shift;
-  Build(Kind::STANDARD, A, nullptr, nullptr);
+  Build(kind, A, B, nullptr);
   const Double sigma = (TWO_PI * shift) * (TWO_PI * shift);
   matInterface_->SetShift(solver_.get(), precond_.get(), sigma, setupTimer, solveTimer);
   WriteHeaderInfo();
@@ -211,13 +216,7 @@ void ArpackEigenSolver::SetupGeneralizedFreq(const BaseMatrix& A, const BaseMatr
   complexEigenValues = bloch;
   isGeneralized_ = true;
   sortEigenValues = sort;
-  SetProblemType(A, false);
-  numFreq = num;
-  freqShift = shift;
-  Build(Kind::GENERALIZED, A, &B, nullptr);
-  const Double sigma = (TWO_PI * shift) * (TWO_PI * shift);
-  matInterface_->SetShift(solver_.get(), precond_.get(), sigma, setupTimer, solveTimer);
-  WriteHeaderInfo();
+  SetupAtFrequency(Kind::GENERALIZED, A, &B, num, shift);
 }
 
 void ArpackEigenSolver::SetupQuadratic(const BaseMatrix& K, const BaseMatrix& C,

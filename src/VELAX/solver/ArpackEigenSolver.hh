@@ -69,6 +69,9 @@ private:
   //! Interface, driver, inner solver and preconditioner of one set-up.
   void Build(Kind kind, const BaseMatrix& A, const BaseMatrix* B, const BaseMatrix* C);
   void MakeInner(const StdMatrix& solverMat, const StdMatrix& precondMat);
+  //! The frequency set-ups: Build, then the shift (2 pi f)^2 set at once.
+  void SetupAtFrequency(Kind kind, const BaseMatrix& A, const BaseMatrix* B, UInt num,
+                        double shift);
   //! B, or its copy scaled to a unit mean diagonal with scale_B.
   const StdMatrix* ScaledB(const StdMatrix& B);
   bool HasComplexValues() const;
