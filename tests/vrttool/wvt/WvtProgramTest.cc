@@ -50,6 +50,7 @@ protected:
                      "<vrttoolConfig><fileFormats><input>"
                      "<hdf5 id=\"p\" fileName=\"" + In(spec.primary) + "\"/>"
                      "<hdf5 id=\"s\" fileName=\"" + In(spec.secondary) + "\"/>"
+                     "<hdf5 id=\"m\" fileName=\"" + In("ma.vrt") + "\"/>"
                      "</input><output><hdf5 id=\"g\" fileName=\"grid_out.h5\"/></output>"
                      "</fileFormats></vrttoolConfig>");
     const std::string args = "<wvt><primaryMode type=\"" + spec.primaryType +
@@ -254,6 +255,61 @@ TEST_F(WvtProgram, AnalyticFlowThroughTheBoxEqualsNumpy) {
                              (sandbox_.Work() / "pts.vtk").string() + " " + In("p.vrt") +
                              " 2 2 2>&1";
   EXPECT_EQ(RunCommand(points, &output), 0) << output;
+}
+
+TEST_F(WvtProgram, AcousticPotentialsWithGridFlowAndNodalGridResultsEqualNumpy) {
+  WvtRunSpec spec;
+  spec.primary = "pa.vrt";
+  spec.secondary = "sa.vrt";
+  spec.flow = "<meanFlow type=\"grid\"><grid id=\"m\"/></meanFlow>";
+  spec.extra += "<output><gridResults id=\"g\"/></output>";
+  const ToolRun run = Run(spec);
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_TRUE(Contains(run.out, "Coupling type: acouMechDirect\nCoupling surfRegion: iface\n"));
+  EXPECT_TRUE(Contains(run.out, "Direct coupled: 1\n"));
+  EXPECT_TRUE(Contains(run.out, "Defining results for region iface..."));
+  EXPECT_TRUE(Contains(run.out, "\nOutput successfully written to results_hdf5/grid_out.vrt\n"));
+  const std::string written = (sandbox_.Work() / "results_hdf5" / "grid_out.vrt").string();
+
+  // The reference compares the nodal fields of the grid-results file itself.
+  std::string reference;
+  const std::string command = Python() + " " + WVT_SCRIPTS + "/wvt_reference.py acoustic " +
+                              In("pa.vrt") + " " + In("sa.vrt") + " " + In("ma.vrt") + " 1000 " +
+                              written + " 2>&1";
+  ASSERT_EQ(RunCommand(command, &reference), 0) << reference;
+  const nlohmann::json steps = nlohmann::json::parse(reference);
+  const std::vector<double> rate =
+      Values(run.out, "  Flow rate (R = \\int_{\\Omega} V d\\Omega):  ");
+  const std::vector<double> deg = Values(run.out, "DeltaPhi (cf. eq. (18) [wvt]):              ");
+  ASSERT_EQ(rate.size(), 2u) << run.out;
+  ASSERT_EQ(deg.size(), 2u) << run.out;
+  for (std::size_t k = 0; k < 2; ++k) {
+    EXPECT_TRUE(Shows(rate[k], steps[k]["R"].get<double>())) << rate[k];
+    EXPECT_TRUE(Shows(deg[k], steps[k]["deltaPhi"].get<double>() / 3.141592653589793 * 180.0))
+        << deg[k];
+  }
+  const nlohmann::json& last = steps[1];
+  std::ostringstream values;
+  values.precision(17);
+  values << "freq=200 u_p_prime_real=" << last["up"][0].get<double>()
+         << " u_p_prime_imag=" << last["up"][1].get<double>() << " u_p_prime_ampl="
+         << std::hypot(last["up"][0].get<double>(), last["up"][1].get<double>())
+         << " u_p_prime_phase="
+         << std::atan2(last["up"][1].get<double>(), last["up"][0].get<double>())
+         << " deltaPhi_rad=" << last["deltaPhi"].get<double>() << " deltaPhi_deg="
+         << last["deltaPhi"].get<double>() / 3.141592653589793 * 180.0
+         << " fluid_volume=1.5 mean_velocity=1 mean_velocity_correction_factor="
+         << 1.5 / last["R"].get<double>();
+  EXPECT_EQ(CheckMat((sandbox_.Work() / "wvtout.mat").string(), values.str()), "");
+
+  // The options are stored with the grid results, the wvt arguments among them.
+  std::string stored;
+  const std::string xml =
+      Python() + " -c \"import h5py, xml.etree.ElementTree as E; t = h5py.File('" + written +
+      "', 'r')['UserData/vrttoolConfig'][0]; t = t.decode() if isinstance(t, bytes) else t; "
+      "print(E.fromstring(t).find('wvt/primaryMode/grid').get('id'))\"";
+  ASSERT_EQ(RunCommand(xml, &stored), 0) << stored;
+  EXPECT_EQ(stored, "p\n");
 }
 
 } // namespace
