@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "DataInOut/ParamHandling/ParamNode.hh"
+#include "DataInOut/ResultHandler/ResultAsFeFunction.hh"
 #include "Domain/CoefFunction/CoefFunction.hh"
 #include "Domain/CoordinateSystems/DefaultCoordSystem.hh"
 #include "Domain/ElemMapping/ElemShape.hh"
@@ -18,7 +19,6 @@
 #include "FeBasis/FeSpace/FeFunction.hh"
 #include "FeBasis/FeSpace/FeSpace.hh"
 #include "Forms/GradientOperator.hh"
-#include "DataInOut/ResultHandler/ResultAsFeFunction.hh"
 #include "General/Exception.hh"
 #include "Utils/mathParser/MathParser.hh"
 #include "vrttool/HelperFuncs.hh"

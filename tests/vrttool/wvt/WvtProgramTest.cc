@@ -257,6 +257,22 @@ TEST_F(WvtProgram, AnalyticFlowThroughTheBoxEqualsNumpy) {
   EXPECT_EQ(RunCommand(points, &output), 0) << output;
 }
 
+TEST_F(WvtProgram, ElementGridResultsAreElementMeans) {
+  WvtRunSpec spec;
+  spec.primary = "pa.vrt";
+  spec.secondary = "sa.vrt";
+  spec.flow = "<meanFlow type=\"grid\"><grid id=\"m\"/></meanFlow>";
+  spec.extra += "<output><gridResults id=\"g\"/></output><nodalResults>no</nodalResults>";
+  const ToolRun run = Run(spec);
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  std::string reference;
+  const std::string command = Python() + " " + WVT_SCRIPTS + "/wvt_reference.py acoustic " +
+                              In("pa.vrt") + " " + In("sa.vrt") + " " + In("ma.vrt") + " 1000 " +
+                              (sandbox_.Work() / "results_hdf5" / "grid_out.vrt").string() +
+                              " elements 2>&1";
+  EXPECT_EQ(RunCommand(command, &reference), 0) << reference;
+}
+
 TEST_F(WvtProgram, AcousticPotentialsWithGridFlowAndNodalGridResultsEqualNumpy) {
   WvtRunSpec spec;
   spec.primary = "pa.vrt";

@@ -2,7 +2,7 @@
 """numpy reference of the wvt totals for affine mode fields on a box mesh.
 
 usage: wvt_reference.py PRIMARY SECONDARY RHO VP_REAL VP_IMAG MEANVEL PROFILE
-       wvt_reference.py acoustic PRIMARY SECONDARY MEANFLOW RHO GRID_RESULTS
+       wvt_reference.py acoustic PRIMARY SECONDARY MEANFLOW RHO GRID_RESULTS [elements]
   PROFILE is a Python expression in x, y, z: the axial mean velocity,
   evaluated at each element's midpoint. Prints JSON: per step
   {"freq", "vol", "R", "up": [re, im], "deltaPhi", "meanVel", "factor",
@@ -20,7 +20,8 @@ mechDisplacement at the node "s_1" of PRIMARY, and the mean flow V the
 nodal field of MEANFLOW at each element's midpoint. Besides the totals the
 nodal fields of GRID_RESULTS (fluidMechWVT, fluidMechWVT_u1,
 meanFluidMechVelocity: dV-weighted means over the elements around each
-node) are compared with numpy's; a difference fails with exit 1.
+node; with "elements" the means over each element) are compared with
+numpy's; a difference fails with exit 1.
 """
 import json
 import sys
@@ -107,7 +108,7 @@ def fail(msg):
     sys.exit(1)
 
 
-def acoustic(primary, secondary, meanflow, rho, grid_results):
+def acoustic(primary, secondary, meanflow, rho, grid_results, on="nodes"):
     rho = float(rho)
     coords, conn, elems, nodes, steps, phi1 = read(primary, "acouPotential")
     _, _, _, _, _, phi2 = read(secondary, "acouPotential")
@@ -125,6 +126,7 @@ def acoustic(primary, secondary, meanflow, rho, grid_results):
         up = 0.0j
         fields = {k: np.zeros((len(nodes), 3), dtype=complex) for k in ("W", "u1", "V")}
         weight = np.zeros(len(nodes))
+        per_elem = {k: [] for k in ("W", "u1", "V")}
         for en, xyz, vol_e, c in element_frames(coords, conn, elems):
             rows = [position[n] for n in en]
             u1, grad1 = velocity_fit(xyz, phi1[s][rows, 0])
@@ -135,6 +137,9 @@ def acoustic(primary, secondary, meanflow, rho, grid_results):
             R += v.sum() * vol_e
             up += (v * w).sum() * vol_e
             dphi += (v * (w / vp).imag).sum() * vol_e
+            per_elem["W"].append(w)
+            per_elem["u1"].append(u1(c))
+            per_elem["V"].append(v)
             for r in rows:
                 fields["W"][r] += w * vol_e
                 fields["u1"][r] += u1(c) * vol_e
@@ -146,9 +151,10 @@ def acoustic(primary, secondary, meanflow, rho, grid_results):
             step = f["Results/Mesh/MultiStep_1/Step_%d" % s]
             for key, name in (("W", "fluidMechWVT"), ("u1", "fluidMechWVT_u1"),
                               ("V", "meanFluidMechVelocity")):
-                g = step[name]["fluid"]["Nodes"]
+                g = step[name]["fluid"]["Nodes" if on == "nodes" else "Elements"]
                 got = g["Real"][()] + 1j * g["Imag"][()]
-                want = fields[key] / weight[:, None]
+                want = (fields[key] / weight[:, None] if on == "nodes"
+                        else np.array(per_elem[key], dtype=complex))
                 if not np.allclose(got, want, rtol=1e-10, atol=1e-10 * np.abs(want).max()):
                     fail("step %d %s: largest difference %g" % (s, name, np.abs(got - want).max()))
     print(json.dumps(out))
@@ -156,6 +162,6 @@ def acoustic(primary, secondary, meanflow, rho, grid_results):
 
 if __name__ == "__main__":
     if sys.argv[1] == "acoustic":
-        acoustic(*sys.argv[2:7])
+        acoustic(*sys.argv[2:8])
     else:
         main(*sys.argv[1:8])
