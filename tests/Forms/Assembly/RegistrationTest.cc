@@ -22,6 +22,7 @@ struct TypeCase {
 };
 
 TEST(AssembleRegistration, MatrixTypeTable) {
+  InitStartupTables();  // the trace names types before the first problem is built
   const CoefFunction::CoefDependType C = CoefFunction::CONSTANT, F = CoefFunction::TIMEFREQ,
                                      G = CoefFunction::GENERAL;
   const std::vector<TypeCase> cases = {
