@@ -335,9 +335,9 @@ TEST(ArpackEigenSolver, QuadraticDiagonalProblemSortedByImaginaryPartWithPivot) 
 }
 
 TEST(ArpackSolver, QuadraticRunsRaiseTheIterationLimitForLargeRequests) {
-  // NEV 100 on 2 x 100 linearised unknowns: 10000 + 25000, then + 25000 again.
-  const UInt n = 100;
-  auto [K, Cm, M] = DiagonalQuadratic(n);
+  // The raise follows the requested NEV (100: 25000 a run), before the cap
+  // to the 2 x 4 linearised unknowns (NEV 4, NCV 8) that keeps the run small.
+  auto [K, Cm, M] = DiagonalQuadratic(4);
   Setting s(KV{{"maxIt", "100"}, {"tolerance", "1e-6"}});
   auto eig = s.Make();
   CapturedStdout([&] { eig->SetupQuadratic(*K, *Cm, *M); });
@@ -346,8 +346,11 @@ TEST(ArpackSolver, QuadraticRunsRaiseTheIterationLimitForLargeRequests) {
   Vector<C> vals;
   Vector<double> errs;
   for (unsigned expected : {35000u, 60000u}) {
-    eig->CalcEigenValuesComplexShift(vals, errs, 100, C(0.0, 0.0));
+    const auto warnings =
+        WarningsOf([&] { eig->CalcEigenValuesComplexShift(vals, errs, 100, C(0.0, 0.0)); });
+    EXPECT_EQ(warnings.size(), 1u);
     EXPECT_EQ(eig->GetArpackSolver()->GetMaxIt(), expected);
+    EXPECT_EQ(eig->GetArpackSolver()->GetNcv(), 8);
   }
   // A real quadratic problem: only the eigenvalues of non-negative imaginary part.
   ASSERT_GT(vals.GetSize(), 0u);
