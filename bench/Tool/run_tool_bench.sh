@@ -38,24 +38,7 @@ fail() { echo "run_tool_bench: $*" >&2; exit 1; }
 command -v h5diff >/dev/null || fail "h5diff not found (Debian package hdf5-tools)"
 "$py" -c "import h5py, numpy" 2>/dev/null || fail "$py lacks h5py or numpy"
 
-if [[ -z "${VRTTOOL:-}" ]]; then
-  bash "$repo/scripts/build-release.sh"
-  VRTTOOL="$repo/build/release/bin/vrttool"
-fi
-[[ -x "$VRTTOOL" ]] || fail "no executable tool at $VRTTOOL"
-VRTTOOL="$(cd "$(dirname "$VRTTOOL")" && pwd)/$(basename "$VRTTOOL")"
-
-if [[ -z "${WORKDIR:-}" ]]; then
-  WORKDIR="$(mktemp -d)"
-  trap 'rm -rf "$WORKDIR"' EXIT
-fi
-mkdir -p "$WORKDIR"/home "$WORKDIR"/data "$WORKDIR"/config
-cd "$WORKDIR"
-# A user's configuration file must not change the tool's settings.
-export HOME="$WORKDIR/home" XDG_DATA_HOME="$WORKDIR/data" XDG_CONFIG_HOME="$WORKDIR/config"
-
-echo "machine: $(nproc) CPUs, $(lscpu | sed -n 's/^Model name: *//p' | head -1)"
-echo "date: $(date -u '+%Y-%m-%d %H:%M UTC')"
+source "$repo/bench/support/tool_sandbox.sh"
 echo "load_before: $(cut -d' ' -f1-3 /proc/loadavg)"
 
 generate() {  # pair

@@ -26,23 +26,8 @@ PROFILE="1+0.1*z+0.05*x*y"
 
 fail() { echo "run_wvt_bench: $*" >&2; exit 1; }
 
-if [[ -z "${VRTTOOL:-}" ]]; then
-  bash "$repo/scripts/build-release.sh"
-  VRTTOOL="$repo/build/release/bin/vrttool"
-fi
-[[ -x "$VRTTOOL" ]] || fail "no executable tool at $VRTTOOL"
-VRTTOOL="$(cd "$(dirname "$VRTTOOL")" && pwd)/$(basename "$VRTTOOL")"
-
-if [[ -z "${WORKDIR:-}" ]]; then
-  WORKDIR="$(mktemp -d)"
-  trap 'rm -rf "$WORKDIR"' EXIT
-fi
-mkdir -p "$WORKDIR"/home "$WORKDIR"/data/Dorvane "$WORKDIR"/config "$WORKDIR"/run
-cd "$WORKDIR"
-export HOME="$WORKDIR/home" XDG_DATA_HOME="$WORKDIR/data" XDG_CONFIG_HOME="$WORKDIR/config"
-
-echo "machine: $(nproc) CPUs, $(lscpu | sed -n 's/^Model name: *//p' | head -1)"
-echo "date: $(date -u '+%Y-%m-%d %H:%M UTC')"
+source "$repo/bench/support/tool_sandbox.sh"
+mkdir -p "$WORKDIR"/data/Dorvane "$WORKDIR"/run
 echo "load_before: $(cut -d' ' -f1-3 /proc/loadavg)"
 
 "$py" "$here/make_wvt_bench_files.py" "$NX" "$NY" "$NZ" p.vrt s.vrt | sed 's/^/mesh_/'

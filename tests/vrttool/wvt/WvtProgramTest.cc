@@ -62,6 +62,24 @@ protected:
 
   fs::path InfoFile() const { return sandbox_.Work() / "wvt_.info.xml"; }
 
+  //! The acoustic modes with the grid mean flow and grid results.
+  ToolRun RunAcoustic(const std::string& extra) {
+    WvtRunSpec spec;
+    spec.primary = "pa.vrt";
+    spec.secondary = "sa.vrt";
+    spec.flow = "<meanFlow type=\"grid\"><grid id=\"m\"/></meanFlow>";
+    spec.extra += "<output><gridResults id=\"g\"/></output>" + extra;
+    return Run(spec);
+  }
+
+  //! The numpy reference of the acoustic run, comparing the fields of the
+  //! written grid-results file on "nodes" or "elements".
+  std::string AcousticReference(const std::string& on) const {
+    return Python() + " " + WVT_SCRIPTS + "/wvt_reference.py acoustic " + In("pa.vrt") + " " +
+           In("sa.vrt") + " " + In("ma.vrt") + " 1000 " +
+           (sandbox_.Work() / "results_hdf5" / "grid_out.vrt").string() + " " + on + " 2>&1";
+  }
+
   ToolSandbox sandbox_;
 };
 
@@ -258,28 +276,15 @@ TEST_F(WvtProgram, AnalyticFlowThroughTheBoxEqualsNumpy) {
 }
 
 TEST_F(WvtProgram, ElementGridResultsAreElementMeans) {
-  WvtRunSpec spec;
-  spec.primary = "pa.vrt";
-  spec.secondary = "sa.vrt";
-  spec.flow = "<meanFlow type=\"grid\"><grid id=\"m\"/></meanFlow>";
-  spec.extra += "<output><gridResults id=\"g\"/></output><nodalResults>no</nodalResults>";
-  const ToolRun run = Run(spec);
+  const ToolRun run = RunAcoustic("<nodalResults>no</nodalResults>");
   ASSERT_EQ(run.status, 0) << run.out << run.err;
   std::string reference;
-  const std::string command = Python() + " " + WVT_SCRIPTS + "/wvt_reference.py acoustic " +
-                              In("pa.vrt") + " " + In("sa.vrt") + " " + In("ma.vrt") + " 1000 " +
-                              (sandbox_.Work() / "results_hdf5" / "grid_out.vrt").string() +
-                              " elements 2>&1";
+  const std::string command = AcousticReference("elements");
   EXPECT_EQ(RunCommand(command, &reference), 0) << reference;
 }
 
 TEST_F(WvtProgram, AcousticPotentialsWithGridFlowAndNodalGridResultsEqualNumpy) {
-  WvtRunSpec spec;
-  spec.primary = "pa.vrt";
-  spec.secondary = "sa.vrt";
-  spec.flow = "<meanFlow type=\"grid\"><grid id=\"m\"/></meanFlow>";
-  spec.extra += "<output><gridResults id=\"g\"/></output>";
-  const ToolRun run = Run(spec);
+  const ToolRun run = RunAcoustic("");
   ASSERT_EQ(run.status, 0) << run.out << run.err;
   EXPECT_TRUE(Contains(run.out, "Coupling type: acouMechDirect\nCoupling surfRegion: iface\n"));
   EXPECT_TRUE(Contains(run.out, "Direct coupled: 1\n"));
@@ -289,9 +294,7 @@ TEST_F(WvtProgram, AcousticPotentialsWithGridFlowAndNodalGridResultsEqualNumpy) 
 
   // The reference compares the nodal fields of the grid-results file itself.
   std::string reference;
-  const std::string command = Python() + " " + WVT_SCRIPTS + "/wvt_reference.py acoustic " +
-                              In("pa.vrt") + " " + In("sa.vrt") + " " + In("ma.vrt") + " 1000 " +
-                              written + " 2>&1";
+  const std::string command = AcousticReference("nodes");
   ASSERT_EQ(RunCommand(command, &reference), 0) << reference;
   const nlohmann::json steps = nlohmann::json::parse(reference);
   const std::vector<double> rate =
