@@ -60,18 +60,22 @@ const std::vector<std::vector<double>>& GetTriaTable(UInt s) {
   return tables[s - 1];
 }
 
+constexpr double kTetA = 0.13819660112501051518;
+constexpr double kTetB = 0.58541019662496845446;
+
 const std::vector<std::vector<double>>& GetTetTable(UInt s) {
   static const std::vector<std::vector<double>> tables[] = {
     // single order 1
     {
       {0.25, 0.25, 0.25, 1.0 / 6.0},
     },
-    // single order 2
+    // single order 2: the points (5 - sqrt 5)/20 and (5 + 3 sqrt 5)/20 to
+    // full precision; seven digits would leave errors of 1e-8 on quadratics
     {
-      {0.1381966, 0.1381966, 0.5854102, 1.0 / 24.0},
-      {0.1381966, 0.5854102, 0.1381966, 1.0 / 24.0},
-      {0.5854102, 0.1381966, 0.1381966, 1.0 / 24.0},
-      {0.1381966, 0.1381966, 0.1381966, 1.0 / 24.0},
+      {kTetA, kTetA, kTetB, 1.0 / 24.0},
+      {kTetA, kTetB, kTetA, 1.0 / 24.0},
+      {kTetB, kTetA, kTetA, 1.0 / 24.0},
+      {kTetA, kTetA, kTetA, 1.0 / 24.0},
     },
     // single order 3
     {

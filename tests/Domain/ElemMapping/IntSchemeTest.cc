@@ -101,8 +101,6 @@ bool MustBeExact(ShapeType shape, IntScheme::IntegMethod m, int s, int a, int b,
 
 //! Absolute tolerance per rule, from the digits its stored values carry.
 double Tolerance(ShapeType shape, IntScheme::IntegMethod m, int s) {
-  if (shape == ST_TET && s == 2)
-    return 1e-6; // 7-digit orbit values
   if (shape == ST_TET && s >= 4 && s <= 6)
     return 1e-9; // 12-digit orbit values
   if (shape == ST_HEX && m == IntScheme::GAUSS_ECO && s >= 8)
