@@ -21,6 +21,7 @@
 #include "General/Environment.hh"
 #include "support/RawFiles.hh"
 #include "support/RawGrid.hh"
+#include "support/ScalarFunction.hh"
 
 using namespace Tessaron;
 using Tessaron::Bench::ReadRaw;
@@ -43,6 +44,15 @@ public:
   void SetRegionMapping(RegionIdType, int, const ApproxOrder&, std::shared_ptr<ParamNode>) override {}
   void SetDefaultIntegration(std::shared_ptr<ParamNode>) override {}
   void SetDefaultApproximation(std::shared_ptr<ParamNode>) override {}
+  void SetSpectralRegions() override {}
+  void Finalize() override {}
+  void MapCoefFctToSpace(StdVector<std::shared_ptr<EntityList>>, std::shared_ptr<CoefFunction>,
+                         std::shared_ptr<BaseFeFunction>, std::map<int, std::complex<double>>&, bool,
+                         const std::set<UInt>&, bool) override {}
+  void MapCoefFctToSpace(StdVector<std::shared_ptr<EntityList>>, std::shared_ptr<CoefFunction>,
+                         std::shared_ptr<BaseFeFunction>, std::map<int, double>&, bool, const std::set<UInt>&,
+                         bool) override {}
+  bool HasSameApprox(std::shared_ptr<EntityList>, std::shared_ptr<FeSpace>) override { return false; }
 
 private:
   BaseFE* fe_;
@@ -65,17 +75,9 @@ int main(int argc, char** argv) {
     FeH1LagrangeHexVar fe;
     fe.SetOrder(2);
     auto space = std::make_shared<BenchSpace>(grid.get(), &fe);
-    auto fn = std::make_shared<FeFunction<double>>(nullptr);
-    fn->SetGrid(grid.get());
-    fn->SetFeSpace(space);
-    space->SetFeFunction(fn);
-    auto info = std::make_shared<ResultInfo>();
-    info->entryType = ResultInfo::SCALAR;
-    info->dofNames.Push_back("u");
-    fn->SetResultInfo(info);
     auto list = std::make_shared<ElemList>(grid.get());
     list->SetRegion(0);
-    fn->AddEntityList(list);
+    auto fn = Tessaron::Bench::MakeScalarFunction(space, grid.get(), list);
 
     start = std::chrono::steady_clock::now();
     grid->MapEdges();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "VELAX/external/lis/LisLayer.hh"
+#include "support/Poisson2D.hh"
 
 using namespace Tessaron::lis;
 
@@ -20,20 +21,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   const int n = k * k;
-  std::vector<std::uint32_t> ptr{0}, index;
-  std::vector<double> value;
-  for (int y = 0; y < k; ++y)
-    for (int x = 0; x < k; ++x) {
-      const int row = x + k * y;
-      const int cols[] = {y > 0 ? row - k : -1, x > 0 ? row - 1 : -1, row, x + 1 < k ? row + 1 : -1,
-                          y + 1 < k ? row + k : -1};
-      for (int c : cols)
-        if (c >= 0) {
-          index.push_back(std::uint32_t(c));
-          value.push_back(c == row ? 4.0 : -1.0);
-        }
-      ptr.push_back(std::uint32_t(index.size()));
-    }
+  const Tessaron::Bench::Poisson2D<std::uint32_t> P(k);
+  const std::vector<std::uint32_t>& ptr = P.ptr;
+  const std::vector<std::uint32_t>& index = P.col;
+  const std::vector<double>& value = P.val;
   lis_initialize(-1, nullptr);
   LIS_MATRIX A = nullptr;
   LIS_VECTOR b = nullptr, x = nullptr;

@@ -1,9 +1,9 @@
 #ifndef TESSARON_BENCH_SUPPORT_RAWGRID_HH
 #define TESSARON_BENCH_SUPPORT_RAWGRID_HH
 
-// A finished grid of one region "volume" and one element type from the raw
-// node coordinates (x, y, z per node) and 1-based connectivities that the
-// benchmark scripts write.
+// A finished grid (three-dimensional unless told) of one region "volume" and
+// one element type from the raw node coordinates (x, y, z per node) and
+// 1-based connectivities that the benchmark scripts write.
 
 #include <cstdint>
 #include <memory>
@@ -14,10 +14,10 @@
 namespace Tessaron::Bench {
 
 inline std::unique_ptr<GridVRT> MakeRawGrid(const char* nodesFile, const char* elemsFile, FEType type,
-                                            UInt nodesPerElem) {
+                                            UInt nodesPerElem, UInt dim = 3) {
   const auto nodes = ReadRaw<double>(nodesFile);
   const auto elems = ReadRaw<std::int32_t>(elemsFile);
-  auto grid = std::make_unique<GridVRT>(3, nullptr, nullptr, "default");
+  auto grid = std::make_unique<GridVRT>(dim, nullptr, nullptr, "default");
   grid->RegisterRegion("volume", false);
   const UInt numNodes = static_cast<UInt>(nodes.size() / 3);
   grid->AddNodes(numNodes);

@@ -286,10 +286,6 @@ TEST_F(BBIntForms, ClonesAndRefusals) {
   Matrix<double> Kr;
   Matrix<Complex> Kc;
   Vector<double> vr(3, 1.0), outr;
-  struct Refusal {
-    std::function<void()> call;
-    std::string message;
-  };
   const Refusal cases[] = {
       {[&] { BBInt<double, double>(new IdentityOperator<FeH1, 2, 1, double>(), Constant(1.0, CoefFunction::VECTOR),
                                    1.0, false); },
@@ -313,8 +309,7 @@ TEST_F(BBIntForms, ClonesAndRefusals) {
        },
        "BBInt 'BBInt': the element matrix needs an FE space with integration rules, but none was set"},
   };
-  for (const Refusal& r : cases)
-    EXPECT_EQ(ErrorOf(r.call), r.message);
+  ExpectRefusals(cases);
 
   // The coefficient function handed to the operator.
   form.SetBCoefFunctionOpB(coef);

@@ -50,14 +50,7 @@ Vector<T> ElementVector(LinearForm& form, Grid& grid, UInt elemNum = 1) {
 }
 
 double TetVolume(const std::vector<std::vector<double>>& x) {
-  double e[3][3];
-  for (UInt r = 0; r < 3; ++r)
-    for (UInt d = 0; d < 3; ++d)
-      e[r][d] = x[r + 1][d] - x[0][d];
-  const double det = e[0][0] * (e[1][1] * e[2][2] - e[1][2] * e[2][1]) -
-                     e[0][1] * (e[1][0] * e[2][2] - e[1][2] * e[2][0]) +
-                     e[0][2] * (e[1][0] * e[2][1] - e[1][1] * e[2][0]);
-  return std::abs(det) / 6.0;
+  return std::abs(SignedVolume6(x[0].data(), x[1].data(), x[2].data(), x[3].data())) / 6.0;
 }
 
 class RhsIntegrator : public ::testing::Test {
@@ -211,10 +204,6 @@ TEST_F(RhsIntegrator, Refusals) {
   auto flatSpace = GaussSpace(*flatGrid, fe.get(), 2, 1);
   Vector<double> vr;
   Vector<Complex> vc;
-  struct Refusal {
-    std::function<void()> call;
-    std::string message;
-  };
   auto make = [](BaseBOperator* op, std::shared_ptr<CoefFunction> coef, std::shared_ptr<FeSpace> sp) {
     auto form = std::make_shared<BUIntegrator<double, 0>>(op, 1.0, coef, false, true, false, "");
     if (sp)
@@ -254,8 +243,7 @@ TEST_F(RhsIntegrator, Refusals) {
        "Jacobian determinant of element 1 with connectivity 1 2 3 in region 'domain' is negative in local point "
        "[0.166667, 0.166667]!"},
   };
-  for (const Refusal& r : cases)
-    EXPECT_EQ(ErrorOf(r.call), r.message);
+  ExpectRefusals(cases);
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 #include <complex>
 #include <memory>
 #include <random>
+#include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -30,31 +32,41 @@ const double a = 1.5, b = -0.25;
 
 Complex Phi(double x) { return phiScale * (a * x + b); }
 
-//! The unit cube [0,2]^3 cut into 8 cubes of 6 positively oriented
-//! tetrahedra each; region "left" for x < 1, "right" for x > 1.
-std::unique_ptr<GridVRT> TetCube() {
+//! A grid of first-order tetrahedra, each turned to the orientation of the
+//! reference tetrahedron (two nodes swapped where needed); region "left"
+//! for centroids with x < split, "right" for the others.
+std::unique_ptr<GridVRT> TetGrid(const std::vector<std::vector<double>>& coords,
+                                 std::vector<std::vector<UInt>> tets, double split) {
   InitStartupTables();
+  const ElemShape& ref = Elem::shapes.at(ET_TET4);
+  const double refSign = SignedVolume6(&ref.nodeCoords[0][0], &ref.nodeCoords[1][0], &ref.nodeCoords[2][0],
+                                       &ref.nodeCoords[3][0]) > 0 ? 1.0 : -1.0;
+  auto det = [&coords](const std::vector<UInt>& t) {
+    return SignedVolume6(coords[t[0] - 1].data(), coords[t[1] - 1].data(), coords[t[2] - 1].data(),
+                         coords[t[3] - 1].data());
+  };
+  std::vector<ElemSpec> elems;
+  for (auto& t : tets) {
+    if (det(t) * refSign < 0)
+      std::swap(t[1], t[2]);
+    double cx = 0.0;
+    for (UInt v : t)
+      cx += coords[v - 1][0] / 4.0;
+    elems.push_back({ET_TET4, cx < split ? 0 : 1, t});
+  }
+  return FinishedGrid(3, {"left", "right"}, coords, elems);
+}
+
+//! The cube [0,2]^3 cut into 8 cubes of 6 tetrahedra each, split at x = 1.
+std::unique_ptr<GridVRT> TetCube() {
   std::vector<std::vector<double>> coords;
   auto node = [](int i, int j, int k) { return static_cast<UInt>(1 + i + 3 * j + 9 * k); };
   for (int k = 0; k < 3; ++k)
     for (int j = 0; j < 3; ++j)
       for (int i = 0; i < 3; ++i)
         coords.push_back({double(i), double(j), double(k)});
-  const ElemShape& ref = Elem::shapes.at(ET_TET4);
-  auto det = [](const std::array<std::vector<double>, 4>& p) {
-    double e[3][3];
-    for (int r = 0; r < 3; ++r)
-      for (int d = 0; d < 3; ++d)
-        e[r][d] = p[r + 1][d] - p[0][d];
-    return e[0][0] * (e[1][1] * e[2][2] - e[1][2] * e[2][1]) - e[0][1] * (e[1][0] * e[2][2] - e[1][2] * e[2][0]) +
-           e[0][2] * (e[1][0] * e[2][1] - e[1][1] * e[2][0]);
-  };
-  std::array<std::vector<double>, 4> refPts;
-  for (int v = 0; v < 4; ++v)
-    refPts[v] = {ref.nodeCoords[v][0], ref.nodeCoords[v][1], ref.nodeCoords[v][2]};
-  const double refSign = det(refPts) > 0 ? 1.0 : -1.0;
   const int perms[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 0, 2}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
-  std::vector<ElemSpec> elems;
+  std::vector<std::vector<UInt>> tets;
   for (int k = 0; k < 2; ++k)
     for (int j = 0; j < 2; ++j)
       for (int i = 0; i < 2; ++i)
@@ -65,26 +77,43 @@ std::unique_ptr<GridVRT> TetCube() {
             ++c[p[s]];
             tet.push_back(node(c[0], c[1], c[2]));
           }
-          std::array<std::vector<double>, 4> pts;
-          for (int v = 0; v < 4; ++v)
-            pts[v] = coords[tet[v] - 1];
-          if (det(pts) * refSign < 0)
-            std::swap(tet[1], tet[2]);
-          elems.push_back({ET_TET4, i == 0 ? 0 : 1, tet});
+          tets.push_back(tet);
         }
-  return FinishedGrid(3, {"left", "right"}, coords, elems);
+  return TetGrid(coords, tets, 1.0);
+}
+
+//! The unit cube meshed by gmsh (make_tet_mesh.py), split at x = 0.5.
+std::unique_ptr<GridVRT> GmshCube() {
+  TempDir dir;
+  const std::string file = dir.File("cube.txt");
+  if (RunCommand(Python() + " '" + std::string(VRT_FORMS_TEST_DIR) + "/make_tet_mesh.py' '" + file + "'") != 0)
+    throw std::runtime_error("make_tet_mesh.py failed");
+  std::istringstream in(ReadFile(file));
+  std::string word;
+  UInt numNodes = 0, numElems = 0, perElem = 0;
+  in >> word >> numNodes;
+  std::vector<std::vector<double>> coords(numNodes, std::vector<double>(3));
+  for (auto& c : coords)
+    in >> c[0] >> c[1] >> c[2];
+  in >> word >> numElems >> perElem;
+  std::vector<std::vector<UInt>> tets(numElems, std::vector<UInt>(4));
+  for (auto& t : tets)
+    in >> t[0] >> t[1] >> t[2] >> t[3];
+  if (!in || perElem != 4)
+    throw std::runtime_error("make_tet_mesh.py wrote an unreadable mesh");
+  return TetGrid(coords, tets, 0.5);
 }
 
 //! A complex function of one dof on the first-order space, its
 //! coefficients the nodal values of phi.
 struct PhiFunction {
-  std::unique_ptr<GridVRT> grid = TetCube();
+  std::unique_ptr<GridVRT> grid;
   std::unique_ptr<FeH1> fe = LagrangeFe(ET_TET4);
   std::shared_ptr<TestSpace> space;
   std::shared_ptr<FeFunction<Complex>> fn;
   std::shared_ptr<ResultInfo> info;
 
-  PhiFunction() {
+  explicit PhiFunction(std::unique_ptr<GridVRT> g = TetCube()) : grid(std::move(g)) {
     space = MakeSpace(*grid, fe.get(), false);
     fn = std::make_shared<FeFunction<Complex>>(nullptr);
     fn->SetGrid(grid.get());
@@ -147,8 +176,10 @@ protected:
   void SetUp() override { InitStartupTables(); }
 };
 
-TEST_F(FormBasedCoef, NegatedValueAndGradientAtRandomPoints) {
-  PhiFunction f;
+//! factor -1 with the identity on the left region gives -phi there and 0 on
+//! the right; with the gradient on both -grad phi everywhere.
+void NegatedValueAndGradient(std::unique_ptr<GridVRT> grid) {
+  PhiFunction f(std::move(grid));
   const RegionIdType left = f.grid->GetRegionId("left", false), right = f.grid->GetRegionId("right", false);
   CoefFunctionBOp<Complex> value(f.fn, PhiFunction::Descriptor(1), Complex(-1.0));
   IdentityOperator<FeH1, 3, 1, Complex> identity;
@@ -166,7 +197,7 @@ TEST_F(FormBasedCoef, NegatedValueAndGradientAtRandomPoints) {
   std::mt19937 rng(5);
   std::uniform_int_distribution<UInt> elem(1, f.grid->GetNumElems());
   UInt leftPoints = 0, rightPoints = 0;
-  for (int k = 0; k < 60; ++k) {
+  for (int k = 0; k < 80; ++k) {
     const UInt e = elem(rng);
     double x = 0.0;
     const LocPointMapped lp = RandomPoint(*f.grid, e, rng, x);
@@ -191,6 +222,13 @@ TEST_F(FormBasedCoef, NegatedValueAndGradientAtRandomPoints) {
   }
   EXPECT_GT(leftPoints, 5u);
   EXPECT_GT(rightPoints, 5u);
+}
+
+TEST_F(FormBasedCoef, NegatedValueAndGradientAtRandomPoints) {
+  for (int mesh = 0; mesh < 2; ++mesh) {
+    SCOPED_TRACE(mesh ? "gmsh cube" : "structured cube");
+    NegatedValueAndGradient(mesh ? GmshCube() : TetCube());
+  }
 }
 
 TEST_F(FormBasedCoef, IntegratorsRegistrationAndTexts) {
@@ -221,10 +259,6 @@ TEST_F(FormBasedCoef, IntegratorsRegistrationAndTexts) {
   IdentityOperator<FeH1, 3, 1, Complex> identity;
   Matrix<Complex> tensor;
   UInt rows = 0, cols = 0;
-  struct Refusal {
-    std::function<void()> call;
-    std::string message;
-  };
   const Refusal cases[] = {
       {[&] { coef.AddIntegrator(&mass, right); }, "Multiply defined region"},
       {[&] { coef.AddBOp(&identity, right, ""); },
@@ -241,8 +275,7 @@ TEST_F(FormBasedCoef, IntegratorsRegistrationAndTexts) {
       {[&] { CoefFunctionBOp<Complex>(nullptr, PhiFunction::Descriptor(1), Complex(1.0)); },
        "CoefFunctionBOp: the function must be a complex finite-element function, but none was given"},
   };
-  for (const Refusal& r : cases)
-    EXPECT_EQ(ErrorOf(r.call), r.message);
+  ExpectRefusals(cases);
   // The refused registrations kept the first operator.
   coef.GetVector(v, lp);
   EXPECT_NEAR(std::abs(v[0] - 2.0 * Phi(x)), 0.0, 1e-12);

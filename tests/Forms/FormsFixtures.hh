@@ -2,6 +2,7 @@
 #define TESSARON_TESTS_FORMS_FORMSFIXTURES_HH
 
 #include <cmath>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <type_traits>
@@ -11,6 +12,7 @@
 #include "Domain/ElemMapping/Elem.hh"
 #include "Domain/Mesh/ElemList.hh"
 #include "FeBasis/FeSpace/TestSpace.hh"
+#include "support/ErrorMessage.hh"
 #include "support/TestSupport.hh"
 #include "Domain/ElemMapping/IntScheme.hh"
 #include "Domain/Mesh/GridVRT/GridVRT.hh"
@@ -51,6 +53,17 @@ inline std::vector<double> Distort(const Vector<double>& xi, UInt dim, int seed,
   if (dim > 2)
     x[2] = 1.1 + 0.1 * a - 0.1 * b + 1.3 * c + bend * a * b;
   return x;
+}
+
+//! det [p1 - p0, p2 - p0, p3 - p0]: six times the signed volume.
+inline double SignedVolume6(const double* p0, const double* p1, const double* p2, const double* p3) {
+  const double* p[3] = {p1, p2, p3};
+  double e[3][3];
+  for (int r = 0; r < 3; ++r)
+    for (int d = 0; d < 3; ++d)
+      e[r][d] = p[r][d] - p0[d];
+  return e[0][0] * (e[1][1] * e[2][2] - e[1][2] * e[2][1]) - e[0][1] * (e[1][0] * e[2][2] - e[1][2] * e[2][0]) +
+         e[0][2] * (e[1][0] * e[2][1] - e[1][1] * e[2][0]);
 }
 
 //! A grid holding one element of type, its nodes the distorted images of
@@ -152,6 +165,18 @@ inline std::string Json(const std::vector<std::vector<double>>& rows) {
   }
   out << "]";
   return out.str();
+}
+
+//! A call and the message of the Exception it must raise.
+struct Refusal {
+  std::function<void()> call;
+  std::string message;
+};
+
+template <std::size_t N>
+void ExpectRefusals(const Refusal (&cases)[N]) {
+  for (const Refusal& r : cases)
+    EXPECT_EQ(ErrorOf(r.call), r.message);
 }
 
 //! Runs a reference script of this folder on the JSON text; empty when it

@@ -372,10 +372,6 @@ TEST_F(Operators, RefusesWrongElementsAndShortInput) {
   FeHCurlHiTet edge;
   Matrix<double> B;
   Vector<double> out, shortIn(3, 1.0);
-  struct Refusal {
-    std::function<void()> call;
-    std::string message;
-  };
   const Refusal cases[] = {
       {[&] { GradientOperator<FeH1, 3, 1, double>().CalcOpMat(B, lp, &edge); },
        "GradientOperator: the operator needs an element of family H1, but one of another family was given"},
@@ -396,8 +392,7 @@ TEST_F(Operators, RefusesWrongElementsAndShortInput) {
        "GradientOperator: the element gives derivatives of 3 functions in 2 directions, but the operator needs "
        "3 functions in 3"},
   };
-  for (const Refusal& r : cases)
-    EXPECT_EQ(ErrorOf(r.call), r.message);
+  ExpectRefusals(cases);
 }
 
 } // namespace

@@ -2,7 +2,8 @@
 // values x^2 - y^2, assembled element by element into the algebraic system
 // and solved, against scipy's solve of the numpy-assembled system; penalty
 // handling, pooled patterns of a second matrix type, static condensation of
-// one interior equation per element, the solver's verdict and the export.
+// one interior equation per element, the free equations split into two
+// blocks under the block preconditioner, the solver's verdict and the export.
 
 #include <array>
 #include <cmath>
@@ -15,6 +16,7 @@
 #include "MatVec/SBM_Vector.hh"
 #include "NumpyReference.hh"
 #include "VELAX/algsys/BaseIDBC_Handler.hh"
+#include "VELAX/precond/BasePrecond.hh"
 #include "support/ErrorMessage.hh"
 
 namespace Tessaron::Test {
@@ -178,9 +180,22 @@ protected:
     SBM_Vector solution{DOUBLE};
   };
 
-  static void Solve(Run& run, const SysSettings& s, bool withMass, bool condensed) {
+  //! split: the free equations in two blocks (the Dirichlet ones in the
+  //! second), preconditioned block by block with Jacobi.
+  static void Solve(Run& run, const SysSettings& s, bool withMass, bool condensed, bool split = false) {
     const SquareMesh& m = mesh_;
     run.sys = NewSys(s, run.param, run.info);
+    if (split) {
+      NodePtr list = run.param->Get("precondList");
+      list->Get("Jacobi", ParamNode::APPEND)->Get("id")->SetValue(std::string("j"));
+      NodePtr sbm = list->Get("SBMDiag", ParamNode::APPEND);
+      sbm->Get("id")->SetValue(std::string("default"));
+      for (const char* block : {"1", "2"}) {
+        NodePtr p = sbm->Get("precond", ParamNode::APPEND);
+        p->Get("block")->SetValue(std::string(block));
+        p->Get("id")->SetValue(std::string("j"));
+      }
+    }
     AlgebraicSys& sys = *run.sys;
     UInt numFree = 0;
     for (bool b : m.bnd)
@@ -197,7 +212,15 @@ protected:
     std::set<int> nodes(run.nodeEqn.begin(), run.nodeEqn.end()), inner;
     for (UInt e = 0; e < interior; ++e)
       inner.insert(int(run.firstInterior + e));
-    sys.DefineSBMBlock({{0, nodes}}, false);
+    if (split) {
+      std::set<int> first, second;
+      for (int e : nodes)
+        (e <= int(numFree / 2) ? first : second).insert(e);
+      sys.DefineSBMBlock({{0, first}}, false);
+      sys.DefineSBMBlock({{0, second}}, false);
+    } else {
+      sys.DefineSBMBlock({{0, nodes}}, false);
+    }
     if (condensed)
       sys.DefineSBMBlock({{0, inner}}, true);
     sys.FinishRegistration();
@@ -297,6 +320,20 @@ TEST_F(AlgebraicSysSolve, EliminationMatchesScipyInBothStorages) {
       EXPECT_EQ(v, mesh_.bnd[i] ? 0.0 : w) << i;
     }
   }
+}
+
+TEST_F(AlgebraicSysSolve, TwoBlocksSolveWithTheBlockPreconditioner) {
+  SysSettings s;
+  s.storage = "sparseNonSym";
+  s.precond = "";
+  Run run;
+  Solve(run, s, false, false, true);
+  EXPECT_FALSE(run.sys->IsSolveOnFirstBlock());
+  ASSERT_EQ(run.sys->GetMatrix(SYSTEM)->GetNumRows(), 2u);
+  EXPECT_EQ(run.sys->GetPrecond()->GetPrecondType(), PRECOND_SBM_DIAG);
+  // The solution comes back per function, whatever the blocks.
+  EXPECT_LT(Difference(run, mesh_.u, false), 1e-10);
+  EXPECT_TRUE(run.info->Get("process/solver/solutionIsOkay")->As<bool>());
 }
 
 TEST_F(AlgebraicSysSolve, PenaltyAgreesAndAMassMatrixSharesThePatterns) {

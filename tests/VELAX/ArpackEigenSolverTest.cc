@@ -294,15 +294,21 @@ TEST(ArpackEigenSolver, RealNonSymmetricProblemIsSolvedInComplexArithmetic) {
   }
 }
 
-TEST(ArpackEigenSolver, QuadraticDiagonalProblemSortedByImaginaryPartWithPivot) {
-  const UInt n = 10;
+//! K = diag(j^2), C = 0.1 I, M = I of size n: eigenvalues
+//! -0.05 +- i sqrt(j^2 - 0.0025), eigenvectors the unit vectors.
+auto DiagonalQuadratic(UInt n) {
   Triplets<double> k, c, m;
   for (UInt j = 0; j < n; ++j) {
     k.push_back({j, j, double((j + 1) * (j + 1))});
     c.push_back({j, j, 0.1});
     m.push_back({j, j, 1.0});
   }
-  auto K = Crs<double>(n, k), Cm = Crs<double>(n, c), M = Crs<double>(n, m);
+  return std::make_tuple(Crs<double>(n, k), Crs<double>(n, c), Crs<double>(n, m));
+}
+
+TEST(ArpackEigenSolver, QuadraticDiagonalProblemSortedByImaginaryPartWithPivot) {
+  const UInt n = 10;
+  auto [K, Cm, M] = DiagonalQuadratic(n);
   Setting s;
   auto eig = s.Make();
   const std::string out = CapturedStdout([&] { eig->SetupQuadratic(*K, *Cm, *M); });
@@ -326,6 +332,30 @@ TEST(ArpackEigenSolver, QuadraticDiagonalProblemSortedByImaginaryPartWithPivot) 
   EXPECT_TRUE(s.info->Get("header/quadratic")->As<bool>());
   EXPECT_EQ(s.info->Get("header/tol")->As<double>(), 1e-10);
   EXPECT_EQ(s.info->Get("header/maxIter")->As<unsigned>(), 10000u);
+}
+
+TEST(ArpackSolver, QuadraticRunsRaiseTheIterationLimitForLargeRequests) {
+  // The raise follows the requested NEV (100: 25000 a run), before the cap
+  // to the 2 x 4 linearised unknowns (NEV 4, NCV 8) that keeps the run small.
+  auto [K, Cm, M] = DiagonalQuadratic(4);
+  Setting s(KV{{"maxIt", "100"}, {"tolerance", "1e-6"}});
+  auto eig = s.Make();
+  CapturedStdout([&] { eig->SetupQuadratic(*K, *Cm, *M); });
+  EXPECT_EQ(eig->GetArpackSolver()->GetMaxIt(), 10000u);
+  EXPECT_EQ(eig->GetArpackSolver()->GetTolerance(), 1e-10);
+  Vector<C> vals;
+  Vector<double> errs;
+  for (unsigned expected : {35000u, 60000u}) {
+    const auto warnings =
+        WarningsOf([&] { eig->CalcEigenValuesComplexShift(vals, errs, 100, C(0.0, 0.0)); });
+    EXPECT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(eig->GetArpackSolver()->GetMaxIt(), expected);
+    EXPECT_EQ(eig->GetArpackSolver()->GetNcv(), 8);
+  }
+  // A real quadratic problem: only the eigenvalues of non-negative imaginary part.
+  ASSERT_GT(vals.GetSize(), 0u);
+  for (UInt i = 0; i < vals.GetSize(); ++i)
+    EXPECT_GE(vals[i].imag(), 0.0);
 }
 
 // Random dense K, C, M of size 6: the kept eigenvalues are eigenvalues of

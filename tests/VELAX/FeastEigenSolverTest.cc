@@ -474,7 +474,7 @@ TEST(FeastEigenSolver, SetupDefaultsFpmAndIndexArrays) {
   // m0 beyond N is refused at set-up, before any storage is sized by it.
   Setting big(KV{{"m0", "1000000000"}});
   EXPECT_EQ(ErrorOf([&] { big.Make()->SetupStandard(*A, false); }),
-            "FEAST: m0 (1000000000) exceeds the 6 unknowns of the problem");
+            "FEAST: m0 (1000000000) exceeds the 6 eigenvalues of the problem");
 }
 
 TEST(FeastEigenSolver, IntervalSearchOfLaplacianAndModes) {
@@ -641,6 +641,12 @@ TEST(FeastEigenSolver, CustomContourSettings) {
     EXPECT_EQ(f->GetSegmentTypes()[0], 0);
     EXPECT_EQ(f->GetSegmentTypes()[1], type) << ratio;
   }
+  Setting huge(KV{{"Ne", "4000000000"}});
+  auto h = huge.Make();
+  h->SetupStandard(*A, false);
+  Vector<double> hv, he;
+  EXPECT_EQ(ErrorOf([&] { h->CalcEigenValuesInInterval(hv, he, 0.0, 1.0); }),
+            "FEAST: Ne (4000000000) must give 1 to 100000 integration nodes");
   Setting none;
   auto f = none.Make();
   f->SetupStandard(*A, false);
@@ -649,6 +655,63 @@ TEST(FeastEigenSolver, CustomContourSettings) {
             "Should only be called if customContour is defined in the solver definition of the xml scheme.");
   EXPECT_EQ(ErrorOf([&] { f->CalcEigenValues(v, e, 1, 0.0); }), "not implemented yet");
   EXPECT_EQ(ErrorOf([&] { f->CalcEigenFrequencies(v, e); }), "obsolete - should be removed from interface");
+}
+
+TEST(FeastEigenSolver, QuadraticAndGeneralisedSearches) {
+  // K + l C + l^2 M with K = diag(j^2), C = 0.1 I, M = I: the interval
+  // [-2.5, 2.5] gives the circle of radius 2.5 around 0, which holds
+  // -0.05 +- i sqrt(j^2 - 0.0025) for j = 1, 2.
+  const UInt n = 6;
+  std::vector<double> k(n * n, 0.0), c(n * n, 0.0), m(n * n, 0.0);
+  for (UInt j = 0; j < n; ++j) {
+    k[j * n + j] = double((j + 1) * (j + 1));
+    c[j * n + j] = 0.1;
+    m[j * n + j] = 1.0;
+  }
+  auto K = CrsFromDense<double>(n, k), Cm = CrsFromDense<double>(n, c), M = CrsFromDense<double>(n, m);
+  Setting s(KV{{"m0", "8"}});
+  auto f = s.Make();
+  f->SetupQuadratic(*K, *Cm, *M);
+  Vector<C> vals, errs;
+  CapturedStdout([&] { f->CalcEigenValuesInInterval(vals, errs, -2.5, 2.5); });
+  EXPECT_EQ(s.xml->Get("Ne")->As<int>(), 16);
+  std::vector<C> expected;
+  for (double j : {1.0, 2.0})
+    for (double sign : {1.0, -1.0})
+      expected.push_back(C(-0.05, sign * std::sqrt(j * j - 0.0025)));
+  ExpectSameSet(std::vector<C>(vals.GetPointer(), vals.GetPointer() + vals.GetSize()), expected,
+                1e-10, "quadratic");
+  Vector<C> mode;
+  f->GetEigenMode(0, mode, true);
+  ASSERT_EQ(mode.GetSize(), n);
+
+  // Generalised with an SPD mass: the eigenvalues of diag(d) x = l diag(b) x.
+  std::vector<double> a(n * n, 0.0), b(n * n, 0.0);
+  for (UInt j = 0; j < n; ++j) {
+    a[j * n + j] = 1.0 + j;
+    b[j * n + j] = 2.0;
+  }
+  auto A = ScrsFromDense<double>(n, a), B = ScrsFromDense<double>(n, b);
+  Setting g(KV{{"m0", "4"}});
+  auto fg = g.Make();
+  fg->SetupGeneralized(*A, *B, false);
+  Vector<double> rv, re;
+  CapturedStdout([&] { fg->CalcEigenValuesInInterval(rv, re, 0.7, 1.7); });
+  ASSERT_EQ(rv.GetSize(), 2u); // 1 and 1.5
+  std::vector<double> got(rv.GetPointer(), rv.GetPointer() + 2);
+  std::sort(got.begin(), got.end());
+  for (UInt j = 0; j < 2; ++j)
+    EXPECT_NEAR(got[j], 0.5 * (2.0 + j), 1e-12);
+
+  // m0 0 on a problem whose N x N subspace would pass 1 GiB is refused.
+  const UInt big = 8193;
+  Entries none;
+  auto D = ScrsOf<double>(big, Symmetric(big, none));
+  Setting z;
+  EXPECT_EQ(ErrorOf([&] { z.Make()->SetupStandard(*D, false); }),
+            "FEAST: m0 0 makes the search subspace as wide as the 8193 unknowns, whose vectors "
+            "would pass 1 GiB: set m0 to the expected number of eigenvalues with a margin (about "
+            "1.5 times)");
 }
 
 TEST(FeastEigenSolver, FactoryBuildsIt) {

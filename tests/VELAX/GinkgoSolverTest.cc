@@ -354,6 +354,10 @@ TEST(GinkgoSolver, SettingsAndTexts) {
   EXPECT_EQ(MessageOf([&] { solver.SetNewMatrixPattern(); }),
             "SetNewMatrixPattern not implemented for Ginkgo. GetRidOfZeros for NCIs will not work.");
   auto A = GridOperator<CRS_Matrix<Double>>(3);
+  const UInt widePtr[] = {0, 1, 2, 3}, wideCol[] = {0, 1, 3};
+  const Double wideVal[] = {1.0, 2.0, 3.0};
+  CRS_Matrix<Double> wide(3, 4, 3, widePtr, wideCol, wideVal);
+  EXPECT_EQ(MessageOf([&] { solver.Setup(wide); }), "gko::solver::Cg: the system must be square, not 3 x 4");
   GinkgoSolver none(GinkgoXml({{"solver", "nosolver"}}), InfoRoot(), DOUBLE);
   EXPECT_EQ(MessageOf([&] { none.Setup(*A); }), "ginkgo: the solver type 'nosolver' gives no solver");
   solver.Setup(*A);
@@ -554,6 +558,24 @@ TEST(GinkgoLayer, RefusesMalformedArraysAndBadFactorisations) {
             "gko::preconditioner::Ilu: zero pivot in row 0");
   EXPECT_EQ(MessageOf([&] { preconditioner::Jacobi<double>::build().with_max_block_size(1).on(exec)->generate(csr(zeroDiag)); }),
             "gko::preconditioner::Jacobi: the diagonal block of rows 0 to 0 is singular");
+  // A block size from the settings is bounded before anything is allocated.
+  for (UInt size : {0u, 33u, 1000000u})
+    EXPECT_EQ(MessageOf([&] { preconditioner::Jacobi<double>::build().with_max_block_size(size).on(exec)->generate(csr(zeroDiag)); }),
+              "gko::preconditioner::Jacobi: the maximal block size must lie in 1 to 32, not " + std::to_string(size));
+  // A Krylov dimension beyond the system size restarts after n steps.
+  auto gmres = solver::Gmres<double>::build()
+                   .with_krylov_dim(size_type(1) << 40)
+                   .with_criteria(stop::Iteration::build().with_max_iters(10).on(exec),
+                                  stop::ResidualNorm<double>::build().with_reduction_factor(1e-14).on(exec))
+                   .on(exec)
+                   ->generate(csr(zeroDiag));
+  auto rhs = matrix::Dense<double>::create(exec, {2, 1});
+  auto sol = matrix::Dense<double>::create(exec, {2, 1});
+  rhs->at(0) = 1.0;
+  rhs->at(1) = 2.0;
+  gmres->apply(rhs.get(), sol.get());
+  EXPECT_NEAR(sol->at(0), 2.0, 1e-14);
+  EXPECT_NEAR(sol->at(1), 1.0, 1e-14);
   // Block size 2 inverts the whole (regular) matrix.
   auto jac = preconditioner::Jacobi<double>::build().with_max_block_size(2).on(exec)->generate(csr(zeroDiag));
   auto r = matrix::Dense<double>::create(exec, {2, 1});

@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <complex>
 #include <fstream>
+#include <set>
 #include <sstream>
+#include <vector>
 
 #include <boost/iostreams/filter/gzip.hpp>
 #include <boost/iostreams/filtering_stream.hpp>
@@ -125,13 +127,22 @@ void ParamNode::WriteXml(std::ostream& out, UInt indentation, bool settleFirst) 
   if (type_ != COMMENT && type_ != RAW)
     out << '<' << name_;
 
+  // XML allows an attribute name once per element: an attribute child that
+  // repeats the name of an earlier one (the file names the reader factory
+  // records, say) is written as a child element instead.
   bool hasElementChild = false;
+  std::set<std::string> attributeNames;
+  std::vector<const ParamNode*> repeated;
   for (const SharedPtr& child : children_) {
-    if (child->type_ == ATTRIBUTE)
+    if (child->type_ != ATTRIBUTE)
+      hasElementChild = true;
+    else if (attributeNames.insert(child->name_).second)
       child->WriteXml(out, 0, false);
     else
-      hasElementChild = true;
+      repeated.push_back(child.get());
   }
+  if (!repeated.empty())
+    hasElementChild = true;
 
   if (type_ == RAW) {
     out << text;
@@ -149,6 +160,9 @@ void ParamNode::WriteXml(std::ostream& out, UInt indentation, bool settleFirst) 
     out << "/>";
   } else {
     out << '>';
+    for (const ParamNode* child : repeated)
+      out << '\n' << indent << "  <" << child->name_ << "> " << child->ValueToString(indentation + 2)
+          << "</" << child->name_ << ">\n";
     for (const SharedPtr& child : children_)
       if (child->type_ != ATTRIBUTE)
         child->WriteXml(out, indentation + 2, false);

@@ -276,26 +276,6 @@ void PostProcFunc::Apply() {
 }
 
 template <class T>
-void PostProcFunc::EvaluateEntity(const Vector<T>& in, Vector<T>& out, UInt p) {
-  const UInt m = inputDofs_;
-  const UInt n = realHandles.GetSize();
-  for (UInt k = 0; k < m; ++k) {
-    if constexpr (std::is_same_v<T, double>) {
-      entityValues_[k] = in[k + m * p];
-    } else {
-      entityValues_[k] = in[k + m * p].real();
-      entityValues_[m + k] = in[k + m * p].imag();
-    }
-  }
-  for (UInt c = 0; c < n; ++c) {
-    if constexpr (std::is_same_v<T, double>)
-      out[c + n * p] = parser->Eval(realHandles[c]);
-    else
-      out[c + n * p] = T(parser->Eval(realHandles[c]), parser->Eval(imagHandles[c]));
-  }
-}
-
-template <class T>
 void PostProcFunc::ApplyTyped() {
   const Vector<T>& in = static_cast<Result<T>&>(*inputResult).data;
   Vector<T>& out = static_cast<Result<T>&>(*outputResult).data;
@@ -308,12 +288,38 @@ void PostProcFunc::ApplyTyped() {
                << list.GetSize() * m);
   out.Resize(list.GetSize() * n);
 
+  // Everything the entity loop touches, in locals: the evaluations are calls
+  // the compiler cannot see through, so members would be read again after each.
+  MathParser& mp = *parser;
+  const MathParser::Handle* realH = realHandles.GetSize() ? realHandles.GetPointer() : nullptr;
+  const MathParser::Handle* imagH = imagHandles.GetSize() ? imagHandles.GetPointer() : nullptr;
+  double* values = entityValues_.data();
+  double* coords = entityCoords_.data();
+  const UInt numCoords = static_cast<UInt>(entityCoords_.size());
+  const T* inData = in.GetPointer();
+  T* outData = out.GetPointer();
+  auto evaluate = [&](UInt p) {
+    for (UInt k = 0; k < m; ++k) {
+      if constexpr (std::is_same_v<T, double>) {
+        values[k] = inData[k + m * p];
+      } else {
+        values[k] = inData[k + m * p].real();
+        values[m + k] = inData[k + m * p].imag();
+      }
+    }
+    for (UInt c = 0; c < n; ++c) {
+      if constexpr (std::is_same_v<T, double>)
+        outData[c + n * p] = mp.Eval(realH[c]);
+      else
+        outData[c + n * p] = T(mp.Eval(realH[c]), mp.Eval(imagH[c]));
+    }
+  };
+
   if (const NodeList* nodes = GatheredNodes(list)) {
     // Node coordinates a block at a time: one grid call per block, and the
     // block's coordinates stay in cache while its nodes are evaluated.
     constexpr UInt blockSize = 1024;
     const StdVector<UInt>& all = nodes->GetNodes();
-    const UInt numCoords = static_cast<UInt>(entityCoords_.size());
     for (UInt first = 0; first < all.GetSize(); first += blockSize) {
       const UInt count = std::min(blockSize, all.GetSize() - first);
       // A view of the list's own numbers: the grid only reads them.
@@ -322,8 +328,8 @@ void PostProcFunc::ApplyTyped() {
       const UInt rows = blockCoords_.GetNumRows();
       for (UInt k = 0; k < count; ++k) {
         for (UInt i = 0; i < numCoords; ++i)
-          entityCoords_[i] = i < rows ? blockCoords_[i][k] : 0.0;
-        EvaluateEntity(in, out, first + k);
+          coords[i] = i < rows ? blockCoords_[i][k] : 0.0;
+        evaluate(first + k);
       }
     }
     return;
@@ -331,7 +337,7 @@ void PostProcFunc::ApplyTyped() {
   for (EntityIterator it = list.GetIterator(); !it.IsEnd(); ++it) {
     if (usesCoordinates_)
       SetEntityCoordinates(it);
-    EvaluateEntity(in, out, it.GetPos());
+    evaluate(it.GetPos());
   }
 }
 

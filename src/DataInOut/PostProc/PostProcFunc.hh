@@ -51,10 +51,6 @@ private:
   //! block at a time (expressions with coordinates, identity "default"
   //! system); null when every entity takes the per-entity path.
   const NodeList* GatheredNodes(const EntityList& list) const;
-  //! Output values of entity p from its input values and the coordinates
-  //! already set.
-  template <class T>
-  void EvaluateEntity(const Vector<T>& in, Vector<T>& out, UInt p);
   template <class T>
   void ApplyTyped();
 

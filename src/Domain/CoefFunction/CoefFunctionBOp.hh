@@ -71,7 +71,7 @@ public:
     const Elem* elem = ElemOfPoint(lp);
     if (elem == nullptr)
       RaiseError("CoefFunctionBOp: the mapped point lies on no element");
-    ElementSolution(u, elem);
+    feFct_->GetElemSolution(u, elem);
     BaseFE* fe = feSpace_->GetFe(elem->elemNum);
     if (fe == nullptr)
       RaiseError("CoefFunctionBOp: the FE space has no reference element for element " << elem->elemNum);
@@ -124,26 +124,6 @@ public:
   }
 
 private:
-  //! The function's coefficients on elem, in the space's element order:
-  //! the entry of each equation times the scale factor, 0 for equation 0,
-  //! the master's entry for a negative (constrained) equation.
-  void ElementSolution(Vector<T>& u, const Elem* elem) {
-    StdVector<int> eqns;
-    feSpace_->GetElemEqns(eqns, elem);
-    const Vector<T>* coefs = feFct_->GetSingleVector();
-    if (coefs == nullptr)
-      RaiseError("CoefFunctionBOp: the finite-element function has no coefficients yet (not finalised)");
-    const T scale = feFct_->GetScaleFactor();
-    u.Resize(eqns.GetSize());
-    for (UInt i = 0; i < eqns.GetSize(); ++i) {
-      const UInt eq = static_cast<UInt>(eqns[i] < 0 ? -eqns[i] : eqns[i]);
-      if (eq > coefs->GetSize())
-        RaiseError("CoefFunctionBOp: element " << elem->elemNum << " has equation " << eq << ", but the function "
-                   "has " << coefs->GetSize() << " coefficients");
-      u[i] = eq == 0 ? T() : (*coefs)[eq - 1] * scale;
-    }
-  }
-
   std::map<RegionIdType, std::unique_ptr<BaseBOperator>> operators_;
   std::shared_ptr<FeFunction<T>> feFct_;
   std::shared_ptr<ResultInfo> resultInfo_;

@@ -8,6 +8,7 @@
 #include "Domain/Mesh/Grid.hh"
 #include "FeBasis/FeSpace/BaseFeFunction.hh"
 #include "FeBasis/FeSpace/FeSpace.hh"
+#include "FeBasis/FeSpace/SortedKeys.hh"
 #include "VELAX/algsys/AlgebraicSys.hh"
 
 namespace Tessaron {
@@ -156,11 +157,7 @@ void FeSpace::PrintInfo(std::ostream* out) {
   os << "EQUATION MAPPING" << std::endl << std::endl;
   os << "nodeNr | type | comp | eqnNr | SBM |  index 1 / 0    |  BC " << std::endl;
   os << std::string(60, '-') << std::endl;
-  StdVector<UInt> carriers;
-  for (const auto& entry : carrierEqns)
-    carriers.Push_back(entry.first);
-  std::sort(carriers.begin(), carriers.end());
-  for (UInt c : carriers) {
+  for (UInt c : SortedKeys(carrierEqns)) {
     const StdVector<int>& eqns = carrierEqns.at(c);
     const auto typeEntry = carrierEntityType.find(c);
     const EntityType type = static_cast<EntityType>(typeEntry == carrierEntityType.end() ? ALL : typeEntry->second);

@@ -6,20 +6,9 @@
 #include <deque>
 
 #include "FeBasis/FeSpace/FeSpace.hh"
+#include "FeBasis/FeSpace/SortedKeys.hh"
 
 namespace Tessaron {
-
-namespace {
-template <class Map>
-StdVector<UInt> SortedKeys(const Map& map) {
-  StdVector<UInt> keys;
-  keys.Reserve(static_cast<UInt>(map.size()));
-  for (const auto& entry : map)
-    keys.Push_back(entry.first);
-  std::sort(keys.begin(), keys.end());
-  return keys;
-}
-} // namespace
 
 void FeSpace::MapNodalEqns(int phase) {
   if (phase != 1 && phase != 2)

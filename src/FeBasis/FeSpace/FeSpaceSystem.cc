@@ -6,22 +6,11 @@
 #include "Domain/Mesh/Grid.hh"
 #include "FeBasis/FeSpace/BaseFeFunction.hh"
 #include "FeBasis/FeSpace/FeSpace.hh"
+#include "FeBasis/FeSpace/SortedKeys.hh"
 #include "VELAX/SolStrategy.hh"
 #include "VELAX/algsys/AlgebraicSys.hh"
 
 namespace Tessaron {
-
-namespace {
-template <class Map>
-StdVector<UInt> SortedKeys(const Map& map) {
-  StdVector<UInt> keys;
-  keys.Reserve(static_cast<UInt>(map.size()));
-  for (const auto& entry : map)
-    keys.Push_back(entry.first);
-  std::sort(keys.begin(), keys.end());
-  return keys;
-}
-} // namespace
 
 void FeSpace::CheckSolStrategy(BlockEqns& blocks, CondensationGroups& groups) {
   if (!solStrategy)

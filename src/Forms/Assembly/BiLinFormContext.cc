@@ -43,7 +43,11 @@ BiLinFormContext::BiLinFormContext(BiLinearForm* form, FEMatrixType feMatrixType
 
 BiLinFormContext::~BiLinFormContext() {
   for (MathParser::Handle h : factorHandles_)
-    parser_->ReleaseHandle(h);
+    try {
+      parser_->ReleaseHandle(h);
+    } catch (const Exception&) {
+      // A handle the parser no longer knows has nothing left to free.
+    }
 }
 
 MathParser::Handle BiLinFormContext::NewFactorHandle(const std::string& factor) {

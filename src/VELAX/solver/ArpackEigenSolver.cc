@@ -106,17 +106,23 @@ void ArpackEigenSolver::MakeInner(const StdMatrix& solverMat, const StdMatrix& p
   precond_.reset(GeneratePrecondObject(precondMat, strategy->GetPrecondId(), precondList, infoNode));
 }
 
-void ArpackEigenSolver::Build(Kind kind, const BaseMatrix& A, const BaseMatrix* B,
-                              const BaseMatrix* C) {
-  const StdMatrix& a = Narrow(A);
-  const StdMatrix* b = B ? &Narrow(*B) : nullptr;
-  const StdMatrix* c = C ? &Narrow(*C) : nullptr;
+void ArpackEigenSolver::ReleaseProblem() {
+  // The solver and preconditioner go first: they were set up on the
+  // interface's shifted matrix.
   solver_.reset();
   precond_.reset();
   matInterface_.reset();
   cplxMatA_.reset();
   cplxMatB_.reset();
   cplxMatC_.reset();
+}
+
+void ArpackEigenSolver::Build(Kind kind, const BaseMatrix& A, const BaseMatrix* B,
+                              const BaseMatrix* C) {
+  const StdMatrix& a = Narrow(A);
+  const StdMatrix* b = B ? &Narrow(*B) : nullptr;
+  const StdMatrix* c = C ? &Narrow(*C) : nullptr;
+  ReleaseProblem();
   arpackSolver_ = std::make_unique<ArpackSolver>(xml);
   matA_ = &a;
   matB_ = kind == Kind::GENERALIZED ? ScaledB(*b) : b;
@@ -186,10 +192,15 @@ void ArpackEigenSolver::SetupStandardFreq(const BaseMatrix& A, UInt num, double 
   complexEigenValues = false;
   isGeneralized_ = false;
   sortEigenValues = false;
+  SetupAtFrequency(Kind::STANDARD, A, nullptr, num, shift);
+}
+
+void ArpackEigenSolver::SetupAtFrequency(Kind kind, const BaseMatrix& A, const BaseMatrix* B,
+                                         UInt num, double shift) {
   SetProblemType(A, false);
   numFreq = num;
   freqShift = shift;
-  Build(Kind::STANDARD, A, nullptr, nullptr);
+  Build(kind, A, B, nullptr);
   const Double sigma = (TWO_PI * shift) * (TWO_PI * shift);
   matInterface_->SetShift(solver_.get(), precond_.get(), sigma, setupTimer, solveTimer);
   WriteHeaderInfo();
@@ -211,13 +222,7 @@ void ArpackEigenSolver::SetupGeneralizedFreq(const BaseMatrix& A, const BaseMatr
   complexEigenValues = bloch;
   isGeneralized_ = true;
   sortEigenValues = sort;
-  SetProblemType(A, false);
-  numFreq = num;
-  freqShift = shift;
-  Build(Kind::GENERALIZED, A, &B, nullptr);
-  const Double sigma = (TWO_PI * shift) * (TWO_PI * shift);
-  matInterface_->SetShift(solver_.get(), precond_.get(), sigma, setupTimer, solveTimer);
-  WriteHeaderInfo();
+  SetupAtFrequency(Kind::GENERALIZED, A, &B, num, shift);
 }
 
 void ArpackEigenSolver::SetupQuadratic(const BaseMatrix& K, const BaseMatrix& C,
@@ -333,12 +338,7 @@ void ArpackEigenSolver::CalcConditionNumber(const BaseMatrix& mat, double& cond,
   isQuadratic = false;
   isGeneralized_ = false;
   const StdMatrix& m = Narrow(mat);
-  solver_.reset();
-  precond_.reset();
-  matInterface_.reset();
-  cplxMatA_.reset();
-  cplxMatB_.reset();
-  cplxMatC_.reset();
+  ReleaseProblem();
   matA_ = &m;
   matB_ = matC_ = nullptr;
   matInterface_ = std::make_unique<ArpackMatInterface>(&m);

@@ -68,7 +68,12 @@ private:
   enum class Kind { STANDARD, GENERALIZED, QUADRATIC };
   //! Interface, driver, inner solver and preconditioner of one set-up.
   void Build(Kind kind, const BaseMatrix& A, const BaseMatrix* B, const BaseMatrix* C);
+  //! Drops the operators of the last set-up (not the scaled copy of B).
+  void ReleaseProblem();
   void MakeInner(const StdMatrix& solverMat, const StdMatrix& precondMat);
+  //! The frequency set-ups: Build, then the shift (2 pi f)^2 set at once.
+  void SetupAtFrequency(Kind kind, const BaseMatrix& A, const BaseMatrix* B, UInt num,
+                        double shift);
   //! B, or its copy scaled to a unit mean diagonal with scale_B.
   const StdMatrix* ScaledB(const StdMatrix& B);
   bool HasComplexValues() const;

@@ -16,6 +16,8 @@ namespace fl = FeastLayer;
 namespace {
 
 constexpr int ATTEMPTS = 3;
+//! The most integration nodes of a contour or of one of its segments.
+constexpr UInt MAX_NODES = 100000;
 //! N M0 complex values beyond this need an explicit m0.
 constexpr double SUBSPACE_LIMIT_BYTES = 1024.0 * 1024.0 * 1024.0;
 
@@ -106,8 +108,10 @@ void FeastEigenSolver::SizeProblem(const BaseMatrix& A) {
   size_ = static_cast<int>(a.GetNumRows());
   UInt m0 = 0;
   xml_->GetValue("m0", m0, ParamNode::INSERT);
-  if (m0 > UInt(size_))
-    RaiseError("FEAST: m0 (" << m0 << ") exceeds the " << size_ << " unknowns of the problem");
+  // A quadratic problem has 2 N eigenvalues.
+  const UInt limit = UInt(size_) * (degree_ == 2 ? 2 : 1);
+  if (m0 > limit)
+    RaiseError("FEAST: m0 (" << m0 << ") exceeds the " << limit << " eigenvalues of the problem");
   if (m0 == 0 && double(size_) * double(size_) * sizeof(Complex) > SUBSPACE_LIMIT_BYTES)
     RaiseError("FEAST: m0 0 makes the search subspace as wide as the " << size_
                << " unknowns, whose vectors would pass 1 GiB: set m0 to the expected number of "
@@ -130,11 +134,17 @@ void FeastEigenSolver::SetupGeneralized(const BaseMatrix& A, const BaseMatrix& B
     degree_ = 1;
   SetupStandard(A, isHermitian);
   SetProblemType(B, isHermitian);
-  const StdMatrix& b = Narrow(B);
-  if (b.GetNumRows() != UInt(size_))
-    RaiseError("FEAST: the second matrix has " << b.GetNumRows() << " rows, the first " << size_);
-  matB_ = &b;
-  OneBased(b, rowPtrB_, colIndB_);
+  matB_ = Take(B, "second", rowPtrB_, colIndB_);
+}
+
+const StdMatrix* FeastEigenSolver::Take(const BaseMatrix& mat, const char* which,
+                                        std::vector<int>& rowPtr, std::vector<int>& colInd) {
+  const StdMatrix& m = Narrow(mat);
+  if (m.GetNumRows() != UInt(size_))
+    RaiseError("FEAST: the " << which << " matrix has " << m.GetNumRows() << " rows, the first "
+               << size_);
+  OneBased(m, rowPtr, colInd);
+  return &m;
 }
 
 void FeastEigenSolver::SetupQuadratic(const BaseMatrix& K, const BaseMatrix& C,
@@ -142,11 +152,7 @@ void FeastEigenSolver::SetupQuadratic(const BaseMatrix& K, const BaseMatrix& C,
   degree_ = 2;
   SetupGeneralized(K, M, false);
   SetProblemType(C, false);
-  const StdMatrix& c = Narrow(C);
-  if (c.GetNumRows() != UInt(size_))
-    RaiseError("FEAST: the matrix of lambda has " << c.GetNumRows() << " rows, K " << size_);
-  matC_ = &c;
-  OneBased(c, rowPtrC_, colIndC_);
+  matC_ = Take(C, "third", rowPtrC_, colIndC_);
   nnzA_ = static_cast<int>(colIndA_.size());
   nnzB_ = static_cast<int>(colIndB_.size());
   nnzC_ = static_cast<int>(colIndC_.size());
@@ -174,9 +180,7 @@ void FeastEigenSolver::SetupGeneralizedFreq(const BaseMatrix& A, const BaseMatri
                                             double shift, bool, bool) {
   SetupStandardFreq(A, num, shift);
   degree_ = 1;
-  const StdMatrix& b = Narrow(B);
-  matB_ = &b;
-  OneBased(b, rowPtrB_, colIndB_);
+  matB_ = Take(B, "second", rowPtrB_, colIndB_);
 }
 
 void FeastEigenSolver::CalcEigenFrequencies(BaseVector&, BaseVector&) {
@@ -191,6 +195,15 @@ void FeastEigenSolver::CalcEigenValuesComplexShift(BaseVector&, BaseVector&, UIn
   RaiseError("not implemented yet");
 }
 
+UInt FeastEigenSolver::ReadNodeCount(UInt def) {
+  UInt ne = def;
+  xml_->GetValue("Ne", ne, ParamNode::INSERT);
+  // The count sizes the contour arrays.
+  if (ne < 1 || ne > MAX_NODES)
+    RaiseError("FEAST: Ne (" << ne << ") must give 1 to " << MAX_NODES << " integration nodes");
+  return ne;
+}
+
 bool FeastEigenSolver::HermitianContour() const {
   return (problemType == 1 || problemType == 4) && degree_ < 2;
 }
@@ -201,8 +214,7 @@ void FeastEigenSolver::CalcEigenValuesInInterval(BaseVector& vals, BaseVector& e
     searchRegion_[0] = min;
     searchRegion_[1] = 0.0;
     searchRegion_[2] = max;
-    UInt ne = 8;
-    xml_->GetValue("Ne", ne, ParamNode::INSERT);
+    const UInt ne = ReadNodeCount(8);
     Fpm(2) = static_cast<int>(ne);
     Fpm(16) = 0;
     Fpm(18) = 100;
@@ -214,8 +226,7 @@ void FeastEigenSolver::CalcEigenValuesInInterval(BaseVector& vals, BaseVector& e
     searchRegion_[0] = 0.5 * (min + max);
     searchRegion_[1] = 0.0;
     searchRegion_[2] = 0.5 * (max - min);
-    UInt ne = 16;
-    xml_->GetValue("Ne", ne, ParamNode::INSERT);
+    const UInt ne = ReadNodeCount(16);
     Fpm(8) = static_cast<int>(ne);
     Fpm(16) = 1;
     Fpm(18) = 100;
@@ -256,9 +267,9 @@ void FeastEigenSolver::CalcEigenValuesFromSettings(BaseVector& vals, BaseVector&
     }
     nodes[i] = seg->Get("nodes", ParamNode::MUST_EXIST)->As<int>();
     // The node counts size the contour arrays.
-    if (nodes[i] < 1 || nodes[i] > 100000)
+    if (nodes[i] < 1 || UInt(nodes[i]) > MAX_NODES)
       RaiseError("FEAST: segment " << i + 1 << " of the custom contour asks for " << nodes[i]
-                 << " integration nodes; give 1 to 100000");
+                 << " integration nodes; give 1 to " << MAX_NODES);
     total += nodes[i];
   }
   numSegments_ = count;

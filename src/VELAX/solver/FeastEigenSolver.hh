@@ -88,7 +88,12 @@ private:
   void SizeProblem(const BaseMatrix& A);
   static const StdMatrix& Narrow(const BaseMatrix& mat);
   static void OneBased(const StdMatrix& mat, std::vector<int>& rowPtr, std::vector<int>& colInd);
+  //! mat, checked against N, with its 1-based index arrays.
+  const StdMatrix* Take(const BaseMatrix& mat, const char* which, std::vector<int>& rowPtr,
+                        std::vector<int>& colInd);
   bool HermitianContour() const;
+  //! Ne with its default, inserted when missing; refused beyond 1 to 100000.
+  UInt ReadNodeCount(UInt def);
   void WriteInfo();
   int& Fpm(int i) { return fpm_[static_cast<std::size_t>(i - 1)]; }
 

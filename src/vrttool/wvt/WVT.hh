@@ -107,12 +107,10 @@ private:
   void IntegrateRegion(Setup& setup, UInt entry, UInt step, double freq);
   //! The element loop of one region at one step.
   void IntegrateElements(Setup& setup, WvtRegionStep& work);
-  //! u1 and its gradient at lp1 (primary grid), u2 at lp2 (secondary grid).
-  void ModeFieldsAt(Setup& setup, const LocPointMapped& lp1, const LocPointMapped& lp2,
-                    Vector<std::complex<double>>& u1, StdVector<std::complex<double>>& grad,
-                    Vector<std::complex<double>>& u2);
-  //! The mean flow of the kind grid at lp (mean-flow grid).
-  void MeanFlowAt(Setup& setup, const LocPointMapped& lp, Vector<double>& flow);
+  //! u1 and u2 replaced by the analytic fields the arguments give (u1/x, u2/x).
+  void ReplaceByArguments(Setup& setup, WvtRegionStep& work);
+  //! Every field has at least the grid's dimension of components.
+  void CheckComponents(const WvtRegionStep& work) const;
   //! Prints the region's totals, finishes its fields, writes the table and
   //! the MATLAB file and hands the fields to the grid-results writer.
   void SummariseRegion(Setup& setup, WvtRegionStep& work);

@@ -2,10 +2,12 @@
 // steps and fluid regions, the element loop over the integration points,
 // the region summaries and the grid-results file.
 #include <iostream>
+#include <set>
 #include <sstream>
 #include <unordered_map>
 
 #include "DataInOut/ParamHandling/ParamNode.hh"
+#include "DataInOut/ResultHandler/ResultAsFeFunction.hh"
 #include "Domain/CoefFunction/CoefFunction.hh"
 #include "Domain/CoordinateSystems/DefaultCoordSystem.hh"
 #include "Domain/ElemMapping/ElemShape.hh"
@@ -13,6 +15,10 @@
 #include "Domain/ElemMapping/IntegOrder.hh"
 #include "Domain/ElemMapping/LocPointMapped.hh"
 #include "Domain/Mesh/ShapeMap/ElemShapeMap.hh"
+#include "FeBasis/Elements/FeH1.hh"
+#include "FeBasis/FeSpace/FeFunction.hh"
+#include "FeBasis/FeSpace/FeSpace.hh"
+#include "Forms/GradientOperator.hh"
 #include "General/Exception.hh"
 #include "Utils/mathParser/MathParser.hh"
 #include "vrttool/HelperFuncs.hh"
@@ -73,6 +79,39 @@ void ScaleEntry(WVT::Setup::Region& region, UInt at, double factor, UInt numDofs
   }
 }
 
+//! A complex function on space holding the interpolation of (i x, 0, 0) on
+//! the region's list (x the text of the argument), in place of a mode field.
+std::shared_ptr<FeFunction<Complex>> AnalyticModeField(const std::string& x,
+                                                       const std::shared_ptr<FeSpace>& space,
+                                                       const WVT::Setup::Region& region,
+                                                       GridVRT& grid, MathParser* parser,
+                                                       std::unique_ptr<DefaultCoordSystem>& cs) {
+  StdVector<std::string> real, imag;
+  for (const char* part : {"0.0", "0.0", "0.0"})
+    real.Push_back(part);
+  imag.Push_back(x);
+  imag.Push_back("0.0");
+  imag.Push_back("0.0");
+  const std::shared_ptr<CoefFunction> coef =
+      CoefFunction::GenerateVector(parser, COMPLEX_PART, real, imag);
+  if (!cs)
+    cs = std::make_unique<DefaultCoordSystem>(&grid);
+  coef->SetCoordinateSystem(cs.get());
+  auto function = std::make_shared<FeFunction<Complex>>(parser);
+  function->SetGrid(&grid);
+  function->SetFeSpace(space);
+  space->SetFeFunction(function);
+  function->SetResultInfo(region.primary->resultInfo);
+  function->AddEntityList(region.list);
+  BaseFeFunction::EntityLists lists;
+  lists.Push_back(region.list);
+  function->SetExternalData(coef, lists);
+  function->SetFctId(-999);
+  function->Finalize();
+  function->ApplyExternalData();
+  return function;
+}
+
 } // namespace
 
 //! What the element loop of one region at one step works with.
@@ -87,6 +126,10 @@ struct WvtRegionStep {
   WvtTotals totals;
   StdVector<double> nodeWeights;
   std::unordered_map<UInt, UInt> nodePositions;
+  //! The mode fields and the mean flow of the kind grid at this step.
+  std::shared_ptr<FeFunction<Complex>> u1, u2;
+  std::shared_ptr<FeFunction<double>> meanFlow;
+  std::shared_ptr<BaseBOperator> gradient;
 };
 
 void WVT::UpdateSensorVelocity(double omega) {
@@ -167,28 +210,85 @@ void WVT::IntegrateRegion(Setup& setup, UInt entry, UInt step, double freq) {
   }
   if (meanFlowType == MEAN_FLOW_ANALYTIC && !work.profile)
     RaiseError("An analytical mean flow needs its profile (meanFlow/analytical/profile)");
+
+  std::set<std::string> fluidRegions;
+  for (const auto& entry : setup.densities)
+    fluidRegions.insert(entry.first);
+  const SolutionType modeType = region.primary->resultInfo->resultType;
+  work.u1 = GetResultAsFeFunction<Complex>(*readers.at(PRIMARY_MODE), 1, step, modeType,
+                                           fluidRegions);
+  work.u2 = GetResultAsFeFunction<Complex>(*readers.at(SECONDARY_MODE), 1, step, modeType,
+                                           fluidRegions);
+  if (meanFlowType == MEAN_FLOW_ON_GRID)
+    work.meanFlow = GetResultAsFeFunction<double>(*readers.at(MEAN_FLOW), 1, step,
+                                                  setup.meanFlowResultType, {region.name});
+  if (dim == 3)
+    work.gradient = std::make_shared<GradientOperator<FeH1, 3, 1, double>>();
+  else
+    work.gradient = std::make_shared<GradientOperator<FeH1, 2, 1, double>>();
+  if (setup.acousticPotential) {
+    std::shared_ptr<FeFunction<Complex>> potential = work.u1;
+    CreateVelocityFunction(potential, work.gradient, work.u1);
+    potential = work.u2;
+    CreateVelocityFunction(potential, work.gradient, work.u2);
+  }
+  ReplaceByArguments(setup, work);
+  CheckComponents(work);
   work.rho = setup.densities.at(region.name);
 
   IntegrateElements(setup, work);
   SummariseRegion(setup, work);
 }
 
+void WVT::ReplaceByArguments(Setup& setup, WvtRegionStep& work) {
+  const auto text = [this](const char* field) {
+    const std::string path = std::string(field) + "/x";
+    return wvtNode->Has(path) ? wvtNode->Get(path, ParamNode::MUST_EXIST)->As<std::string>()
+                              : std::string("0.0");
+  };
+  if (wvtNode->Has("u1"))
+    work.u1 = AnalyticModeField(text("u1"), work.u1->GetFeSpace(), *work.region,
+                                *setup.primaryGrid, mathParser.get(), work.coordSystem);
+  if (wvtNode->Has("u2"))
+    work.u2 = AnalyticModeField(text("u2"), work.u2->GetFeSpace(), *work.region,
+                                *setup.primaryGrid, mathParser.get(), work.coordSystem);
+}
+
+void WVT::CheckComponents(const WvtRegionStep& work) const {
+  // The sums read dim components of every field at every point.
+  const auto check = [this](const BaseFeFunction& f, const std::string& file) {
+    const UInt count = f.GetResultInfo()->dofNames.GetSize();
+    if (count < dim)
+      RaiseError("Result '" << f.GetResultInfo()->resultName << "' of '" << file << "' has "
+                            << count << " components; the " << dim
+                            << "-dimensional weight vector needs " << dim);
+  };
+  check(*work.u1, primaryFile);
+  check(*work.u2, secondaryFile);
+  if (work.meanFlow)
+    check(*work.meanFlow, meanFlowFile);
+}
+
 void WVT::IntegrateElements(Setup& setup, WvtRegionStep& work) {
   Setup::Region& region = *work.region;
-  const std::shared_ptr<IntScheme> scheme = setup.primaryGrid->GetIntScheme();
-  IntegOrder order;
-  order.SetIsoOrder(integOrder);
-  Vector<double> global, flow(3), midPoint;
-  Vector<Complex> u1, u2;
-  StdVector<Complex> grad(numDofs * dim);
+  const std::shared_ptr<FeSpace> space = work.u1->GetFeSpace();
+  const std::shared_ptr<IntScheme> scheme = space->GetIntScheme();
+  Vector<double> global, flow(3);
+  Vector<Complex> u1, u2, coefficients, component, gradient;
+  StdVector<Complex> grad(dim * dim);
   StdVector<LocPoint> points;
   StdVector<double> weights;
 
-  for (UInt pos = 0; pos < region.elems->GetSize(); ++pos) {
-    const Elem* e1 = region.elems->GetElem(pos);
+  for (EntityIterator it = region.elems->GetIterator(); !it.IsEnd(); ++it) {
+    const UInt pos = it.GetPos();
+    const Elem* e1 = it.GetElem();
     const Elem* e2 = setup.secondaryGrid->GetElem(e1->elemNum);
     const Elem* e3 = setup.meanFlowGrid ? setup.meanFlowGrid->GetElem(e1->elemNum) : nullptr;
-    scheme->GetIntPoints(Elem::GetShapeType(e1->type), IntScheme::GAUSS, order, points, weights);
+    IntScheme::IntegMethod method = IntScheme::UNDEFINED;
+    IntegOrder order;
+    BaseFE* fe = space->GetFe(it, method, order);
+    order.SetIsoOrder(integOrder);
+    scheme->GetIntPoints(Elem::GetShapeType(e1->type), method, order, points, weights);
     const std::shared_ptr<ElemShapeMap> map1 = setup.primaryGrid->GetElemShapeMap(e1, true);
     const std::shared_ptr<ElemShapeMap> map2 = setup.secondaryGrid->GetElemShapeMap(e2, true);
     LocPointMapped lp1, lp2, lp3;
@@ -208,14 +308,28 @@ void WVT::IntegrateElements(Setup& setup, WvtRegionStep& work) {
           xyz[c] = global[c];
         WriteIntPoint(xyz);
       }
-      ModeFieldsAt(setup, lp1, lp2, u1, grad, u2);
+      work.u1->GetVector(u1, lp1);
+      work.u2->GetVector(u2, lp2);
+      flow.Resize(3);
       flow.Init(0.0);
       if (meanFlowType == MEAN_FLOW_ON_POINT_CLOUD)
         scatteredMeanFlow->GetVector(flow, lp1);
       else if (meanFlowType == MEAN_FLOW_ANALYTIC)
         work.profile->GetVector(flow, lp3);
       else
-        MeanFlowAt(setup, lp3, flow);
+        work.meanFlow->GetVector(flow, lp3);
+
+      // G_c: the gradient of component c of u1 from its element coefficients.
+      work.u1->GetElemSolution(coefficients, e1);
+      const UInt numNodes = coefficients.GetSize() / numDofs;
+      component.Resize(numNodes);
+      for (UInt c = 0; c < numDofs; ++c) {
+        for (UInt i = 0; i < numNodes; ++i)
+          component[i] = coefficients[c + numDofs * i];
+        work.gradient->ApplyOp(gradient, lp1, fe, component);
+        for (UInt m = 0; m < dim; ++m)
+          grad[c * dim + m] = gradient[m];
+      }
 
       WvtPointFields fields;
       fields.dim = dim;
@@ -225,8 +339,7 @@ void WVT::IntegrateElements(Setup& setup, WvtRegionStep& work) {
       fields.meanFlow = flow.GetPointer();
       fields.dV = weights[q] * lp1.jacDet;
       volume += fields.dV;
-      const WvtPointContribution c =
-          AddWvtPoint(fields, work.rho, sensorVelocity, work.totals);
+      const WvtPointContribution c = AddWvtPoint(fields, work.rho, sensorVelocity, work.totals);
       if (nodalResults) {
         for (UInt node : e1->connect) {
           const UInt at = work.nodePositions.at(node);
@@ -240,17 +353,6 @@ void WVT::IntegrateElements(Setup& setup, WvtRegionStep& work) {
     if (!nodalResults)
       ScaleEntry(region, pos, 1.0 / volume, numDofs);
   }
-}
-
-void WVT::ModeFieldsAt(Setup&, const LocPointMapped&, const LocPointMapped&, Vector<Complex>&,
-                       StdVector<Complex>&, Vector<Complex>&) {
-  RaiseError("The weight-vector integration reads the mode results as finite-element functions "
-             << "on nodal H1 spaces, which are not part of this build yet");
-}
-
-void WVT::MeanFlowAt(Setup&, const LocPointMapped&, Vector<double>&) {
-  RaiseError("A mean flow of the kind grid is read as a finite-element function on a nodal H1 "
-             << "space, which is not part of this build yet");
 }
 
 void WVT::SummariseRegion(Setup& setup, WvtRegionStep& work) {

@@ -47,6 +47,18 @@ void CollectSurfaces(const std::shared_ptr<ParamNode>& list, const char* label,
   }
 }
 
+//! The flow PDE of a sequence step that couples it directly to the mechanic
+//! one through the coupling node named coupling; prints the coupling type.
+std::shared_ptr<ParamNode> CoupledPde(const std::shared_ptr<ParamNode>& step, const char* pde,
+                                      const char* coupling) {
+  if (!step->Has(std::string("couplingList/direct/") + coupling))
+    RaiseError("There exist mechanic and " << pde << " PDEs in the "
+               << "first multi-sequence step,\nbut no coupling node."
+               << "This case is not yet handled by WVT.");
+  std::cout << "Coupling type: " << coupling << std::endl;
+  return step->Get(std::string("pdeList/") + pde, ParamNode::MUST_EXIST);
+}
+
 bool IsHarmonic(const std::map<UInt, BasePDEEnums::AnalysisType>& analysis) {
   const auto first = analysis.find(1);
   return first != analysis.end() && first->second == BasePDEEnums::HARMONIC;
@@ -111,25 +123,15 @@ void WVT::ReadParameters(Setup& setup) {
     std::cout << "We have a <couplingList> tag." << std::endl;
     if (setup.hasMechanic) {
       if (setup.hasFluidMech) {
-        if (!step->Has("couplingList/direct/fluidMechDirect"))
-          RaiseError("There exist mechanic and fluidMech PDEs in the "
-                     << "first multi-sequence step,\nbut no coupling node."
-                     << "This case is not yet handled by WVT.");
+        setup.flowPde = CoupledPde(step, "fluidMech", "fluidMechDirect");
         directCoupled = true;
-        setup.flowPde = step->Get("pdeList/fluidMech", ParamNode::MUST_EXIST);
-        std::cout << "Coupling type: fluidMechDirect" << std::endl;
         CollectSurfaces(step->Get("couplingList/direct/fluidMechDirect/surfRegionList",
                                   ParamNode::MUST_EXIST),
                         "Coupling", setup.surfaceNames);
       }
       if (setup.hasAcoustic) {
-        if (!step->Has("couplingList/direct/acouMechDirect"))
-          RaiseError("There exist mechanic and acoustic PDEs in the "
-                     << "first multi-sequence step,\nbut no coupling node."
-                     << "This case is not yet handled by WVT.");
+        setup.flowPde = CoupledPde(step, "acoustic", "acouMechDirect");
         directCoupled = true;
-        setup.flowPde = step->Get("pdeList/acoustic", ParamNode::MUST_EXIST);
-        std::cout << "Coupling type: acouMechDirect" << std::endl;
         if (!setup.flowPde->Has("formulation"))
           RaiseError("The acoustic PDE does not have a formulation "
                      << "attribute!\nWVT requires acouPotential "

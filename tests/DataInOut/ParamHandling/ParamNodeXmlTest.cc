@@ -294,3 +294,13 @@ TEST(ParamNodeXml, ThrottledInfoFile) {
   silent->ToFile(dir.File("never.xml"), true);
   EXPECT_FALSE(std::filesystem::exists(dir.File("never.xml")));
 }
+
+TEST(ParamNodeXml, RepeatedAttributeNamesStayReadableXml) {
+  // The reader factory records every file it opens as one more fileName
+  // attribute of the settings node.
+  NodePtr hdf5 = MakeNode("hdf5");
+  AddChild(hdf5, "fileName", std::string("a.h5"), Node::ATTRIBUTE);
+  AddChild(hdf5, "id", std::string("p"), Node::ATTRIBUTE);
+  AddChild(hdf5, "fileName", std::string("b.h5"), Node::ATTRIBUTE);
+  EXPECT_EQ(Xml(hdf5), "\n<hdf5 fileName=\"a.h5\" id=\"p\">\n  <fileName> b.h5</fileName>\n\n</hdf5>");
+}

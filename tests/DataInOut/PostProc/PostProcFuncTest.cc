@@ -248,6 +248,36 @@ TEST(PostProcFunc, GmshSquareNodesAndMidpointsAgainstNumpy) {
   expectNear(im, Numbers(ref["cim"]));
 }
 
+TEST(PostProcFunc, NodeCoordinatesOverSeveralBlocks) {
+  // 41 × 41 nodes: the node coordinates are read in more than one block.
+  const UInt side = 41;
+  std::vector<std::vector<double>> coords;
+  for (UInt j = 0; j < side; ++j)
+    for (UInt i = 0; i < side; ++i)
+      coords.push_back({0.25 * i, -0.5 * j});
+  std::vector<std::vector<UInt>> cells;
+  for (UInt j = 0; j + 1 < side; ++j)
+    for (UInt i = 0; i + 1 < side; ++i) {
+      const UInt a = 1 + i + side * j;
+      cells.push_back({a, a + 1, a + 1 + side, a + side});
+    }
+  nlohmann::json mesh;
+  mesh["nodes"] = coords;
+  mesh["cells"] = cells;
+  tt::ReferenceBody body(mesh, 2, ET_QUAD4);
+  std::vector<double> t(coords.size());
+  for (std::size_t n = 0; n < t.size(); ++n)
+    t[n] = 0.5 * double(n);
+  auto proc = tt::GenerateOn(body.grid, Function("pos", Scalar("T+x+10*y")))[0];
+  proc->SetInputResult(tt::MakeResultOn<double>(*body.grid, "T", EntityList::NODE_LIST, "body",
+                                                {""}, t, ResultInfo::NODE));
+  proc->Apply();
+  const std::vector<double> got = tt::ValuesOf<double>(*proc->GetOutputResult());
+  ASSERT_EQ(got.size(), coords.size());
+  for (std::size_t n = 0; n < got.size(); ++n)
+    ASSERT_NEAR(got[n], t[n] + coords[n][0] + 10 * coords[n][1], 1e-12) << "node " << n + 1;
+}
+
 TEST(PostProcFunc, BackCouplingThroughTheInputsFunction) {
   tt::PostProcGrid fx;
   MathParser* mp = fx.dom->GetMathParser();

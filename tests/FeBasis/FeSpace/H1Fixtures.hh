@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Domain/Mesh/NodeList.hh"
 #include "FeBasis/FeSpace/FeFunction.hh"
 #include "FeBasis/FeSpace/FeSpaceH1Nodal.hh"
 #include "SpaceFixtures.hh"
@@ -35,25 +36,21 @@ inline ApproxOrder IsoOrder(UInt dim, UInt p, int mapType) {
   return a;
 }
 
-//! A function of T with dofs components linked to the space and given its
-//! lists, in the order of the suite; not finalised.
-template <class T>
-std::shared_ptr<FeFunction<T>> LinkFunction(std::shared_ptr<FeSpace> space, Grid& grid, UInt dofs,
-                                            const std::vector<std::shared_ptr<EntityList>>& lists, int id = -999) {
-  auto fn = std::make_shared<FeFunction<T>>(nullptr);
-  fn->SetGrid(&grid);
-  fn->SetFeSpace(space);
-  space->SetFeFunction(fn);
-  auto info = std::make_shared<ResultInfo>();
-  info->entryType = dofs == 1 ? ResultInfo::SCALAR : ResultInfo::VECTOR;
-  info->resultType = MECH_DISPLACEMENT;
-  for (UInt d = 0; d < dofs; ++d)
-    info->dofNames.Push_back(std::string(1, char('x' + d)));
-  fn->SetResultInfo(info);
-  for (const auto& list : lists)
-    fn->AddEntityList(list);
-  fn->SetFctId(id);
-  return fn;
+//! A node list of the given nodes, in their order.
+inline std::shared_ptr<NodeList> Nodes(Grid& grid, std::initializer_list<UInt> nodes) {
+  auto list = std::make_shared<NodeList>(&grid);
+  StdVector<UInt> n;
+  for (UInt k : nodes)
+    n.Push_back(k);
+  list->SetNodes(n);
+  return list;
+}
+
+inline StdVector<std::string> Strings(std::initializer_list<const char*> items) {
+  StdVector<std::string> out;
+  for (const char* s : items)
+    out.Push_back(s);
+  return out;
 }
 
 //! Finalises the space and the function.

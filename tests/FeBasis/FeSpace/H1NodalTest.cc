@@ -171,6 +171,8 @@ TEST(FeSpaceH1Nodal, TensorOrderThreeReproducesQ3) {
   for (const auto& [e, v] : vals)
     sol[e - 1] = v;
 
+  // Cached shape functions at the integration points change no value.
+  space->PrecomputeShapeFncs();
   std::uniform_real_distribution<double> local(-1.0, 1.0);
   StdVector<int> eqns;
   for (int k = 0; k < 40; ++k) {

@@ -13,22 +13,6 @@ using namespace Tessaron::Test;
 
 namespace {
 
-StdVector<std::string> Strings(std::initializer_list<const char*> items) {
-  StdVector<std::string> out;
-  for (const char* s : items)
-    out.Push_back(s);
-  return out;
-}
-
-std::shared_ptr<NodeList> Nodes(Grid& grid, std::initializer_list<UInt> nodes) {
-  auto list = std::make_shared<NodeList>(&grid);
-  StdVector<UInt> n;
-  for (UInt k : nodes)
-    n.Push_back(k);
-  list->SetNodes(n);
-  return list;
-}
-
 using Lists = StdVector<std::shared_ptr<EntityList>>;
 
 //! A 3-dof function on 2 × 1 quadrilaterals: dof 1 of node 1 eliminated,

@@ -46,11 +46,12 @@ inline std::shared_ptr<ElemList> DomainList(Grid& grid, const std::string& regio
   return list;
 }
 
-//! A real function of dofs components on the space, built in the order of
-//! the suite, with the given lists.
-inline std::shared_ptr<FeFunction<double>> MakeFunction(std::shared_ptr<FeSpace> space, Grid& grid, UInt dofs,
-                                                        const std::vector<std::shared_ptr<EntityList>>& lists) {
-  auto fn = std::make_shared<FeFunction<double>>(nullptr);
+//! A function of T with dofs components linked to the space and given its
+//! lists, in the order of the suite; not finalised.
+template <class T>
+std::shared_ptr<FeFunction<T>> LinkFunction(std::shared_ptr<FeSpace> space, Grid& grid, UInt dofs,
+                                            const std::vector<std::shared_ptr<EntityList>>& lists, int id = -999) {
+  auto fn = std::make_shared<FeFunction<T>>(nullptr);
   fn->SetGrid(&grid);
   fn->SetFeSpace(space);
   space->SetFeFunction(fn);
@@ -62,8 +63,15 @@ inline std::shared_ptr<FeFunction<double>> MakeFunction(std::shared_ptr<FeSpace>
   fn->SetResultInfo(info);
   for (const auto& list : lists)
     fn->AddEntityList(list);
-  fn->SetFctId(-999);
+  fn->SetFctId(id);
   return fn;
+}
+
+//! A real function of dofs components on the space, built in the order of
+//! the suite, with the given lists.
+inline std::shared_ptr<FeFunction<double>> MakeFunction(std::shared_ptr<FeSpace> space, Grid& grid, UInt dofs,
+                                                        const std::vector<std::shared_ptr<EntityList>>& lists) {
+  return LinkFunction<double>(space, grid, dofs, lists);
 }
 
 //! A space with the given element on a grid, of kind H1.

@@ -17,22 +17,6 @@ using namespace Tessaron::Test;
 
 namespace {
 
-std::shared_ptr<NodeList> Nodes(Grid& grid, std::initializer_list<UInt> nodes) {
-  auto list = std::make_shared<NodeList>(&grid);
-  StdVector<UInt> n;
-  for (UInt k : nodes)
-    n.Push_back(k);
-  list->SetNodes(n);
-  return list;
-}
-
-StdVector<std::string> Strings(std::initializer_list<const char*> items) {
-  StdVector<std::string> out;
-  for (const char* s : items)
-    out.Push_back(s);
-  return out;
-}
-
 //! A one-function, one-block algebraic system over a numbered space, its
 //! graph from the function's elements, the linear system created.
 struct System {

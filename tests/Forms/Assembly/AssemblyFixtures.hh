@@ -14,6 +14,7 @@
 
 #include "Domain/Mesh/ElemList.hh"
 #include "FeBasis/Elements/H1/FeH1LagrangeVar.hh"
+#include "FeBasis/FeSpace/H1Fixtures.hh"
 #include "FeBasis/FeSpace/SpaceFixtures.hh"
 #include "Forms/Assembly/Assemble.hh"
 #include "Forms/Assembly/BiLinFormContext.hh"
@@ -116,7 +117,7 @@ struct Problem {
   ScopedDomain scope;
   std::unique_ptr<GridVRT> grid;
   FeH1LagrangeQuadVar fe;
-  std::shared_ptr<TestSpace> space;
+  std::shared_ptr<FeSpace> space;
   std::shared_ptr<ElemList> list;
   std::shared_ptr<FeFunction<double>> fn;
   NodePtr param, info;
@@ -125,23 +126,35 @@ struct Problem {
 
   Problem(UInt nx, UInt ny, UInt dofs = 1, UInt numThreads = 1) : threads(numThreads), grid(QuadGrid(nx, ny)) {
     fe.SetOrder(1);
-    space = MakeSpace(*grid, &fe, false);
+    auto testSpace = MakeSpace(*grid, &fe, false);
+    space = testSpace;
     list = DomainList(*grid);
-    fn = MakeFunction(space, *grid, dofs, {list});
+    fn = MakeFunction(testSpace, *grid, dofs, {list});
     Number(*space);
     fn->SetFctId(0);
   }
 
+  //! The Lagrange H1 space of the factory on the grid's region "domain"
+  //! (orders from the element types), a function of id fctId.
+  Problem(std::unique_ptr<GridVRT> g, UInt dofs, UInt numThreads, int fctId = 0)
+      : threads(numThreads), grid(std::move(g)) {
+    space = MakeH1Space(*grid);
+    list = DomainList(*grid);
+    fn = LinkFunction<double>(space, *grid, dofs, {list}, fctId);
+    FinalizeAll(*space, *fn);
+  }
+
   //! The system registered up to FinishRegistration, and the driver.
   void Build(const SysSettings& s, BasePDEEnums::AnalysisType type = BasePDEEnums::STATIC,
-             bool complexVectors = false, const std::string& scheduling = "", UInt numInner = 0) {
+             bool complexVectors = false, const std::string& scheduling = "", UInt numInner = 0,
+             UInt numFixed = 0) {
     sys = NewSys(s, param, info, complexVectors);
     if (!scheduling.empty())
       param->Get("matrixAssembly")->Get("scheduling")->SetValue(scheduling);
     sys->Init(1, false);
     sys->RegisterFct("u");
     const UInt n = space->GetNumEqns();
-    sys->SetFctNumEqns(0, n, n);
+    sys->SetFctNumEqns(0, n, n - numFixed);
     std::set<int> outer, inner;
     for (UInt e = 1; e <= n; ++e)
       (e + numInner > n ? inner : outer).insert(int(e));
@@ -151,6 +164,10 @@ struct Problem {
     sys->FinishRegistration();
     driver = std::make_unique<Assemble>(sys.get(), type, scope.dom.GetMathParser(), info);
   }
+
+  //! Registers a context with the driver; the caller's order of the
+  //! hierarchical spaces registers before Build, so this is separate.
+  void Add(BiLinFormContext* ctx) { driver->AddBiLinearForm(ctx); }
 
   //! A context of form on the lists (the whole region by default).
   BiLinFormContext* Context(BiLinearForm* form, FEMatrixType type, std::shared_ptr<EntityList> first = nullptr,
@@ -169,21 +186,21 @@ struct Problem {
     sys->InitRHS();
   }
 
-  //! Block (0, 0) of a matrix type of the system as a dense matrix by
-  //! equation (row e - 1 is equation e); absent entries are 0.
-  template <class T = double>
-  std::vector<std::vector<T>> Dense(FEMatrixType type) const {
+  //! Calls f(row equation - 1, column equation - 1, value) for every stored
+  //! entry of block (0, 0) of a matrix type (both triangles of symmetric
+  //! storage).
+  template <class T, class F>
+  void ForEachEntry(FEMatrixType type, F&& f) const {
     StdVector<UInt> blocks, rows;
     sys->GetFctSBMIndices(0, blocks, rows);
     const UInt n = rows.GetSize();
     std::vector<UInt> eqnOfRow(n);
     UInt numRows = 0;
     for (UInt a = 0; a < n; ++a)
-      if (blocks[a] == 0) {
+      if (blocks[a] == 0 && rows[a] > 0) {
         eqnOfRow[rows[a] - 1] = a;
         ++numRows;
       }
-    std::vector<std::vector<T>> out(n, std::vector<T>(n, T(0.0)));
     const StdMatrix* m = sys->GetMatrix(type)->GetPointer(0, 0);
     const auto* sparse = dynamic_cast<const SparseVELAXMatrix<T>*>(m);
     if (sparse == nullptr)
@@ -194,10 +211,19 @@ struct Problem {
     const T* data = sparse->GetDataPointer();
     for (UInt r = 0; r < numRows; ++r)
       for (UInt k = rowPtr[r]; k < rowPtr[r + 1]; ++k) {
-        out[eqnOfRow[r]][eqnOfRow[colInd[k]]] = data[k];
-        if (symmetric)
-          out[eqnOfRow[colInd[k]]][eqnOfRow[r]] = data[k];
+        f(eqnOfRow[r], eqnOfRow[colInd[k]], data[k]);
+        if (symmetric && colInd[k] != r)
+          f(eqnOfRow[colInd[k]], eqnOfRow[r], data[k]);
       }
+  }
+
+  //! Block (0, 0) of a matrix type of the system as a dense matrix by
+  //! equation (row e - 1 is equation e); absent entries are 0.
+  template <class T = double>
+  std::vector<std::vector<T>> Dense(FEMatrixType type) const {
+    const UInt n = space->GetNumEqns();
+    std::vector<std::vector<T>> out(n, std::vector<T>(n, T(0.0)));
+    ForEachEntry<T>(type, [&](UInt a, UInt b, const T& v) { out[a][b] = v; });
     return out;
   }
 

@@ -82,7 +82,7 @@ TEST(BiLinFormContext, EquationsOfBothFunctionsAndExpiredFunctions) {
   BiLinFormContext gone(new LabelForm<double>, SYSTEM);
   gone.SetEntities(p.list, p.list);
   {
-    auto temporary = MakeFunction(p.space, *p.grid, 1, {p.list});
+    auto temporary = LinkFunction<double>(p.space, *p.grid, 1, {p.list});
     gone.SetFeFunctions(temporary, temporary);
   }
   EXPECT_EQ(ErrorOf([&] { gone.GetEqns(p.list->GetIterator(), p.list->GetIterator(), rows, cols, rowId, colId); }),

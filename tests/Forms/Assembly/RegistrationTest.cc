@@ -22,6 +22,7 @@ struct TypeCase {
 };
 
 TEST(AssembleRegistration, MatrixTypeTable) {
+  InitStartupTables();  // the trace names types before the first problem is built
   const CoefFunction::CoefDependType C = CoefFunction::CONSTANT, F = CoefFunction::TIMEFREQ,
                                      G = CoefFunction::GENERAL;
   const std::vector<TypeCase> cases = {
@@ -47,6 +48,7 @@ TEST(AssembleRegistration, MatrixTypeTable) {
       {BasePDEEnums::BUCKLING, "", MASS, "1", C, NO_FE_MATRIX},
       {BasePDEEnums::HARMONIC25D, "", DAMPING_AUX, "1", C, DAMPING_AUX},
   };
+  InitStartupTables();
   for (const TypeCase& c : cases) {
     SCOPED_TRACE(AnalysisTypeEnum.ToString(c.analysis) + " " + c.method + " " + FEMatrixTypeEnum.ToString(c.feType) +
                  " factor " + c.factor);

@@ -19,6 +19,18 @@ void ExpectNear(Complex got, Complex expected, const char* what) {
   EXPECT_NEAR(got.imag(), expected.imag(), 1e-12 * (1 + std::abs(expected))) << what;
 }
 
+WvtPointFields Fields(UInt dim, const Complex* u1, const Complex* u2, const Complex* grad,
+                      const double* v, double dV) {
+  WvtPointFields p;
+  p.dim = dim;
+  p.u1 = u1;
+  p.u2 = u2;
+  p.grad = grad;
+  p.meanFlow = v;
+  p.dV = dV;
+  return p;
+}
+
 TEST(WvtPoint, AxialPrimaryAndSecondaryFieldsGiveTheAxialWeightVector) {
   // u1 = (a x, 0, 0): G_0 = (a, 0, 0); u2 = (b, 0, 0); rho = 1000:
   // W = (-2000 a b, 0, 0). V = (1, 0, 2): f = -rho (V . grad) u1 = (-1000 a, 0, 0).
@@ -26,13 +38,7 @@ TEST(WvtPoint, AxialPrimaryAndSecondaryFieldsGiveTheAxialWeightVector) {
   const Complex u1[3] = {a * x, 0.0, 0.0}, u2[3] = {b, 0.0, 0.0};
   const Complex grad[9] = {a, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
   const double v[3] = {1.0, 0.0, 2.0};
-  WvtPointFields p;
-  p.dim = 3;
-  p.u1 = u1;
-  p.u2 = u2;
-  p.grad = grad;
-  p.meanFlow = v;
-  p.dV = 0.125;
+  const WvtPointFields p = Fields(3, u1, u2, grad, v, 0.125);
   const Complex vP(0.0, 4.0);
   WvtTotals t;
   t.volume = 1.0; // totals accumulate
@@ -65,13 +71,7 @@ TEST(WvtPoint, TransposedGradientAndConvectiveTermInTwoDimensions) {
   const Complex grad[4] = {1.0, 2.0 * i, 3.0, 4.0};
   const Complex u1[2] = {7.0, 8.0}, u2[2] = {1.0, i};
   const double v[3] = {2.0, 5.0, 99.0}; // the third component is not used in 2-D
-  WvtPointFields p;
-  p.dim = 2;
-  p.u1 = u1;
-  p.u2 = u2;
-  p.grad = grad;
-  p.meanFlow = v;
-  p.dV = 1.0;
+  const WvtPointFields p = Fields(2, u1, u2, grad, v, 1.0);
   WvtTotals t;
   const WvtPointContribution c = AddWvtPoint(p, 0.5, 1.0, t);
   ExpectNear(c.values[0][0], Complex(-1.0, -3.0), "W_0");

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <cmath>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <vector>
 
@@ -48,6 +50,7 @@ protected:
                      "<vrttoolConfig><fileFormats><input>"
                      "<hdf5 id=\"p\" fileName=\"" + In(spec.primary) + "\"/>"
                      "<hdf5 id=\"s\" fileName=\"" + In(spec.secondary) + "\"/>"
+                     "<hdf5 id=\"m\" fileName=\"" + In("ma.vrt") + "\"/>"
                      "</input><output><hdf5 id=\"g\" fileName=\"grid_out.h5\"/></output>"
                      "</fileFormats></vrttoolConfig>");
     const std::string args = "<wvt><primaryMode type=\"" + spec.primaryType +
@@ -181,6 +184,148 @@ TEST_F(WvtProgram, StepChecksEndWithExitCodeOneAndCompleteThePointFile) {
     EXPECT_TRUE(Contains(run.out, "Number of integration points written: 0\n"
                                   "Closing integration point file 'pts.vtk'..\n"));
   }
+}
+
+//! The numbers of a console line "<label><value> <unit>" of every summary.
+std::vector<double> Values(const std::string& out, const std::string& label) {
+  std::vector<double> values;
+  for (std::size_t at = out.find(label); at != std::string::npos; at = out.find(label, at + 1))
+    values.push_back(std::stod(out.substr(at + label.size())));
+  return values;
+}
+
+//! Whether a value printed with six significant digits shows x.
+bool Shows(double printed, double x) { return std::abs(printed - x) <= 5e-6 * std::abs(x) + 1e-300; }
+
+TEST_F(WvtProgram, AnalyticFlowThroughTheBoxEqualsNumpy) {
+  const std::string profile = "1+0.5*x-0.25*y+0.1*z";
+  WvtRunSpec spec;
+  spec.flow = "<meanFlow type=\"analytical\"><analytical meanVel=\"2\" profile=\"" + profile +
+              "\"/></meanFlow>";
+  spec.extra += "<v_p real=\"0.3\" imag=\"-1.2\"/><intPointsFile>pts.vtk</intPointsFile>";
+  const ToolRun run = Run(spec);
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+
+  std::string reference;
+  const std::string command = Python() + " " + WVT_SCRIPTS + "/wvt_reference.py " + In("p.vrt") +
+                              " " + In("s.vrt") + " 1000 0.3 -1.2 2 '" + profile + "'";
+  ASSERT_EQ(RunCommand(command, &reference), 0) << command;
+  const nlohmann::json steps = nlohmann::json::parse(reference);
+  ASSERT_EQ(steps.size(), 2u);
+
+  const std::vector<double> vol = Values(run.out, "Volume of fluid domain (vol):               ");
+  const std::vector<double> rate =
+      Values(run.out, "  Flow rate (R = \\int_{\\Omega} V d\\Omega):  ");
+  const std::vector<double> factor = Values(run.out, "  Profile correction factor (meanVel/V_):   ");
+  ASSERT_EQ(vol.size(), 2u) << run.out;
+  for (std::size_t k = 0; k < 2; ++k) {
+    EXPECT_TRUE(Shows(vol[k], steps[k]["vol"].get<double>())) << vol[k];
+    EXPECT_TRUE(Shows(rate[k], steps[k]["R"].get<double>())) << rate[k];
+    EXPECT_TRUE(Shows(factor[k], steps[k]["factor"].get<double>())) << factor[k];
+  }
+
+  // The files hold the last summary: step 2.
+  const nlohmann::json& last = steps[1];
+  const double re = last["up"][0].get<double>(), im = last["up"][1].get<double>();
+  const double dphi = last["deltaPhi"].get<double>();
+  const std::vector<std::string> csv = Lines(ReadFile((sandbox_.Work() / "output.csv").string()));
+  ASSERT_EQ(csv.size(), 2u);
+  EXPECT_EQ(csv[0], "freq,u_p_prime_real,u_p_prime_imag,u_p_prime_ampl,u_p_prime_phase,"
+                    "deltaPhi[rad],deltaPhi[deg],fluid_volume,mean_velocity,"
+                    "mean_velocity_correction_factor");
+  const double expected[10] = {200.0, re, im, std::hypot(re, im), std::atan2(im, re), dphi,
+                               dphi / 3.141592653589793 * 180.0, last["vol"].get<double>(), 2.0,
+                               last["factor"].get<double>()};
+  std::istringstream line(csv[1]);
+  std::string cell;
+  for (int i = 0; i < 10 && std::getline(line, cell, ','); ++i)
+    EXPECT_TRUE(Shows(std::stod(cell), expected[i])) << "column " << i << ": " << cell;
+
+  std::ostringstream values;
+  values.precision(17);
+  const char* names[10] = {"freq",          "u_p_prime_real", "u_p_prime_imag", "u_p_prime_ampl",
+                           "u_p_prime_phase", "deltaPhi_rad", "deltaPhi_deg",   "fluid_volume",
+                           "mean_velocity", "mean_velocity_correction_factor"};
+  for (int i = 0; i < 10; ++i)
+    values << names[i] << "=" << expected[i] << " ";
+  EXPECT_EQ(CheckMat((sandbox_.Work() / "wvtout.mat").string(), values.str()), "");
+
+  std::string output;
+  const std::string points = Python() + " " + WVT_SCRIPTS + "/check_points.py " +
+                             (sandbox_.Work() / "pts.vtk").string() + " " + In("p.vrt") +
+                             " 2 2 2>&1";
+  EXPECT_EQ(RunCommand(points, &output), 0) << output;
+}
+
+TEST_F(WvtProgram, ElementGridResultsAreElementMeans) {
+  WvtRunSpec spec;
+  spec.primary = "pa.vrt";
+  spec.secondary = "sa.vrt";
+  spec.flow = "<meanFlow type=\"grid\"><grid id=\"m\"/></meanFlow>";
+  spec.extra += "<output><gridResults id=\"g\"/></output><nodalResults>no</nodalResults>";
+  const ToolRun run = Run(spec);
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  std::string reference;
+  const std::string command = Python() + " " + WVT_SCRIPTS + "/wvt_reference.py acoustic " +
+                              In("pa.vrt") + " " + In("sa.vrt") + " " + In("ma.vrt") + " 1000 " +
+                              (sandbox_.Work() / "results_hdf5" / "grid_out.vrt").string() +
+                              " elements 2>&1";
+  EXPECT_EQ(RunCommand(command, &reference), 0) << reference;
+}
+
+TEST_F(WvtProgram, AcousticPotentialsWithGridFlowAndNodalGridResultsEqualNumpy) {
+  WvtRunSpec spec;
+  spec.primary = "pa.vrt";
+  spec.secondary = "sa.vrt";
+  spec.flow = "<meanFlow type=\"grid\"><grid id=\"m\"/></meanFlow>";
+  spec.extra += "<output><gridResults id=\"g\"/></output>";
+  const ToolRun run = Run(spec);
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_TRUE(Contains(run.out, "Coupling type: acouMechDirect\nCoupling surfRegion: iface\n"));
+  EXPECT_TRUE(Contains(run.out, "Direct coupled: 1\n"));
+  EXPECT_TRUE(Contains(run.out, "Defining results for region iface..."));
+  EXPECT_TRUE(Contains(run.out, "\nOutput successfully written to results_hdf5/grid_out.vrt\n"));
+  const std::string written = (sandbox_.Work() / "results_hdf5" / "grid_out.vrt").string();
+
+  // The reference compares the nodal fields of the grid-results file itself.
+  std::string reference;
+  const std::string command = Python() + " " + WVT_SCRIPTS + "/wvt_reference.py acoustic " +
+                              In("pa.vrt") + " " + In("sa.vrt") + " " + In("ma.vrt") + " 1000 " +
+                              written + " 2>&1";
+  ASSERT_EQ(RunCommand(command, &reference), 0) << reference;
+  const nlohmann::json steps = nlohmann::json::parse(reference);
+  const std::vector<double> rate =
+      Values(run.out, "  Flow rate (R = \\int_{\\Omega} V d\\Omega):  ");
+  const std::vector<double> deg = Values(run.out, "DeltaPhi (cf. eq. (18) [wvt]):              ");
+  ASSERT_EQ(rate.size(), 2u) << run.out;
+  ASSERT_EQ(deg.size(), 2u) << run.out;
+  for (std::size_t k = 0; k < 2; ++k) {
+    EXPECT_TRUE(Shows(rate[k], steps[k]["R"].get<double>())) << rate[k];
+    EXPECT_TRUE(Shows(deg[k], steps[k]["deltaPhi"].get<double>() / 3.141592653589793 * 180.0))
+        << deg[k];
+  }
+  const nlohmann::json& last = steps[1];
+  std::ostringstream values;
+  values.precision(17);
+  values << "freq=200 u_p_prime_real=" << last["up"][0].get<double>()
+         << " u_p_prime_imag=" << last["up"][1].get<double>() << " u_p_prime_ampl="
+         << std::hypot(last["up"][0].get<double>(), last["up"][1].get<double>())
+         << " u_p_prime_phase="
+         << std::atan2(last["up"][1].get<double>(), last["up"][0].get<double>())
+         << " deltaPhi_rad=" << last["deltaPhi"].get<double>() << " deltaPhi_deg="
+         << last["deltaPhi"].get<double>() / 3.141592653589793 * 180.0
+         << " fluid_volume=1.5 mean_velocity=1 mean_velocity_correction_factor="
+         << 1.5 / last["R"].get<double>();
+  EXPECT_EQ(CheckMat((sandbox_.Work() / "wvtout.mat").string(), values.str()), "");
+
+  // The options are stored with the grid results, the wvt arguments among them.
+  std::string stored;
+  const std::string xml =
+      Python() + " -c \"import h5py, xml.etree.ElementTree as E; t = h5py.File('" + written +
+      "', 'r')['UserData/vrttoolConfig'][0]; t = t.decode() if isinstance(t, bytes) else t; "
+      "print(E.fromstring(t).find('wvt/primaryMode/grid').get('id'))\"";
+  ASSERT_EQ(RunCommand(xml, &stored), 0) << stored;
+  EXPECT_EQ(stored, "p\n");
 }
 
 } // namespace

@@ -20,6 +20,12 @@ UserData/ParameterFile and UserData/MaterialFile):
   p_nomaterial.vrt        the fluid region missing from domain/regionList
   p_database.vrt          p.vrt with a parameter file in DataBase/InputFiles
                           whose root carries origin="database"
+  pa.vrt, sa.vrt          acoustic potentials phi = a xy + b yz + c xz + d x
+                          (complex a..d per step) of a mechanic-acoustic run
+                          coupled directly on "iface"; pa.vrt has the history
+                          of mechDisplacement at the node "s_1"
+  ma.vrt                  a static mean flow meanFluidMechVelocity V = B x + c
+                          (real, per step) at the steps of the modes
 """
 import os
 import sys
@@ -103,6 +109,38 @@ def velocity(mesh, steps, salt):
                          ["fluid"], steps, values)
 
 
+def potential(mesh, salt):
+    rng = np.random.default_rng(salt)
+    nodes = mesh.region_nodes("fluid")
+    x, y, z = mesh.coords[np.array(nodes) - 1].T
+    values = {}
+    for s, _ in STEPS:
+        a, b, c, d = rng.standard_normal(4) + 1j * rng.standard_normal(4)
+        phi = (a * x * y + b * y * z + c * x * z + d * x)[:, None]
+        values[s] = {"fluid": (phi.real.copy(), phi.imag.copy())}
+    return mf.MeshResult("acouPotential", [""], "m^2/s", "SCALAR", "NODE", ["fluid"], STEPS,
+                         values)
+
+
+def mean_flow(mesh, salt):
+    rng = np.random.default_rng(salt)
+    nodes = mesh.region_nodes("fluid")
+    xyz = mesh.coords[np.array(nodes) - 1]
+    values = {}
+    for s, _ in STEPS:
+        v = xyz @ rng.standard_normal((3, 3)).T + rng.standard_normal(3)
+        values[s] = {"fluid": (v, None)}
+    return mf.MeshResult("meanFluidMechVelocity", ["x", "y", "z"], "m/s", "VECTOR", "NODE",
+                         ["fluid"], STEPS, values)
+
+
+def sensor_history(mesh):
+    node = mesh.node_groups["s_1"][0]
+    rows = np.array([[1.5e-6, -0.5e-6, 0.0], [2.0e-6, 0.0, 0.0]])
+    return mf.HistoryResult("mechDisplacement", ["x", "y", "z"], "m", "VECTOR", "NODE", ["s_1"],
+                            STEPS, {node: (rows, rows * -0.5 + 1e-6)})
+
+
 def write(path, mesh, multisteps, params=None, materials=MATERIALS):
     base = os.path.splitext(os.path.basename(path))[0]
     with mf.new_file(path) as f:
@@ -111,8 +149,9 @@ def write(path, mesh, multisteps, params=None, materials=MATERIALS):
         mf.ds_string(ud, "ParameterFile", params if params is not None else parameters(FLUID))
         mf.ds_string(ud, "MaterialFile", materials)
         f.create_group("Results")
-        for n, analysis, res in multisteps:
-            mf.write_multistep(f, base, n, analysis, res, [])
+        for step in multisteps:
+            n, analysis, res = step[:3]
+            mf.write_multistep(f, base, n, analysis, res, step[3] if len(step) > 3 else [])
         mf.write_file_info(f, [1, 2])
 
 
@@ -147,6 +186,13 @@ def build(outdir):
     write(out("p_mech.vrt"), mesh, [(1, "harmonic", [p])], parameters(MECH + FLUID))
     write(out("p_nomaterial.vrt"), mesh, [(1, "harmonic", [p])],
           parameters(FLUID, material=False))
+    acoustic = parameters(MECH + ACOU, "<couplingList><direct><acouMechDirect><surfRegionList>"
+                          "<surfRegion name=\"iface\"/></surfRegionList></acouMechDirect>"
+                          "</direct></couplingList>")
+    write(out("pa.vrt"), mesh, [(1, "harmonic", [potential(mesh, 5)], [sensor_history(mesh)])],
+          acoustic)
+    write(out("sa.vrt"), mesh, [(1, "harmonic", [potential(mesh, 6)])], acoustic)
+    write(out("ma.vrt"), mesh, [(1, "static", [mean_flow(mesh, 7)])])
     write(out("p_database.vrt"), mesh, [(1, "harmonic", [p])])
     with mf.h5py.File(out("p_database.vrt"), "r+") as f:
         inputs = f.create_group("DataBase").create_group("InputFiles")

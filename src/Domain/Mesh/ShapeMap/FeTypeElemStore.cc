@@ -15,7 +15,10 @@ FeTypeElemStore::~FeTypeElemStore() {
 
 BaseFE* FeTypeElemStore::GetElem(FEType type) {
   const UInt slot = ThreadLocalStorage<ElemMap>::GetIndex(-1, numSlots_, slots_.GetSize());
-  cleared_ = false;
+  // Threads of a parallel loop read the flag at once; it is written only
+  // while the store holds no copies, so a filled store is only read here.
+  if (cleared_)
+    cleared_ = false;
   return slots_[slot][type];
 }
 

@@ -112,16 +112,53 @@ private:
   int error_ = 0;
 };
 
+//! Problems up to this size keep the factorisations of all nodes for the
+//! refinement loops; larger ones hold one at a time and factorise anew in
+//! every loop, so that the memory stays that of one factorisation.
+constexpr int KEEP_ALL_UNKNOWNS = 20000;
+
+//! The factorisations of the nodes, made on first use.
+class NodeFactors {
+public:
+  NodeFactors(const Pencil& p, const Search& s)
+      : p_(p), s_(s), keep_(p.n <= KEEP_ALL_UNKNOWNS), factors_(s.z.size()) {}
+  //! Node e's factorisation, or null with error set (-1 memory, -2 solver).
+  NodeFactor* Get(std::size_t e, int& error) {
+    if (!factors_[e]) {
+      if (!keep_)
+        for (auto& f : factors_)
+          f.reset();
+      factors_[e] = std::make_unique<NodeFactor>(p_, s_.z[e]);
+      if (const int code = factors_[e]->Error()) {
+        error = code == -2 ? -1 : -2;
+        factors_[e].reset();
+        return nullptr;
+      }
+    }
+    return factors_[e].get();
+  }
+
+private:
+  const Pencil& p_;
+  const Search& s_;
+  bool keep_;
+  std::vector<std::unique_ptr<NodeFactor>> factors_;
+};
+
 //! Q = sum over the contour of w (z B - A)^-1 B Y (left: of conj(w) (z B - A)^-H B^H Y).
-int Filter(const Pencil& p, const Search& s, std::vector<std::unique_ptr<NodeFactor>>& factors,
-           const Block& y, int m, bool left, Block& q) {
+int Filter(const Pencil& p, const Search& s, NodeFactors& factors, const Block& y, int m,
+           bool left, Block& q) {
   const std::size_t size = y.size();
   Block by(size), g(size);
   Multiply(p, p.b, left, y.data(), by.data(), m);
   std::fill(q.begin(), q.end(), Cx(0.0));
   for (std::size_t e = 0; e < s.z.size(); ++e) {
+    int error = 0;
+    NodeFactor* factor = factors.Get(e, error);
+    if (!factor)
+      return error;
     Block rhs = by;
-    if (factors[e]->Solve(left, m, rhs.data(), g.data()) != 0)
+    if (factor->Solve(left, m, rhs.data(), g.data()) != 0)
       return -2;
     const Cx w = left ? std::conj(s.w[e]) : s.w[e];
     if (s.half && p.realData) {
@@ -135,7 +172,7 @@ int Filter(const Pencil& p, const Search& s, std::vector<std::unique_ptr<NodeFac
     if (s.half) {
       // The mirrored node conj(z) with weight conj(w): (conj(z) B - A)^-1 = (z B - A)^-H.
       rhs = by;
-      if (factors[e]->Solve(true, m, rhs.data(), g.data()) != 0)
+      if (factor->Solve(true, m, rhs.data(), g.data()) != 0)
         return -2;
       for (std::size_t k = 0; k < size; ++k)
         q[k] += std::conj(w) * g[k];
@@ -324,14 +361,7 @@ void RunSubspace(const Pencil& p, const Search& s, const Settings& set, Outcome&
   const std::size_t size = static_cast<std::size_t>(n) * m0;
   const bool twoSided = !p.hermitian && !p.complexSymmetric;
   out = Outcome();
-  std::vector<std::unique_ptr<NodeFactor>> factors;
-  for (Cx z : s.z) {
-    factors.push_back(std::make_unique<NodeFactor>(p, z));
-    if (factors.back()->Error() != 0) {
-      out.info = factors.back()->Error() == -2 ? -1 : -2;
-      return;
-    }
-  }
+  NodeFactors factors(p, s);
   Block y(size), yl(twoSided ? size : 0), q(size), ql(twoSided ? size : 0), x(size),
       xl(twoSided ? size : 0);
   RandomBlock(y, p.hermitian && p.realData, set.estimateOnly);

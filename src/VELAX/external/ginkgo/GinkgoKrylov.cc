@@ -1,5 +1,6 @@
 // The Krylov solvers of the solver layer: CG, BiCGSTAB and restarted GMRES.
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -179,7 +180,9 @@ template <class V, Method M>
 typename Krylov<V, M>::Outcome Krylov<V, M>::RunGmres(const V* b, V* x, stop::Criteria<V>& check) const {
   using R = remove_complex<V>;
   const size_type n = A_->get_size().rows;
-  const size_type m = params_.krylov_dim;
+  // A Krylov space has at most n dimensions; a larger setting would only
+  // allocate.
+  const size_type m = std::max<size_type>(1, std::min(params_.krylov_dim, n));
   std::vector<V> basis((m + 1) * n), w(n), z(n), h((m + 1) * m), g(m + 1), s(m);
   std::vector<R> c(m);
   auto Vk = [&](size_type k) { return basis.data() + k * n; };

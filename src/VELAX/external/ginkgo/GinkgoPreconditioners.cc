@@ -14,6 +14,9 @@ using namespace kernels;
 
 namespace {
 
+//! The largest diagonal block the Jacobi preconditioner inverts.
+inline constexpr UInt MAX_BLOCK_SIZE = 32;
+
 template <class V> void ApplyDense(const LinOp& op, const RawApply<V>& raw, const LinOp* b, LinOp* x) {
   const auto* db = as<const matrix::Dense<V>>(b);
   auto* dx = as<matrix::Dense<V>>(x);
@@ -29,8 +32,9 @@ std::unique_ptr<LinOp> Jacobi<V, I>::Generate(std::shared_ptr<const Executor> ex
                                               const parameters_type& params,
                                               std::shared_ptr<const LinOp> system) {
   auto A = SystemMatrix<V>(system, Name());
-  if (params.max_block_size == 0)
-    RaiseError(Name() << ": a maximal block size of 0");
+  if (params.max_block_size < 1 || params.max_block_size > MAX_BLOCK_SIZE)
+    RaiseError(Name() << ": the maximal block size must lie in 1 to " << MAX_BLOCK_SIZE << ", not "
+               << params.max_block_size);
   std::unique_ptr<Jacobi> J(new Jacobi(std::move(exec), A->get_size()));
   const size_type n = A->get_size().rows;
   const size_type bs = params.max_block_size;

@@ -56,7 +56,8 @@ enum class Method { cg, bicgstab, gmres };
 
 //! Krylov solvers on a Csr matrix, preconditioned from the right (CG: the
 //! usual split), with the residual norm of the recurrence (GMRES: of the
-//! least-squares estimate) checked before every iteration.
+//! least-squares estimate) checked before every iteration. GMRES restarts
+//! after krylov_dim steps, at most after as many as the system has rows.
 template <class V, Method M> class Krylov : public LinOp, public RawApply<V> {
 public:
   struct parameters_type : Parameters<Krylov, parameters_type> {
@@ -135,9 +136,9 @@ template <class V, class I = int32> using UpperTrs = Trs<V, I, false>;
 
 namespace preconditioner {
 
-//! Block Jacobi: blocks of max_block_size consecutive unknowns (the last
-//! takes the rest), each inverted by Gauss-Jordan elimination with partial
-//! pivoting; a singular block is an error.
+//! Block Jacobi: blocks of max_block_size (1 to 32) consecutive unknowns
+//! (the last takes the rest), each inverted by Gauss-Jordan elimination with
+//! partial pivoting; a singular block is an error.
 template <class V, class I = int32> class Jacobi : public LinOp, public RawApply<V> {
 public:
   struct parameters_type : Parameters<Jacobi, parameters_type> {
