@@ -262,6 +262,11 @@ protected:
   //! Slave (carrier, dof) to master (carrier, dof), dofs from 0.
   std::map<std::pair<UInt, UInt>, std::pair<UInt, UInt>> constraints;
 
+  //! The numbers of an element's entities of one type, as the reports list
+  //! them: its nodes (vertices only when asked), its edges (unsigned), its
+  //! faces, or interiorNumber for the interior.
+  static StdVector<UInt> ReportEntityNumbers(const Elem* elem, EntityType type, bool verticesOnly,
+                                             UInt interiorNumber);
   //! The report lines of an element: type, connectivity, edges with their
   //! nodes, faces with theirs (the last line without its end).
   static void WriteElemEntities(std::ostream& os, const Elem* elem);

@@ -46,14 +46,8 @@ void FeSpaceH1Nodal::ReadRegionParams(std::shared_ptr<ParamNode> regionNode, Reg
 
 void FeSpaceH1Nodal::SetRegionMapping(RegionIdType region, int mappingKind, const ApproxOrder& approx,
                                       std::shared_ptr<ParamNode> regionNode) {
-  if (isFinalized)
-    RaisePlainError("FeSpace::SetRegionMapping is called after finalization");
-  if (!approx.IsIsotropic())
-    RaiseError("Lagrangian polynomials can be only used with isotropic approximation order");
-  if (mappingKind != 0 && mappingKind != 1)
+  if (!AcceptsLagrangeMapping(region, mappingKind, approx, regionNode, "FeSpaceH1Nodal"))
     return;
-  if (!regionNode)
-    RaiseError("FeSpaceH1Nodal::SetRegionMapping: region " << region << " has no info node");
   LagrangeFamily family = GRID_ORDER;
   UInt p = 0;
   if (mappingKind == 0) {

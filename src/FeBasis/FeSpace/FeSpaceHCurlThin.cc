@@ -11,6 +11,7 @@
 #include "Domain/Mesh/ShapeMap/ElemShapeMap.hh"
 #include "FeBasis/FeSpace/BaseFeFunction.hh"
 #include "FeBasis/FeSpace/FeSpaceHCurlHi.hh"
+#include "FeBasis/FeSpace/SortedKeys.hh"
 #include "VELAX/SolStrategy.hh"
 
 namespace Tessaron {
@@ -52,15 +53,6 @@ void CollectEntityEqns(const std::unordered_map<UInt, StdVector<int>>& carrierEq
   }
 }
 
-//! Entity numbers of a carrier table in ascending order.
-StdVector<UInt> SortedEntities(const std::unordered_map<UInt, StdVector<UInt>>& table) {
-  StdVector<UInt> keys;
-  keys.Reserve(static_cast<UInt>(table.size()));
-  for (const auto& entry : table)
-    keys.Push_back(entry.first);
-  std::sort(keys.begin(), keys.end());
-  return keys;
-}
 } // namespace
 
 void FeSpaceHCurlHi::FindThinElementGroups(StdVector<StdVector<UInt>>& groups) {
@@ -166,16 +158,16 @@ void FeSpaceHCurlHi::CheckSolStrategy(BlockEqns& entityEqns, CondensationGroups&
       blockEqns[1].Push_back(block);
   }
   const std::unordered_map<UInt, StdVector<UInt>>& edgeCarriers = entityCarriers[EDGE];
-  for (UInt edge : SortedEntities(edgeCarriers))
+  for (UInt edge : SortedKeys(edgeCarriers))
     CollectEntityEqns(carrierEqns, edgeCarriers.at(edge), entityEqns[0][id], nullptr);
-  for (UInt face : SortedEntities(faceCarriers)) {
+  for (UInt face : SortedKeys(faceCarriers)) {
     std::set<int> block;
     CollectEntityEqns(carrierEqns, faceCarriers.at(face), entityEqns[1][id], &block);
     if (grouped.count(face) == 0 && !block.empty())
       blockEqns[1].Push_back(block);
   }
   const std::unordered_map<UInt, StdVector<UInt>>& interiorCarriers = entityCarriers[INTERIOR];
-  for (UInt elem : SortedEntities(interiorCarriers)) {
+  for (UInt elem : SortedKeys(interiorCarriers)) {
     std::set<int> block;
     CollectEntityEqns(carrierEqns, interiorCarriers.at(elem), entityEqns[2][id], &block);
     if (!block.empty())

@@ -31,38 +31,38 @@ struct SystemRows {
   }
 };
 
-//! The entity numbers of one element for one entity type of the report.
-StdVector<UInt> EntitiesOfType(const Elem* elem, BaseFE::EntityType type, bool virtualNodes, bool hasInterior) {
+
+} // namespace
+
+StdVector<UInt> FeSpace::ReportEntityNumbers(const Elem* elem, EntityType type, bool verticesOnly,
+                                             UInt interiorNumber) {
   StdVector<UInt> numbers;
   const ElemExtendedInfo* ext = elem->Extended();
   switch (type) {
-  case BaseFE::VERTEX: {
+  case VERTEX: {
     UInt n = elem->connect.GetSize();
-    if (virtualNodes)
+    if (verticesOnly)
       n = std::min(n, Elem::shapes.at(elem->type).numVertices);
     for (UInt i = 0; i < n; ++i)
       numbers.Push_back(elem->connect[i]);
     break;
   }
-  case BaseFE::EDGE:
+  case EDGE:
     if (ext != nullptr)
       for (int e : ext->edges)
         numbers.Push_back(static_cast<UInt>(e < 0 ? -e : e));
     break;
-  case BaseFE::FACE:
+  case FACE:
     if (ext != nullptr)
       for (UInt f : ext->faces)
         numbers.Push_back(f);
     break;
   default:
-    if (hasInterior)
-      numbers.Push_back(elem->elemNum);
+    numbers.Push_back(interiorNumber);
     break;
   }
   return numbers;
 }
-
-} // namespace
 
 void FeSpace::WriteElemEntities(std::ostream& os, const Elem* elem) {
   StdVector<UInt> nodes;
@@ -122,7 +122,7 @@ void FeSpace::PrintInfo(std::ostream* out) {
       if (table == entityCarriers.end() || table->second.empty())
         continue;
       os << k << ") " << EntityTypeEnum.ToString(type) << std::endl << "========\n";
-      for (UInt m : EntitiesOfType(elem, type, useVirtualNodes != 0, true)) {
+      for (UInt m : ReportEntityNumbers(elem, type, useVirtualNodes != 0, elem->elemNum)) {
         os << "\t\t#" << m << "\t";
         const auto carriers = table->second.find(m);
         if (carriers == table->second.end() || carriers->second.GetSize() == 0) {

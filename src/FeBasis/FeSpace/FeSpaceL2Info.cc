@@ -12,33 +12,6 @@
 
 namespace Tessaron {
 
-namespace {
-//! The entity numbers of an element's entities of one type, in its order.
-StdVector<UInt> EntityNumbers(const Elem* elem, BaseFE::EntityType type) {
-  StdVector<UInt> numbers;
-  const ElemShape& shape = Elem::shapes.at(elem->type);
-  const ElemExtendedInfo* ext = elem->Extended();
-  switch (type) {
-  case BaseFE::VERTEX:
-    for (UInt v = 0; v < shape.numVertices && v < elem->connect.GetSize(); ++v)
-      numbers.Push_back(elem->connect[v]);
-    break;
-  case BaseFE::EDGE:
-    if (ext != nullptr)
-      for (int e : ext->edges)
-        numbers.Push_back(static_cast<UInt>(e < 0 ? -e : e));
-    break;
-  case BaseFE::FACE:
-    if (ext != nullptr)
-      numbers = ext->faces;
-    break;
-  default:
-    numbers.Push_back(0);
-  }
-  return numbers;
-}
-} // namespace
-
 void FeSpaceL2::PrintInfo(std::ostream* out) {
   std::ostream& os = out != nullptr ? *out : std::cout;
   std::shared_ptr<BaseFeFunction> function = LockFunction("PrintInfo");
@@ -81,7 +54,7 @@ void FeSpaceL2::PrintInfo(std::ostream* out) {
         continue;
       const ElemEntityNodes& en = entry->second;
       os << ordinal << ") " << EntityTypeEnum.ToString(type) << "\n" << "========\n";
-      const StdVector<UInt> numbers = EntityNumbers(elem, type);
+      const StdVector<UInt> numbers = ReportEntityNumbers(elem, type, true, 0);
       UInt pos = 0;
       for (UInt l = 0; l < en.counts.GetSize(); ++l) {
         os << "\t\t#" << (l < numbers.GetSize() ? numbers[l] : 0) << "\t";

@@ -40,14 +40,8 @@ void FeSpaceL2Nodal::ReadRegionParams(std::shared_ptr<ParamNode> regionNode, Reg
 
 void FeSpaceL2Nodal::SetRegionMapping(RegionIdType region, int mappingKind, const ApproxOrder& approx,
                                       std::shared_ptr<ParamNode> regionNode) {
-  if (isFinalized)
-    RaisePlainError("FeSpace::SetRegionMapping is called after finalization");
-  if (!approx.IsIsotropic())
-    RaiseError("Lagrangian polynomials can be only used with isotropic approximation order");
-  if (mappingKind != 0 && mappingKind != 1)
+  if (!AcceptsLagrangeMapping(region, mappingKind, approx, regionNode, "FeSpaceL2Nodal"))
     return;
-  if (!regionNode)
-    RaiseError("FeSpaceL2Nodal::SetRegionMapping: region " << region << " has no info node");
   regionElems_.Of(region);
   if (mappingKind == 0) {
     // Every type gets the element of its own node count.

@@ -27,6 +27,19 @@ void FeSpaceNodal::SetDefaultIntegration(std::shared_ptr<ParamNode>) {
   regionIntegration[-2] = RegionIntegration{IntScheme::GAUSS, IntegOrder(0), true};
 }
 
+bool FeSpaceNodal::AcceptsLagrangeMapping(RegionIdType region, int mappingKind, const ApproxOrder& approx,
+                                          const std::shared_ptr<ParamNode>& regionNode, const char* space) const {
+  if (isFinalized)
+    RaisePlainError("FeSpace::SetRegionMapping is called after finalization");
+  if (!approx.IsIsotropic())
+    RaiseError("Lagrangian polynomials can be only used with isotropic approximation order");
+  if (mappingKind != 0 && mappingKind != 1)
+    return false;
+  if (!regionNode)
+    RaiseError(space << "::SetRegionMapping: region " << region << " has no info node");
+  return true;
+}
+
 void FeSpaceNodal::ReadSpectralFlag(std::shared_ptr<ParamNode> regionNode, RegionIdType region,
                                     std::set<RegionIdType>& spectral, const char* space) {
   if (!regionNode)

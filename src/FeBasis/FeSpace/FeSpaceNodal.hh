@@ -37,6 +37,10 @@ protected:
 
   FeSpaceNodal(std::shared_ptr<ParamNode> paramNode, std::shared_ptr<ParamNode> infoNode, Grid* grid);
 
+  //! The refusals of every Lagrange mapping (after Finalize, anisotropic
+  //! orders, no info node); false for a mapping kind that maps nothing.
+  bool AcceptsLagrangeMapping(RegionIdType region, int mappingKind, const ApproxOrder& approx,
+                              const std::shared_ptr<ParamNode>& regionNode, const char* space) const;
   //! Adds region to spectral when "spectral" (required) of its node is set.
   static void ReadSpectralFlag(std::shared_ptr<ParamNode> regionNode, RegionIdType region,
                                std::set<RegionIdType>& spectral, const char* space);

@@ -54,9 +54,7 @@ inline std::shared_ptr<SurfElemList> RegionSurfElems(Grid& grid, const std::stri
 //! function id 1; the space's Finalize is the caller's.
 inline std::shared_ptr<FeFunction<double>> AttachFunction(std::shared_ptr<FeSpace> space, Grid& grid, UInt numDofs,
                                                           const std::vector<std::shared_ptr<EntityList>>& lists) {
-  auto fn = MakeFunction(space, grid, numDofs, lists);
-  fn->SetFctId(1);
-  return fn;
+  return LinkFunction<double>(space, grid, numDofs, lists, 1);
 }
 
 //! Two unit hexahedra side by side along x (regions a and b), sharing the
