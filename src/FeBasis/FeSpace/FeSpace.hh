@@ -214,6 +214,8 @@ public:
   bool UsesVirtualNodes() const { return useVirtualNodes != 0 || !useGridNodes; }
   bool IsFinalized() const { return isFinalized; }
   bool IsHierarchical() const { return isHierarchical; }
+  //! Element, surface-element and interface-element lists.
+  static bool HoldsElems(int listType);
   std::shared_ptr<SolStrategy> GetSolStrategy() const { return solStrategy; }
 
   //! Equation number of a dof that no numbering phase has reached.
@@ -272,8 +274,6 @@ protected:
   static void WriteElemEntities(std::ostream& os, const Elem* elem);
   //! The live function; raises when it was never set or is gone.
   std::shared_ptr<BaseFeFunction> LockFunction(const char* operation) const;
-  //! Element, surface-element and interface-element lists.
-  static bool HoldsElems(int listType);
   //! The markers of a carrier, made (all NOBC) when it has none yet.
   StdVector<int>& MarkersOf(UInt carrier, UInt numDofs);
   //! Marks the dofs of the function's homogeneous and inhomogeneous

@@ -160,14 +160,7 @@ void FeSpaceH1Nodal::SetSpectralRegions() { SetLobattoIntegration(spectralRegion
 void FeSpaceH1Nodal::PrecomputeShapeFncs() { PrecomputeElems(regionElems, "FeSpaceH1Nodal"); }
 
 bool FeSpaceH1Nodal::HasSameApprox(std::shared_ptr<EntityList> list, std::shared_ptr<FeSpace> other) {
-  if (!other || other->GetSpaceType() != spaceType || other->IsHierarchical() != isHierarchical)
-    return false;
-  if (!list || !HoldsElems(list->GetType()))
-    return true;
-  for (EntityIterator it = list->GetIterator(); !it.IsEnd(); ++it)
-    if (!SameLagrangeElement(GetFe(it), other->GetFe(it)))
-      return false;
-  return true;
+  return SameLagrangeApprox(*this, std::move(list), std::move(other));
 }
 
 } // namespace Tessaron

@@ -1,5 +1,6 @@
 #include "FeBasis/FeSpace/LagrangeElems.hh"
 
+#include "Domain/Mesh/EntityList.hh"
 #include "FeBasis/Elements/H1/FeH1LagrangeExpl.hh"
 #include "FeBasis/Elements/H1/FeH1LagrangeHex.hh"
 #include "FeBasis/Elements/H1/FeH1LagrangeLine.hh"
@@ -9,6 +10,7 @@
 #include "FeBasis/Elements/H1/FeH1LagrangeTria.hh"
 #include "FeBasis/Elements/H1/FeH1LagrangeVar.hh"
 #include "FeBasis/Elements/H1/FeH1LagrangeWedge.hh"
+#include "FeBasis/FeSpace/FeSpace.hh"
 
 namespace Tessaron {
 
@@ -111,6 +113,17 @@ bool SameLagrangeElement(const BaseFE* a, const BaseFE* b) {
   if (const auto* var = dynamic_cast<const FeH1LagrangeVar*>(a))
     return *var == *b;
   return false;
+}
+
+bool SameLagrangeApprox(FeSpace& space, std::shared_ptr<EntityList> list, std::shared_ptr<FeSpace> other) {
+  if (!other || other->GetSpaceType() != space.GetSpaceType() || other->IsHierarchical() != space.IsHierarchical())
+    return false;
+  if (!list || !FeSpace::HoldsElems(list->GetType()))
+    return true;
+  for (EntityIterator it = list->GetIterator(); !it.IsEnd(); ++it)
+    if (!SameLagrangeElement(space.GetFe(it), other->GetFe(it)))
+      return false;
+  return true;
 }
 
 } // namespace Tessaron

@@ -1,9 +1,14 @@
 #ifndef TESSARON_FEBASIS_FESPACE_LAGRANGEELEMS_HH
 #define TESSARON_FEBASIS_FESPACE_LAGRANGEELEMS_HH
 
+#include <memory>
+
 #include "FeBasis/Elements/BaseFE.hh"
 
 namespace Tessaron {
+
+class EntityList;
+class FeSpace;
 
 //! The element families a nodal space maps a region to.
 enum LagrangeFamily { GRID_ORDER, FIRST, SERENDIPITY2, TENSOR2, TENSOR_HIGH };
@@ -21,6 +26,11 @@ BaseFE* NewLagrangeElement(FEType type, LagrangeFamily family, UInt p);
 
 //! Whether two reference elements are the same nodal element.
 bool SameLagrangeElement(const BaseFE* a, const BaseFE* b);
+
+//! Whether a nodal Lagrange space and another space approximate alike on a
+//! list: same space kind and hierarchy, and on element lists the same nodal
+//! element for every element.
+bool SameLagrangeApprox(FeSpace& space, std::shared_ptr<EntityList> list, std::shared_ptr<FeSpace> other);
 
 } // namespace Tessaron
 
