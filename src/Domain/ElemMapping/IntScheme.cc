@@ -335,10 +335,6 @@ void IntScheme::CalcWedge(IntegMethod method, const IntegOrder& order, StdVector
   CalcGaussLegendre1D(s, z, wz);
   if (s >= 1 && s <= 6) {
     FromTable(GetTriaTable(s), 2, tri, wTri);
-    if (s == 2) { // the stored two-point line of this table
-      z[0] = -0.57735026919;
-      z[1] = 0.57735026919;
-    }
   } else {
     CollapsedTria(s, tri, wTri);
   }

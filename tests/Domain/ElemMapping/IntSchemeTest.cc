@@ -100,13 +100,14 @@ bool MustBeExact(ShapeType shape, IntScheme::IntegMethod m, int s, int a, int b,
 }
 
 //! Absolute tolerance per rule, from the digits its stored values carry.
-double Tolerance(ShapeType shape, IntScheme::IntegMethod m, int s) {
-  if (shape == ST_TET && s >= 4 && s <= 6)
-    return 1e-9; // 12-digit orbit values
-  if (shape == ST_HEX && m == IntScheme::GAUSS_ECO && s >= 8)
-    return 1e-8;
+double Tolerance(ShapeType shape, int s) {
+  // The tabulated tetrahedron rules and the two-point line of the order-2 wedge
+  // carry full double precision; a value stored with 12 digits errs by ~1e-14
+  // in these moments, so the bound sits below that.
+  if (shape == ST_TET && s <= 6)
+    return 1e-15;
   if (shape == ST_WEDGE && s == 2)
-    return 1e-10; // line nodes stored with 11 digits
+    return 1e-14;
   return 1e-12;
 }
 
@@ -148,12 +149,14 @@ TEST(IntScheme, PrecomputedRulesIntegrateMonomialsExactly) {
   for (const auto& [shape, methods] : plan) {
     const int dim = dims[shape];
     for (IntScheme::IntegMethod m : methods) {
-      for (int s = 1; s <= 10; ++s) {
+      // Every tabulated economical rule, the other methods up to order 10.
+      const int maxOrder = m != IntScheme::GAUSS_ECO ? 10 : shape == ST_QUAD ? 15 : shape == ST_HEX ? 11 : 10;
+      for (int s = 1; s <= maxOrder; ++s) {
         auto rule = scheme.FindIntPoints(shape, m, IntegOrder(s));
         const StdVector<LocPoint>& p = rule.first;
         const StdVector<double>& w = rule.second;
         ASSERT_EQ(p.GetSize(), w.GetSize());
-        const double tol = Tolerance(shape, m, s);
+        const double tol = Tolerance(shape, s);
         int checked = 0;
         const int maxDeg = dim == 1 ? 21 : (dim == 2 && shape == ST_QUAD) || shape == ST_HEX ? 21 : 12;
         for (int a = 0; a <= maxDeg; ++a)

@@ -90,10 +90,8 @@ def exported(d, name, size):
 
 
 def compare(d):
-    # The tabulated tetrahedron rules carry 12 significant digits, which
-    # bounds the agreement on the cube; the triangle rules are exact to
-    # rounding.
-    tolerance = {2: 1e-12, 3: 3e-12}
+    # The tabulated triangle and tetrahedron rules are exact to rounding.
+    tolerance = {2: 1e-12, 3: 1e-12}
     status = 0
     for name, dim, _, _ in MESHES:
         xyz, k, m = reference(f"{d}/{name}.msh", dim)
