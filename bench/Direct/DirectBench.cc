@@ -3,6 +3,10 @@
 // (symmetric storage with posDef: type 2; general storage: type 11), through
 // the PARDISO-shaped layer alone, and through CHOLMOD and UMFPACK called
 // directly with the same ordering (METIS nested dissection), in one run.
+// Type 11 refines up to 10 steps: UMFPACK runs also with that limit. Each side
+// solves several times with one factorisation: "solve" is the first,
+// "resolve" the best of the further ones (what a preconditioner sees once per
+// outer iteration; the best of several damps the load of a shared machine).
 // Prints key: value lines; usage: bench_Direct [k] [repetitions] [dimension].
 
 #include <suitesparse/cholmod.h>
@@ -55,14 +59,32 @@ Csr Poisson(int k, int dim, bool upper) {
 }
 
 struct Times {
-  double factor = 1e300, solve = 1e300;
-  void Keep(double f, double s) {
+  double factor = 1e300, solve = 1e300, resolve = 1e300;
+  //! Refinement steps of the last solve, where the side reports them.
+  int steps = -1;
+  void Keep(double f, double s, double again) {
     factor = std::min(factor, f);
     solve = std::min(solve, s);
+    resolve = std::min(resolve, again);
   }
 };
 
-Times Layer(int mtype, Csr m, int n, const std::vector<double>& b, int reps) {
+//! Up to refineSteps steps of iterative refinement (iparm[7]).
+constexpr int RESOLVES = 4;
+
+//! The best seconds of RESOLVES calls of solve().
+template <class F>
+double BestResolve(F solve) {
+  double best = 1e300;
+  for (int i = 0; i < RESOLVES; ++i) {
+    const auto t0 = Clock::now();
+    solve();
+    best = std::min(best, Seconds(t0, Clock::now()));
+  }
+  return best;
+}
+
+Times Layer(int mtype, Csr m, int n, const std::vector<double>& b, int reps, int refineSteps = 0) {
   for (int& v : m.ia) ++v;
   for (int& v : m.ja) ++v;
   Times t;
@@ -71,6 +93,7 @@ Times Layer(int mtype, Csr m, int n, const std::vector<double>& b, int reps) {
     void* pt[64] = {};
     int iparm[64] = {}, one = 1, msglvl = 0, error = 0, phase;
     Tessaron::PardisoLayer::pardisoinit(pt, &mtype, iparm);
+    iparm[7] = refineSteps;
     auto call = [&](int p, const double* rhs, double* sol) {
       phase = p;
       Tessaron::PardisoLayer::pardiso(pt, &one, &one, &mtype, &phase, &n, m.val.data(), m.ia.data(),
@@ -87,8 +110,10 @@ Times Layer(int mtype, Csr m, int n, const std::vector<double>& b, int reps) {
     const auto t1 = Clock::now();
     call(33, b.data(), x.data());
     const auto t2 = Clock::now();
+    const double again = BestResolve([&] { call(33, b.data(), x.data()); });
+    t.steps = iparm[6];
     call(-1, nullptr, nullptr);
-    t.Keep(Seconds(t0, t1), Seconds(t1, t2));
+    t.Keep(Seconds(t0, t1), Seconds(t1, t2), again);
   }
   return t;
 }
@@ -128,22 +153,27 @@ Times Cholmod(Csr m, int n, const std::vector<double>& b, int reps) {
     cholmod_dense* X = cholmod_solve(CHOLMOD_A, L, &B, &c);
     const auto t2 = Clock::now();
     cholmod_free_dense(&X, &c);
+    const double again = BestResolve([&] {
+      X = cholmod_solve(CHOLMOD_A, L, &B, &c);
+      cholmod_free_dense(&X, &c);
+    });
     cholmod_free_factor(&L, &c);
     cholmod_finish(&c);
-    t.Keep(Seconds(t0, t1), Seconds(t1, t2));
+    t.Keep(Seconds(t0, t1), Seconds(t1, t2), again);
   }
   return t;
 }
 
-//! UMFPACK on the full matrix (symmetric: its rows are its columns).
-Times Umfpack(Csr m, int n, const std::vector<double>& b, int reps) {
+//! UMFPACK on the full matrix (symmetric: its rows are its columns), with up
+//! to refineSteps steps of its iterative refinement.
+Times Umfpack(Csr m, int n, const std::vector<double>& b, int reps, int refineSteps = 0) {
   Times t;
   std::vector<double> x(n);
   for (int r = 0; r < reps; ++r) {
     double control[UMFPACK_CONTROL], info[UMFPACK_INFO];
     umfpack_di_defaults(control);
     control[UMFPACK_ORDERING] = UMFPACK_ORDERING_METIS;
-    control[UMFPACK_IRSTEP] = 0;
+    control[UMFPACK_IRSTEP] = refineSteps;
     void *symbolic = nullptr, *numeric = nullptr;
     const auto t0 = Clock::now();
     umfpack_di_symbolic(n, n, m.ia.data(), m.ja.data(), m.val.data(), &symbolic, control, info);
@@ -152,9 +182,14 @@ Times Umfpack(Csr m, int n, const std::vector<double>& b, int reps) {
     umfpack_di_solve(UMFPACK_A, m.ia.data(), m.ja.data(), m.val.data(), x.data(), b.data(), numeric,
                      control, info);
     const auto t2 = Clock::now();
+    const double again = BestResolve([&] {
+      umfpack_di_solve(UMFPACK_A, m.ia.data(), m.ja.data(), m.val.data(), x.data(), b.data(), numeric,
+                       control, info);
+    });
+    t.steps = refineSteps > 0 ? int(info[UMFPACK_IR_TAKEN]) : 0;
     umfpack_di_free_numeric(&numeric);
     umfpack_di_free_symbolic(&symbolic);
-    t.Keep(Seconds(t0, t1), Seconds(t1, t2));
+    t.Keep(Seconds(t0, t1), Seconds(t1, t2), again);
   }
   return t;
 }
@@ -198,7 +233,8 @@ Times Solver(const Csr& full, const Csr& upper, int n, bool symmetric, const std
     const auto t1 = Clock::now();
     solver.Solve(*A, rhs, x);
     const auto t2 = Clock::now();
-    t.Keep(Seconds(t0, t1), Seconds(t1, t2));
+    const double again = BestResolve([&] { solver.Solve(*A, rhs, x); });
+    t.Keep(Seconds(t0, t1), Seconds(t1, t2), again);
   }
   return t;
 }
@@ -208,6 +244,8 @@ void PrintRatio(const char* what, const char* a, const Times& ta, const char* b,
               ta.factor, what, b, tb.factor, what, a, b, ta.factor / tb.factor);
   std::printf("%s_%s_solve_s: %.4f\n%s_%s_solve_s: %.4f\n%s_%s_over_%s_solve_ratio: %.3f\n", what, a,
               ta.solve, what, b, tb.solve, what, a, b, ta.solve / tb.solve);
+  std::printf("%s_%s_resolve_s: %.4f\n%s_%s_resolve_s: %.4f\n%s_%s_over_%s_resolve_ratio: %.3f\n", what,
+              a, ta.resolve, what, b, tb.resolve, what, a, b, ta.resolve / tb.resolve);
 }
 
 void Print(const char* what, const Times& layer, const Times& direct) {
@@ -215,6 +253,11 @@ void Print(const char* what, const Times& layer, const Times& direct) {
               layer.factor, what, direct.factor, what, layer.factor / direct.factor);
   std::printf("%s_layer_solve_s: %.4f\n%s_direct_solve_s: %.4f\n%s_solve_ratio: %.3f\n", what,
               layer.solve, what, direct.solve, what, layer.solve / direct.solve);
+  std::printf("%s_layer_resolve_s: %.4f\n%s_direct_resolve_s: %.4f\n%s_resolve_ratio: %.3f\n", what,
+              layer.resolve, what, direct.resolve, what, layer.resolve / direct.resolve);
+  if (direct.steps >= 0)
+    std::printf("%s_layer_refinement_steps: %d\n%s_direct_refinement_steps: %d\n", what, layer.steps,
+                what, direct.steps);
 }
 
 } // namespace
@@ -234,8 +277,13 @@ int main(int argc, char** argv) {
   const Csr upper = Poisson(k, dim, true), full = Poisson(k, dim, false);
   // Every repetition runs each side once, in turns, so that changes of the
   // machine's load hit all sides alike; the best of the repetitions counts.
-  Times cholmod, umfpack, layerSpd, layerNonsym, solverSpd, solverNonsym;
-  auto keep = [](Times& t, const Times& run) { t.Keep(run.factor, run.solve); };
+  // The refinement limit that the solver sets for type 11.
+  const int refineSteps = 10;
+  Times cholmod, umfpack, umfpackRefined, layerSpd, layerNonsym, layerRefined, solverSpd, solverNonsym;
+  auto keep = [](Times& t, const Times& run) {
+    t.Keep(run.factor, run.solve, run.resolve);
+    t.steps = run.steps;
+  };
   for (int r = 0; r < reps; ++r) {
     keep(cholmod, Cholmod(upper, n, b, 1));
     keep(layerSpd, Layer(2, upper, n, b, 1));
@@ -243,10 +291,14 @@ int main(int argc, char** argv) {
     keep(umfpack, Umfpack(full, n, b, 1));
     keep(layerNonsym, Layer(11, full, n, b, 1));
     keep(solverNonsym, Solver(full, upper, n, false, b, 1));
+    keep(umfpackRefined, Umfpack(full, n, b, 1, refineSteps));
+    keep(layerRefined, Layer(11, full, n, b, 1, refineSteps));
   }
   Print("cholmod_spd", layerSpd, cholmod);
   Print("umfpack_nonsym", layerNonsym, umfpack);
   PrintRatio("cholmod_spd", "solver", solverSpd, "direct", cholmod);
   PrintRatio("umfpack_nonsym", "solver", solverNonsym, "direct", umfpack);
+  Print("umfpack_refined", layerRefined, umfpackRefined);
+  PrintRatio("umfpack_refined", "solver", solverNonsym, "direct", umfpackRefined);
   return 0;
 }

@@ -297,6 +297,33 @@ TEST(PardisoLayerTest, OrderingsAndRefinementGiveTheSameSolution) {
   }
 }
 
+TEST(PardisoLayerTest, RepeatedSolvesOfOneHandleWithChangingRefinement) {
+  // The solve keeps its workspace from one call to the next; a limit raised
+  // after unrefined solves needs more of it, in every transposition.
+  for (const TypeCase& c : NineTypes()) {
+    Solver s(c.mtype, c.matrix);
+    ASSERT_EQ(s.Phase(11), 0) << c.name;
+    ASSERT_EQ(s.Phase(22), 0) << c.name;
+    const std::vector<C> b = RightHandSide(c.matrix.n, IsComplexType(c.mtype));
+    std::vector<C> first[3];
+    for (int refine : {0, 4, 0, 10}) {
+      s.iparm_[7] = refine;
+      for (int mode : {0, 1, 2}) {
+        int error = 0;
+        const std::vector<C> x = s.Solve(b, mode, &error);
+        ASSERT_EQ(error, 0) << c.name << " refine " << refine << " mode " << mode;
+        EXPECT_LE(s.iparm_[6], refine) << c.name;
+        if (first[mode].empty())
+          first[mode] = x;
+        else
+          EXPECT_LT(Deviation(x, first[mode]), 1e-11) << c.name << " refine " << refine << " mode " << mode;
+      }
+    }
+    int error = 0;
+    EXPECT_LT(ResidualNorm(c, c.matrix.val, s.Solve(b, 0, &error), b), 1e-12) << c.name;
+  }
+}
+
 TEST(PardisoLayerTest, SeveralRightHandSidesWithBuiltInParameters) {
   // iparm[0] = 0: the layer takes its own defaults and still reports.
   for (const TypeCase& c : NineTypes()) {

@@ -7,6 +7,8 @@
 #include <cfloat>
 #include <cmath>
 #include <complex>
+#include <initializer_list>
+#include <vector>
 
 #include "VELAX/external/suitesparse/LayerFactor.hh"
 
@@ -125,16 +127,20 @@ private:
     if (code != 0 || maxSteps <= 0)
       return code;
     const int n = A.Size();
-    std::vector<T> r(n), dx(n);
-    std::vector<double> scale(n);
+    const std::size_t width = sizeof(T) / sizeof(double);
+    if (refineBuffer_.size() < 3 * width * std::size_t(n))
+      refineBuffer_.resize(3 * width * std::size_t(n));
+    T* r = reinterpret_cast<T*>(refineBuffer_.data());
+    T* dx = r + n;
+    double* scale = reinterpret_cast<double*>(dx + n);
     const T* val = reinterpret_cast<const T*>(A.Values());
     double last = INFINITY;
     while (steps < maxSteps) {
-      const double berr = Residual(n, A.ColPtr(), A.RowInd(), val, x, b, r.data(), scale.data());
+      const double berr = Residual(n, A.ColPtr(), A.RowInd(), val, x, b, r, scale);
       if (berr <= DBL_EPSILON || berr > 0.5 * last)
         break;
       last = berr;
-      if ((code = SolveOnce(A, r.data(), dx.data())) != 0)
+      if ((code = SolveOnce(A, r, dx)) != 0)
         return code;
       for (int i = 0; i < n; ++i)
         x[i] += dx[i];
@@ -153,13 +159,13 @@ private:
     rhs.x = const_cast<T*>(b);
     rhs.xtype = matrix_.xtype;
     rhs.dtype = CHOLMOD_DOUBLE;
-    cholmod_dense* sol = cholmod_solve(CHOLMOD_A, factor_, &rhs, &common_);
-    if (sol == nullptr)
+    // The solution and the workspaces stay allocated for the next solve.
+    if (!cholmod_solve2(CHOLMOD_A, factor_, &rhs, nullptr, &solution_, nullptr, &workY_, &workE_,
+                        &common_))
       return Code(-5);
-    const T* s = static_cast<const T*>(sol->x);
+    const T* s = static_cast<const T*>(solution_->x);
     for (int i = 0; i < n; ++i)
       x[i] = s[i];
-    cholmod_free_dense(&sol, &common_);
     return 0;
   }
 
@@ -193,12 +199,22 @@ private:
       cholmod_free_factor(&factor_, &common_);
     factor_ = nullptr;
     factorised_ = false;
+    for (cholmod_dense** d : {&solution_, &workY_, &workE_})
+      if (*d != nullptr)
+        cholmod_free_dense(d, &common_);
   }
 
   cholmod_common common_;
   cholmod_sparse matrix_{};
   cholmod_factor* factor_ = nullptr;
   bool factorised_ = false;
+  //! Kept between solves: the library's solution and workspaces, and the
+  //! residual, correction and scale of the refinement (doubles; complex
+  //! values as pairs).
+  cholmod_dense* solution_ = nullptr;
+  cholmod_dense* workY_ = nullptr;
+  cholmod_dense* workE_ = nullptr;
+  std::vector<double> refineBuffer_;
 };
 
 } // namespace
