@@ -1,0 +1,61 @@
+#!/usr/bin/python3
+"""The outside program of the external eigensolver in run_eigen_bench.py.
+
+Usage: eigs_script.py hermitian|general N SHIFT A.mtx B.mtx VALUES.mtx VECTORS.mtx
+Reads the pencil (A, B), asks ARPACK (scipy eigsh for hermitian, eigs for
+general) in shift-invert mode for the N eigenvalues nearest SHIFT (a complex
+text such as 1.0+0.0j; eigsh takes its real part) and writes them, and the
+eigenvectors one after the other, as MatrixMarket arrays (complex vectors,
+real values for hermitian)."""
+import sys
+
+import numpy as np
+import scipy.sparse as sp
+import scipy.sparse.linalg as spla
+
+
+def read_coordinate(path):
+    """A real or complex coordinate MatrixMarket file as a CSR matrix."""
+    with open(path) as f:
+        banner = f.readline().split()
+        if len(banner) < 5 or banner[1:3] != ["matrix", "coordinate"] or banner[3] not in ("real", "complex"):
+            sys.exit(f"{path}: not a real or complex coordinate MatrixMarket file")
+        line = f.readline()
+        while line.startswith("%"):
+            line = f.readline()
+        rows, cols, count = (int(w) for w in line.split())
+        data = np.array(f.read().split(), dtype=float)
+    width = 4 if banner[3] == "complex" else 3
+    if data.size != width * count:
+        sys.exit(f"{path}: {data.size // width} entries, but the size line says {count}")
+    data = data.reshape(count, width)
+    values = data[:, 2] + 1j * data[:, 3] if width == 4 else data[:, 2]
+    i, j = data[:, 0].astype(np.int64) - 1, data[:, 1].astype(np.int64) - 1
+    if banner[4] == "symmetric":
+        off = i != j
+        i, j, values = np.concatenate([i, j[off]]), np.concatenate([j, i[off]]), np.concatenate([values, values[off]])
+    return sp.csr_matrix((values, (i, j)), shape=(rows, cols))
+
+
+def write_array(path, v):
+    """A column as a MatrixMarket array: real, or complex as two columns."""
+    with open(path, "w") as f:
+        if np.iscomplexobj(v):
+            f.write(f"%%MatrixMarket matrix array complex general\n{v.size} 1\n")
+            np.savetxt(f, np.column_stack([v.real, v.imag]), fmt="%.17g")
+        else:
+            f.write(f"%%MatrixMarket matrix array real general\n{v.size} 1\n")
+            np.savetxt(f, v, fmt="%.17g")
+
+
+kind, n, shift = sys.argv[1], int(sys.argv[2]), complex(sys.argv[3])
+A, B = read_coordinate(sys.argv[4]).tocsc(), read_coordinate(sys.argv[5]).tocsc()
+if kind == "hermitian":
+    w, v = spla.eigsh(A, n, M=B, sigma=shift.real)
+    order = np.argsort(np.abs(w - shift.real))
+else:
+    w, v = spla.eigs(A, n, M=B, sigma=shift)
+    order = np.argsort(np.abs(w - shift))
+w, v = w[order], v[:, order]
+write_array(sys.argv[6], w)
+write_array(sys.argv[7], v.T.reshape(-1).astype(complex))
