@@ -1,12 +1,15 @@
 #!/usr/bin/python3
 """The outside program of the external eigensolver in run_eigen_bench.py.
 
-Usage: eigs_script.py hermitian|general N SHIFT A.mtx B.mtx VALUES.mtx VECTORS.mtx
-Reads the pencil (A, B), asks ARPACK (scipy eigsh for hermitian, eigs for
-general) in shift-invert mode for the N eigenvalues nearest SHIFT (a complex
-text such as 1.0+0.0j; eigsh takes its real part) and writes them, and the
-eigenvectors one after the other, as MatrixMarket arrays (complex vectors,
-real values for hermitian)."""
+Usage: eigs_script.py hermitian|general N SHIFT A.mtx [B.mtx] VALUES.mtx VECTORS.mtx
+Reads the pencil (A, B; without B.mtx the standard problem), asks ARPACK
+(scipy eigsh for hermitian, eigs for general) in shift-invert mode for the N
+eigenvalues nearest SHIFT (a complex text such as 1.0+0.0j; eigsh takes its
+real part) and writes them, and the eigenvectors one after the other, as
+MatrixMarket arrays (complex vectors, real values for hermitian). ARPACK's
+shift-invert mode needs a symmetric positive semi-definite B: a B that is not
+symmetric is refused (of the quadratic linearisations, the first companion
+form has such a B)."""
 import sys
 
 import numpy as np
@@ -48,8 +51,13 @@ def write_array(path, v):
             np.savetxt(f, v, fmt="%.17g")
 
 
+if len(sys.argv) not in (7, 8) or sys.argv[1] not in ("hermitian", "general"):
+    sys.exit(__doc__)
 kind, n, shift = sys.argv[1], int(sys.argv[2]), complex(sys.argv[3])
-A, B = read_coordinate(sys.argv[4]).tocsc(), read_coordinate(sys.argv[5]).tocsc()
+A = read_coordinate(sys.argv[4]).tocsc()
+B = read_coordinate(sys.argv[5]).tocsc() if len(sys.argv) == 8 else None
+if B is not None and abs(B - B.T).max() > 1e-14 * abs(B).max():
+    sys.exit(f"{sys.argv[5]}: shift-invert ARPACK needs a symmetric B")
 if kind == "hermitian":
     w, v = spla.eigsh(A, n, M=B, sigma=shift.real)
     order = np.argsort(np.abs(w - shift.real))
@@ -57,5 +65,5 @@ else:
     w, v = spla.eigs(A, n, M=B, sigma=shift)
     order = np.argsort(np.abs(w - shift))
 w, v = w[order], v[:, order]
-write_array(sys.argv[6], w)
-write_array(sys.argv[7], v.T.reshape(-1).astype(complex))
+write_array(sys.argv[-2], w)
+write_array(sys.argv[-1], v.T.reshape(-1).astype(complex))
