@@ -27,7 +27,7 @@ def read_coordinate(path):
         while line.startswith("%"):
             line = f.readline()
         rows, cols, count = (int(w) for w in line.split())
-        data = np.array(f.read().split(), dtype=float)
+        data = np.fromstring(f.read(), sep=" ")
     width = 4 if banner[3] == "complex" else 3
     if data.size != width * count:
         sys.exit(f"{path}: {data.size // width} entries, but the size line says {count}")
@@ -41,14 +41,22 @@ def read_coordinate(path):
 
 
 def write_array(path, v):
-    """A column as a MatrixMarket array: real, or complex as two columns."""
-    with open(path, "w") as f:
-        if np.iscomplexobj(v):
-            f.write(f"%%MatrixMarket matrix array complex general\n{v.size} 1\n")
-            np.savetxt(f, np.column_stack([v.real, v.imag]), fmt="%.17g")
+    """A column as a MatrixMarket array: real, or complex as two columns.
+    repr gives the shortest text that reads back to the same double, and
+    is faster than a fixed %.17g; real parts alone skip the zeros' text."""
+    if np.iscomplexobj(v):
+        field = "complex"
+        if np.any(v.imag):
+            lines = map("{!r} {!r}".format, v.real.tolist(), v.imag.tolist())
         else:
-            f.write(f"%%MatrixMarket matrix array real general\n{v.size} 1\n")
-            np.savetxt(f, v, fmt="%.17g")
+            lines = map("{!r} 0".format, v.real.tolist())
+    else:
+        field = "real"
+        lines = map(repr, v.tolist())
+    with open(path, "w") as f:
+        f.write(f"%%MatrixMarket matrix array {field} general\n{v.size} 1\n")
+        f.write("\n".join(lines))
+        f.write("\n")
 
 
 if len(sys.argv) not in (7, 8) or sys.argv[1] not in ("hermitian", "general"):
