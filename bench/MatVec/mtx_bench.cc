@@ -106,6 +106,15 @@ struct Options {
   std::exit(2);
 }
 
+//! text as a whole number from 1 to max; else the usage error why.
+long Count(const std::string& text, long max, const std::string& why) {
+  char* end = nullptr;
+  const long n = std::strtol(text.c_str(), &end, 10);
+  if (text.empty() || *end != '\0' || n < 1 || n > max)
+    Usage(why);
+  return n;
+}
+
 Options Parse(int argc, char** argv) {
   Options o;
   for (int k = 1; k < argc; ++k) {
@@ -130,12 +139,7 @@ Options Parse(int argc, char** argv) {
       else
         Usage("unknown reordering '" + r + "'");
     } else if (arg == "--reps") {
-      const std::string r = value();
-      char* end = nullptr;
-      const long n = std::strtol(r.c_str(), &end, 10);
-      if (*end != '\0' || n < 1 || n > 1000000)
-        Usage("--reps takes a count from 1 to 1000000");
-      o.reps = int(n);
+      o.reps = int(Count(value(), 1000000, "--reps takes a count from 1 to 1000000"));
     } else if (arg == "--perm-out") {
       o.permOut = value();
     } else if (arg == "--solver") {
@@ -160,12 +164,7 @@ Options Parse(int argc, char** argv) {
     } else if (arg == "--damping") {
       o.damping = value();
     } else if (arg == "--nev") {
-      const std::string r = value();
-      char* end = nullptr;
-      const long n = std::strtol(r.c_str(), &end, 10);
-      if (r.empty() || *end != '\0' || n < 1 || n > 100000)
-        Usage("--nev takes a count from 1 to 100000");
-      o.nev = UInt(n);
+      o.nev = UInt(Count(value(), 100000, "--nev takes a count from 1 to 100000"));
     } else if (arg == "--shift") {
       const std::string r = value();
       char* end = nullptr;
@@ -381,16 +380,27 @@ std::unique_ptr<CRS_Matrix<Double>> SetupMultigrid(const Options& o, SparseVELAX
   return aux;
 }
 
+//! The root of the information tree the factories write into.
+std::shared_ptr<ParamNode> InfoRoot() {
+  auto info = std::make_shared<ParamNode>(ParamNode::INSERT);
+  info->SetName("mtx_bench");
+  return info;
+}
+
+//! A standard strategy with no settings: every id is "default".
+std::shared_ptr<SolStrategy> DefaultStrategy() {
+  auto node = std::make_shared<ParamNode>(ParamNode::INSERT);
+  node->SetName("standard");
+  return std::make_shared<SolStrategyStd>(node);
+}
+
 template <class T>
 int RunSolver(const Options& o, const MatrixMarketEntries& m, SparseVELAXMatrix<T>& A, const Vector<T>& b,
               const Permutation& perm) {
   using Clock = std::chrono::steady_clock;
   auto section = ReadSolverSection(o.solver, {"solverList", "precondList"});
-  auto info = std::make_shared<ParamNode>(ParamNode::INSERT);
-  info->SetName("mtx_bench");
-  auto strategyNode = std::make_shared<ParamNode>(ParamNode::INSERT);
-  strategyNode->SetName("standard");
-  auto strategy = std::make_shared<SolStrategyStd>(strategyNode);
+  auto info = InfoRoot();
+  auto strategy = DefaultStrategy();
   const auto t0 = Clock::now();
   std::unique_ptr<CRS_Matrix<Double>> aux;
   std::unique_ptr<BaseSolver> solver(GenerateSolver(A, strategy, section->Get("solverList"), info->Get("solver")));
@@ -538,11 +548,8 @@ int RunEigenSolver(const Options& o, const MatrixMarketEntries& m, SparseVELAXMa
     M = LoadPencilMatrix<T>(o.mass, m, scrs);
   if (!o.damping.empty())
     C = LoadPencilMatrix<T>(o.damping, m, scrs);
-  auto info = std::make_shared<ParamNode>(ParamNode::INSERT);
-  info->SetName("mtx_bench");
-  auto strategyNode = std::make_shared<ParamNode>(ParamNode::INSERT);
-  strategyNode->SetName("standard");
-  auto strategy = std::make_shared<SolStrategyStd>(strategyNode);
+  auto info = InfoRoot();
+  auto strategy = DefaultStrategy();
   const auto t0 = Clock::now();
   std::unique_ptr<BaseEigenSolver> solver(GenerateEigenSolver(strategy, section->Get("eigenSolverList"),
                                                               section->Get("solverList"),
