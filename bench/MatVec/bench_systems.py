@@ -39,9 +39,9 @@ def write_mtx(path, A, symmetric=False):
         np.savetxt(f, np.column_stack([A.row + 1, A.col + 1, A.data]), fmt="%d %d %.17g")
 
 
-def elasticity(h, E=1.0, nu=0.3):
-    """P1 plane elasticity on a gmsh mesh of the unit square (mesh size h),
-    clamped at x = 0: symmetric positive definite."""
+def square_mesh(h):
+    """The nodes (n x 2) and triangles (0-based) of a gmsh mesh of the unit
+    square with mesh size h."""
     import gmsh
     gmsh.initialize(["-nopopup"])
     gmsh.option.setNumber("General.Terminal", 0)
@@ -57,13 +57,26 @@ def elasticity(h, E=1.0, nu=0.3):
     _, _, enodes = gmsh.model.mesh.getElements(2)
     tri = index[enodes[0].astype(np.int64)].reshape(-1, 3)
     gmsh.finalize()
-    lam = E * nu / ((1 + nu) * (1 - 2 * nu))
-    mu = E / (2 * (1 + nu))
-    D = np.array([[lam + 2 * mu, lam, 0], [lam, lam + 2 * mu, 0], [0, 0, mu]])
+    return xy, tri
+
+
+def triangle_gradients(xy, tri):
+    """The areas and the gradients (e x 2 x 3) of the P1 shape functions."""
     p = xy[tri]
     B = np.stack([p[:, 1] - p[:, 0], p[:, 2] - p[:, 0]], axis=2)  # the edge vectors as columns
     area = np.abs(np.linalg.det(B)) / 2
     G = np.linalg.solve(np.transpose(B, (0, 2, 1)), np.array([[-1.0, 1, 0], [-1, 0, 1]])[None])
+    return area, G
+
+
+def elasticity(h, E=1.0, nu=0.3):
+    """P1 plane elasticity on a gmsh mesh of the unit square (mesh size h),
+    clamped at x = 0: symmetric positive definite."""
+    xy, tri = square_mesh(h)
+    lam = E * nu / ((1 + nu) * (1 - 2 * nu))
+    mu = E / (2 * (1 + nu))
+    D = np.array([[lam + 2 * mu, lam, 0], [lam, lam + 2 * mu, 0], [0, 0, mu]])
+    area, G = triangle_gradients(xy, tri)
     S = np.zeros((len(tri), 3, 6))
     S[:, 0, 0::2] = G[:, 0]
     S[:, 1, 1::2] = G[:, 1]
@@ -79,3 +92,20 @@ def elasticity(h, E=1.0, nu=0.3):
     keep = np.setdiff1d(np.arange(n), np.concatenate([2 * fixed, 2 * fixed + 1]))
     K = K[keep][:, keep].tocsr()
     return ((K + K.T) / 2).tocsr()
+
+
+def poisson_pencil(h):
+    """The P1 stiffness and consistent mass matrices of the Laplacian on a
+    gmsh mesh of the unit square (mesh size h), the nodes at x = 0 removed:
+    both symmetric positive definite."""
+    xy, tri = square_mesh(h)
+    area, G = triangle_gradients(xy, tri)
+    Ke = area[:, None, None] * np.einsum("eki,ekj->eij", G, G)
+    Me = area[:, None, None] * (np.ones((3, 3)) + np.eye(3))[None] / 12
+    rows = np.repeat(tri, 3, axis=1).ravel()
+    cols = np.tile(tri, (1, 3)).ravel()
+    n = len(xy)
+    keep = np.where(xy[:, 0] >= 1e-12)[0]
+    K = sp.csr_matrix((Ke.ravel(), (rows, cols)), shape=(n, n))[keep][:, keep]
+    M = sp.csr_matrix((Me.ravel(), (rows, cols)), shape=(n, n))[keep][:, keep]
+    return ((K + K.T) / 2).tocsr(), ((M + M.T) / 2).tocsr()

@@ -1,6 +1,7 @@
 // mtx_bench A.mtx [b.mtx] [--storage crs|scrs] [--reorder none|Metis|Sloan] [--reps N]
 //           [--perm-out FILE] [--solver FILE [--x-out x.mtx] [--info info.xml]
 //            [--aux B.mtx] [--kind K] [--edges FILE]]
+//           [--eigen FILE [--mass M.mtx [--damping C.mtx]] [--nev N] [--shift S] [--info info.xml]]
 //
 // Loads a MatrixMarket coordinate matrix into a CRS_Matrix or SCRS_Matrix
 // (pattern through a BaseGraph, values through AddToMatrixEntry, duplicates
@@ -34,11 +35,24 @@
 // kind (0 scalar nodal, the default; 1 several unknowns per node; 2 edge
 // elements). For kind 2 FILE lists every edge (one per row of A) as a line
 // of its two node numbers, counted from 1 like the rows of B.
+//
+// With --eigen, FILE holds an eigenSolverList element (and the solverList
+// and precondList an eigensolver may ask for) in the same form; the
+// eigensolver with id "default" is built through the factory and set up for
+// A x = l x, with --mass for A x = l M x, with --damping as well for
+// (l^2 M + l C + A) x = 0 (M and C stored like A). It asks for the N
+// eigenvalues (default 20) nearest the shift S (default 0). The lines are
+// then rows, nnz, storage, threads, eigensolver, problem, num_eigenvalues,
+// eigenvalue_k (real and imaginary part), residual_k (the norm of the
+// residual of mode k over the sum of the norms of its terms, e.g.
+// ||A x - l M x|| / (||A x|| + |l| ||M x||)), max_residual, setup_s and
+// solve_s.
 
 #include <omp.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 #include <cstdlib>
@@ -55,6 +69,7 @@
 #include "VELAX/SolStrategy.hh"
 #include "VELAX/precond/MGPrecond.hh"
 #include "VELAX/precond/generateprecond.hh"
+#include "VELAX/solver/generateEigensolver.hh"
 #include "VELAX/solver/generatesolver.hh"
 
 using namespace Tessaron;
@@ -74,14 +89,30 @@ struct Options {
   std::string aux;
   int kind = 0;
   std::string edges;
+  std::string eigen;
+  std::string mass;
+  std::string damping;
+  UInt nev = 20;
+  double shift = 0.0;
 };
 
 [[noreturn]] void Usage(const std::string& why) {
   std::cerr << "mtx_bench: " << why << "\n"
             << "usage: mtx_bench A.mtx [b.mtx] [--storage crs|scrs] [--reorder none|Metis|Sloan] [--reps N]\n"
             << "                 [--perm-out FILE] [--solver FILE [--x-out x.mtx] [--info info.xml]\n"
-            << "                  [--aux B.mtx] [--kind 0|1|2] [--edges FILE]]\n";
+            << "                  [--aux B.mtx] [--kind 0|1|2] [--edges FILE]]\n"
+            << "                 [--eigen FILE [--mass M.mtx [--damping C.mtx]] [--nev N] [--shift S]\n"
+            << "                  [--info info.xml]]\n";
   std::exit(2);
+}
+
+//! text as a whole number from 1 to max; else the usage error why.
+long Count(const std::string& text, long max, const std::string& why) {
+  char* end = nullptr;
+  const long n = std::strtol(text.c_str(), &end, 10);
+  if (text.empty() || *end != '\0' || n < 1 || n > max)
+    Usage(why);
+  return n;
 }
 
 Options Parse(int argc, char** argv) {
@@ -108,12 +139,7 @@ Options Parse(int argc, char** argv) {
       else
         Usage("unknown reordering '" + r + "'");
     } else if (arg == "--reps") {
-      const std::string r = value();
-      char* end = nullptr;
-      const long n = std::strtol(r.c_str(), &end, 10);
-      if (*end != '\0' || n < 1 || n > 1000000)
-        Usage("--reps takes a count from 1 to 1000000");
-      o.reps = int(n);
+      o.reps = int(Count(value(), 1000000, "--reps takes a count from 1 to 1000000"));
     } else if (arg == "--perm-out") {
       o.permOut = value();
     } else if (arg == "--solver") {
@@ -131,6 +157,20 @@ Options Parse(int argc, char** argv) {
       o.kind = k[0] - '0';
     } else if (arg == "--edges") {
       o.edges = value();
+    } else if (arg == "--eigen") {
+      o.eigen = value();
+    } else if (arg == "--mass") {
+      o.mass = value();
+    } else if (arg == "--damping") {
+      o.damping = value();
+    } else if (arg == "--nev") {
+      o.nev = UInt(Count(value(), 100000, "--nev takes a count from 1 to 100000"));
+    } else if (arg == "--shift") {
+      const std::string r = value();
+      char* end = nullptr;
+      o.shift = std::strtod(r.c_str(), &end);
+      if (r.empty() || *end != '\0' || !std::isfinite(o.shift))
+        Usage("--shift takes a finite number");
     } else if (!arg.empty() && arg[0] == '-') {
       Usage("unknown option '" + arg + "'");
     } else if (o.matrix.empty()) {
@@ -143,8 +183,16 @@ Options Parse(int argc, char** argv) {
   }
   if (o.matrix.empty())
     Usage("no matrix file");
-  if (o.solver.empty() && (!o.xOut.empty() || !o.info.empty() || !o.aux.empty() || !o.edges.empty()))
-    Usage("--x-out, --info, --aux and --edges need --solver");
+  if (!o.eigen.empty() && (!o.solver.empty() || !o.rhs.empty() || o.reorder != NO_REORDERING))
+    Usage("--eigen goes without b.mtx, --solver and --reorder");
+  if (o.eigen.empty() && (!o.mass.empty() || !o.damping.empty()))
+    Usage("--mass and --damping need --eigen");
+  if (!o.damping.empty() && o.mass.empty())
+    Usage("--damping needs --mass");
+  if (o.solver.empty() && o.eigen.empty() && !o.info.empty())
+    Usage("--info needs --solver or --eigen");
+  if (o.solver.empty() && (!o.xOut.empty() || !o.aux.empty() || !o.edges.empty()))
+    Usage("--x-out, --aux and --edges need --solver");
   if ((o.kind == 2) != !o.edges.empty())
     Usage("--edges goes with --kind 2");
   if ((!o.aux.empty() || !o.edges.empty()) && o.reorder != NO_REORDERING)
@@ -239,8 +287,10 @@ void WritePermutation(const std::string& file, const MatrixMarketEntries& m, con
 }
 
 //! The solver section: the file's content inside one root element, so that
-//! the two sibling lists of the suite's solver section form one document.
-std::shared_ptr<ParamNode> ReadSolverSection(const std::string& file) {
+//! the sibling lists of the suite's solver section form one document. Each
+//! of the required lists must be there; a missing other list is empty.
+std::shared_ptr<ParamNode> ReadSolverSection(const std::string& file,
+                                             std::initializer_list<const char*> required) {
   std::ifstream in(file, std::ios::binary);
   if (!in)
     RaiseError("Cannot open file '" << file << "' for reading!");
@@ -257,11 +307,13 @@ std::shared_ptr<ParamNode> ReadSolverSection(const std::string& file) {
     content.erase(0, end + 2);
   }
   auto root = Xerces::ParseString("<solverSection>" + content + "</solverSection>");
-  if (!root->Has("solverList") && root->GetNumChildren() == 1)
+  if (root->GetNumChildren() == 1 && !root->Has(*required.begin()))
     root = root->GetOnlyChild();
-  for (const char* list : {"solverList", "precondList"})
+  for (const char* list : required)
     if (!root->Has(list))
       RaiseError(file << ": no " << list << " element");
+  for (const char* list : {"eigenSolverList", "solverList", "precondList"})
+    root->Get(list, ParamNode::INSERT);
   return root;
 }
 
@@ -328,16 +380,27 @@ std::unique_ptr<CRS_Matrix<Double>> SetupMultigrid(const Options& o, SparseVELAX
   return aux;
 }
 
+//! The root of the information tree the factories write into.
+std::shared_ptr<ParamNode> InfoRoot() {
+  auto info = std::make_shared<ParamNode>(ParamNode::INSERT);
+  info->SetName("mtx_bench");
+  return info;
+}
+
+//! A standard strategy with no settings: every id is "default".
+std::shared_ptr<SolStrategy> DefaultStrategy() {
+  auto node = std::make_shared<ParamNode>(ParamNode::INSERT);
+  node->SetName("standard");
+  return std::make_shared<SolStrategyStd>(node);
+}
+
 template <class T>
 int RunSolver(const Options& o, const MatrixMarketEntries& m, SparseVELAXMatrix<T>& A, const Vector<T>& b,
               const Permutation& perm) {
   using Clock = std::chrono::steady_clock;
-  auto section = ReadSolverSection(o.solver);
-  auto info = std::make_shared<ParamNode>(ParamNode::INSERT);
-  info->SetName("mtx_bench");
-  auto strategyNode = std::make_shared<ParamNode>(ParamNode::INSERT);
-  strategyNode->SetName("standard");
-  auto strategy = std::make_shared<SolStrategyStd>(strategyNode);
+  auto section = ReadSolverSection(o.solver, {"solverList", "precondList"});
+  auto info = InfoRoot();
+  auto strategy = DefaultStrategy();
   const auto t0 = Clock::now();
   std::unique_ptr<CRS_Matrix<Double>> aux;
   std::unique_ptr<BaseSolver> solver(GenerateSolver(A, strategy, section->Get("solverList"), info->Get("solver")));
@@ -402,27 +465,163 @@ int RunSolver(const Options& o, const MatrixMarketEntries& m, SparseVELAXMatrix<
   return 0;
 }
 
+//! The matrix of file (entries m) as SCRS or CRS, in the numbering of the
+//! graph built with the reordering; perm and graph receive both.
 template <class T>
-int Run(const Options& o, const MatrixMarketEntries& m) {
-  const bool scrs = o.storage == "scrs" || (o.storage.empty() && m.symmetric);
+std::unique_ptr<SparseVELAXMatrix<T>> LoadMatrix(const std::string& file, const MatrixMarketEntries& m, bool scrs,
+                                                 ReorderingType reorder, Permutation& perm,
+                                                 std::unique_ptr<BaseGraph>& graph) {
   if (scrs && !m.symmetric)
-    RaiseError(o.matrix << ": scrs storage needs a symmetric file");
-  Permutation perm;
-  std::unique_ptr<BaseGraph> graph = BuildGraph(m, o.reorder, perm);
-  if (!o.permOut.empty())
-    WritePermutation(o.permOut, m, perm);
-  std::unique_ptr<SparseVELAXMatrix<T>> a;
+    RaiseError(file << ": scrs storage needs a symmetric file");
+  graph = BuildGraph(m, reorder, perm);
   if (scrs) {
     auto s = std::make_unique<SCRS_Matrix<T>>(m.rows, m.cols, graph->GetNnz());
     s->SetSparsityPattern(*graph);
     Fill<T>(*s, m, perm, true);
-    a = std::move(s);
-  } else {
-    auto c = std::make_unique<CRS_Matrix<T>>(m.rows, m.cols, graph->GetNnz());
-    c->SetSparsityPattern(*graph);
-    Fill<T>(*c, m, perm, false);
-    a = std::move(c);
+    return s;
   }
+  auto c = std::make_unique<CRS_Matrix<T>>(m.rows, m.cols, graph->GetNnz());
+  c->SetSparsityPattern(*graph);
+  Fill<T>(*c, m, perm, false);
+  return c;
+}
+
+//! A further matrix of the eigenproblem of A: square, of A's size and number
+//! field, stored like A.
+template <class T>
+std::unique_ptr<SparseVELAXMatrix<T>> LoadPencilMatrix(const std::string& file, const MatrixMarketEntries& a,
+                                                       bool scrs) {
+  const MatrixMarketEntries m = ReadMatrixMarket(file);
+  if (m.rows != a.rows || m.cols != a.cols)
+    RaiseError(file << ": a " << m.rows << " x " << m.cols << " matrix, but A is " << a.rows << " x " << a.cols);
+  if (m.isComplex != a.isComplex)
+    RaiseError(file << ": the matrices of one eigenproblem must all be real or all complex");
+  Permutation perm;
+  std::unique_ptr<BaseGraph> graph;
+  return LoadMatrix<T>(file, m, scrs, NO_REORDERING, perm, graph);
+}
+
+//! A x for a complex x (a real A multiplies both parts).
+template <class T>
+Vector<Complex> Times(const SparseVELAXMatrix<T>& A, const Vector<Complex>& x) {
+  const UInt n = A.GetNumRows();
+  Vector<Complex> y(n);
+  if constexpr (IsComplexV<T>) {
+    A.Mult(x, y);
+  } else {
+    Vector<Double> re(x.GetSize()), im(x.GetSize()), yr(n), yi(n);
+    for (UInt i = 0; i < x.GetSize(); ++i) {
+      re[i] = x[i].real();
+      im[i] = x[i].imag();
+    }
+    A.Mult(re, yr);
+    A.Mult(im, yi);
+    for (UInt i = 0; i < n; ++i)
+      y[i] = Complex(yr[i], yi[i]);
+  }
+  return y;
+}
+
+//! ||sum_k c_k T_k x|| / sum_k |c_k| ||T_k x|| over the terms (c_k, T_k x).
+double RelativeResidual(const std::vector<std::pair<Complex, Vector<Complex>>>& terms) {
+  const UInt n = terms.front().second.GetSize();
+  double res = 0, scale = 0;
+  for (UInt i = 0; i < n; ++i) {
+    Complex r = 0;
+    for (const auto& [c, y] : terms)
+      r += c * y[i];
+    res += std::norm(r);
+  }
+  for (const auto& [c, y] : terms)
+    scale += std::abs(c) * y.NormL2();
+  return scale > 0 ? std::sqrt(res) / scale : std::sqrt(res);
+}
+
+template <class T>
+int RunEigenSolver(const Options& o, const MatrixMarketEntries& m, SparseVELAXMatrix<T>& A, bool scrs) {
+  using Clock = std::chrono::steady_clock;
+  if (m.rows != m.cols)
+    RaiseError(o.matrix << ": an eigenproblem needs a square matrix, not " << m.rows << " x " << m.cols);
+  auto section = ReadSolverSection(o.eigen, {"eigenSolverList"});
+  std::unique_ptr<SparseVELAXMatrix<T>> M, C;
+  if (!o.mass.empty())
+    M = LoadPencilMatrix<T>(o.mass, m, scrs);
+  if (!o.damping.empty())
+    C = LoadPencilMatrix<T>(o.damping, m, scrs);
+  auto info = InfoRoot();
+  auto strategy = DefaultStrategy();
+  const auto t0 = Clock::now();
+  std::unique_ptr<BaseEigenSolver> solver(GenerateEigenSolver(strategy, section->Get("eigenSolverList"),
+                                                              section->Get("solverList"),
+                                                              section->Get("precondList"), info->Get("eigenSolver"), ""));
+  if (C)
+    solver->SetupQuadratic(A, *C, *M);
+  else if (M)
+    solver->SetupGeneralized(A, *M, false);
+  else
+    solver->SetupStandard(A, false);
+  const auto t1 = Clock::now();
+  // A real symmetric linear problem has real eigenvalues; all others complex ones.
+  const bool realValues = !C && solver->GetProblemType() == 1;
+  Vector<Double> realVals, realErrs;
+  Vector<Complex> complexVals, complexErrs;
+  if (realValues)
+    solver->CalcEigenValues(realVals, realErrs, o.nev, o.shift);
+  else
+    solver->CalcEigenValues(complexVals, complexErrs, o.nev, o.shift);
+  const auto t2 = Clock::now();
+  const UInt count = realValues ? realVals.GetSize() : complexVals.GetSize();
+  std::cout << std::setprecision(17);
+  std::cout << "rows: " << m.rows << "\n";
+  std::cout << "nnz: " << A.GetNnz() << "\n";
+  std::cout << "storage: " << (scrs ? "scrs" : "crs") << "\n";
+  std::cout << "threads: " << omp_get_max_threads() << "\n";
+  std::cout << "eigensolver: " << EigenSolverTypeEnum.ToString(solver->factoryType) << "\n";
+  std::cout << "problem: " << (C ? "quadratic" : M ? "generalised" : "standard") << "\n";
+  std::cout << "num_eigenvalues: " << count << "\n";
+  double maxResidual = 0;
+  for (UInt k = 0; k < count; ++k) {
+    const Complex l = realValues ? Complex(realVals[k]) : complexVals[k];
+    Vector<Complex> mode;
+    solver->GetEigenMode(k, mode);
+    // A quadratic mode holds x and l x; the residual takes x.
+    if (mode.GetSize() < m.rows)
+      RaiseError("the mode of eigenvalue " << k << " has " << mode.GetSize() << " entries, but A has "
+                                           << m.rows << " rows");
+    Vector<Complex> x(m.rows);
+    for (UInt i = 0; i < m.rows; ++i)
+      x[i] = mode[i];
+    std::vector<std::pair<Complex, Vector<Complex>>> terms;
+    terms.emplace_back(Complex(1), Times(A, x));
+    if (C) {
+      terms.emplace_back(l, Times(*C, x));
+      terms.emplace_back(l * l, Times(*M, x));
+    } else {
+      terms.emplace_back(-l, M ? Times(*M, x) : x);
+    }
+    const double residual = RelativeResidual(terms);
+    maxResidual = std::max(maxResidual, residual);
+    std::cout << "eigenvalue_" << k << ": " << l.real() << " " << l.imag() << "\n";
+    std::cout << "residual_" << k << ": " << residual << "\n";
+  }
+  std::cout << "max_residual: " << maxResidual << "\n";
+  std::cout << "setup_s: " << std::chrono::duration<double>(t1 - t0).count() << "\n";
+  std::cout << "solve_s: " << std::chrono::duration<double>(t2 - t1).count() << "\n";
+  if (!o.info.empty())
+    info->ToFile(o.info, true);
+  return 0;
+}
+
+template <class T>
+int Run(const Options& o, const MatrixMarketEntries& m) {
+  const bool scrs = o.storage == "scrs" || (o.storage.empty() && m.symmetric);
+  Permutation perm;
+  std::unique_ptr<BaseGraph> graph;
+  std::unique_ptr<SparseVELAXMatrix<T>> a = LoadMatrix<T>(o.matrix, m, scrs, o.reorder, perm, graph);
+  if (!o.permOut.empty())
+    WritePermutation(o.permOut, m, perm);
+  if (!o.eigen.empty())
+    return RunEigenSolver<T>(o, m, *a, scrs);
   Vector<T> x(m.cols, T(1.0));
   if (!o.rhs.empty()) {
     const std::string suffix = ".mtx";

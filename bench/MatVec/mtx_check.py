@@ -8,6 +8,7 @@ import tempfile
 
 import numpy as np
 import scipy.io
+import scipy.linalg
 import scipy.sparse as sp
 
 driver = sys.argv[1]
@@ -17,7 +18,7 @@ failures = []
 
 def run(*args):
     p = subprocess.run([driver, *args], capture_output=True, text=True)
-    values = dict(line.split(": ", 1) for line in p.stdout.splitlines())
+    values = dict(line.split(": ", 1) for line in p.stdout.splitlines() if ": " in line)
     return p.returncode, values, p.stderr
 
 
@@ -71,6 +72,71 @@ with tempfile.TemporaryDirectory() as d:
             failures.append(f"{kind} with --perm-out: exit {code} {err}")
         else:
             print(f"{kind} metis: true_relres {out['true_relres']} fill_factor {out['fill_factor']}")
+    # The eigensolver section: a 1-D P1 pencil (standard, generalised and
+    # damped) through eigs_script.py, against dense scipy.linalg eigenvalues.
+    script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "eigs_script.py")
+    ne = 40
+    hh = 1.0 / (ne + 1)
+    K = sp.diags([-np.ones(ne - 1), 2 * np.ones(ne), -np.ones(ne - 1)], [-1, 0, 1]) / hh
+    M = sp.diags([np.ones(ne - 1), 4 * np.ones(ne), np.ones(ne - 1)], [-1, 0, 1]) * hh / 6
+    C = 0.5 * M + 0.01 * K
+    for name, mat in (("K", K), ("M", M), ("C", C)):
+        scipy.io.mmwrite(f"{d}/{name}.mtx", sp.csr_matrix(mat), symmetry="symmetric")
+
+    def external(kind, id_="default", b="<BFileName>B</BFileName>"):
+        return (f'<external id="{id_}"><cmd>/usr/bin/python3</cmd><arguments><arg>{script}</arg>'
+                f'<arg>{kind}</arg><number/><shiftPoint/><AFileName>A</AFileName>{b}'
+                '<EigenValuesFileName>ev</EigenValuesFileName><EigenVectorsFileName>evec</EigenVectorsFileName>'
+                '</arguments></external>')
+
+    quadratic = ('<quadratic id="default"><generalisedEigenSolver id="inner"/><linearisation>firstCompanion'
+                 f'</linearisation></quadratic>{external("general", "inner")}')
+    Kd, Md, Cd = K.toarray(), M.toarray(), C.toarray()
+    Z, I = np.zeros((ne, ne)), np.eye(ne)
+    eigen_cases = [
+        ("standard", external("hermitian", b=""), [], 3000.0, scipy.linalg.eigvalsh(Kd)),
+        ("generalised", external("hermitian"), ["--mass", f"{d}/M.mtx"], 3000.0, scipy.linalg.eigvalsh(Kd, Md)),
+        ("quadratic", quadratic, ["--mass", f"{d}/M.mtx", "--damping", f"{d}/C.mtx"], -1.0,
+         scipy.linalg.eigvals(np.block([[Z, I], [-Kd, -Cd]]), np.block([[I, Z], [Z, Md]]))),
+    ]
+    for name, section, extra, shift, every in eigen_cases:
+        with open(f"{d}/{name}.xml", "w") as f:
+            f.write(f"<eigenSolverList>{section}</eigenSolverList>")
+        code, out, err = run(f"{d}/K.mtx", "--eigen", f"{d}/{name}.xml", "--nev", "6", "--shift", str(shift),
+                             *extra, "--info", f"{d}/{name}_info.xml")
+        # Conjugate pairs lie equally far from the real shift: rounding the
+        # distance lets the imaginary part order them.
+        def order(v):
+            return round(abs(v - shift), 6), v.imag
+
+        want = sorted(every[np.argsort(np.abs(every - shift))[:6]], key=order)
+        got = []
+        if code == 0 and out.get("num_eigenvalues") == "6":
+            got = sorted((complex(*map(float, out[f"eigenvalue_{k}"].split())) for k in range(6)),
+                         key=order)
+        ok = (len(got) == 6 and all(abs(a - b) <= 1e-10 * abs(b) for a, b in zip(got, want))
+              and float(out["max_residual"]) < 1e-10 and out["problem"] == name
+              and os.path.exists(f"{d}/{name}_info.xml"))
+        if not ok:
+            failures.append(f"eigen {name}: exit {code} {out} {err} want {want}")
+        else:
+            print(f"eigen {name}: {out['eigensolver']}, max_residual {out['max_residual']}")
+    # Refusals of the eigenproblem options: exit 2 for a usage error, 1 with the file named.
+    with open(f"{d}/big.mtx", "w") as f:
+        f.write("%%MatrixMarket matrix coordinate real symmetric\n41 41 1\n1 1 1.0\n")
+    refused = [
+        (["--damping", f"{d}/C.mtx"], 2, "--mass and --damping need --eigen"),
+        (["--eigen", f"{d}/standard.xml", "--damping", f"{d}/C.mtx"], 2, "--damping needs --mass"),
+        (["--eigen", f"{d}/generalised.xml", "--mass", f"{d}/big.mtx"], 1, f"{d}/big.mtx: a 41 x 41 matrix"),
+        (["--eigen", f"{d}/standard.xml", "--nev", "0"], 2, "--nev takes a count"),
+        (["--eigen", f"{d}/directLU.xml"], 1, "no eigenSolverList element"),
+    ]
+    for args, expected_code, expected in refused:
+        code, out, err = run(f"{d}/K.mtx", *args)
+        if code != expected_code or expected not in err:
+            failures.append(f"eigen refusal {args}: exit {code}, stderr {err!r}")
+        else:
+            print(f"eigen refusal: {err.strip().splitlines()[0]}")
     # Broken files: each error names the file and the line.
     header = "%%MatrixMarket matrix coordinate real general\n"
     broken = {
