@@ -2,6 +2,7 @@
 // linear field phi on a tetrahedral cube: factor -1 with the identity
 // operator gives -phi, with the gradient -grad phi, at random points; the
 // region without an operator gives zeros.
+#include <algorithm>
 #include <array>
 #include <complex>
 #include <memory>
@@ -15,6 +16,7 @@
 
 #include "Domain/CoefFunction/CoefFunctionBOp.hh"
 #include "Domain/CoefFunction/CoefFunctionConst.hh"
+#include "FeBasis/FeSpace/H1Fixtures.hh"
 #include "FeBasis/FeSpace/SpaceFixtures.hh"
 #include "Forms/BBInt.hh"
 #include "Forms/GradientOperator.hh"
@@ -229,6 +231,44 @@ TEST_F(FormBasedCoef, NegatedValueAndGradientAtRandomPoints) {
     SCOPED_TRACE(mesh ? "gmsh cube" : "structured cube");
     NegatedValueAndGradient(mesh ? GmshCube() : TetCube());
   }
+}
+
+// The form-based value mapped onto the carriers of a Lagrange H1 space:
+// every node gets -phi of its own position.
+TEST_F(FormBasedCoef, MappedOntoAnH1SpaceGivesMinusPhiAtEveryNode) {
+  PhiFunction f;
+  CoefFunctionBOp<Complex> value(f.fn, PhiFunction::Descriptor(1), Complex(-1.0));
+  IdentityOperator<FeH1, 3, 1, Complex> identity;
+  value.AddBOp(&identity, f.grid->GetRegionId("left", false), "");
+  value.AddBOp(&identity, f.grid->GetRegionId("right", false), "");
+  auto target = MakeH1Space(*f.grid);
+  auto left = DomainList(*f.grid, "left"), right = DomainList(*f.grid, "right");
+  auto fn = LinkFunction<Complex>(target, *f.grid, 1, {left, right});
+  FinalizeAll(*target, *fn);
+  std::map<int, Complex> vals;
+  StdVector<std::shared_ptr<EntityList>> lists;
+  lists.Push_back(left);
+  lists.Push_back(right);
+  target->MapCoefFctToSpace(lists, std::shared_ptr<CoefFunction>(&value, [](CoefFunction*) {}), fn, vals, false,
+                            {}, false);
+  auto byParts = [](const Complex& p, const Complex& q) {
+    return p.real() != q.real() ? p.real() < q.real() : p.imag() < q.imag();
+  };
+  std::vector<Complex> got, expected;
+  for (const auto& [eqn, v] : vals) {
+    EXPECT_GT(eqn, 0);
+    got.push_back(v);
+  }
+  Vector<double> x;
+  for (UInt n = 1; n <= f.grid->GetNumNodes(); ++n) {
+    f.grid->GetNodeCoordinate(x, n, false);
+    expected.push_back(-Phi(x[0]));
+  }
+  std::sort(got.begin(), got.end(), byParts);
+  std::sort(expected.begin(), expected.end(), byParts);
+  ASSERT_EQ(got.size(), expected.size());
+  for (std::size_t k = 0; k < got.size(); ++k)
+    EXPECT_NEAR(std::abs(got[k] - expected[k]), 0.0, 1e-12) << k;
 }
 
 TEST_F(FormBasedCoef, IntegratorsRegistrationAndTexts) {
