@@ -3,6 +3,9 @@
 // solution-strategy check.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <fstream>
 #include <typeinfo>
 
 #include "Domain/Mesh/NodeList.hh"
@@ -10,6 +13,7 @@
 #include "HiSpaceFixtures.hh"
 #include "VELAX/SolStrategy.hh"
 #include "support/ErrorMessage.hh"
+#include "support/TestSupport.hh"
 
 namespace Tessaron::Test {
 namespace {
@@ -298,6 +302,112 @@ TEST(FeSpaceHCurlHi, ThinGroupingOffOrAtTheThreshold) {
     EXPECT_EQ(report->Get("avgGroupSize")->As<UInt>(), 0u);
     EXPECT_EQ(blocks[1].GetSize(), 11u) << "one block per face";
   }
+}
+
+using FaceKey = std::array<UInt, 4>;
+using FaceGroups = std::vector<std::vector<FaceKey>>;
+
+//! Each group as its faces' sorted vertex quadruples, sorted, and the
+//! groups sorted: the partition, whatever the face numbering.
+FaceGroups Partition(FaceGroups groups) {
+  for (auto& group : groups)
+    std::sort(group.begin(), group.end());
+  std::sort(groups.begin(), groups.end());
+  return groups;
+}
+
+// A gmsh-made mesh of two regions with elements thin in one and in two
+// directions: the groups equal scipy's connected components of the face
+// graph that make_thin_mesh.py builds from the geometry on its own.
+TEST(FeSpaceHCurlHi, ThinGroupsOfAGmshMeshMatchScipy) {
+  TempDir dir;
+  ASSERT_EQ(RunCommand(Python() + " '" + DataFile("../FeBasis/FeSpace/make_thin_mesh.py") + "' '" +
+                       dir.Path().string() + "'"),
+            0);
+  std::ifstream in(dir.File("thin.txt"));
+  std::string word;
+  UInt numNodes = 0, numElems = 0, nv = 0, numGroups = 0;
+  in >> word >> numNodes;
+  std::vector<std::vector<double>> coords(numNodes, std::vector<double>(3));
+  for (auto& c : coords)
+    in >> c[0] >> c[1] >> c[2];
+  in >> word >> numElems >> nv;
+  std::vector<ElemSpec> elems(numElems, ElemSpec{ET_HEXA8, 0, std::vector<UInt>(8)});
+  for (ElemSpec& e : elems) {
+    in >> e.region;
+    for (UInt& v : e.connect)
+      in >> v;
+  }
+  in >> word >> numGroups;
+  FaceGroups expected(numGroups);
+  for (auto& group : expected) {
+    UInt size = 0;
+    in >> size;
+    group.resize(size);
+    for (FaceKey& face : group)
+      for (UInt& v : face)
+        in >> v;
+  }
+  ASSERT_TRUE(in && word == "groups" && numGroups > 0);
+
+  auto grid = MakeGrid(3, {"layer", "top"}, coords, elems);
+  grid->FinishInit();
+  auto space = NewSpace<FeSpaceHCurlHi>(*grid);
+  space->SetThinElements(10);
+  StdVector<StdVector<UInt>> groups;
+  space->FindThinElementGroups(groups);
+
+  // Face number -> vertex quadruple, from the elements' local faces.
+  std::map<UInt, FaceKey> keys;
+  const ElemShape& hex = Elem::shapes.at(ET_HEXA8);
+  for (UInt e = 1; e <= grid->GetNumElems(); ++e) {
+    const Elem* elem = grid->GetElem(e);
+    for (UInt f = 0; f < hex.numFaces; ++f) {
+      FaceKey key;
+      for (UInt k = 0; k < 4; ++k)
+        key[k] = elem->connect[hex.faceVertices[f][k] - 1];
+      std::sort(key.begin(), key.end());
+      keys[elem->Extended()->faces[f]] = key;
+    }
+  }
+  FaceGroups got;
+  for (const StdVector<UInt>& group : groups) {
+    got.emplace_back();
+    for (UInt face : group)
+      got.back().push_back(keys.at(face));
+  }
+  EXPECT_EQ(groups.GetSize(), numGroups);
+  EXPECT_EQ(Partition(got), Partition(expected));
+}
+
+// In two dimensions only the two local directions present are tested; a
+// quadrilateral's one face spans both, so thin quadrilaterals group nothing
+// and the check still splits the equations.
+TEST(FeSpaceHCurlHi, ThinQuadrilateralsGroupNoFaces) {
+  std::vector<std::vector<double>> coords;
+  for (double y : {0.0, 0.01})
+    for (double x : {0.0, 1.0, 2.0})
+      coords.push_back({x, y});
+  auto grid = MakeGrid(2, {"a"}, coords, {{ET_QUAD4, 0, {1, 2, 5, 4}}, {ET_QUAD4, 0, {2, 3, 6, 5}}});
+  grid->FinishInit();
+  auto space = NewSpace<FeSpaceHCurlHi>(*grid);
+  MapRegion(*space, *grid, "a", Iso(2, 1));
+  auto fn = AttachFunction(space, *grid, 1, {RegionElems(*grid, "a")});
+  space->Init(TwoLevel(2));
+  space->SetThinElements(10);
+  space->Finalize();
+  StdVector<StdVector<UInt>> groups;
+  space->FindThinElementGroups(groups);
+  EXPECT_EQ(groups.GetSize(), 0u);
+  EntityEqns entityEqns;
+  Blocks blocks;
+  space->CheckSolStrategy(entityEqns, blocks);
+  EXPECT_EQ(space->GetInfoNode()->Get("thinElements")->Get("numGroups")->As<UInt>(), 0u);
+  ASSERT_EQ(entityEqns.GetSize(), 3u);
+  UInt total = 0;
+  for (UInt k = 0; k < 3; ++k)
+    total += entityEqns[k][1].size();
+  EXPECT_EQ(total, space->GetNumEqns());
 }
 
 TEST(FeSpaceHCurlHi, StrategyChecks) {
