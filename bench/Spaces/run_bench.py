@@ -23,9 +23,11 @@ factorisation, solve) and a reuse call (right-hand side, solve). scipy: splu
 of the exported matrix and its solve (first), the solve alone (reuse). The
 solutions must agree.
 
-Ours runs with OMP_NUM_THREADS=1 unless the environment sets it (scipy's
-splu and the numpy steps run on one thread). Prints one "key: value" line
+Both sides run on one thread unless the environment says otherwise:
+OMP_NUM_THREADS=1 for ours, OPENBLAS_NUM_THREADS=1 for numpy and scipy
+(splu's dense kernels), set before numpy is loaded. Prints one "key: value" line
 per figure; medians over the rounds last."""
+import importlib.util
 import os
 import statistics
 import subprocess
@@ -33,14 +35,15 @@ import sys
 import tempfile
 import time
 
-import numpy as np
-from scipy.sparse import coo_matrix, csr_matrix
-from scipy.sparse.csgraph import connected_components
-from scipy.sparse.linalg import splu
+os.environ.setdefault("OPENBLAS_NUM_THREADS", "1")
+os.environ.setdefault("OMP_NUM_THREADS", "1")
+
+import numpy as np  # noqa: E402  (after the thread settings)
+from scipy.sparse import coo_matrix, csr_matrix  # noqa: E402
+from scipy.sparse.csgraph import connected_components  # noqa: E402
+from scipy.sparse.linalg import splu  # noqa: E402
 
 RATIO = 10.0
-# Turns of the reference hexahedron as vertex maps (still positively oriented).
-ROTATIONS = [[1, 2, 3, 0, 5, 6, 7, 4], [7, 6, 5, 4, 3, 2, 1, 0], [3, 2, 6, 7, 0, 1, 5, 4]]
 EDGES = np.array([(0, 1), (1, 2), (3, 2), (0, 3), (4, 5), (5, 6), (7, 6), (4, 7), (0, 4), (1, 5), (2, 6), (3, 7)])
 EDGE_DIR = np.array([0, 1, 0, 1, 0, 1, 0, 1, 2, 2, 2, 2])
 FACE_SPANS = [(0, 2), (1, 2), (0, 2), (1, 2), (0, 1), (0, 1)]
@@ -48,29 +51,29 @@ FACE_SPANS = [(0, 2), (1, 2), (0, 2), (1, 2), (0, 1), (0, 1)]
 ACROSS = np.array([[d not in spans for spans in FACE_SPANS] for d in range(3)])
 
 
-def spacing(n, thin):
-    """Cell widths: thin[i] chooses 0.0005, else 0.01."""
+def load_numbering_bench():
+    """bench/FeSpace/run_bench.py, whose cube of turned hexahedra is reused."""
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "FeSpace", "run_bench.py")
+    spec = importlib.util.spec_from_file_location("numbering_bench", path)
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
+
+
+def spacing(thin):
+    """Node coordinates from cell widths: thin[i] chooses 0.0005, else 0.01."""
     return np.concatenate(([0.0], np.cumsum(np.where(thin, 0.0005, 0.01))))
 
 
 def thin_mesh(n):
+    """The numbering benchmark's unit cube of turned hexahedra with its
+    nodes moved onto the thin and thick cell widths."""
+    nodes, hexes = load_numbering_bench().cube(n)
     cells = np.arange(n)
-    x = spacing(n, cells < n // 10)
-    y = spacing(n, np.zeros(n, dtype=bool))
-    z = spacing(n, cells % 5 != 4)
-    nodes = np.stack(np.meshgrid(x, y, z, indexing="ij"), axis=-1).reshape(-1, 3)
-    idx = np.arange((n + 1) ** 3).reshape(n + 1, n + 1, n + 1) + 1
-    i, j, k = np.meshgrid(cells, cells, cells, indexing="ij")
-    corner = lambda a, b, c: idx[i + a, j + b, k + c].ravel()
-    hexes = np.stack([corner(0, 0, 0), corner(1, 0, 0), corner(1, 1, 0), corner(0, 1, 0),
-                      corner(0, 0, 1), corner(1, 0, 1), corner(1, 1, 1), corner(0, 1, 1)], axis=1)
-    rng = np.random.default_rng(5)
-    for _ in range(3):
-        choice = rng.integers(len(ROTATIONS) + 1, size=len(hexes))
-        for r, rot in enumerate(ROTATIONS):
-            sel = choice == r
-            hexes[sel] = hexes[sel][:, rot]
-    return nodes, hexes
+    ijk = np.rint(nodes * n).astype(np.int64)
+    widths = [cells < n // 10, np.zeros(n, dtype=bool), cells % 5 != 4]
+    moved = np.stack([spacing(w)[ijk[:, d]] for d, w in enumerate(widths)], axis=1)
+    return moved, hexes
 
 
 def exceeds(a, b):
@@ -121,9 +124,7 @@ def numpy_groups(nodes, hexes, faces):
 
 
 def run(binary, *args):
-    env = dict(os.environ)
-    env.setdefault("OMP_NUM_THREADS", "1")
-    out = subprocess.run([binary, *map(str, args)], check=True, capture_output=True, text=True, env=env).stdout
+    out = subprocess.run([binary, *map(str, args)], check=True, capture_output=True, text=True).stdout
     return {k: float(v) for k, v in (line.split(": ") for line in out.splitlines())}
 
 

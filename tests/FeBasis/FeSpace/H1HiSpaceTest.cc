@@ -26,19 +26,8 @@ struct TwoOrderMesh {
 TwoOrderMesh ReadTwoOrderMesh(const std::string& path, FEType type) {
   std::ifstream in(path);
   TwoOrderMesh mesh;
+  ReadTextMesh(in, type, true, mesh.coords, mesh.elems);
   std::string word;
-  UInt n = 0, m = 0, nv = 0;
-  in >> word >> n;
-  mesh.coords.assign(n, std::vector<double>(3));
-  for (auto& c : mesh.coords)
-    in >> c[0] >> c[1] >> c[2];
-  in >> word >> m >> nv;
-  mesh.elems.assign(m, ElemSpec{type, 0, std::vector<UInt>(nv)});
-  for (ElemSpec& e : mesh.elems) {
-    in >> e.region;
-    for (UInt& v : e.connect)
-      in >> v;
-  }
   in >> word >> mesh.equations;
   EXPECT_TRUE(in && word == "equations") << path;
   return mesh;

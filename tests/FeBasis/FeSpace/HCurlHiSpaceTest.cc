@@ -236,14 +236,40 @@ std::set<int> ZFaceEqns(FeSpace& space, Grid& grid) {
   return eqns;
 }
 
+//! An order-1 space on region a under a two-level strategy, finalised,
+//! with the thin-element grouping on at the threshold ratio when on.
+struct ThinSpace {
+  std::shared_ptr<FeSpaceHCurlHi> space;
+  std::shared_ptr<FeFunction<double>> fn;
+  ThinSpace(Grid& grid, double ratio, bool on = true) : space(NewSpace<FeSpaceHCurlHi>(grid)) {
+    MapRegion(*space, grid, "a", Iso(grid.GetDim(), 1));
+    fn = AttachFunction(space, grid, 1, {RegionElems(grid, "a")});
+    space->Init(TwoLevel(2));
+    if (on)
+      space->SetThinElements(ratio);
+    space->Finalize();
+  }
+};
+
+//! The equations of the three entity sets, counted with repeats, and
+//! their union when all is given.
+UInt CountEntityEqns(const EntityEqns& entityEqns, std::set<int>* all = nullptr) {
+  UInt total = 0;
+  for (UInt k = 0; k < entityEqns.GetSize(); ++k) {
+    const auto eqns = entityEqns[k].find(1);
+    if (eqns == entityEqns[k].end())
+      continue;
+    total += eqns->second.size();
+    if (all != nullptr)
+      all->insert(eqns->second.begin(), eqns->second.end());
+  }
+  return total;
+}
+
 TEST(FeSpaceHCurlHi, ThinLayerFacesFormOneBlock) {
   auto grid = HexStack(5, 0.002);
-  auto space = NewSpace<FeSpaceHCurlHi>(*grid);
-  MapRegion(*space, *grid, "a", Iso(3, 1));
-  auto fn = AttachFunction(space, *grid, 1, {RegionElems(*grid, "a")});
-  space->Init(TwoLevel(2));
-  space->SetThinElements(10);
-  space->Finalize();
+  ThinSpace thin(*grid, 10);
+  auto& space = thin.space;
 
   StdVector<StdVector<UInt>> groups;
   space->FindThinElementGroups(groups);
@@ -267,12 +293,7 @@ TEST(FeSpaceHCurlHi, ThinLayerFacesFormOneBlock) {
   // Edges, faces and interiors split the equations without overlap.
   ASSERT_EQ(entityEqns.GetSize(), 3u);
   std::set<int> all;
-  UInt total = 0;
-  for (UInt k = 0; k < 3; ++k) {
-    total += entityEqns[k][1].size();
-    all.insert(entityEqns[k][1].begin(), entityEqns[k][1].end());
-  }
-  EXPECT_EQ(total, space->GetNumEqns());
+  EXPECT_EQ(CountEntityEqns(entityEqns, &all), space->GetNumEqns());
   EXPECT_EQ(all.size(), space->GetNumEqns());
   EXPECT_EQ(*all.begin(), 1);
   EXPECT_EQ(*all.rbegin(), int(space->GetNumEqns()));
@@ -286,13 +307,8 @@ TEST(FeSpaceHCurlHi, ThinGroupingOffOrAtTheThreshold) {
   // 1 / 0.125 is 8 exactly: a ratio equal to the threshold is not thin.
   for (const Case& c : {Case{false, 0.002, 10}, Case{true, 0.125, 8}}) {
     auto grid = HexStack(2, c.h);
-    auto space = NewSpace<FeSpaceHCurlHi>(*grid);
-    MapRegion(*space, *grid, "a", Iso(3, 1));
-    auto fn = AttachFunction(space, *grid, 1, {RegionElems(*grid, "a")});
-    space->Init(TwoLevel(2));
-    if (c.on)
-      space->SetThinElements(c.ratio);
-    space->Finalize();
+    ThinSpace thin(*grid, c.ratio, c.on);
+    auto& space = thin.space;
     EntityEqns entityEqns;
     Blocks blocks;
     space->CheckSolStrategy(entityEqns, blocks);
@@ -325,19 +341,11 @@ TEST(FeSpaceHCurlHi, ThinGroupsOfAGmshMeshMatchScipy) {
                        dir.Path().string() + "'"),
             0);
   std::ifstream in(dir.File("thin.txt"));
+  std::vector<std::vector<double>> coords;
+  std::vector<ElemSpec> elems;
+  ReadTextMesh(in, ET_HEXA8, true, coords, elems);
   std::string word;
-  UInt numNodes = 0, numElems = 0, nv = 0, numGroups = 0;
-  in >> word >> numNodes;
-  std::vector<std::vector<double>> coords(numNodes, std::vector<double>(3));
-  for (auto& c : coords)
-    in >> c[0] >> c[1] >> c[2];
-  in >> word >> numElems >> nv;
-  std::vector<ElemSpec> elems(numElems, ElemSpec{ET_HEXA8, 0, std::vector<UInt>(8)});
-  for (ElemSpec& e : elems) {
-    in >> e.region;
-    for (UInt& v : e.connect)
-      in >> v;
-  }
+  UInt numGroups = 0;
   in >> word >> numGroups;
   FaceGroups expected(numGroups);
   for (auto& group : expected) {
@@ -390,12 +398,8 @@ TEST(FeSpaceHCurlHi, ThinQuadrilateralsGroupNoFaces) {
       coords.push_back({x, y});
   auto grid = MakeGrid(2, {"a"}, coords, {{ET_QUAD4, 0, {1, 2, 5, 4}}, {ET_QUAD4, 0, {2, 3, 6, 5}}});
   grid->FinishInit();
-  auto space = NewSpace<FeSpaceHCurlHi>(*grid);
-  MapRegion(*space, *grid, "a", Iso(2, 1));
-  auto fn = AttachFunction(space, *grid, 1, {RegionElems(*grid, "a")});
-  space->Init(TwoLevel(2));
-  space->SetThinElements(10);
-  space->Finalize();
+  ThinSpace thin(*grid, 10);
+  auto& space = thin.space;
   StdVector<StdVector<UInt>> groups;
   space->FindThinElementGroups(groups);
   EXPECT_EQ(groups.GetSize(), 0u);
@@ -404,10 +408,7 @@ TEST(FeSpaceHCurlHi, ThinQuadrilateralsGroupNoFaces) {
   space->CheckSolStrategy(entityEqns, blocks);
   EXPECT_EQ(space->GetInfoNode()->Get("thinElements")->Get("numGroups")->As<UInt>(), 0u);
   ASSERT_EQ(entityEqns.GetSize(), 3u);
-  UInt total = 0;
-  for (UInt k = 0; k < 3; ++k)
-    total += entityEqns[k][1].size();
-  EXPECT_EQ(total, space->GetNumEqns());
+  EXPECT_EQ(CountEntityEqns(entityEqns), space->GetNumEqns());
 }
 
 TEST(FeSpaceHCurlHi, StrategyChecks) {
