@@ -17,6 +17,7 @@
 #include "Domain/ElemMapping/IntegOrder.hh"
 #include "FeBasis/Elements/BaseFE.hh"
 #include "FeBasis/FeSpace/ApproxOrder.hh"
+#include "FeBasis/FeSpace/NumberTable.hh"
 #include "General/FeSpaceTypes.hh"
 #include "MatVec/Vector.hh"
 #include "Utils/ThreadLocalStorage.hh"
@@ -36,6 +37,11 @@ class SolStrategy;
 //! Region -2 stands for the default region.
 class FeSpace : public FeSpaceEnums, public BaseFEEnums {
 public:
+  //! Per entity number (node, edge, face or element) of one type its carriers.
+  using CarrierLists = NumberTable<StdVector<UInt>>;
+  //! Per carrier one equation number per dof.
+  using CarrierEqns = NumberTable<StdVector<int>>;
+
   //! Integration settings of one region.
   struct RegionIntegration {
     IntScheme::IntegMethod method = IntScheme::UNDEFINED;
@@ -206,7 +212,7 @@ public:
   const std::map<RegionIdType, RegionIntegration>& GetRegionIntegrations() const { return regionIntegration; }
   const std::map<RegionIdType, std::set<RegionIdType>>& GetIntegRegions() const { return integRegions; }
   const std::map<int, UInt>& GetBcTypeCounts() const { return bcTypeCounts; }
-  const std::unordered_map<UInt, StdVector<int>>& GetCarrierEqns() const { return carrierEqns; }
+  const CarrierEqns& GetCarrierEqns() const { return carrierEqns; }
   const std::map<UInt, StdVector<UInt>>& GetNodeCarriers() const { return nodeCarriers; }
   const std::unordered_map<UInt, StdVector<int>>& GetCarrierBcTypes() const { return carrierBcTypes; }
   const std::map<std::pair<UInt, UInt>, std::pair<UInt, UInt>>& GetConstraints() const { return constraints; }
@@ -249,16 +255,16 @@ protected:
   //! Per grid node the carriers placed on it.
   std::map<UInt, StdVector<UInt>> nodeCarriers;
   //! Per carrier the entity type of its entity.
-  std::unordered_map<UInt, int> carrierEntityType;
+  NumberTable<int> carrierEntityType;
   //! Per entity type, per entity number (node, edge, face or element) its
   //! carriers in creation order.
-  std::unordered_map<int, std::unordered_map<UInt, StdVector<UInt>>> entityCarriers;
+  std::unordered_map<int, CarrierLists> entityCarriers;
   //! Per thread the element whose equations elemEqnsCache holds.
   ThreadLocalStorage<UInt> lastElemNum;
   ThreadLocalStorage<StdVector<int>> elemEqnsCache;
   ThreadLocalStorage<StdVector<UInt>> nodeBuffer;
   //! Per carrier one equation number per dof.
-  std::unordered_map<UInt, StdVector<int>> carrierEqns;
+  CarrierEqns carrierEqns;
   //! Per marked carrier one BcType marker per dof.
   std::unordered_map<UInt, StdVector<int>> carrierBcTypes;
   //! Slave (carrier, dof) to master (carrier, dof), dofs from 0.

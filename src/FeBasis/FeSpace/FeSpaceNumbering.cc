@@ -33,7 +33,7 @@ void FeSpace::MapNodalEqns(int phase) {
 
 void FeSpace::NumberFreeDofs(UInt numDofs) {
   carrierEqns.reserve(carrierEntityType.size());
-  for (UInt carrier : SortedKeys(carrierEntityType)) {
+  for (const auto& [carrier, type] : carrierEntityType) {
     StdVector<int>& eqns = carrierEqns[carrier];
     if (eqns.GetSize() == 0)
       eqns.Resize(numDofs, unsetEqn);
