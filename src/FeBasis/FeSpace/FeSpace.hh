@@ -18,6 +18,7 @@
 #include "FeBasis/Elements/BaseFE.hh"
 #include "FeBasis/FeSpace/ApproxOrder.hh"
 #include "FeBasis/FeSpace/NumberTable.hh"
+#include "FeBasis/FeSpace/SlicePool.hh"
 #include "General/FeSpaceTypes.hh"
 #include "MatVec/Vector.hh"
 #include "Utils/ThreadLocalStorage.hh"
@@ -252,6 +253,10 @@ protected:
   std::shared_ptr<IntScheme> intScheme;
   std::map<RegionIdType, RegionIntegration> regionIntegration;
   std::map<RegionIdType, std::set<RegionIdType>> integRegions;
+  //! The storage that carrier lists and equation lists wrap; declared
+  //! before the tables, so that it outlives them.
+  SlicePool<UInt> carrierStore;
+  SlicePool<int> eqnStore;
   //! Per grid node the carriers placed on it.
   std::map<UInt, StdVector<UInt>> nodeCarriers;
   //! Per carrier the entity type of its entity.
@@ -306,9 +311,18 @@ private:
   //! The element's edge and face numbers (its extension record); raises
   //! when the grid has none for it.
   static const ElemExtendedInfo& EntitiesOf(const Elem* elem);
+  //! What one walk placing virtual carriers carries from element to
+  //! element: the last carrier number, the function counts of the element
+  //! at hand, and the node entries made (grid node, carrier), entered into
+  //! nodeCarriers after the walk.
+  struct CarrierWalk {
+    UInt counter = 0;
+    StdVector<UInt> counts;
+    std::vector<std::pair<UInt, UInt>> nodeEntries;
+  };
   //! Appends count new virtual carriers of a type to list.
   void AppendCarriers(StdVector<UInt>& list, UInt count, EntityType type, UInt& counter);
-  void AssignElemCarriers(const Elem* elem, BaseFE* fe, UInt& counter);
+  void AssignElemCarriers(const Elem* elem, BaseFE* fe, CarrierWalk& walk);
   void ReportVirtualNodes();
   //! Carriers of one entity table entry, permuted into the element's view.
   void AppendEntityCarriers(StdVector<UInt>& nodes, const Elem* elem, BaseFE* fe, EntityType type);

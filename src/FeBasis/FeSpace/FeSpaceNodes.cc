@@ -1,6 +1,7 @@
 // Placing the carriers of a function's unknowns (grid nodes, or virtual
 // nodes per vertex, edge, face and interior) and marking the dofs of its
 // Dirichlet conditions and constraints.
+#include <algorithm>
 #include <vector>
 
 #include "Domain/Mesh/EntityIterator.hh"
@@ -63,6 +64,15 @@ void FeSpace::AssignGridNodes() {
 }
 
 void FeSpace::AppendCarriers(StdVector<UInt>& list, UInt count, EntityType type, UInt& counter) {
+  if (list.GetSize() == 0 && count > 0) {
+    // A new list: a slice of the carrier store, no allocation of its own.
+    carrierStore.Wrap(list, count, 0);
+    for (UInt k = 0; k < count; ++k) {
+      list[k] = ++counter;
+      carrierEntityType[counter] = type;
+    }
+    return;
+  }
   list.Reserve(list.GetSize() + count);
   for (UInt k = 0; k < count; ++k) {
     list.Push_back(++counter);
@@ -87,23 +97,32 @@ void FeSpace::AssignVirtualNodes() {
   entityCarriers[EDGE].reserve(g->GetNumEdges());
   entityCarriers[FACE].reserve(g->GetNumFaces());
   carrierEntityType.reserve(std::size_t(g->GetNumNodes()) + g->GetNumEdges() + g->GetNumFaces() + numListElems);
-  UInt counter = 0;
+  CarrierWalk walk;
+  walk.nodeEntries.reserve(g->GetNumNodes());
   for (UInt l = 0; l < lists.GetSize(); ++l) {
     if (!HoldsElems(lists[l]->GetType()))
       continue;
     for (EntityIterator it = lists[l]->GetIterator(); !it.IsEnd(); ++it)
-      AssignElemCarriers(it.GetElem(), GetFe(it), counter);
+      AssignElemCarriers(it.GetElem(), GetFe(it), walk);
   }
-  // Every carrier list was reserved at its exact size: nothing to shrink.
+  // In ascending node order each entry goes in at the end of the tree.
+  std::sort(walk.nodeEntries.begin(), walk.nodeEntries.end());
+  for (const auto& [node, carrier] : walk.nodeEntries) {
+    const std::size_t before = nodeCarriers.size();
+    const auto entry = nodeCarriers.try_emplace(nodeCarriers.end(), node);
+    if (nodeCarriers.size() != before)
+      carrierStore.Wrap(entry->second, 1, carrier);
+  }
   ReportVirtualNodes();
 }
 
-void FeSpace::AssignElemCarriers(const Elem* elem, BaseFE* fe, UInt& counter) {
+void FeSpace::AssignElemCarriers(const Elem* elem, BaseFE* fe, CarrierWalk& walk) {
   const auto shapeEntry = Elem::shapes.find(elem->type);
   if (shapeEntry == Elem::shapes.end())
     RaiseError("Element #" << elem->elemNum << " has a type without reference shape");
   const ElemShape& shape = shapeEntry->second;
-  StdVector<UInt> counts;
+  StdVector<UInt>& counts = walk.counts;
+  UInt& counter = walk.counter;
 
   CarrierLists& vertices = entityCarriers[VERTEX];
   fe->GetNumFncsPerEntity(counts, VERTEX);
@@ -119,7 +138,7 @@ void FeSpace::AssignElemCarriers(const Elem* elem, BaseFE* fe, UInt& counter) {
     // The node entry comes with the vertex's carriers; a vertex without
     // carriers gets none.
     if (carriers.GetSize() > 0)
-      nodeCarriers.try_emplace(n, 1, carriers[carriers.GetSize() - 1]);
+      walk.nodeEntries.emplace_back(n, carriers[carriers.GetSize() - 1]);
   }
 
   const ElemExtendedInfo& ext = EntitiesOf(elem);
