@@ -2,7 +2,7 @@
 """Equation numbering of a second-order Lagrange space on hexahedra against
 numpy, in one run.
 
-usage: run_bench.py path/to/bench_FeSpace [cells per direction, default 100]
+usage: run_bench.py path/to/bench_FeSpace [cells per direction, default 100] [rounds, default 3]
 
 The mesh is the unit cube in n^3 hexahedra (10^6 for n = 100), each turned
 by a random rotation of its reference shape so that edge and face
@@ -11,8 +11,9 @@ element on vertices, edges, faces and interiors) and both numbering
 phases. numpy: the same numbering from the connectivity: unique of the
 sorted vertex pairs and quadruples (lexsort), numbering vertices, then
 edges, faces and interiors, and the 27 equations of every element.
-Prints one "key: value" line per figure; the equation counts and the sets
-of equations per element are compared."""
+The two sides take turns for the given number of rounds; the figures are
+medians over the rounds. Prints one "key: value" line per figure; the
+equation counts and the sets of equations per element are compared."""
 import os
 import subprocess
 import sys
@@ -73,24 +74,35 @@ def run(binary, *args):
 def main():
     binary = sys.argv[1]
     n = int(sys.argv[2]) if len(sys.argv) > 2 else 100
+    rounds = int(sys.argv[3]) if len(sys.argv) > 3 else 3
     check = n <= 40
     nodes, hexes = cube(n)
+    steps = ("map_edges_faces_s", "assign_nodes_s", "numbering_phases_s")
     with tempfile.TemporaryDirectory() as tmp:
         files = [os.path.join(tmp, f) for f in ("nodes.f64", "hexes.i32", "eqns.i32")]
         nodes.astype(np.float64).tofile(files[0])
         hexes.astype(np.int32).tofile(files[1])
-        ours = run(binary, *(files if check else files[:2]))
-        start = time.perf_counter()
-        count, eqns = numpy_numbering(hexes)
-        ref = time.perf_counter() - start
-        ours_total = ours["map_edges_faces_s"] + ours["assign_nodes_s"] + ours["numbering_phases_s"]
+        # The sides take turns, so that a change of the machine's load
+        # falls on both; the figures are the medians over the rounds.
+        figures = {key: [] for key in steps + ("ours_total_s", "numpy_s", "ratio")}
+        for _ in range(rounds):
+            ours = run(binary, *(files if check else files[:2]))
+            start = time.perf_counter()
+            count, eqns = numpy_numbering(hexes)
+            ref = time.perf_counter() - start
+            total = sum(ours[key] for key in steps)
+            for key in steps:
+                figures[key].append(ours[key])
+            figures["ours_total_s"].append(total)
+            figures["numpy_s"].append(ref)
+            figures["ratio"].append(total / ref)
         print(f"hexahedra: {len(hexes)}")
-        print(f"map_edges_faces_s: {ours['map_edges_faces_s']:.3f}")
-        print(f"assign_nodes_s: {ours['assign_nodes_s']:.3f}")
-        print(f"numbering_phases_s: {ours['numbering_phases_s']:.3f}")
-        print(f"ours_total_s: {ours_total:.3f}")
-        print(f"numpy_unique_numbering_s: {ref:.3f}")
-        print(f"ratio: {ours_total / ref:.2f}")
+        print(f"rounds: {rounds}")
+        for key in steps + ("ours_total_s",):
+            print(f"{key}: {np.median(figures[key]):.3f}")
+        print(f"numpy_unique_numbering_s: {np.median(figures['numpy_s']):.3f}")
+        print("ratios: " + " ".join(f"{r:.2f}" for r in figures["ratio"]))
+        print(f"ratio: {np.median(figures['ratio']):.2f}")
         print(f"equations_agree: {int(ours['equations']) == count}")
         if check:
             mine = np.fromfile(files[2], dtype=np.int32).reshape(-1, 27)

@@ -5,8 +5,10 @@ of the same integral with the same rule, one thread each, one run. The
 integrand is |x*y - z|^2; prints "key: value" lines, the two norms and the
 ratio of the times.
 
-Usage: run_l2_bench.py BUILD_DIR [WORK_DIR]
-BUILD_DIR is an optimised build configured with -DVRT_BUILD_BENCH=ON."""
+Usage: run_l2_bench.py BUILD_DIR [WORK_DIR] [ROUNDS]
+BUILD_DIR is an optimised build configured with -DVRT_BUILD_BENCH=ON. The
+two sides take turns for ROUNDS rounds (default 3), each side the best of
+three calls per round; the figures are the medians over the rounds."""
 import os
 import subprocess
 import sys
@@ -19,6 +21,7 @@ import numpy as np  # noqa: E402
 
 build = sys.argv[1]
 work = sys.argv[2] if len(sys.argv) > 2 else os.path.join(build, "bench-l2")
+rounds = int(sys.argv[3]) if len(sys.argv) > 3 else 3
 os.makedirs(work, exist_ok=True)
 N = 56
 ORDER = 2
@@ -43,18 +46,24 @@ coords.astype(np.float64).tofile(cfile)
 tets.astype(np.uint32).tofile(tfile)
 
 env = dict(os.environ, OMP_NUM_THREADS="1")
-out = subprocess.run([os.path.join(build, "bench", "PostProc", "bench_L2Norm"), cfile, tfile,
-                      str(ORDER)], check=True, capture_output=True, text=True, env=env).stdout
-ref_nodes, rule, figures = [], [], {}
-for line in out.splitlines():
-    key, _, value = line.partition(": ")
-    if key == "ref_node":
-        ref_nodes.append([float(v) for v in value.split()])
-    elif key == "rule":
-        rule.append([float(v) for v in value.split()])
-    else:
-        figures[key] = float(value)
-ref_nodes, rule = np.array(ref_nodes), np.array(rule)
+
+
+def run_ours():
+    out = subprocess.run([os.path.join(build, "bench", "PostProc", "bench_L2Norm"), cfile, tfile,
+                          str(ORDER)], check=True, capture_output=True, text=True, env=env).stdout
+    ref_nodes, rule, figures = [], [], {}
+    for line in out.splitlines():
+        key, _, value = line.partition(": ")
+        if key == "ref_node":
+            ref_nodes.append([float(v) for v in value.split()])
+        elif key == "rule":
+            rule.append([float(v) for v in value.split()])
+        else:
+            figures[key] = float(value)
+    return np.array(ref_nodes), np.array(rule), figures
+
+
+ref_nodes, rule, figures = run_ours()
 
 # Barycentric coordinates of the rule's points in the reference tetrahedron,
 # and its volume scale, so that the rule applies to any linear tetrahedron.
@@ -71,23 +80,39 @@ def numpy_norm():
     return np.sqrt(np.sum(f @ rule[:, 3] * J))
 
 
-best, best_cpu = 1e300, 1e300
-for _ in range(3):
-    start, start_cpu = time.perf_counter(), time.thread_time()
-    value = numpy_norm()
-    best_cpu = min(best_cpu, time.thread_time() - start_cpu)
-    best = min(best, time.perf_counter() - start)
+def time_numpy():
+    best, best_cpu = 1e300, 1e300
+    for _ in range(3):
+        start, start_cpu = time.perf_counter(), time.thread_time()
+        value = numpy_norm()
+        best_cpu = min(best_cpu, time.thread_time() - start_cpu)
+        best = min(best, time.perf_counter() - start)
+    return best, best_cpu, value
+
+
+# The first round's ours ran above, for the rule; the sides then take turns.
+runs = {"l2norm_s": [], "l2norm_cpu_s": [], "numpy_s": [], "numpy_cpu_s": []}
+for r in range(rounds):
+    if r > 0:
+        figures = run_ours()[2]
+    best, best_cpu, value = time_numpy()
+    runs["l2norm_s"].append(figures["l2norm_s"])
+    runs["l2norm_cpu_s"].append(figures["l2norm_cpu_s"])
+    runs["numpy_s"].append(best)
+    runs["numpy_cpu_s"].append(best_cpu)
+ratios = [o / n for o, n in zip(runs["l2norm_s"], runs["numpy_s"])]
+ratios_cpu = [o / n for o, n in zip(runs["l2norm_cpu_s"], runs["numpy_cpu_s"])]
 
 exact = np.sqrt(1 / 9 - 1 / 4 + 1 / 3)
 print("elements: %d" % len(tets))
 print("rule_points: %d" % len(rule))
-print("l2norm_s: %.4f" % figures["l2norm_s"])
-print("numpy_s: %.4f" % best)
-print("l2norm_cpu_s: %.4f" % figures["l2norm_cpu_s"])
-print("numpy_cpu_s: %.4f" % best_cpu)
+print("rounds: %d" % rounds)
+for key in ("l2norm_s", "numpy_s", "l2norm_cpu_s", "numpy_cpu_s"):
+    print("%s: %.4f" % (key, np.median(runs[key])))
 print("value: %.17g" % figures["value"])
 print("numpy_value: %.17g" % value)
 print("exact_value: %.17g" % exact)
-print("ratio: %.3f" % (figures["l2norm_s"] / best))
-print("ratio_cpu: %.3f" % (figures["l2norm_cpu_s"] / best_cpu))
+print("ratios: " + " ".join("%.3f" % q for q in ratios))
+print("ratio: %.3f" % np.median(ratios))
+print("ratio_cpu: %.3f" % np.median(ratios_cpu))
 sys.exit(0 if abs(figures["value"] - value) <= 1e-12 * value else 1)

@@ -289,15 +289,25 @@ void PostProcFunc::ApplyTyped() {
   out.Resize(list.GetSize() * n);
 
   // Everything the entity loop touches, in locals: the evaluations are calls
-  // the compiler cannot see through, so members would be read again after each.
+  // the compiler cannot see through, so members would be read again after
+  // each. The parsers are looked up once, so that an entity costs the
+  // library's evaluation and the copies of its values alone.
   MathParser& mp = *parser;
-  const MathParser::Handle* realH = realHandles.GetSize() ? realHandles.GetPointer() : nullptr;
-  const MathParser::Handle* imagH = imagHandles.GetSize() ? imagHandles.GetPointer() : nullptr;
+  const UInt numHandles = realHandles.GetSize() + imagHandles.GetSize();
+  handleParsers_.resize(numHandles);
+  for (UInt c = 0; c < realHandles.GetSize(); ++c)
+    handleParsers_[c] = &mp.GetParser(realHandles[c]);
+  for (UInt c = 0; c < imagHandles.GetSize(); ++c)
+    handleParsers_[realHandles.GetSize() + c] = &mp.GetParser(imagHandles[c]);
+  mu::Parser* const* realP = handleParsers_.data();
+  mu::Parser* const* imagP = realP + realHandles.GetSize();
   double* values = entityValues_.data();
   double* coords = entityCoords_.data();
   const UInt numCoords = static_cast<UInt>(entityCoords_.size());
   const T* inData = in.GetPointer();
   T* outData = out.GetPointer();
+  // The parser evaluated last, for the message of a failed evaluation.
+  UInt evaluating = 0;
   auto evaluate = [&](UInt p) {
     for (UInt k = 0; k < m; ++k) {
       if constexpr (std::is_same_v<T, double>) {
@@ -308,36 +318,52 @@ void PostProcFunc::ApplyTyped() {
       }
     }
     for (UInt c = 0; c < n; ++c) {
-      if constexpr (std::is_same_v<T, double>)
-        outData[c + n * p] = mp.Eval(realH[c]);
-      else
-        outData[c + n * p] = T(mp.Eval(realH[c]), mp.Eval(imagH[c]));
+      evaluating = c;
+      if constexpr (std::is_same_v<T, double>) {
+        outData[c + n * p] = realP[c]->Eval();
+      } else {
+        const double re = realP[c]->Eval();
+        evaluating = n + c;
+        outData[c + n * p] = T(re, imagP[c]->Eval());
+      }
     }
   };
 
-  if (const NodeList* nodes = GatheredNodes(list)) {
-    // Node coordinates a block at a time: one grid call per block, and the
-    // block's coordinates stay in cache while its nodes are evaluated.
-    constexpr UInt blockSize = 1024;
-    const StdVector<UInt>& all = nodes->GetNodes();
-    for (UInt first = 0; first < all.GetSize(); first += blockSize) {
-      const UInt count = std::min(blockSize, all.GetSize() - first);
-      // A view of the list's own numbers: the grid only reads them.
-      blockNodes_.Assign(const_cast<UInt*>(all.GetPointer()) + first, count, false);
-      grid->GetNodeCoordMatrix(blockCoords_, blockNodes_, true);
-      const UInt rows = blockCoords_.GetNumRows();
-      for (UInt k = 0; k < count; ++k) {
-        for (UInt i = 0; i < numCoords; ++i)
-          coords[i] = i < rows ? blockCoords_[i][k] : 0.0;
-        evaluate(first + k);
+  try {
+    if (const NodeList* nodes = GatheredNodes(list)) {
+      // Node coordinates a block at a time: one grid call per block, and the
+      // block's coordinates stay in cache while its nodes are evaluated.
+      constexpr UInt blockSize = 128;
+      const StdVector<UInt>& all = nodes->GetNodes();
+      for (UInt first = 0; first < all.GetSize(); first += blockSize) {
+        const UInt count = std::min(blockSize, all.GetSize() - first);
+        // A view of the list's own numbers: the grid only reads them.
+        blockNodes_.Assign(const_cast<UInt*>(all.GetPointer()) + first, count, false);
+        grid->GetNodeCoordMatrix(blockCoords_, blockNodes_, true);
+        // Coordinates the grid does not have (a 2-D grid's z) are 0.
+        const UInt given = std::min({numCoords, blockCoords_.GetNumRows(), UInt(3)});
+        const double* rows[3] = {nullptr, nullptr, nullptr};
+        for (UInt i = 0; i < numCoords; ++i) {
+          if (i < given)
+            rows[i] = blockCoords_[i];
+          else
+            coords[i] = 0.0;
+        }
+        for (UInt k = 0; k < count; ++k) {
+          for (UInt i = 0; i < given; ++i)
+            coords[i] = rows[i][k];
+          evaluate(first + k);
+        }
       }
+      return;
     }
-    return;
-  }
-  for (EntityIterator it = list.GetIterator(); !it.IsEnd(); ++it) {
-    if (usesCoordinates_)
-      SetEntityCoordinates(it);
-    evaluate(it.GetPos());
+    for (EntityIterator it = list.GetIterator(); !it.IsEnd(); ++it) {
+      if (usesCoordinates_)
+        SetEntityCoordinates(it);
+      evaluate(it.GetPos());
+    }
+  } catch (const mu::ParserError& e) {
+    mp.RaiseEvalError(evaluating < n ? realHandles[evaluating] : imagHandles[evaluating - n], e);
   }
 }
 

@@ -80,6 +80,8 @@ private:
   // node list.
   StdVector<UInt> blockNodes_;
   Matrix<double> blockCoords_;
+  // The parsers of the real handles, then of the imaginary ones.
+  std::vector<mu::Parser*> handleParsers_;
   //! Number of dof names of the input.
   UInt inputDofs_ = 0;
 };

@@ -17,6 +17,8 @@
 #include "Domain/ElemMapping/IntegOrder.hh"
 #include "FeBasis/Elements/BaseFE.hh"
 #include "FeBasis/FeSpace/ApproxOrder.hh"
+#include "FeBasis/FeSpace/NumberTable.hh"
+#include "FeBasis/FeSpace/SlicePool.hh"
 #include "General/FeSpaceTypes.hh"
 #include "MatVec/Vector.hh"
 #include "Utils/ThreadLocalStorage.hh"
@@ -36,6 +38,11 @@ class SolStrategy;
 //! Region -2 stands for the default region.
 class FeSpace : public FeSpaceEnums, public BaseFEEnums {
 public:
+  //! Per entity number (node, edge, face or element) of one type its carriers.
+  using CarrierLists = NumberTable<StdVector<UInt>>;
+  //! Per carrier one equation number per dof.
+  using CarrierEqns = NumberTable<StdVector<int>>;
+
   //! Integration settings of one region.
   struct RegionIntegration {
     IntScheme::IntegMethod method = IntScheme::UNDEFINED;
@@ -206,7 +213,7 @@ public:
   const std::map<RegionIdType, RegionIntegration>& GetRegionIntegrations() const { return regionIntegration; }
   const std::map<RegionIdType, std::set<RegionIdType>>& GetIntegRegions() const { return integRegions; }
   const std::map<int, UInt>& GetBcTypeCounts() const { return bcTypeCounts; }
-  const std::unordered_map<UInt, StdVector<int>>& GetCarrierEqns() const { return carrierEqns; }
+  const CarrierEqns& GetCarrierEqns() const { return carrierEqns; }
   const std::map<UInt, StdVector<UInt>>& GetNodeCarriers() const { return nodeCarriers; }
   const std::unordered_map<UInt, StdVector<int>>& GetCarrierBcTypes() const { return carrierBcTypes; }
   const std::map<std::pair<UInt, UInt>, std::pair<UInt, UInt>>& GetConstraints() const { return constraints; }
@@ -246,19 +253,23 @@ protected:
   std::shared_ptr<IntScheme> intScheme;
   std::map<RegionIdType, RegionIntegration> regionIntegration;
   std::map<RegionIdType, std::set<RegionIdType>> integRegions;
+  //! The storage that carrier lists and equation lists wrap; declared
+  //! before the tables, so that it outlives them.
+  SlicePool<UInt> carrierStore;
+  SlicePool<int> eqnStore;
   //! Per grid node the carriers placed on it.
   std::map<UInt, StdVector<UInt>> nodeCarriers;
   //! Per carrier the entity type of its entity.
-  std::unordered_map<UInt, int> carrierEntityType;
+  NumberTable<int> carrierEntityType;
   //! Per entity type, per entity number (node, edge, face or element) its
   //! carriers in creation order.
-  std::unordered_map<int, std::unordered_map<UInt, StdVector<UInt>>> entityCarriers;
+  std::unordered_map<int, CarrierLists> entityCarriers;
   //! Per thread the element whose equations elemEqnsCache holds.
   ThreadLocalStorage<UInt> lastElemNum;
   ThreadLocalStorage<StdVector<int>> elemEqnsCache;
   ThreadLocalStorage<StdVector<UInt>> nodeBuffer;
   //! Per carrier one equation number per dof.
-  std::unordered_map<UInt, StdVector<int>> carrierEqns;
+  CarrierEqns carrierEqns;
   //! Per marked carrier one BcType marker per dof.
   std::unordered_map<UInt, StdVector<int>> carrierBcTypes;
   //! Slave (carrier, dof) to master (carrier, dof), dofs from 0.
@@ -300,9 +311,18 @@ private:
   //! The element's edge and face numbers (its extension record); raises
   //! when the grid has none for it.
   static const ElemExtendedInfo& EntitiesOf(const Elem* elem);
+  //! What one walk placing virtual carriers carries from element to
+  //! element: the last carrier number, the function counts of the element
+  //! at hand, and the node entries made (grid node, carrier), entered into
+  //! nodeCarriers after the walk.
+  struct CarrierWalk {
+    UInt counter = 0;
+    StdVector<UInt> counts;
+    std::vector<std::pair<UInt, UInt>> nodeEntries;
+  };
   //! Appends count new virtual carriers of a type to list.
   void AppendCarriers(StdVector<UInt>& list, UInt count, EntityType type, UInt& counter);
-  void AssignElemCarriers(const Elem* elem, BaseFE* fe, UInt& counter);
+  void AssignElemCarriers(const Elem* elem, BaseFE* fe, CarrierWalk& walk);
   void ReportVirtualNodes();
   //! Carriers of one entity table entry, permuted into the element's view.
   void AppendEntityCarriers(StdVector<UInt>& nodes, const Elem* elem, BaseFE* fe, EntityType type);

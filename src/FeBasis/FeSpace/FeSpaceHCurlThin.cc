@@ -39,7 +39,7 @@ void ThinDirections(const Vector<double>& perDir, double ratio, StdVector<UInt>&
 }
 
 //! Equations of the carriers of one entity, added to both sets.
-void CollectEntityEqns(const std::unordered_map<UInt, StdVector<int>>& carrierEqns, const StdVector<UInt>& carriers,
+void CollectEntityEqns(const FeSpace::CarrierEqns& carrierEqns, const StdVector<UInt>& carriers,
                  std::set<int>& a, std::set<int>* b) {
   for (UInt c : carriers) {
     const auto eqns = carrierEqns.find(c);
@@ -143,7 +143,7 @@ void FeSpaceHCurlHi::CheckSolStrategy(BlockEqns& entityEqns, CondensationGroups&
   report->Get("numGroups")->SetValue(groups.GetSize());
   report->Get("avgGroupSize")->SetValue(groups.GetSize() > 0 ? groupedFaces / groups.GetSize() : 0u);
 
-  const std::unordered_map<UInt, StdVector<UInt>>& faceCarriers = entityCarriers[FACE];
+  const CarrierLists& faceCarriers = entityCarriers[FACE];
   std::set<UInt> grouped;
   for (const StdVector<UInt>& group : groups) {
     std::set<int> block;
@@ -157,7 +157,7 @@ void FeSpaceHCurlHi::CheckSolStrategy(BlockEqns& entityEqns, CondensationGroups&
     if (!block.empty())
       blockEqns[1].Push_back(block);
   }
-  const std::unordered_map<UInt, StdVector<UInt>>& edgeCarriers = entityCarriers[EDGE];
+  const CarrierLists& edgeCarriers = entityCarriers[EDGE];
   for (UInt edge : SortedKeys(edgeCarriers))
     CollectEntityEqns(carrierEqns, edgeCarriers.at(edge), entityEqns[0][id], nullptr);
   for (UInt face : SortedKeys(faceCarriers)) {
@@ -166,7 +166,7 @@ void FeSpaceHCurlHi::CheckSolStrategy(BlockEqns& entityEqns, CondensationGroups&
     if (grouped.count(face) == 0 && !block.empty())
       blockEqns[1].Push_back(block);
   }
-  const std::unordered_map<UInt, StdVector<UInt>>& interiorCarriers = entityCarriers[INTERIOR];
+  const CarrierLists& interiorCarriers = entityCarriers[INTERIOR];
   for (UInt elem : SortedKeys(interiorCarriers)) {
     std::set<int> block;
     CollectEntityEqns(carrierEqns, interiorCarriers.at(elem), entityEqns[2][id], &block);

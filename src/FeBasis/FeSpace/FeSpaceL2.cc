@@ -110,8 +110,8 @@ using OwnerEntries = std::map<UInt, std::map<UInt, StdVector<UInt>>>;
 //! list order: the work of one numbering.
 class L2Numbering {
 public:
-  L2Numbering(std::unordered_map<UInt, int>& types, std::map<UInt, StdVector<UInt>>& nodeCarriers,
-              std::unordered_map<int, std::unordered_map<UInt, StdVector<UInt>>>& entityCarriers)
+  L2Numbering(NumberTable<int>& types, std::map<UInt, StdVector<UInt>>& nodeCarriers,
+              std::unordered_map<int, FeSpace::CarrierLists>& entityCarriers)
       : types_(types), nodeCarriers_(nodeCarriers), entityCarriers_(entityCarriers) {}
 
   //! The owner's nodes of one entity (made on first use), appended to rec
@@ -147,9 +147,9 @@ public:
 
 private:
   UInt counter_ = 0;
-  std::unordered_map<UInt, int>& types_;
+  NumberTable<int>& types_;
   std::map<UInt, StdVector<UInt>>& nodeCarriers_;
-  std::unordered_map<int, std::unordered_map<UInt, StdVector<UInt>>>& entityCarriers_;
+  std::unordered_map<int, FeSpace::CarrierLists>& entityCarriers_;
 };
 } // namespace
 

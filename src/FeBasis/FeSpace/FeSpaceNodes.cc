@@ -1,6 +1,9 @@
 // Placing the carriers of a function's unknowns (grid nodes, or virtual
 // nodes per vertex, edge, face and interior) and marking the dofs of its
 // Dirichlet conditions and constraints.
+#include <algorithm>
+#include <vector>
+
 #include "Domain/Mesh/EntityIterator.hh"
 #include "Domain/Mesh/EntityList.hh"
 #include "Domain/Mesh/Grid.hh"
@@ -46,7 +49,7 @@ void FeSpace::AssignGridNodes() {
   if (g == nullptr)
     RaiseError("FeSpace::AssignGridNodes: the finite-element function has no grid");
   const StdVector<std::shared_ptr<EntityList>> lists = function->GetEntityLists();
-  std::unordered_map<UInt, StdVector<UInt>>& vertices = entityCarriers[VERTEX];
+  CarrierLists& vertices = entityCarriers[VERTEX];
   StdVector<UInt> nodes;
   for (UInt l = 0; l < lists.GetSize(); ++l) {
     if (!HoldsElems(lists[l]->GetType()))
@@ -61,6 +64,15 @@ void FeSpace::AssignGridNodes() {
 }
 
 void FeSpace::AppendCarriers(StdVector<UInt>& list, UInt count, EntityType type, UInt& counter) {
+  if (list.GetSize() == 0 && count > 0) {
+    // A new list: a slice of the carrier store, no allocation of its own.
+    carrierStore.Wrap(list, count, 0);
+    for (UInt k = 0; k < count; ++k) {
+      list[k] = ++counter;
+      carrierEntityType[counter] = type;
+    }
+    return;
+  }
   list.Reserve(list.GetSize() + count);
   for (UInt k = 0; k < count; ++k) {
     list.Push_back(++counter);
@@ -85,27 +97,34 @@ void FeSpace::AssignVirtualNodes() {
   entityCarriers[EDGE].reserve(g->GetNumEdges());
   entityCarriers[FACE].reserve(g->GetNumFaces());
   carrierEntityType.reserve(std::size_t(g->GetNumNodes()) + g->GetNumEdges() + g->GetNumFaces() + numListElems);
-  UInt counter = 0;
+  CarrierWalk walk;
+  walk.nodeEntries.reserve(g->GetNumNodes());
   for (UInt l = 0; l < lists.GetSize(); ++l) {
     if (!HoldsElems(lists[l]->GetType()))
       continue;
     for (EntityIterator it = lists[l]->GetIterator(); !it.IsEnd(); ++it)
-      AssignElemCarriers(it.GetElem(), GetFe(it), counter);
+      AssignElemCarriers(it.GetElem(), GetFe(it), walk);
+  }
+  // In ascending node order each entry goes in at the end of the tree.
+  std::sort(walk.nodeEntries.begin(), walk.nodeEntries.end());
+  for (const auto& [node, carrier] : walk.nodeEntries) {
+    const std::size_t before = nodeCarriers.size();
+    const auto entry = nodeCarriers.try_emplace(nodeCarriers.end(), node);
+    if (nodeCarriers.size() != before)
+      carrierStore.Wrap(entry->second, 1, carrier);
   }
   ReportVirtualNodes();
-  for (auto& [type, entities] : entityCarriers)
-    for (auto& [number, carriers] : entities)
-      carriers.ShrinkToFit();
 }
 
-void FeSpace::AssignElemCarriers(const Elem* elem, BaseFE* fe, UInt& counter) {
+void FeSpace::AssignElemCarriers(const Elem* elem, BaseFE* fe, CarrierWalk& walk) {
   const auto shapeEntry = Elem::shapes.find(elem->type);
   if (shapeEntry == Elem::shapes.end())
     RaiseError("Element #" << elem->elemNum << " has a type without reference shape");
   const ElemShape& shape = shapeEntry->second;
-  StdVector<UInt> counts;
+  StdVector<UInt>& counts = walk.counts;
+  UInt& counter = walk.counter;
 
-  std::unordered_map<UInt, StdVector<UInt>>& vertices = entityCarriers[VERTEX];
+  CarrierLists& vertices = entityCarriers[VERTEX];
   fe->GetNumFncsPerEntity(counts, VERTEX);
   CheckCountLength(counts, shape.numVertices, elem, VERTEX);
   for (UInt i = 0; i < shape.numVertices; ++i) {
@@ -113,15 +132,17 @@ void FeSpace::AssignElemCarriers(const Elem* elem, BaseFE* fe, UInt& counter) {
     StdVector<UInt>& carriers = vertices[n];
     if (counts.GetSize() == 0)
       continue;
-    if (carriers.GetSize() == 0)
-      AppendCarriers(carriers, counts[i], VERTEX, counter);
-    // A vertex without carriers gets no node entry.
     if (carriers.GetSize() > 0)
-      nodeCarriers.try_emplace(n, 1, carriers[carriers.GetSize() - 1]);
+      continue;
+    AppendCarriers(carriers, counts[i], VERTEX, counter);
+    // The node entry comes with the vertex's carriers; a vertex without
+    // carriers gets none.
+    if (carriers.GetSize() > 0)
+      walk.nodeEntries.emplace_back(n, carriers[carriers.GetSize() - 1]);
   }
 
   const ElemExtendedInfo& ext = EntitiesOf(elem);
-  std::unordered_map<UInt, StdVector<UInt>>& edges = entityCarriers[EDGE];
+  CarrierLists& edges = entityCarriers[EDGE];
   fe->GetNumFncsPerEntity(counts, EDGE);
   CheckCountLength(counts, shape.numEdges, elem, EDGE);
   if (ext.edges.GetSize() < shape.numEdges)
@@ -139,7 +160,7 @@ void FeSpace::AssignElemCarriers(const Elem* elem, BaseFE* fe, UInt& counter) {
                  << carriers.GetSize() << " virtual nodes and is now assigned " << counts[i] << " virtual nodes");
   }
 
-  std::unordered_map<UInt, StdVector<UInt>>& faces = entityCarriers[FACE];
+  CarrierLists& faces = entityCarriers[FACE];
   fe->GetNumFncsPerEntity(counts, FACE);
   CheckCountLength(counts, shape.numFaces, elem, FACE);
   if (counts.GetSize() > 0 && ext.faces.GetSize() < shape.numFaces)
@@ -167,14 +188,22 @@ void FeSpace::AssignElemCarriers(const Elem* elem, BaseFE* fe, UInt& counter) {
 
 void FeSpace::ReportVirtualNodes() {
   std::shared_ptr<ParamNode> report = infoNode->Get("virtualNodes");
+  // Each carrier lies in the list of one entity of its type: counting the
+  // carriers by type gives the lengths of the lists summed per type.
+  std::vector<UInt> carriersOfType;
+  for (const auto& [carrier, type] : carrierEntityType) {
+    if (type < 0)
+      continue;
+    if (std::size_t(type) >= carriersOfType.size())
+      carriersOfType.resize(std::size_t(type) + 1, 0);
+    ++carriersOfType[std::size_t(type)];
+  }
   UInt total = 0;
   for (int type : {VERTEX, EDGE, FACE, INTERIOR}) {
     const auto entities = entityCarriers.find(type);
     if (entities == entityCarriers.end())
       continue;
-    UInt carriers = 0;
-    for (const auto& [number, list] : entities->second)
-      carriers += list.GetSize();
+    const UInt carriers = std::size_t(type) < carriersOfType.size() ? carriersOfType[std::size_t(type)] : 0;
     std::shared_ptr<ParamNode> node = report->Get(EntityTypeEnum.ToString(static_cast<EntityType>(type)));
     node->Get("numEntitiies")->SetValue(static_cast<UInt>(entities->second.size()));
     node->Get("numVirtualNodes")->SetValue(carriers);

@@ -33,10 +33,10 @@ void FeSpace::MapNodalEqns(int phase) {
 
 void FeSpace::NumberFreeDofs(UInt numDofs) {
   carrierEqns.reserve(carrierEntityType.size());
-  for (UInt carrier : SortedKeys(carrierEntityType)) {
+  for (const auto& [carrier, type] : carrierEntityType) {
     StdVector<int>& eqns = carrierEqns[carrier];
-    if (eqns.GetSize() == 0)
-      eqns.Resize(numDofs, unsetEqn);
+    if (eqns.GetSize() == 0 && numDofs > 0)
+      eqnStore.Wrap(eqns, numDofs, unsetEqn);
     const auto marked = carrierBcTypes.find(carrier);
     for (UInt j = 0; j < numDofs; ++j) {
       const bool free = marked != carrierBcTypes.end() ? marked->second[j] == NOBC : eqns[j] == unsetEqn;

@@ -17,7 +17,7 @@ namespace {
 bool Selects(BaseFE::EntityType asked, BaseFE::EntityType type) { return asked == BaseFE::ALL || asked == type; }
 
 //! The carriers of one entity, or null when the table or the entity is absent.
-const StdVector<UInt>* Find(const std::unordered_map<int, std::unordered_map<UInt, StdVector<UInt>>>& table,
+const StdVector<UInt>* Find(const std::unordered_map<int, FeSpace::CarrierLists>& table,
                             int type, UInt number) {
   const auto entities = table.find(type);
   if (entities == table.end())

@@ -28,7 +28,7 @@ void FeSpace::CheckSolStrategy(BlockEqns& blocks, CondensationGroups& groups) {
   const EntityType inner = grid->GetDim() == 3 ? INTERIOR : FACE;
   std::set<int> innerEqns;
   // Entities in ascending number, so the groups do not depend on hash order.
-  const std::unordered_map<UInt, StdVector<UInt>>& entities = entityCarriers[inner];
+  const CarrierLists& entities = entityCarriers[inner];
   for (UInt entity : SortedKeys(entities)) {
     std::set<int> group;
     for (UInt c : entities.at(entity)) {
@@ -71,7 +71,7 @@ void FeSpace::GetIndexGeometryMapping(std::unordered_map<int, IndexGeometry>& ma
     ElemSet elems;
     GetElems(elems);
     std::set<UInt> metRows;
-    const std::unordered_map<UInt, StdVector<UInt>>& edges = entityCarriers[EDGE];
+    const CarrierLists& edges = entityCarriers[EDGE];
     StdVector<UInt> edgeNodes;
     for (const Elem* elem : elems) {
       const ElemExtendedInfo& ext = EntitiesOf(elem);

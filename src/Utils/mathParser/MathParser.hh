@@ -81,6 +81,10 @@ public:
                                                         Handle h);
 
   mu::Parser& GetParser(Handle h);
+  //! Raises the Exception that Eval raises when h's evaluation fails: for
+  //! callers that evaluate GetParser(h) themselves in a loop over entities.
+  [[noreturn, gnu::noinline]] void RaiseEvalError(Handle h,
+                                                  const mu::ParserError& e) const;
   //! Changes whenever a variable is bound anew on any handle, so a caller
   //! that bound variables of its own needs to check them only after a change.
   std::uint64_t GetBindingGeneration() const { return bindingGeneration_; }
@@ -110,11 +114,9 @@ private:
   using VarPool = std::map<std::string, double>;
 
   VarPool& GetPool(Handle h, const char* caller);
-  // The slow paths of GetParser and Eval, kept out of line so that the
-  // evaluation path stays a short call.
+  // The slow path of GetParser, kept out of line so that the evaluation
+  // path stays a short call.
   [[gnu::noinline]] mu::Parser& FindParser(Handle h);
-  [[noreturn, gnu::noinline]] void RaiseEvalError(Handle h,
-                                                  const mu::ParserError& e) const;
   void FireChange(Handle g, const std::string& name);
 
   std::map<Handle, mu::Parser> parsers_;
