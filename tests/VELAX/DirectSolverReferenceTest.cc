@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <map>
 
 #include "ReferenceFiles.hh"
 #include "VELAX/precond/ILDLPrecond/ildlkfactoriser.hh"
@@ -69,6 +70,41 @@ protected:
     solver.Solve(A, b, x);
     x.Add(T(-1.0), ref);
     return x.NormL2() / ref.NormL2();
+  }
+
+  //! The complete LDL^T factor of case name equals splu's D + L^T entry by
+  //! entry (same pattern, values to rounding), and a solve without
+  //! refinement reaches spsolve.
+  template <class T>
+  static void ExpectSpluFactor(const std::string& name) {
+    auto A = Load<T>(name);
+    LDLSolver<T> ldl(Element("directLDL", {{"itRefSteps", "0"}}), InfoRoot());
+    ldl.Setup(*A);
+    const std::vector<double> records = ReadDoubles(File(name + "_fac.bin"));
+    const std::size_t width = IsComplexV<T> ? 4 : 3;
+    std::map<std::pair<UInt, UInt>, T> reference;
+    for (std::size_t r = 0; r + width <= records.size(); r += width) {
+      T value;
+      if constexpr (IsComplexV<T>)
+        value = T(records[r + 2], records[r + 3]);
+      else
+        value = records[r + 2];
+      reference[{UInt(records[r]), UInt(records[r + 1])}] = value;
+    }
+    const UInt n = A->GetNumRows();
+    ASSERT_EQ(std::size_t(n) + ldl.GetNnzU(), reference.size()) << name;
+    auto expectNear = [&](UInt i, UInt j, const T& ours) {
+      auto it = reference.find({i, j});
+      ASSERT_NE(it, reference.end()) << name << " (" << i << ", " << j << ") is not in splu's factor";
+      EXPECT_LE(std::abs(ours - it->second), 1e-12 * (1.0 + std::abs(it->second)))
+          << name << " (" << i << ", " << j << ")";
+    };
+    for (UInt i = 0; i < n; ++i) {
+      expectNear(i, i, T(1.0) / ldl.GetFactorInvDiag()[i]);
+      for (UInt k = ldl.GetFactorRowPtr()[i]; k < ldl.GetFactorRowPtr()[i + 1]; ++k)
+        expectNear(i, ldl.GetFactorColInd()[k], ldl.GetFactorValues()[k]);
+    }
+    EXPECT_LT(SolveError<T>(ldl, *A, name), 1e-10) << name;
   }
 
   static TempDir* dir_;
@@ -143,6 +179,12 @@ TEST_F(DirectReference, LUReachesSpsolve) {
   auto D = LoadGeneral<Complex>("complexsym");
   lu.Setup(*D);
   EXPECT_LT(SolveError<Complex>(lu, *D, "complexsym"), 1e-10);
+}
+
+TEST_F(DirectReference, BlockedFactorOnNestedDissectionEqualsSplu) {
+  // Separator planes numbered last: wide supernodes that update each other.
+  ExpectSpluFactor<Double>("cubend");
+  ExpectSpluFactor<Complex>("cubendc");
 }
 
 //! The 7-point Laplacian on a k^3 grid in natural order.
