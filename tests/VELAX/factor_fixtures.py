@@ -170,3 +170,28 @@ for name, A in (("cubend", K3), ("cubendc", (K3 - 2.0 * M3 + 0.5j * M3).tocsr())
         if cplx:
             v = np.column_stack([v.real, v.imag]).ravel()
         v.astype("<f8").tofile(os.path.join(out, name + suffix + ".bin"))
+
+# The same cube with an unsymmetric pattern (the lower partners of a random
+# third of the couplings removed) and a complex variant with 0.5i on the
+# diagonal, for the LU. NAME_L.bin and NAME_U.bin hold the entries of
+# splu's L (below the diagonal) and U (with it), natural ordering, the
+# diagonal as pivot, as records like _fac.bin.
+drop = sp.triu(K3, 1).tocoo()
+keep = rng.random(drop.nnz) > 1 / 3
+removed = sp.coo_matrix((drop.data[~keep], (drop.col[~keep], drop.row[~keep])), shape=K3.shape)
+KU = (K3 - removed).tocsr()
+KU.eliminate_zeros()
+for name, A in (("cubendu", KU), ("cubenduc", (KU + 0.5j * sp.identity(k ** 3)).tocsr())):
+    cplx = np.iscomplexobj(A.data)
+    b = rng.standard_normal(k ** 3) + (1j * rng.standard_normal(k ** 3) if cplx else 0)
+    scipy.io.mmwrite(os.path.join(out, name + ".mtx"), A, symmetry="general")
+    lu = spla.splu(A.tocsc(), permc_spec="NATURAL", diag_pivot_thresh=0.0, options={"SymmetricMode": True})
+    assert (lu.perm_r == np.arange(k ** 3)).all() and (lu.perm_c == np.arange(k ** 3)).all()
+    for suffix, F in (("_L", sp.tril(lu.L, -1).tocoo()), ("_U", lu.U.tocoo())):
+        records = [F.row.astype(float), F.col.astype(float)]
+        records += [F.data.real, F.data.imag] if cplx else [F.data]
+        np.column_stack(records).astype("<f8").tofile(os.path.join(out, name + suffix + ".bin"))
+    for suffix, v in (("_b", b), ("_x", spla.spsolve(A.tocsc(), b))):
+        if cplx:
+            v = np.column_stack([v.real, v.imag]).ravel()
+        v.astype("<f8").tofile(os.path.join(out, name + suffix + ".bin"))

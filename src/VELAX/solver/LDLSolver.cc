@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "General/Exception.hh"
 #include "General/MatrixTypes.hh"
@@ -11,12 +10,6 @@
 #include "VELAX/solver/DirectSolverSupport.hh"
 
 namespace Tessaron {
-
-namespace {
-
-constexpr UInt NO_COLUMN = std::numeric_limits<UInt>::max();
-
-} // namespace
 
 template <class T>
 LDLSolver<T>::LDLSolver(ParamPtr xmlNode, ParamPtr info) {
@@ -93,43 +86,7 @@ void LDLSolver<T>::SymbolicFactorise(const SCRS_Matrix<T>& A) {
   patternRowPtr_.assign(rp, rp + n + 1);
   patternColInd_.assign(ci, ci + rp[n]);
 
-  // Column f of L: the entries of row f of A right of the diagonal and, of
-  // every child k in the elimination tree (the first entry of column k is
-  // f), the entries after that first one. A column with a single entry has
-  // no children to feed.
-  factorRowPtr_.assign(n + 1, 0);
-  factorColInd_.clear();
-  factorColInd_.reserve(rp[n]);
-  std::vector<UInt> childHead(n, NO_COLUMN), childNext(n, NO_COLUMN), mark(n, NO_COLUMN);
-  std::vector<UInt> column;
-  column.reserve(n);
-  for (UInt f = 0; f < n; ++f) {
-    column.clear();
-    // The children first: a single child and nothing new from A (the common
-    // case inside a supernode) leave the column sorted already.
-    for (UInt child = childHead[f]; child != NO_COLUMN; child = childNext[child])
-      for (UInt k = factorRowPtr_[child] + 1; k < factorRowPtr_[child + 1]; ++k)
-        if (mark[factorColInd_[k]] != f) {
-          mark[factorColInd_[k]] = f;
-          column.push_back(factorColInd_[k]);
-        }
-    for (UInt k = rp[f] + 1; k < rp[f + 1]; ++k)
-      if (mark[ci[k]] != f) {
-        mark[ci[k]] = f;
-        column.push_back(ci[k]);
-      }
-    if (!std::is_sorted(column.begin(), column.end()))
-      std::sort(column.begin(), column.end());
-    if (std::uint64_t(factorColInd_.size()) + column.size() > std::numeric_limits<UInt>::max())
-      RaiseError("LDLSolver::SymbolicFactorise: the factor of this " << n << " x " << n
-                 << " matrix has more entries than a 32-bit index can count");
-    factorColInd_.insert(factorColInd_.end(), column.begin(), column.end());
-    factorRowPtr_[f + 1] = UInt(factorColInd_.size());
-    if (column.size() >= 2) {
-      childNext[f] = childHead[column[0]];
-      childHead[column[0]] = f;
-    }
-  }
+  FactorPattern(n, rp, ci, factorRowPtr_, factorColInd_, "LDLSolver::SymbolicFactorise");
   factorDiag_.assign(n, T(0.0));
   factorValues_.assign(factorColInd_.size(), T(0.0));
   numeric_.Analyse(n, factorRowPtr_.data(), factorColInd_.data());
