@@ -14,19 +14,18 @@ faces numbered before). numpy + scipy: edge lengths from the connectivity,
 aspect ratios, per-direction shortest edges, the faces across the thin
 directions, the face graph and scipy.sparse.csgraph.connected_components,
 given the same face numbers per element. The groups (their order and the
-order of the faces in them) must agree.
+order of the faces in them) must agree, else the script ends with status 1.
 
-Projection: order-3 hierarchical H1 space on one layer of m x m hexahedra
-(m = 40: 14 641 unknowns on the bottom face),
-the bottom face (QUAD4) as Dirichlet list. Ours: the first call (system,
+Projection: order-3 hierarchical H1 space on one layer of m x m hexahedra,
+the bottom face (QUAD4; 14 641 unknowns for m = 40) as Dirichlet list. Ours: the first call (system,
 factorisation, solve) and a reuse call (right-hand side, solve). scipy: splu
 of the exported matrix and its solve (first), the solve alone (reuse). The
-solutions must agree.
+solutions must agree to 1e-9 relative, else the script ends with status 1.
 
 Both sides run on one thread unless the environment says otherwise:
 OMP_NUM_THREADS=1 for ours, OPENBLAS_NUM_THREADS=1 for numpy and scipy
-(splu's dense kernels), set before numpy is loaded. Prints one "key: value" line
-per figure; medians over the rounds last."""
+(splu's dense kernels), set before numpy is loaded. Prints one "key: value"
+line per figure; medians over the rounds last."""
 import importlib.util
 import os
 import statistics
@@ -176,6 +175,7 @@ def main():
     m = int(sys.argv[4]) if len(sys.argv) > 4 else 40
     nodes, hexes = thin_mesh(n)
     print(f"hexahedra: {len(hexes)}")
+    checks = []
     figures = {k: [] for k in ("thin_ours", "thin_numpy", "first_ours", "first_scipy", "reuse_ours", "reuse_scipy")}
     with tempfile.TemporaryDirectory() as tmp:
         nodes.astype(np.float64).tofile(os.path.join(tmp, "nodes.f64"))
@@ -186,7 +186,8 @@ def main():
             figures["thin_numpy"].append(ref)
             print(f"round_{r}_thin_groups_s: {ours['thin_groups_s']:.3f}")
             print(f"round_{r}_numpy_scipy_s: {ref:.3f}")
-            print(f"round_{r}_groups_agree: {agree and int(ours['groups']) == count}")
+            checks.append(agree and int(ours["groups"]) == count)
+            print(f"round_{r}_groups_agree: {checks[-1]}")
             ours, first, reuse, diff = projection_round(binary, tmp, m)
             figures["first_ours"].append(ours["first_call_s"])
             figures["first_scipy"].append(first)
@@ -197,6 +198,7 @@ def main():
             print(f"round_{r}_reuse_call_s: {ours['reuse_call_s']:.4f}")
             print(f"round_{r}_lu_solve_s: {reuse:.4f}")
             print(f"round_{r}_solution_rel_diff: {diff:.2e}")
+            checks.append(diff < 1e-9)
     med = {k: statistics.median(v) for k, v in figures.items()}
     print(f"groups: {count}")
     print(f"grouped_faces: {grouped}")
@@ -211,6 +213,9 @@ def main():
     print(f"median_reuse_call_s: {med['reuse_ours']:.4f}")
     print(f"median_lu_solve_s: {med['reuse_scipy']:.4f}")
     print(f"reuse_ratio: {med['reuse_ours'] / med['reuse_scipy']:.2f}")
+    print(f"checks_pass: {all(checks)}")
+    if not all(checks):
+        sys.exit(1)
 
 
 if __name__ == "__main__":

@@ -3,6 +3,7 @@
 // through a thin layer share one block), the other faces and the interiors.
 #include <algorithm>
 #include <limits>
+#include <vector>
 
 #include <boost/graph/adjacency_list.hpp>
 #include <boost/graph/connected_components.hpp>
@@ -59,20 +60,30 @@ void FeSpaceHCurlHi::FindThinElementGroups(StdVector<StdVector<UInt>>& groups) {
   groups.Resize(0);
   if (!useThinElements_)
     return;
-  using Graph = boost::adjacency_list<boost::vecS, boost::vecS, boost::undirectedS>;
+  // Vector storage for the edges too: a million thin elements add a few
+  // million edges, which a list would allocate one by one.
+  using Graph = boost::adjacency_list<boost::vecS, boost::vecS, boost::undirectedS, boost::no_property,
+                                      boost::no_property, boost::no_property, boost::vecS>;
+  constexpr UInt noVertex = std::numeric_limits<UInt>::max();
   Graph graph;
-  std::map<UInt, UInt> vertexOfFace;
+  std::vector<UInt> vertexOfFace; // by face number; noVertex until met
   StdVector<UInt> faceOfVertex;
   StdVector<RegionIdType> volRegions;
   grid->GetVolRegionIds(volRegions);
   StdVector<Elem*> elems;
   Vector<double> perDir;
   StdVector<UInt> thin;
+  std::vector<UInt> faces;
+  // One shape map, moved from element to element.
+  std::shared_ptr<ElemShapeMap> map;
   for (RegionIdType region : volRegions) {
     grid->GetElems(elems, region);
     for (UInt i = 0; i < elems.GetSize(); ++i) {
       const Elem* elem = elems[i];
-      std::shared_ptr<ElemShapeMap> map = grid->GetElemShapeMap(elem, false);
+      if (map)
+        map->SetElem(elem, false);
+      else
+        map = grid->GetElemShapeMap(elem, false);
       double longest = 0, shortest = 0;
       map->CalcMaxMinEdgeLength(longest, shortest);
       const double aspect = shortest > 0 ? longest / shortest : (longest > 0 ? std::numeric_limits<double>::infinity() : 0);
@@ -85,21 +96,28 @@ void FeSpaceHCurlHi::FindThinElementGroups(StdVector<StdVector<UInt>>& groups) {
       const ElemShape& shape = Elem::shapes.at(elem->type);
       if (elem->Extended() == nullptr || elem->Extended()->faces.GetSize() < shape.numFaces)
         RaiseError("Element #" << elem->elemNum << " has no face numbers for the thin-element grouping");
-      std::set<UInt> faces;
+      // The faces across the thin directions, ascending and distinct.
+      faces.clear();
       for (UInt d : thin)
         for (UInt f = 0; f < shape.numFaces; ++f) {
           const std::pair<int, int>& spans = shape.faceDirections[f];
           if (spans.first != int(d) && spans.second != int(d))
-            faces.insert(elem->Extended()->faces[f]);
+            faces.push_back(elem->Extended()->faces[f]);
         }
-      for (UInt face : faces)
-        if (vertexOfFace.emplace(face, faceOfVertex.GetSize()).second) {
+      std::sort(faces.begin(), faces.end());
+      faces.erase(std::unique(faces.begin(), faces.end()), faces.end());
+      for (UInt face : faces) {
+        if (face >= vertexOfFace.size())
+          vertexOfFace.resize(std::max<std::size_t>(face + 1, 2 * vertexOfFace.size()), noVertex);
+        if (vertexOfFace[face] == noVertex) {
+          vertexOfFace[face] = faceOfVertex.GetSize();
           faceOfVertex.Push_back(face);
           boost::add_vertex(graph);
         }
-      for (auto a = faces.begin(); a != faces.end(); ++a)
-        for (auto b = a; b != faces.end(); ++b)
-          boost::add_edge(vertexOfFace[*a], vertexOfFace[*b], graph);
+      }
+      for (std::size_t a = 0; a < faces.size(); ++a)
+        for (std::size_t b = a; b < faces.size(); ++b)
+          boost::add_edge(vertexOfFace[faces[a]], vertexOfFace[faces[b]], graph);
     }
   }
   std::vector<int> component(boost::num_vertices(graph));

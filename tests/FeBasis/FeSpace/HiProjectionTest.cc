@@ -12,6 +12,7 @@
 #include "FeBasis/FeSpace/FeSpaceHCurlHi.hh"
 #include "HiSpaceFixtures.hh"
 #include "VELAX/AlgebraicSysFixtures.hh"
+#include "VELAX/external/pardiso/PardisoSolver.hh"
 #include "support/ErrorMessage.hh"
 #include "support/TestSupport.hh"
 
@@ -193,6 +194,9 @@ TEST(FeSpaceHiProjection, AReusedSystemFollowsTheFunctionsTime) {
   s.space->MapCoefFctToSpace({s.b}, f, s.fn, vals, true, {0}, false);
   ASSERT_EQ(s.space->GetMapContexts().size(), 1u);
   EXPECT_EQ(s.space->GetMapContexts().begin()->second, ctx) << "the system is not built again";
+  const auto* solver = dynamic_cast<const PardisoSolver<double>*>(ctx->algSys_->GetSolver());
+  ASSERT_NE(solver, nullptr);
+  EXPECT_EQ(solver->GetCall().numericTimer.GetCalls(), 1) << "the matrix is factorised once";
   EXPECT_NEAR(vals.at(s.VertexEqn(3, 0)), std::sin(1.25) * 2, 1e-12);
   EXPECT_NEAR(vals.at(s.VertexEqn(2, 0)), std::sin(1.25) * 1, 1e-12);
 }
