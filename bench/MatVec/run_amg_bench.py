@@ -7,9 +7,11 @@ solve seconds, iterations, operator complexity and the true relative
 residual (target 1e-8, from x = 0) of every side, and the ratios of the
 total times.
 
-Usage: run_amg_bench.py build/release/bench/MatVec/mtx_bench [n3 [n2 ...]]
+Usage: run_amg_bench.py build/release/bench/MatVec/mtx_bench [--reps K] [n3 [n2 ...]]
 n3 (default 100) gives the 3-D 7-point Laplacian of n3^3 unknowns; further
 sizes run one after the other (a size of 200 or more is a 2-D 5-point grid of n^2).
+--reps K (default 1) runs every side K times, the sides taking turns, and
+prints the medians of the times (the machine is shared: single runs scatter).
 The peers come with `bash scripts/install-deps.sh --bench`."""
 import os
 import re
@@ -34,7 +36,12 @@ if petsc_dir:
     sys.path.append(os.path.join(petsc_dir, "lib/python3/dist-packages"))
 
 bench = sys.argv[1]
-sizes = [int(v) for v in sys.argv[2:]] or [100]
+args = sys.argv[2:]
+reps = 1
+if args[:1] == ["--reps"]:
+    reps = int(args[1])
+    args = args[2:]
+sizes = [int(v) for v in args] or [100]
 
 MG_XML = ('<solverList><cg id="default"><tol>1e-8</tol><maxIter>500</maxIter></cg></solverList>'
           '<precondList><MG id="default"/></precondList>')
@@ -66,9 +73,8 @@ def ours(tag, mtx):
                          capture_output=True, text=True).stdout
     os.unlink(f.name)
     figures = dict(m.groups() for m in re.finditer(r"^(\w+): (.*)$", out, re.M))
-    for key in ("iterations", "levels", "operator_complexity", "true_relres", "setup_s", "solve_s"):
-        print(f"{tag}_ours_{key}: {figures[key]}")
-    return float(figures["setup_s"]) + float(figures["solve_s"])
+    return {f"{tag}_ours_{key}": figures[key]
+            for key in ("iterations", "levels", "operator_complexity", "true_relres", "setup_s", "solve_s")}
 
 
 def petsc_run(tag, A, b, pc_type, options):
@@ -98,21 +104,18 @@ def petsc_run(tag, A, b, pc_type, options):
     text = open(os.path.join(tempfile.gettempdir(), f"amg_{tag}.txt")).read()
     found = re.search(r"[Oo]perator\s*(?:[Cc]omplexity)?\s*=\s*([\d.]+)", text) or \
         re.search(r"Operator Complexity:\s*([\d.]+)", text)
-    print(f"{tag}_iterations: {ksp.getIterationNumber()}")
-    print(f"{tag}_operator_complexity: {found.group(1) if found else -1}")
-    print(f"{tag}_true_relres: {relres:.3e}")
-    print(f"{tag}_setup_s: {t1 - t0:.3f}")
-    print(f"{tag}_solve_s: {t2 - t1:.3f}")
     for key in options:
         opts.delValue(key)
-    return t2 - t0
+    return {f"{tag}_iterations": ksp.getIterationNumber(),
+            f"{tag}_operator_complexity": found.group(1) if found else -1,
+            f"{tag}_true_relres": f"{relres:.3e}",
+            f"{tag}_setup_s": f"{t1 - t0:.3f}", f"{tag}_solve_s": f"{t2 - t1:.3f}"}
 
 
 def pyamg_run(tag, A, b):
     try:
         import pyamg
     except ImportError:
-        print(f"{tag}_pyamg: absent")
         return None
     t0 = time.perf_counter()
     ml = pyamg.ruge_stuben_solver(A)
@@ -120,15 +123,24 @@ def pyamg_run(tag, A, b):
     residuals = []
     x = ml.solve(b, tol=1e-8, accel="cg", residuals=residuals)
     t2 = time.perf_counter()
-    print(f"{tag}_pyamg_iterations: {len(residuals) - 1}")
-    print(f"{tag}_pyamg_operator_complexity: {ml.operator_complexity():.3f}")
-    print(f"{tag}_pyamg_true_relres: {np.linalg.norm(b - A @ x) / np.linalg.norm(b):.3e}")
-    print(f"{tag}_pyamg_setup_s: {t1 - t0:.3f}")
-    print(f"{tag}_pyamg_solve_s: {t2 - t1:.3f}")
-    return t2 - t0
+    return {f"{tag}_pyamg_iterations": len(residuals) - 1,
+            f"{tag}_pyamg_operator_complexity": f"{ml.operator_complexity():.3f}",
+            f"{tag}_pyamg_true_relres": f"{np.linalg.norm(b - A @ x) / np.linalg.norm(b):.3e}",
+            f"{tag}_pyamg_setup_s": f"{t1 - t0:.3f}", f"{tag}_pyamg_solve_s": f"{t2 - t1:.3f}"}
+
+
+def median(values):
+    values = sorted(values)
+    mid = len(values) // 2
+    return values[mid] if len(values) % 2 else 0.5 * (values[mid - 1] + values[mid])
+
+
+def total(figures, prefix):
+    return float(figures[prefix + "_setup_s"]) + float(figures[prefix + "_solve_s"])
 
 
 print(f"threads: {threads}")
+print(f"reps: {reps}")
 print(f"load_1min: {os.getloadavg()[0]:.1f}")
 tmp = tempfile.mkdtemp()
 for n in sizes:
@@ -139,19 +151,43 @@ for n in sizes:
     path = os.path.join(tmp, tag + ".mtx")
     write_mtx(path, A)
     print(f"{tag}_unknowns: {A.shape[0]}")
-    mine = ours(tag, path)
-    os.unlink(path)
-    peers = {}
     try:
         import petsc4py  # noqa: F401
-        peers["boomeramg"] = petsc_run(tag + "_boomeramg", A, b, "hypre", {"pc_hypre_type": "boomeramg"})
-        peers["boomeramg_st05"] = petsc_run(tag + "_boomeramg_st05", A, b, "hypre",
-                                            {"pc_hypre_type": "boomeramg",
-                                             "pc_hypre_boomeramg_strong_threshold": "0.5"})
-        peers["gamg"] = petsc_run(tag + "_gamg", A, b, "gamg", {})
+        have_petsc = True
     except ImportError:
+        have_petsc = False
         print(f"{tag}_petsc4py: absent")
-    peers["pyamg"] = pyamg_run(tag, A, b)
-    for name, seconds in peers.items():
-        if seconds:
-            print(f"{tag}_ratio_total_time_vs_{name}: {mine / seconds:.3f}")
+    sides = {"ours": (f"{tag}_ours", lambda: ours(tag, path))}
+    if have_petsc:
+        sides["boomeramg"] = (f"{tag}_boomeramg", lambda: petsc_run(
+            tag + "_boomeramg", A, b, "hypre", {"pc_hypre_type": "boomeramg"}))
+        sides["boomeramg_st05"] = (f"{tag}_boomeramg_st05", lambda: petsc_run(
+            tag + "_boomeramg_st05", A, b, "hypre",
+            {"pc_hypre_type": "boomeramg", "pc_hypre_boomeramg_strong_threshold": "0.5"}))
+        sides["gamg"] = (f"{tag}_gamg", lambda: petsc_run(tag + "_gamg", A, b, "gamg", {}))
+    sides["pyamg"] = (f"{tag}_pyamg", lambda: pyamg_run(tag, A, b))
+    runs = {name: [] for name in sides}
+    for rep in range(reps):
+        for name, (prefix, run) in sides.items():
+            figures = run()
+            if figures is None:
+                continue
+            runs[name].append(figures)
+            if reps > 1:
+                print(f"{prefix}_total_s_rep{rep}: {total(figures, prefix):.3f}")
+    os.unlink(path)
+    totals = {}
+    for name, (prefix, _) in sides.items():
+        if not runs[name]:
+            print(f"{prefix}: absent")
+            continue
+        for key, value in runs[name][-1].items():
+            if key.endswith("_s"):
+                value = f"{median([float(f[key]) for f in runs[name]]):.3f}"
+            print(f"{key}: {value}")
+        totals[name] = median([total(f, prefix) for f in runs[name]])
+        print(f"{prefix}_total_s: {totals[name]:.3f}")
+    for name, seconds in totals.items():
+        if name != "ours":
+            print(f"{tag}_ratio_total_time_vs_{name}: {totals['ours'] / seconds:.3f}")
+print(f"load_1min_end: {os.getloadavg()[0]:.1f}")

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <omp.h>
 #include <iostream>
 #include <map>
 #include <sstream>
@@ -14,6 +15,7 @@
 #include "VELAX/multigrid/AFWsmoother.hh"
 #include "VELAX/multigrid/agglomerate.hh"
 #include "VELAX/multigrid/amg.hh"
+#include "VELAX/multigrid/galerkin.hh"
 #include "VELAX/multigrid/topology.hh"
 #include "VELAX/multigrid/transfer.hh"
 #include "VELAX/precond/MGPrecond.hh"
@@ -337,6 +339,119 @@ TEST(Agglomerate, EdgeRestrictionSignsFollowTheCoarsePair) {
 }
 
 // ---------------------------------------------------------------------------
+// Galerkin products
+
+//! The arrays of c as a matrix of the given sub-format.
+std::unique_ptr<CRS_Matrix<Double>> MatrixOf(const CsrArrays& c) {
+  return std::make_unique<CRS_Matrix<Double>>(c.rows, c.cols, UInt(c.colInd.size()),
+                                              c.rowPtr.data(), c.colInd.data(), c.values.data());
+}
+
+//! The dense product l m q and, as 1, the positions of its structural entries.
+std::pair<std::vector<std::vector<double>>, std::vector<std::vector<double>>> DenseTriple(
+    const CRS_Matrix<Double>& L, const CRS_Matrix<Double>& M, const CRS_Matrix<Double>& Q) {
+  const auto l = Dense(L), m = Dense(M), q = Dense(Q);
+  std::vector<std::vector<double>> c(l.size(), std::vector<double>(q[0].size(), 0.0)), s = c;
+  for (std::size_t r = 0; r < l.size(); ++r)
+    for (std::size_t i = 0; i < m.size(); ++i)
+      for (std::size_t k = 0; k < m.size(); ++k)
+        for (std::size_t j = 0; j < q[0].size(); ++j) {
+          c[r][j] += l[r][i] * m[i][k] * q[k][j];
+          if (l[r][i] != 0.0 && m[i][k] != 0.0 && q[k][j] != 0.0)
+            s[r][j] = 1.0;
+        }
+  return {c, s};
+}
+
+TEST(Galerkin, TripleProductEqualsTheDenseProductAndKeepsCancelledEntries) {
+  // Non-symmetric M, rows diagonal first; dyadic values make every sum exact.
+  const std::vector<Row> mRows = {{{0, 4.0}, {2, -1.0}},
+                                  {{1, 4.0}, {0, -1.0}, {3, 0.5}},
+                                  {{2, 4.0}, {1, -2.0}, {3, -1.0}},
+                                  {{3, 2.0}, {0, 0.25}, {1, 1.0}, {2, -1.0}}};
+  auto M = FromRows(mRows, 4, LEX_DIAG_FIRST);
+  // Row 1 of C at column 0: (M row 1 + M row 2) Q column 0 = -1 + 2 - 0.5 * 2
+  // = 0, stored all the same.
+  auto Q = LexFromRows({{{0, 1.0}}, {{0, 1.0}, {1, 0.5}}, {{1, 1.0}}, {{0, 2.0}, {2, 1.0}}}, 3);
+  auto L = LexFromRows({{{0, 1.0}, {1, 0.5}}, {{1, 1.0}, {2, 1.0}}, {{3, 2.0}}}, 4);
+  const CsrArrays c = TripleProduct(OrderedView(*L).view, OrderedView(*M), OrderedView(*Q).view);
+  const auto [value, structure] = DenseTriple(*L, *M, *Q);
+  auto C = MatrixOf(c);
+  EXPECT_EQ(Dense(*C), value);
+  std::vector<std::vector<double>> stored(3, std::vector<double>(3, 0.0));
+  for (UInt r = 0; r < 3; ++r)
+    for (UInt k = c.rowPtr[r]; k < c.rowPtr[r + 1]; ++k) {
+      stored[r][c.colInd[k]] = 1.0;
+      if (k > c.rowPtr[r]) {
+        EXPECT_LT(c.colInd[k - 1], c.colInd[k]) << "row " << r;
+      }
+    }
+  EXPECT_EQ(stored, structure);
+  EXPECT_EQ(value[1][0], 0.0);
+  EXPECT_EQ(structure[1][0], 1.0);
+  EXPECT_THROW(TripleProduct(OrderedView(*Q).view, OrderedView(*M), OrderedView(*Q).view), Exception);
+}
+
+TEST(Galerkin, RowOrderOfTheMiddleMatrixAndThreadCountLeaveTheProductUnchanged) {
+  // A chain of 10001 nodes splits into 5001 coarse nodes: more rows than the
+  // product keeps on one thread. Values with rounding in every sum.
+  std::vector<Row> rows = ChainLaplacian(10001);
+  for (UInt i = 0; i < rows.size(); ++i)
+    for (auto& [col, v] : rows[i])
+      v *= 1.0 + 0.1 * double((i + col) % 7) / 3.0;
+  auto diagFirst = FromRows(rows, 10001, LEX_DIAG_FIRST);
+  auto lex = LexFromRows(rows, 10001);
+  Topology t;
+  t.Setup(*diagFirst, 0.01, 0.0, 1e-10);
+  ASSERT_GT(t.Split(6, -1), 4096);
+  TransferOperator op;
+  ASSERT_TRUE(op.CreateOperators(*lex, *diagFirst, &t, nullptr, 0, 0));
+  const CsrArrays pt = TransposeCsr(OrderedView(*op.GetP()).view);
+  const CsrView p = OrderedView(*op.GetP()).view;
+  EXPECT_TRUE(SameEntries(OrderedView(*lex), OrderedView(*diagFirst)));
+  const int threads = omp_get_max_threads();
+  omp_set_num_threads(1);
+  const CsrArrays one = TripleProduct(pt.View(), OrderedView(*diagFirst), p);
+  omp_set_num_threads(4);
+  const CsrArrays four = TripleProduct(pt.View(), OrderedView(*diagFirst), p);
+  const CsrArrays fromLex = TripleProduct(pt.View(), OrderedView(*lex), p);
+  omp_set_num_threads(threads);
+  for (const CsrArrays* other : {&four, &fromLex}) {
+    EXPECT_EQ(other->rowPtr, one.rowPtr);
+    EXPECT_EQ(other->colInd, one.colInd);
+    EXPECT_EQ(other->values, one.values);
+  }
+  // The two-step product of the matrix library as an independent reference.
+  StdVector<UInt> rp, ci;
+  StdVector<Double> v;
+  CRS_Matrix<Double>(0, 0, 0).MultTriple_MKL(*lex, *op.GetP(), rp, ci, v, 1, false);
+  ASSERT_EQ(std::vector<UInt>(rp.begin(), rp.end()), one.rowPtr);
+  ASSERT_EQ(std::vector<UInt>(ci.begin(), ci.end()), one.colInd);
+  for (UInt k = 0; k < v.GetSize(); ++k)
+    ASSERT_NEAR(v[k], one.values[k], 1e-14 * std::fabs(v[k]) + 1e-300) << k;
+}
+
+TEST(Galerkin, SameEntriesComparesRowsInColumnOrder) {
+  const std::vector<Row> rows = GridLaplacian(4, 2);
+  auto diagFirst = FromRows(rows, 16, LEX_DIAG_FIRST);
+  auto lex = LexFromRows(rows, 16);
+  std::vector<Row> changed = rows;
+  changed[5][2].second += 1e-13;
+  std::vector<Row> moved = rows;
+  std::swap(moved[6][1].first, moved[6][2].first); // same values, other columns
+  auto changedLex = LexFromRows(changed, 16);
+  auto movedRows = FromRows(moved, 16, LEX_DIAG_FIRST);
+  auto unsorted = FromRows(rows, 16, UNSORTED); // read in storage order
+  EXPECT_TRUE(SameEntries(OrderedView(*lex), OrderedView(*diagFirst)));
+  EXPECT_TRUE(SameEntries(OrderedView(*diagFirst), OrderedView(*lex)));
+  EXPECT_FALSE(SameEntries(OrderedView(*changedLex), OrderedView(*diagFirst)));
+  EXPECT_FALSE(SameEntries(OrderedView(*lex), OrderedView(*movedRows)));
+  EXPECT_FALSE(SameEntries(OrderedView(*lex), OrderedView(*unsorted)));
+  auto smaller = LexFromRows(GridLaplacian(3, 2), 9);
+  EXPECT_FALSE(SameEntries(OrderedView(*lex), OrderedView(*smaller)));
+}
+
+// ---------------------------------------------------------------------------
 // smoothers
 
 TEST(Smoothers, JacobiGaussSeidelAndForcedSetup) {
@@ -366,6 +481,30 @@ TEST(Smoothers, JacobiGaussSeidelAndForcedSetup) {
   auto zeroDiag = FromRows({{{0, 0.0}}, {{1, 1.0}}}, 2, LEX);
   EXPECT_FALSE(jac.Setup(*zeroDiag));
   EXPECT_FALSE(gs.Setup(*zeroDiag));
+}
+
+TEST(Smoothers, JacobiSweepsEqualSingleSweepsAlsoFromZero) {
+  auto A = FromRows(GridLaplacian(9, 2), 81, LEX_DIAG_FIRST);
+  Vector<Double> rhs(81), start(81);
+  for (UInt i = 0; i < 81; ++i) {
+    rhs[i] = std::sin(0.3 * i) + 0.1;
+    start[i] = std::cos(0.7 * i);
+  }
+  for (int count = 0; count <= 4; ++count)
+    for (bool fromZero : {true, false}) {
+      Jacobi<Double> single, sweeps;
+      Vector<Double> x(81), y(81);
+      if (!fromZero) {
+        x = start;
+        y = start;
+      }
+      for (int s = 0; s < count; ++s)
+        single.Smooth(*A, rhs, x, 0, false);
+      sweeps.SmoothSweeps(*A, rhs, y, 0, count, fromZero);
+      for (UInt i = 0; i < 81; ++i)
+        ASSERT_EQ(y[i], x[i]) << count << " sweeps, " << (fromZero ? "from zero" : "from start")
+                              << ", row " << i;
+    }
 }
 
 TEST(Smoothers, AFWSolvesASinglePatchExactly) {
@@ -453,6 +592,35 @@ TEST(MGPrecond, ComplexNodalProblemThatNeedsNoCoarseningIsSolvedDirectly) {
   mg->Apply(*A, b, z);
   for (UInt i = 0; i < 36; ++i)
     EXPECT_LT(std::abs(z[i] - x[i]), 1e-12);
+}
+
+TEST(MGPrecond, CoarseAuxiliaryMatrixFollowsItsOwnEntries) {
+  // aux = A gives the coarse aux of the coarse system's entries; aux = 2 A
+  // (same splitting, products scaled exactly) twice them.
+  const std::vector<Row> rows = GridLaplacian(30, 2);
+  auto A = LexFromRows(rows, 900);
+  std::vector<Row> doubled = rows;
+  for (Row& row : doubled)
+    for (auto& entry : row)
+      entry.second *= 2.0;
+  for (double factor : {1.0, 2.0}) {
+    auto B = FromRows(factor == 1.0 ? rows : doubled, 900, LEX_DIAG_FIRST);
+    auto mg = MakeMG(*A, {{"minSystemSize", "20"}});
+    StdoutOf([&] { mg->SetupAux(*A, *B, 0, Edges(), StdVector<UInt>()); });
+    const auto* level = dynamic_cast<const MGPrecond<Double>&>(*mg).GetAMG()->GetFinest()->GetNext();
+    ASSERT_NE(level, nullptr);
+    for (; level->GetNext(); level = level->GetNext()) {
+      const CRS_Matrix<Double>& sys = *level->GetSystemMatrix();
+      const CRS_Matrix<Double>& aux = *level->GetAuxMatrix();
+      EXPECT_EQ(aux.GetSubFormat(), LEX_DIAG_FIRST);
+      ASSERT_EQ(aux.GetNnz(), sys.GetNnz());
+      const auto a = Dense(aux), expected = Dense(sys);
+      for (UInt i = 0; i < sys.GetNumRows(); ++i)
+        for (UInt j = 0; j < sys.GetNumCols(); ++j)
+          ASSERT_EQ(a[i][j], factor * expected[i][j])
+              << "level " << level->GetIndex() << ", factor " << factor << ", entry " << i << ", " << j;
+    }
+  }
 }
 
 TEST(MGPrecond, CycleReducesTheErrorOnEveryCycleKind) {

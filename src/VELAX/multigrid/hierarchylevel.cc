@@ -4,6 +4,7 @@
 
 #include "General/Exception.hh"
 #include "VELAX/multigrid/AFWsmoother.hh"
+#include "VELAX/multigrid/galerkin.hh"
 #include "VELAX/solver/generatesolver.hh"
 
 namespace Tessaron {
@@ -22,24 +23,16 @@ UInt FirstRowNotDiagonalFirst(const CRS_Matrix<T>& A) {
   return n;
 }
 
-//! P^T A P (nodal, mode 1) or R A^T R^T (edge, mode 2) for the system matrix.
+//! R A^T R^T (edge variant) for the system matrix.
 template <class T>
-std::unique_ptr<CRS_Matrix<T>> CoarseSystem(CRS_Matrix<T>& A, const TransferOperator& transfer,
-                                            int mode, CRS_SubFormat format) {
-  const CRS_Matrix<Double>& op = mode == 1 ? *transfer.GetP() : *transfer.GetR();
+std::unique_ptr<CRS_Matrix<T>> CoarseEdgeSystem(CRS_Matrix<T>& A, const TransferOperator& transfer) {
   if constexpr (IsComplexV<T>) {
-    if (mode == 1) {
-      // The nodal Galerkin product has no complex form.
-      StdVector<UInt> rp, ci;
-      StdVector<Double> v;
-      A.MultTriple_MKL(CRS_Matrix<Double>(0, 0, 0), op, rp, ci, v, 1, false);
-    }
     StdVector<UInt> rp, ci;
     StdVector<Complex> v;
     transfer.GalerkinComplex(A, rp, ci, v);
-    return SquareFromCSR(rp, ci, v, format);
+    return SquareFromCSR(rp, ci, v, LEX_DIAG_FIRST);
   } else {
-    return GalerkinProduct(A, op, mode, format);
+    return GalerkinProduct(A, *transfer.GetR(), 2, LEX_DIAG_FIRST);
   }
 }
 
@@ -85,6 +78,7 @@ void HierarchyLevel<T>::Reset() {
   ReleaseMatrices();
   topology.reset();
   transfer.reset();
+  restriction.reset();
   agglomerate.reset();
   smoother.reset();
   directSolver.reset();
@@ -170,6 +164,35 @@ bool HierarchyLevel<T>::SetupDirectSolver(const AMGSettings& settings) {
 }
 
 template <class T>
+void HierarchyLevel<T>::CoarseNodalMatrices(std::unique_ptr<CRS_Matrix<T>>& coarseSys,
+                                            std::unique_ptr<CRS_Matrix<Double>>& coarseAux) {
+  const CRS_Matrix<Double>& P = *transfer->GetP();
+  if constexpr (IsComplexV<T>) {
+    // The nodal Galerkin product has no complex form.
+    StdVector<UInt> rp, ci;
+    StdVector<Double> v;
+    sysMat->MultTriple_MKL(CRS_Matrix<Double>(0, 0, 0), P, rp, ci, v, 1, false);
+  } else {
+    // P^T, kept as the restriction of the cycle, and P^T A P from it.
+    const OrderedCsr p = OrderedView(P);
+    const CsrArrays pt = TransposeCsr(p.view);
+    const OrderedCsr a = OrderedView(*sysMat);
+    coarseSys = SquareFromArrays(TripleProduct(pt.View(), a, p.view), LEX);
+    restriction = std::make_unique<CRS_Matrix<Double>>(pt.rows, pt.cols, UInt(pt.colInd.size()),
+                                                       pt.rowPtr.data(), pt.colInd.data(),
+                                                       pt.values.data());
+    // Scalar unknowns with an auxiliary matrix of the same entries (the
+    // usual aux = A): the same product, so its result is copied.
+    if (kind == 0 && SameEntries(a, OrderedView(*auxMat))) {
+      coarseAux = std::make_unique<CRS_Matrix<Double>>(*coarseSys);
+      coarseAux->ConvertToSubFormat(LEX_DIAG_FIRST);
+      return;
+    }
+  }
+  coarseAux = GalerkinProduct(*auxMat, *transfer->GetPAux(), 1, LEX_DIAG_FIRST);
+}
+
+template <class T>
 bool HierarchyLevel<T>::Setup(const AMGSettings& settings, int badSteps) {
   if (sysMat == nullptr || auxMat == nullptr)
     return false;
@@ -192,8 +215,9 @@ bool HierarchyLevel<T>::Setup(const AMGSettings& settings, int badSteps) {
     return false;
   if (!settings.keepTopology)
     topology.reset();
-  auto coarseSys = CoarseSystem(*sysMat, *transfer, 1, LEX);
-  auto coarseAux = GalerkinProduct(*auxMat, *transfer->GetPAux(), 1, LEX_DIAG_FIRST);
+  std::unique_ptr<CRS_Matrix<T>> coarseSys;
+  std::unique_ptr<CRS_Matrix<Double>> coarseAux;
+  CoarseNodalMatrices(coarseSys, coarseAux);
   return MakeNext(std::move(coarseSys), std::move(coarseAux)).Setup(settings, bad);
 }
 
@@ -227,7 +251,7 @@ bool HierarchyLevel<T>::SetupEdge(const AMGSettings& settings, int badSteps) {
   }
   if (!transfer->CreateEdgeRestriction(edges, nodeNumbers, *agglomerate))
     return false;
-  auto coarseSys = CoarseSystem(*sysMat, *transfer, 2, LEX_DIAG_FIRST);
+  auto coarseSys = CoarseEdgeSystem(*sysMat, *transfer);
   AllocateVectors(edges.GetSize(), transfer->GetR()->GetNumRows(), 1);
   sysMat->ConvertToSubFormat(LEX);
   HierarchyLevel& coarse = MakeNext(std::move(coarseSys), std::move(coarseAux));
@@ -245,17 +269,18 @@ void HierarchyLevel<T>::Cycle(const Vector<T>& r, Vector<T>& z, int numPre, int 
     directSolver->Solve(*sysMat, r, z);
     return;
   }
-  if (index > 0)
-    z.Init();
+  // Every level starts from zero, which the first smoothing sweep uses.
+  z.Init();
   const int reps = index == 0 ? 1 : cycles;
   const CRS_Matrix<Double>* P = transfer->GetP();
   const CRS_Matrix<Double>* R = transfer->GetR();
   for (int rep = 0; rep < reps; ++rep) {
-    for (int s = 0; s < numPre; ++s)
-      smoother->Smooth(*sysMat, r, z, 0, false);
+    smoother->SmoothSweeps(*sysMat, r, z, 0, numPre, rep == 0);
     sysMat->CompRes(residual, z, r);
     if (R)
       R->Mult(residual, coarseRhs);
+    else if (restriction)
+      restriction->Mult(residual, coarseRhs);
     else
       P->MultT(residual, coarseRhs);
     next->Cycle(coarseRhs, coarseSol, numPre, numPost, cycles);
@@ -263,8 +288,7 @@ void HierarchyLevel<T>::Cycle(const Vector<T>& r, Vector<T>& z, int numPre, int 
       P->MultAdd(coarseSol, z);
     else
       R->MultTAdd(coarseSol, z);
-    for (int s = 0; s < numPost; ++s)
-      smoother->Smooth(*sysMat, r, z, 1, false);
+    smoother->SmoothSweeps(*sysMat, r, z, 1, numPost, false);
   }
 }
 

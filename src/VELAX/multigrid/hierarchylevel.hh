@@ -39,8 +39,9 @@ public:
   bool Setup(const AMGSettings& settings, int badSteps);
   //! Edge coarsening from this level down, recursively.
   bool SetupEdge(const AMGSettings& settings, int badSteps);
-  //! One cycle for r into z: smoothing, coarse correction (cycles times on
-  //! coarse levels), smoothing; the coarsest level solves directly.
+  //! One cycle for r into z from z = 0: smoothing, coarse correction
+  //! (cycles times on coarse levels), smoothing; the coarsest level solves
+  //! directly.
   void Cycle(const Vector<T>& r, Vector<T>& z, int numPre, int numPost, int cycles);
   //! Releases everything the level owns, the coarser levels included.
   void Reset();
@@ -66,6 +67,9 @@ private:
   HierarchyLevel& MakeNext(std::unique_ptr<CRS_Matrix<T>> sys,
                            std::unique_ptr<CRS_Matrix<Double>> aux);
   void ReleaseMatrices();
+  //! P^T A P and P_aux^T B P_aux of the nodal variant; sets the restriction.
+  void CoarseNodalMatrices(std::unique_ptr<CRS_Matrix<T>>& coarseSys,
+                           std::unique_ptr<CRS_Matrix<Double>>& coarseAux);
 
   int index;
   CRS_Matrix<T>* sysMat = nullptr;
@@ -73,6 +77,8 @@ private:
   bool ownsMatrices = false;
   std::unique_ptr<Topology> topology;
   std::unique_ptr<TransferOperator> transfer;
+  //! P^T of a nodal level, for a row-wise restriction in the cycle.
+  std::unique_ptr<CRS_Matrix<Double>> restriction;
   std::unique_ptr<Agglomerate> agglomerate;
   std::unique_ptr<Smoother<T>> smoother;
   std::unique_ptr<BaseSolver> directSolver;

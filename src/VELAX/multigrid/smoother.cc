@@ -1,6 +1,7 @@
 #include "VELAX/multigrid/smoother.hh"
 
 #include <cmath>
+#include <utility>
 
 #include "General/Exception.hh"
 
@@ -66,25 +67,52 @@ bool Jacobi<T>::Setup(const StdMatrix& A) {
 template <class T>
 void Jacobi<T>::Smooth(const StdMatrix& A, const Vector<T>& rhs, Vector<T>& sol, int,
                        bool forceSetup) {
-  if (!this->Prepare(A, forceSetup))
+  Sweeps(A, rhs, sol, 1, false, forceSetup);
+}
+
+template <class T>
+void Jacobi<T>::SmoothSweeps(const StdMatrix& A, const Vector<T>& rhs, Vector<T>& sol, int,
+                             int count, bool zeroStart) {
+  Sweeps(A, rhs, sol, count, zeroStart, false);
+}
+
+template <class T>
+void Jacobi<T>::Sweeps(const StdMatrix& A, const Vector<T>& rhs, Vector<T>& sol, int count,
+                       bool zeroStart, bool forceSetup) {
+  if (count <= 0 || !this->Prepare(A, forceSetup))
     return;
   const SmootherRows<T> a = RowsOf<T>(A);
   const T* b = rhs.GetPointer();
   const T* inv = this->invDiag.data();
-  T* x = sol.GetPointer();
-  T* w = work.data();
   const int n = this->size;
   const double om = this->omega;
-#pragma omp parallel for schedule(static) if (n >= JACOBI_PARALLEL_MIN)
-  for (int i = 0; i < n; ++i) {
-    T s = b[i];
-    for (UInt k = a.rowPtr[i]; k < a.rowPtr[i + 1]; ++k)
-      s -= a.val[k] * x[a.colInd[k]];
-    w[i] = om * inv[i] * s + x[i];
+  const bool parallel = n >= JACOBI_PARALLEL_MIN;
+  T* x = sol.GetPointer();
+  T* from = x;
+  T* to = work.data();
+  int sweep = 0;
+  if (zeroStart) {
+    // rhs - A 0 is rhs: the first sweep needs no product.
+#pragma omp parallel for schedule(static) if (parallel)
+    for (int i = 0; i < n; ++i)
+      x[i] = om * inv[i] * b[i];
+    sweep = 1;
   }
-#pragma omp parallel for schedule(static) if (n >= JACOBI_PARALLEL_MIN)
-  for (int i = 0; i < n; ++i)
-    x[i] = w[i];
+  for (; sweep < count; ++sweep) {
+#pragma omp parallel for schedule(static) if (parallel)
+    for (int i = 0; i < n; ++i) {
+      T s = b[i];
+      for (UInt k = a.rowPtr[i]; k < a.rowPtr[i + 1]; ++k)
+        s -= a.val[k] * from[a.colInd[k]];
+      to[i] = om * inv[i] * s + from[i];
+    }
+    std::swap(from, to);
+  }
+  if (from != x) {
+#pragma omp parallel for schedule(static) if (parallel)
+    for (int i = 0; i < n; ++i)
+      x[i] = from[i];
+  }
 }
 
 template <class T>

@@ -23,6 +23,13 @@ public:
   //! itself up first when it is not or when forceSetup is given.
   virtual void Smooth(const StdMatrix& A, const Vector<T>& rhs, Vector<T>& sol, int pass,
                       bool forceSetup) = 0;
+  //! count sweeps of Smooth; zeroStart tells that sol holds zeros, which a
+  //! smoother may use to skip work (the result stays the same).
+  virtual void SmoothSweeps(const StdMatrix& A, const Vector<T>& rhs, Vector<T>& sol, int pass,
+                            int count, bool /*zeroStart*/) {
+    for (int s = 0; s < count; ++s)
+      Smooth(A, rhs, sol, pass, false);
+  }
   virtual void Reset() { isSetup = false; }
 
 protected:
@@ -59,9 +66,16 @@ public:
   bool Setup(const StdMatrix& A) override;
   void Smooth(const StdMatrix& A, const Vector<T>& rhs, Vector<T>& sol, int pass,
               bool forceSetup) override;
+  //! The sweeps alternate between sol and a work vector (one copy at most);
+  //! from zero the first sweep is omega D^-1 rhs without a product.
+  void SmoothSweeps(const StdMatrix& A, const Vector<T>& rhs, Vector<T>& sol, int pass, int count,
+                    bool zeroStart) override;
   void Reset() override;
 
 private:
+  void Sweeps(const StdMatrix& A, const Vector<T>& rhs, Vector<T>& sol, int count, bool zeroStart,
+              bool forceSetup);
+
   std::vector<T> work;
 };
 

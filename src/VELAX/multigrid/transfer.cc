@@ -5,6 +5,7 @@
 
 #include "General/Exception.hh"
 #include "VELAX/multigrid/agglomerate.hh"
+#include "VELAX/multigrid/galerkin.hh"
 #include "VELAX/multigrid/topology.hh"
 
 namespace Tessaron {
@@ -46,29 +47,47 @@ std::unique_ptr<CRS_Matrix<Double>> Interpolation(const Topology& topo, UInt dof
   const StrengthGraph& S = topo.GetStrong();
   const UInt n = topo.GetNumNodes();
   const UInt nc = topo.GetNumCoarse();
-  CsrBuilder p(nnz * dofs);
-  std::vector<UInt> coarse;
+  // Row lengths first: 1 for a coarse node, its coarse S entries for a fine one.
+  StdVector<UInt> rowPtr(n * dofs + 1);
+  rowPtr[0] = 0;
   for (UInt i = 0; i < n; ++i) {
-    coarse.clear();
-    if (state[i] >= 0) {
-      coarse.push_back(UInt(state[i]));
-    } else {
+    UInt count = 1;
+    if (state[i] < 0) {
+      count = 0;
       const int* list = S.List(i);
       for (int k = 0; k < S.count[i]; ++k)
-        if (state[list[k]] >= 0)
-          coarse.push_back(UInt(state[list[k]]));
+        count += state[list[k]] >= 0;
     }
-    const Double w = coarse.empty() ? 0.0 : 1.0 / Double(coarse.size());
+    for (UInt comp = 0; comp < dofs; ++comp)
+      rowPtr[i * dofs + comp + 1] = rowPtr[i * dofs + comp] + count;
+  }
+  if (rowPtr[n * dofs] != nnz * dofs)
+    RaiseError("AMG: the interpolation holds " << rowPtr[n * dofs] << " entries, its count "
+               << nnz * dofs);
+  StdVector<UInt> colInd(nnz * dofs);
+  StdVector<Double> values(nnz * dofs);
+  for (UInt i = 0; i < n; ++i) {
+    const UInt first = rowPtr[i * dofs];
+    const UInt count = rowPtr[i * dofs + 1] - first;
+    const Double w = count == 0 ? 0.0 : 1.0 / Double(count);
     for (UInt comp = 0; comp < dofs; ++comp) {
-      for (UInt c : coarse)
-        p.Add(dofs * c + comp, w);
-      p.EndRow();
+      UInt p = rowPtr[i * dofs + comp];
+      if (state[i] >= 0) {
+        colInd[p] = dofs * UInt(state[i]) + comp;
+        values[p] = w;
+        continue;
+      }
+      const int* list = S.List(i);
+      for (int k = 0; k < S.count[i]; ++k)
+        if (state[list[k]] >= 0) {
+          colInd[p] = dofs * UInt(state[list[k]]) + comp;
+          values[p++] = w;
+        }
     }
   }
-  if (p.colInd.GetSize() != nnz * dofs)
-    RaiseError("AMG: the interpolation holds " << p.colInd.GetSize() << " entries, its count "
-               << nnz * dofs);
-  return p.Build(n * dofs, nc * dofs);
+  auto P = std::make_unique<CRS_Matrix<Double>>(n * dofs, nc * dofs, nnz * dofs);
+  P->SetFromCSR(rowPtr, colInd, values);
+  return P;
 }
 
 } // namespace
@@ -105,7 +124,7 @@ bool TransferOperator::CreateOperators(const StdMatrix& sysMat, const CRS_Matrix
     RaiseError("AMG: no coarse/fine splitting for the interpolation");
   P_aux = Interpolation(*topology, 1);
   if (kind == 0) {
-    P = Interpolation(*topology, 1);
+    P = std::make_unique<CRS_Matrix<Double>>(*P_aux);
     return true;
   }
   const UInt nodes = auxMat.GetNumRows();
@@ -256,11 +275,14 @@ std::unique_ptr<CRS_Matrix<T>> SquareFromCSR(const StdVector<UInt>& rowPtr,
 std::unique_ptr<CRS_Matrix<Double>> GalerkinProduct(const CRS_Matrix<Double>& B,
                                                     const CRS_Matrix<Double>& T, int mode,
                                                     CRS_SubFormat format) {
-  StdVector<UInt> rowPtr, colInd;
-  StdVector<Double> values;
-  CRS_Matrix<Double> scratch(0, 0, 0);
-  scratch.MultTriple_MKL(B, T, rowPtr, colInd, values, mode, false);
-  return SquareFromCSR(rowPtr, colInd, values, format);
+  if (mode != 1 && mode != 2)
+    RaiseError("AMG: unknown Galerkin product type " << mode << " (1 or 2)");
+  const OrderedCsr t = OrderedView(T);
+  const CsrArrays tt = TransposeCsr(t.view);
+  if (mode == 1)
+    return SquareFromArrays(TripleProduct(tt.View(), OrderedView(B), t.view), format);
+  const CsrArrays bt = TransposeCsr(OrderedView(B).view);
+  return SquareFromArrays(TripleProduct(t.view, {bt.View(), false}, tt.View()), format);
 }
 
 template std::unique_ptr<CRS_Matrix<Double>> SquareFromCSR(const StdVector<UInt>&,
