@@ -16,7 +16,8 @@ namespace Tessaron {
 //! (default 2) steps of iterative refinement. The symbolic phase (the
 //! pattern of L through the elimination tree) runs at the first Setup and
 //! again whenever the matrix pattern differs from the one it was made from;
-//! the numeric phase runs at every Setup. Zero and non-finite pivots are
+//! the numeric phase runs at every Setup, in dense blocks on the supernodes
+//! of that pattern (BLAS products). Zero and non-finite pivots are
 //! errors naming the row; a pivot below 1e-14 of the largest diagonal entry
 //! of A warns (singular in working precision). Settings: itRefSteps,
 //! itRefVerbosity, saveFacFile ("fac.out"), savePatternOnly.

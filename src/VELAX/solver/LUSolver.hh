@@ -11,8 +11,9 @@
 namespace Tessaron {
 
 //! Sparse direct solver A = L U without pivoting for sparseNonSym matrices
-//! (complex: plain LU, no conjugation): the complete Crout factorisation
-//! (CroutLU, nothing dropped), followed by itRefSteps (default 2) steps of
+//! (complex: plain LU, no conjugation): the complete factorisation of
+//! CroutLU, in dense blocks on the supernodes of the pattern of A + A^T and
+//! kept in the Crout layout, followed by itRefSteps (default 2) steps of
 //! iterative refinement. Every Setup factorises anew. Zero and non-finite
 //! pivots are errors naming the row; a pivot below 1e-14 of the largest
 //! diagonal entry of A warns. Settings: itRefSteps, itRefVerbosity,
