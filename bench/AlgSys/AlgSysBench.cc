@@ -109,7 +109,9 @@ int main(int argc, char** argv) {
   std::vector<StdVector<int>> eqns;
   double best[5] = {1e300, 1e300, 1e300, 1e300, 1e300};
   UInt nnz = 0;
-  double sum = 0.0;
+  // Summed in extended precision, so that the order of the sum does not
+  // show against the reference's exactly rounded sum.
+  long double sum = 0.0;
   for (int rep = 0; rep < 3; ++rep) {
     double graphs = 0.0;
     auto sys = Registered(m, "noReordering", eqns, graphs);
@@ -140,7 +142,7 @@ int main(int argc, char** argv) {
     }
   }
   std::printf("tetrahedra: %u\nunknowns: %u\nnnz: %u\ndiag_sum: %.12e\n", m.numTets, m.numNodes,
-              nnz, sum);
+              nnz, double(sum));
   std::printf("add_element_to_graph_s: %.4f\nfinalise_graphs_s: %.4f\ncreate_lin_sys_s: %.4f\n"
               "set_element_matrix_s: %.4f\ntotal_s: %.4f\n",
               best[0], best[1], best[2], best[3], best[4]);

@@ -4,7 +4,7 @@ algebraic system against scipy's COO -> CSR of the same triplets, in one run.
 
 usage: run_bench.py path/to/bench_AlgSys [cells per edge]
 writes into a temporary folder; prints key: value lines and the ratio."""
-import os
+import math
 import subprocess
 import sys
 import tempfile
@@ -55,10 +55,11 @@ def main():
     print(out, end="")
     ours = dict(line.split(": ") for line in out.splitlines())
     print(f"scipy_nnz: {a.nnz}")
-    print(f"scipy_diag_sum: {a.diagonal().sum():.12e}")
+    diag_sum = math.fsum(a.diagonal())
+    print(f"scipy_diag_sum: {diag_sum:.12e}")
     print(f"scipy_coo_to_csr_s: {best:.4f}")
     print(f"ratio_total_over_scipy: {float(ours['total_s']) / best:.2f}")
-    if int(ours["nnz"]) != a.nnz or abs(float(ours["diag_sum"]) / a.diagonal().sum() - 1) > 1e-12:
+    if int(ours["nnz"]) != a.nnz or abs(float(ours["diag_sum"]) / diag_sum - 1) > 1e-12:
         sys.exit("the matrices differ")
 
 

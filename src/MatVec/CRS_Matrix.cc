@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "MatVec/AtomicAdd.hh"
+#include "MatVec/BlockScatter.hh"
 #include "MatVec/MatrixMarketWriter.hh"
 #include "MatVec/PatternPool.hh"
 #include "MatVec/SCRS_Matrix.hh"
@@ -383,6 +384,8 @@ void CRS_Matrix<T>::ConvertToSubFormat(CRS_SubFormat target) {
 
 template <class T>
 UInt CRS_Matrix<T>::FindEntry(UInt row, UInt col) const {
+  if (row >= nrows_)
+    return NOT_FOUND;
   UInt lo = rowPtr_[row], hi = rowPtr_[row + 1];
   if (subFormat_ == UNSORTED) {
     for (UInt k = lo; k < hi; ++k)
@@ -460,6 +463,26 @@ void CRS_Matrix<T>::AddTyped(UInt row, UInt col, const V& value) {
 
 template <class T>
 template <class V>
+void CRS_Matrix<T>::AddBlockTyped(UInt numRows, const UInt* rows, UInt numCols, const UInt* cols,
+                                  const V* values, bool transposed) {
+  if constexpr (std::is_same_v<V, T>) {
+    auto locate = [this](UInt row, const UInt* targetCols, const UInt* order, UInt n, UInt* pos) {
+      if (row < nrows_ && subFormat_ == LEX) {
+        LocateInSortedRow(colInd_, rowPtr_[row], rowPtr_[row + 1], targetCols, order, n, 0, pos);
+        return;
+      }
+      for (UInt q = 0; q < n; ++q)
+        pos[q] = FindEntry(row, targetCols[q]);
+    };
+    auto fail = [this](UInt row, UInt col) { FindOrFail(row, col, "AddToMatrixEntry"); };
+    ScatterBlock(data_, numRows, rows, numCols, cols, values, transposed, locate, fail);
+  } else {
+    StdMatrix::AddToMatrixBlock(numRows, rows, numCols, cols, values, transposed);
+  }
+}
+
+template <class T>
+template <class V>
 void CRS_Matrix<T>::SetDiagTyped(UInt row, const V& value) {
   if constexpr (std::is_same_v<V, T>) {
     if (!HasDiagonal(row))
@@ -495,6 +518,16 @@ template <class T>
 void CRS_Matrix<T>::AddToMatrixEntry(UInt row, UInt col, const Complex& value) { AddTyped(row, col, value); }
 template <class T>
 void CRS_Matrix<T>::AddToMatrixEntry(UInt row, UInt col, const Double& value) { AddTyped(row, col, value); }
+template <class T>
+void CRS_Matrix<T>::AddToMatrixBlock(UInt numRows, const UInt* rows, UInt numCols,
+                                     const UInt* cols, const Complex* values, bool transposed) {
+  AddBlockTyped(numRows, rows, numCols, cols, values, transposed);
+}
+template <class T>
+void CRS_Matrix<T>::AddToMatrixBlock(UInt numRows, const UInt* rows, UInt numCols,
+                                     const UInt* cols, const Double* values, bool transposed) {
+  AddBlockTyped(numRows, rows, numCols, cols, values, transposed);
+}
 template <class T>
 void CRS_Matrix<T>::SetDiagEntry(UInt row, const Complex& value) { SetDiagTyped(row, value); }
 template <class T>

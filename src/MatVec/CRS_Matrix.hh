@@ -90,6 +90,10 @@ public:
   void GetMatrixEntry(UInt row, UInt col, Double& value) const override;
   void AddToMatrixEntry(UInt row, UInt col, const Complex& value) override;
   void AddToMatrixEntry(UInt row, UInt col, const Double& value) override;
+  void AddToMatrixBlock(UInt numRows, const UInt* rows, UInt numCols, const UInt* cols,
+                        const Complex* values, bool transposed) override;
+  void AddToMatrixBlock(UInt numRows, const UInt* rows, UInt numCols, const UInt* cols,
+                        const Double* values, bool transposed) override;
   void SetDiagEntry(UInt row, const Complex& value) override;
   void SetDiagEntry(UInt row, const Double& value) override;
   void GetDiagEntry(UInt row, Complex& value) const override;
@@ -173,6 +177,9 @@ private:
   template <class V> void SetTyped(UInt row, UInt col, const V& value, bool setCounterPart);
   template <class V> void GetTyped(UInt row, UInt col, V& value) const;
   template <class V> void AddTyped(UInt row, UInt col, const V& value);
+  template <class V>
+  void AddBlockTyped(UInt numRows, const UInt* rows, UInt numCols, const UInt* cols,
+                     const V* values, bool transposed);
   template <class V> void SetDiagTyped(UInt row, const V& value);
   template <class V> void GetDiagTyped(UInt row, V& value) const;
   //! Position of (row, col) or, after printing the matrix, an error naming op.

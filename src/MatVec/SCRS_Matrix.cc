@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "MatVec/AtomicAdd.hh"
+#include "MatVec/BlockScatter.hh"
 #include "MatVec/Matrix.hh"
 #include "MatVec/MatrixMarketWriter.hh"
 #include "MatVec/PatternPool.hh"
@@ -276,6 +277,27 @@ void SCRS_Matrix<T>::AddTyped(UInt row, UInt col, const V& value) {
 
 template <class T>
 template <class V>
+void SCRS_Matrix<T>::AddBlockTyped(UInt numRows, const UInt* rows, UInt numCols,
+                                   const UInt* cols, const V* values, bool transposed) {
+  if constexpr (std::is_same_v<V, T>) {
+    // Columns below the row are the mirrored lower triangle: skipped.
+    auto locate = [this](UInt row, const UInt* targetCols, const UInt* order, UInt n, UInt* pos) {
+      if (row < nrows_) {
+        LocateInSortedRow(colInd_, rowPtr_[row], rowPtr_[row + 1], targetCols, order, n, row, pos);
+        return;
+      }
+      for (UInt q = 0; q < n; ++q)
+        pos[q] = targetCols[q] < row ? BLOCK_ENTRY_SKIPPED : BLOCK_ENTRY_MISSING;
+    };
+    auto fail = [this](UInt row, UInt col) { FindOrFail(row, col, row, col); };
+    ScatterBlock(data_, numRows, rows, numCols, cols, values, transposed, locate, fail);
+  } else {
+    StdMatrix::AddToMatrixBlock(numRows, rows, numCols, cols, values, transposed);
+  }
+}
+
+template <class T>
+template <class V>
 void SCRS_Matrix<T>::SetDiagTyped(UInt row, const V& value) {
   if constexpr (std::is_same_v<V, T>)
     data_[rowPtr_[row]] = value;
@@ -308,6 +330,16 @@ template <class T>
 void SCRS_Matrix<T>::AddToMatrixEntry(UInt row, UInt col, const Complex& value) { AddTyped(row, col, value); }
 template <class T>
 void SCRS_Matrix<T>::AddToMatrixEntry(UInt row, UInt col, const Double& value) { AddTyped(row, col, value); }
+template <class T>
+void SCRS_Matrix<T>::AddToMatrixBlock(UInt numRows, const UInt* rows, UInt numCols,
+                                      const UInt* cols, const Complex* values, bool transposed) {
+  AddBlockTyped(numRows, rows, numCols, cols, values, transposed);
+}
+template <class T>
+void SCRS_Matrix<T>::AddToMatrixBlock(UInt numRows, const UInt* rows, UInt numCols,
+                                      const UInt* cols, const Double* values, bool transposed) {
+  AddBlockTyped(numRows, rows, numCols, cols, values, transposed);
+}
 template <class T>
 void SCRS_Matrix<T>::SetDiagEntry(UInt row, const Complex& value) { SetDiagTyped(row, value); }
 template <class T>

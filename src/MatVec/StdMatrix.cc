@@ -116,6 +116,31 @@ void StdMatrix::AddToMatrixEntry(UInt, UInt, const Complex&) {
 void StdMatrix::AddToMatrixEntry(UInt, UInt, const Double&) {
   RaiseError("StdMatrix::AddToMatrixEntry(): Not implemented here");
 }
+namespace {
+
+template <class T>
+void AddBlockByEntries(StdMatrix& m, UInt numRows, const UInt* rows, UInt numCols,
+                       const UInt* cols, const T* values, bool transposed) {
+  for (UInt p = 0; p < numRows; ++p)
+    for (UInt q = 0; q < numCols; ++q) {
+      const T& v = values[std::size_t(p) * numCols + q];
+      if (transposed)
+        m.AddToMatrixEntry(cols[q], rows[p], v);
+      else
+        m.AddToMatrixEntry(rows[p], cols[q], v);
+    }
+}
+
+} // namespace
+
+void StdMatrix::AddToMatrixBlock(UInt numRows, const UInt* rows, UInt numCols, const UInt* cols,
+                                 const Complex* values, bool transposed) {
+  AddBlockByEntries(*this, numRows, rows, numCols, cols, values, transposed);
+}
+void StdMatrix::AddToMatrixBlock(UInt numRows, const UInt* rows, UInt numCols, const UInt* cols,
+                                 const Double* values, bool transposed) {
+  AddBlockByEntries(*this, numRows, rows, numCols, cols, values, transposed);
+}
 void StdMatrix::SetDiagEntry(UInt, const Complex&) {
   RaiseError("StdMatrix::SetDiagEntry(): Not implemented here");
 }

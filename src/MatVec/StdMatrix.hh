@@ -82,6 +82,15 @@ public:
   virtual void CopySCRSMatrix2Vec(Complex*& dense) const;
   virtual void AddToMatrixEntry(UInt row, UInt col, const Complex& value);
   virtual void AddToMatrixEntry(UInt row, UInt col, const Double& value);
+  //! Adds the row-major numRows x numCols block values: values[p * numCols + q]
+  //! goes to (rows[p], cols[q]), with transposed to (cols[q], rows[p]), in
+  //! the block's order, as AddToMatrixEntry of each entry would. Compressed-row
+  //! storages find the positions row by row and refuse a block with an
+  //! entry they do not store before adding anything.
+  virtual void AddToMatrixBlock(UInt numRows, const UInt* rows, UInt numCols, const UInt* cols,
+                                const Complex* values, bool transposed);
+  virtual void AddToMatrixBlock(UInt numRows, const UInt* rows, UInt numCols, const UInt* cols,
+                                const Double* values, bool transposed);
   virtual void SetDiagEntry(UInt row, const Complex& value);
   virtual void SetDiagEntry(UInt row, const Double& value);
   virtual void GetDiagEntry(UInt row, Complex& value) const;

@@ -457,5 +457,110 @@ TEST(SCRS_Matrix, DenseCopyAndText) {
             "     2\t     2\t  3.0000000000000000E+00 -1.0000000000000000E+00\n");
 }
 
+// --------------------------------------------------------------------------
+// element blocks
+// --------------------------------------------------------------------------
+
+//! A 40 x 40 pattern: every pair of the element's indices, all diagonals and
+//! a full row and column 5, long enough for the walk to jump.
+Tessaron::Test::Entries BlockPattern(const std::vector<UInt>& indices) {
+  Tessaron::Test::Entries all;
+  for (UInt i = 0; i < 40; ++i)
+    all.insert(all.end(), {{i, i}, {5, i}, {i, 5}});
+  for (UInt r : indices)
+    for (UInt c : indices)
+      all.push_back({r, c});
+  return all;
+}
+
+//! The stored values of m as a dense row-major 40 x 40 array; a symmetric
+//! matrix gives its stored upper triangle only.
+template <class T>
+std::vector<T> DenseOf(const SparseVELAXMatrix<T>& m) {
+  std::vector<T> dense(40 * 40);
+  for (UInt r = 0; r < 40; ++r)
+    for (UInt k = m.GetRowPointer()[r]; k < m.GetRowPointer()[r + 1]; ++k)
+      dense[r * 40 + m.GetColPointer()[k]] = m.GetDataPointer()[k];
+  return dense;
+}
+
+TEST(ElementBlocks, RepeatedAndUnsortedIndicesAddAsSingleEntriesWould) {
+  // Repeated and unsorted rows and columns, entries spread over the long
+  // row 5; values whose sums depend on the order of the additions.
+  const std::vector<UInt> rows{12, 5, 30, 5, 0}, cols{5, 39, 12, 0, 5, 21};
+  std::vector<UInt> indices = rows;
+  indices.insert(indices.end(), cols.begin(), cols.end());
+  std::vector<Double> values(rows.size() * cols.size());
+  for (UInt k = 0; k < values.size(); ++k)
+    values[k] = 0.1 * (k + 1) + 1.0 / (k + 3);
+  const auto pattern = Symmetric(40, BlockPattern(indices));
+  for (bool transposed : {false, true})
+    for (int storage : {0, 1, 2}) { // CRS ascending, CRS diagonal first, SCRS
+      SCOPED_TRACE(testing::Message() << "storage " << storage << " transposed " << transposed);
+      // The reference: the same additions into a dense array, in block order;
+      // the symmetric storage keeps the upper triangle.
+      std::vector<Double> expected(40 * 40, 0.0);
+      for (UInt p = 0; p < rows.size(); ++p)
+        for (UInt q = 0; q < cols.size(); ++q) {
+          const UInt r = transposed ? cols[q] : rows[p], c = transposed ? rows[p] : cols[q];
+          if (storage < 2 || c >= r)
+            expected[r * 40 + c] += values[p * cols.size() + q];
+        }
+      std::vector<Double> got;
+      if (storage < 2) {
+        auto m = CrsOf<Double>(40, pattern);
+        if (storage == 1)
+          m->ConvertToSubFormat(LEX_DIAG_FIRST);
+        m->AddToMatrixBlock(rows.size(), rows.data(), cols.size(), cols.data(), values.data(),
+                            transposed);
+        got = DenseOf(*m);
+      } else {
+        auto m = ScrsOf<Double>(40, pattern);
+        m->AddToMatrixBlock(rows.size(), rows.data(), cols.size(), cols.data(), values.data(),
+                            transposed);
+        got = DenseOf(*m);
+      }
+      EXPECT_EQ(got, expected);
+    }
+  // Complex values: both parts arrive.
+  auto c = CrsOf<Complex>(40, pattern);
+  const std::vector<Complex> cv{Complex(1, 2), Complex(3, -4), Complex(5, 6), Complex(-7, 8)};
+  const std::vector<UInt> two{30, 30}, cc{12, 5};
+  c->AddToMatrixBlock(2, two.data(), 2, cc.data(), cv.data(), false);
+  Complex v;
+  c->GetMatrixEntry(30, 12, v);
+  EXPECT_EQ(v, Complex(6, 8));
+  c->GetMatrixEntry(30, 5, v);
+  EXPECT_EQ(v, Complex(-4, 4));
+}
+
+TEST(ElementBlocks, AnUnstoredEntryRefusesTheWholeBlock) {
+  auto m = CrsOf<Double>(4, {{0, 0}, {0, 1}, {1, 0}, {1, 1}, {2, 2}, {3, 3}});
+  auto s = ScrsOf<Double>(4, Symmetric(4, {{0, 1}}));
+  const std::vector<Double> values{1, 2, 3, 4};
+  const std::vector<UInt> rows{0, 1}, colsMissing{1, 2}, outside{1, 4};
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(ErrorOf([&] { m->AddToMatrixBlock(2, rows.data(), 2, colsMissing.data(), values.data(), false); }),
+            "AddToMatrixEntry: Index pair = (0 , 2) not found\n");
+  // A row beyond the matrix, also in the transposed form.
+  EXPECT_EQ(ErrorOf([&] { m->AddToMatrixBlock(2, outside.data(), 2, rows.data(), values.data(), false); }),
+            "AddToMatrixEntry: Index pair = (4 , 0) not found\n");
+  EXPECT_EQ(ErrorOf([&] { m->AddToMatrixBlock(2, rows.data(), 2, outside.data(), values.data(), true); }),
+            "AddToMatrixEntry: Index pair = (4 , 0) not found\n");
+  EXPECT_EQ(ErrorOf([&] { s->AddToMatrixBlock(2, rows.data(), 2, colsMissing.data(), values.data(), false); }),
+            "Index pair not found!");
+  EXPECT_EQ(ErrorOf([&] { s->AddToMatrixBlock(2, outside.data(), 2, outside.data(), values.data(), false); }),
+            "Index pair not found!");
+  testing::internal::GetCapturedStderr();
+  for (UInt k = 0; k < m->GetNnz(); ++k)
+    EXPECT_EQ(m->GetDataPointer()[k], 0.0);
+  for (UInt k = 0; k < s->GetNumStoredEntries(); ++k)
+    EXPECT_EQ(s->GetDataPointer()[k], 0.0);
+  // A complex block on a real matrix keeps the refusal of the single entry.
+  const std::vector<Complex> complexValues(4);
+  EXPECT_EQ(ErrorOf([&] { m->AddToMatrixBlock(2, rows.data(), 2, rows.data(), complexValues.data(), false); }),
+            "StdMatrix::AddToMatrixEntry(): Not implemented here");
+}
+
 } // namespace
 } // namespace Tessaron

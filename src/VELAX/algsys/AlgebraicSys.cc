@@ -333,7 +333,12 @@ void AlgebraicSys::AddElementToGraph(UInt rowFct, const StdVector<int>& rowEqns,
       colIdx[k] = int(cols[k]);
   } else {
     TranslateEqns(rowFct, rowEqns, rowBlocks, rowIdx);
-    TranslateEqns(colFct, colEqns, colBlocks, colIdx);
+    if (rowFct == colFct && &rowEqns == &colEqns) {
+      colBlocks = rowBlocks;
+      colIdx = rowIdx;
+    } else {
+      TranslateEqns(colFct, colEqns, colBlocks, colIdx);
+    }
   }
   graphManager->AddElementCouplings(rowBlocks, rowIdx, colBlocks, colIdx,
                                     rowFct == colFct ? true : setCounterPart);

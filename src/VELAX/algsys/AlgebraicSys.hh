@@ -328,6 +328,11 @@ private:
   ThreadLocalStorage<StdVector<UInt>> rowBlockBuf, colBlockBuf, rowIndexBuf, colIndexBuf;
   //! The rows as the graph manager takes them.
   ThreadLocalStorage<StdVector<int>> rowGraphBuf, colGraphBuf;
+  //! The values of one element block on their way into a matrix block.
+  ThreadLocalStorage<StdVector<Double>> realBlockBuf;
+  ThreadLocalStorage<StdVector<Complex>> complexBlockBuf;
+  StdVector<Double>& BlockValues(UInt slot, Double) { return realBlockBuf[slot]; }
+  StdVector<Complex>& BlockValues(UInt slot, const Complex&) { return complexBlockBuf[slot]; }
 };
 
 } // namespace Tessaron

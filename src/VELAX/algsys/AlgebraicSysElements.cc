@@ -78,14 +78,18 @@ void AlgebraicSys::ScatterBlockPair(FEMatrixType type, const SBM_Matrix& target,
   const StdVector<UInt>& fcPos = fixedColPos[slot][lj];
   const StdVector<UInt>& fcIdx = fixedColIdx[slot][lj];
   StdMatrix* a = target.GetPointer(i, j);
-  if (a) {
-    for (UInt p = 0; p < rIdx.GetSize(); ++p)
-      for (UInt q = 0; q < cIdx.GetSize(); ++q)
-        a->AddToMatrixEntry(rIdx[p], cIdx[q], elemMat(rPos[p], cPos[q]));
+  const UInt nr = rIdx.GetSize(), nc = cIdx.GetSize();
+  if (a && nr > 0 && nc > 0) {
+    // The block of the free rows and columns, added as one block so that
+    // the matrix finds the positions row by row.
+    StdVector<T>& block = BlockValues(slot, T());
+    block.Resize(nr * nc);
+    for (UInt p = 0; p < nr; ++p)
+      for (UInt q = 0; q < nc; ++q)
+        block[p * nc + q] = elemMat(rPos[p], cPos[q]);
+    a->AddToMatrixBlock(nr, &rIdx[0], nc, &cIdx[0], &block[0], false);
     if (i == j && setCounterPart)
-      for (UInt p = 0; p < rIdx.GetSize(); ++p)
-        for (UInt q = 0; q < cIdx.GetSize(); ++q)
-          a->AddToMatrixEntry(cIdx[q], rIdx[p], elemMat(rPos[p], cPos[q]));
+      a->AddToMatrixBlock(nr, &rIdx[0], nc, &cIdx[0], &block[0], true);
   }
   // The free-row, Dirichlet-column couplings go to the handler whether the
   // block is present or not.
