@@ -303,9 +303,15 @@ int RayleighRitzGeneral(const Pencil& p, const Block& q, int m0, bool conjugate,
   Gemm(true, m0, m0, n, q.data(), n, bq.data(), n, br.data(), m0);
   Block alpha(static_cast<std::size_t>(m0)), beta(static_cast<std::size_t>(m0));
   std::vector<double> rwork(static_cast<std::size_t>(8 * m0));
-  const int lwork = std::max(1, 4 * m0), one = 1;
-  Block work(static_cast<std::size_t>(lwork));
+  const int one = 1;
   int info = 0;
+  // As for the Hermitian case: the workspace size LAPACK asks for.
+  Cx query = 0.0;
+  int lwork = -1;
+  zggev_("N", "V", &m0, ar.data(), &m0, br.data(), &m0, alpha.data(), beta.data(), vl.data(), &one,
+         vr.data(), &m0, &query, &lwork, rwork.data(), &info, 1, 1);
+  lwork = std::max({1, 2 * m0, static_cast<int>(query.real())});
+  Block work(static_cast<std::size_t>(lwork));
   zggev_("N", "V", &m0, ar.data(), &m0, br.data(), &m0, alpha.data(), beta.data(), vl.data(), &one,
          vr.data(), &m0, work.data(), &lwork, rwork.data(), &info, 1, 1);
   if (info != 0)
