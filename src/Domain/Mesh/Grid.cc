@@ -20,11 +20,15 @@ Grid::Grid(std::shared_ptr<ParamNode> param, std::shared_ptr<ParamNode> info)
   readMeshTimer_ = std::make_shared<Timer>(timer_);
   regionEnum_.SetDescription("Grid::region");
   regionEnum_.Add(ALL_REGIONS, "all", true);
-  intScheme_ = std::make_shared<IntScheme>();
   regionEnum_.Add(NO_REGION, "_NO_REGION_", true);
 }
 
 Grid::~Grid() = default;
+
+std::shared_ptr<IntScheme> Grid::GetIntScheme() const {
+  std::call_once(intSchemeMade_, [this] { intScheme_ = std::make_shared<IntScheme>(); });
+  return intScheme_;
+}
 
 // ---- region registry ----------------------------------------------------------
 

@@ -3,6 +3,7 @@
 
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -305,7 +306,10 @@ public:
   double GetDepth() const { return depth_; }
   bool IsAxi() const { return isAxi_; }
   bool IsInitialized() const { return initialized_; }
-  std::shared_ptr<IntScheme> GetIntScheme() const { return intScheme_; }
+  //! The grid's integration scheme, made on the first call (its tables take
+  //! a while, and comparisons and conversions never integrate). Safe to call
+  //! from parallel code.
+  std::shared_ptr<IntScheme> GetIntScheme() const;
   std::shared_ptr<ParamNode> GetParam() const { return param_; }
   std::shared_ptr<ParamNode> GetInfo() const { return info_; }
 
@@ -357,7 +361,8 @@ protected:
   UInt dim_ = 0;
   std::map<std::string, int> nameTypeMap_;
   std::map<std::string, UInt> entityDims_;
-  std::shared_ptr<IntScheme> intScheme_;
+  mutable std::once_flag intSchemeMade_;
+  mutable std::shared_ptr<IntScheme> intScheme_;
   Matrix<double> boundingBox_;
 
   //! Element boxes per element dimension, with a spatial index each, built

@@ -179,8 +179,9 @@ std::vector<ReadString> ReadStrings(hid_t loc, hid_t ds, const std::string& read
   Handle memType(H5Tcopy(type.Get()), H5Tclose);
   if (H5Tis_variable_str(type.Get()) > 0) {
     std::vector<char*> ptrs(count, nullptr);
+    const ReadTransfer transfer(count, H5Tget_size(type.Get()));
     const herr_t status =
-        H5Dread(ds, memType.Get(), H5S_ALL, H5S_ALL, H5P_DEFAULT, ptrs.data());
+        H5Dread(ds, memType.Get(), H5S_ALL, H5S_ALL, transfer.Get(), ptrs.data());
     if (status >= 0)
       for (std::size_t i = 0; i < count; ++i)
         if (ptrs[i]) {
@@ -237,8 +238,10 @@ void ReadNumericDataSet(hid_t loc, const std::string& name, T* buffer, std::size
                << DescribeLocation(loc));
   if (n == 0)
     return;
+  const ReadTransfer transfer(static_cast<std::size_t>(n),
+                              std::max(sizeof(T), H5Tget_size(type.Get())));
   const herr_t status =
-      H5Dread(ds.Get(), NativeType<T>(), H5S_ALL, H5S_ALL, H5P_DEFAULT, buffer);
+      H5Dread(ds.Get(), NativeType<T>(), H5S_ALL, H5S_ALL, transfer.Get(), buffer);
   if (status < 0)
     RaiseError("error reading dataset " << name << ": " << status << DescribeLocation(loc));
 }
@@ -362,6 +365,18 @@ void Append1D(hid_t loc, const std::string& name, const T* data, std::size_t cou
 } // namespace
 
 // ---------------------------------------------------------------------------
+
+ReadTransfer::ReadTransfer(std::size_t count, std::size_t valueSize) {
+  constexpr std::size_t libraryBuffer = std::size_t(1) << 20;
+  // Room for at least one value of the widest type the library converts.
+  const std::size_t width = std::max<std::size_t>(valueSize, 16);
+  if (count >= libraryBuffer / width)
+    return;
+  const std::size_t bytes = std::max<std::size_t>(count, 1) * width;
+  list_.Reset(H5Pcreate(H5P_DATASET_XFER));
+  if (list_.IsOpen() && H5Pset_buffer(list_.Id(), bytes, nullptr, nullptr) < 0)
+    list_.Reset(-1);
+}
 
 void SuppressHDF5ErrorPrinting() {
   // Cheap enough to repeat on every call; the setting is per thread in a

@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <string>
 
+#include "DataInOut/SimInOut/hdf5/HDF5Handle.hh"
 #include "Utils/StdVector.hh"
 
 namespace Tessaron {
@@ -41,6 +42,22 @@ void CheckHDF5LibraryVersion();
 //! clean-up. Call it before any other HDF5 call; the operating system
 //! releases everything at exit, and every writer closes its files itself.
 void SkipHDF5CleanupAtExit();
+
+//! Transfer settings for reading count values of valueSize bytes each. The
+//! library converts values (other integer widths, variable-length strings)
+//! through a buffer of 1 MiB unless told otherwise, which it allocates zeroed
+//! for every read that converts: a read of fewer values gets a buffer that
+//! just fits them, larger reads the default list.
+class ReadTransfer {
+public:
+  ReadTransfer(std::size_t count, std::size_t valueSize);
+  ReadTransfer(const ReadTransfer&) = delete;
+  ReadTransfer& operator=(const ReadTransfer&) = delete;
+  hid_t Get() const { return list_.IsOpen() ? list_.Id() : H5P_DEFAULT; }
+
+private:
+  HDF5Handle list_;
+};
 
 //! "<context>" suffix of the failure messages for a location: the file the
 //! location belongs to and its path inside the file.

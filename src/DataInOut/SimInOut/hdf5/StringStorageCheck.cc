@@ -1,5 +1,7 @@
 #include "DataInOut/SimInOut/hdf5/StringStorageCheck.hh"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -7,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <mutex>
 #include <set>
@@ -81,14 +84,16 @@ bool ReadDataSetStrings(hid_t ds) {
     if (n > 0 && rank == 1) {
       for (hsize_t start = 0; ok && start < static_cast<hsize_t>(n); start += kStringsPerRead) {
         hsize_t count = std::min<hsize_t>(kStringsPerRead, static_cast<hsize_t>(n) - start);
+        const ReadTransfer transfer(count, H5Tget_size(type));
         ok = H5Sselect_hyperslab(space, H5S_SELECT_SET, &start, nullptr, &count, nullptr) >= 0 &&
              ReadStringsOnce(type, count, [&](hid_t memSpace, char** texts) {
-               return H5Dread(ds, type, memSpace, space, H5P_DEFAULT, texts);
+               return H5Dread(ds, type, memSpace, space, transfer.Get(), texts);
              });
       }
     } else if (n > 0 && n <= static_cast<hssize_t>(kStringsPerRead)) {
+      const ReadTransfer transfer(static_cast<std::size_t>(n), H5Tget_size(type));
       ok = ReadStringsOnce(type, static_cast<hsize_t>(n), [&](hid_t, char** texts) {
-        return H5Dread(ds, type, H5S_ALL, H5S_ALL, H5P_DEFAULT, texts);
+        return H5Dread(ds, type, H5S_ALL, H5S_ALL, transfer.Get(), texts);
       });
     }
     if (space >= 0)
@@ -139,13 +144,20 @@ herr_t VisitObject(hid_t file, const char* name, const H5O_info_t* info, void* d
 
 enum class ChildEnd { Finished, Crashed, Died, TimedOut, NotStarted };
 
-ChildEnd RunChild(hid_t file, double seconds, int& signalNumber) {
-  const pid_t pid = fork();
-  if (pid < 0)
-    return ChildEnd::NotStarted;
-  if (pid == 0)
-    ReadAllStringsAndExit(file);
+// Sleeps for the pause, or less when the child ends first: its end of the
+// pipe (hangUp; -1 when there is none) closes when it exits. Returns whether
+// that was seen.
+bool PauseForChild(int hangUp, long pauseNs) {
+  const timespec pause{0, pauseNs};
+  if (hangUp < 0) {
+    nanosleep(&pause, nullptr);
+    return false;
+  }
+  pollfd end{hangUp, 0, 0}; // a hang-up is reported without being asked for
+  return ppoll(&end, 1, &pause, nullptr) > 0 && (end.revents & (POLLHUP | POLLERR)) != 0;
+}
 
+ChildEnd WaitForChild(pid_t pid, int hangUp, double seconds, int& signalNumber) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   long pauseNs = 100000;
   for (;;) {
@@ -160,6 +172,8 @@ ChildEnd RunChild(hid_t file, double seconds, int& signalNumber) {
       return code == kChildReadAll || code == kChildReadFailed ? ChildEnd::Finished
                                                                : ChildEnd::Died;
     }
+    if (done < 0 && errno == EINTR)
+      continue;
     if (done < 0)
       return ChildEnd::NotStarted; // no child to wait for: nothing known
     if (std::chrono::steady_clock::now() >= deadline) {
@@ -167,10 +181,35 @@ ChildEnd RunChild(hid_t file, double seconds, int& signalNumber) {
       waitpid(pid, &status, 0);
       return ChildEnd::TimedOut;
     }
-    const timespec pause{0, pauseNs};
-    nanosleep(&pause, nullptr);
-    pauseNs = std::min(pauseNs * 2, 20000000L);
+    if (PauseForChild(hangUp, pauseNs)) {
+      // The child has closed its end, so it is exiting: look again soon,
+      // still within the deadline, since the end stays closed.
+      hangUp = -1;
+      pauseNs = 20000;
+    } else {
+      pauseNs = std::min(pauseNs * 2, 20000000L);
+    }
   }
+}
+
+ChildEnd RunChild(hid_t file, double seconds, int& signalNumber) {
+  int ends[2] = {-1, -1};
+  if (pipe2(ends, O_CLOEXEC) != 0)
+    ends[0] = ends[1] = -1;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (ends[0] >= 0)
+      close(ends[0]);
+    ReadAllStringsAndExit(file);
+  }
+  if (ends[1] >= 0)
+    close(ends[1]);
+  const int hangUp = ends[0];
+  const ChildEnd end =
+      pid < 0 ? ChildEnd::NotStarted : WaitForChild(pid, hangUp, seconds, signalNumber);
+  if (hangUp >= 0)
+    close(hangUp);
+  return end;
 }
 
 // Files already checked in this run: (device, inode, size, modification time).

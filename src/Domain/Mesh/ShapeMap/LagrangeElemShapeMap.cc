@@ -62,7 +62,6 @@ LagrangeElemShapeMap::LagrangeElemShapeMap(const Grid* grid) : ElemShapeMap(grid
     RaiseError("LagrangeElemShapeMap: a shape map needs a grid");
   elemStore_ = &GetRefElemStore();
   mapType_ = LAGRANGE;
-  intScheme_ = grid->GetIntScheme();
 }
 
 void LagrangeElemShapeMap::SetElem(const Elem* elem, bool updatedGeo) {
@@ -189,6 +188,9 @@ double LagrangeElemShapeMap::CalcVolume(bool withDepth) {
   RefElem("CalcVolume");
   const IntegOrder order(shape_->order + 2);
   // References into the scheme's cache: no copy of the rule per element.
+  // The grid makes its scheme on first use; most shape maps never integrate.
+  if (!intScheme_)
+    intScheme_ = grid_->GetIntScheme();
   auto rule = intScheme_->FindIntPoints(Elem::GetShapeType(elem_->type), IntScheme::GAUSS, order);
   const StdVector<LocPoint>& points = rule.first;
   const StdVector<double>& weights = rule.second;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -428,6 +429,57 @@ TEST_F(CommonHDF5Test, StringDataSetsOfOtherKindsReadSafely) {
             "cannot open string dataset x" + RootContext());
   EXPECT_EQ(MessageOf([&] { WriteStringArray(f.Id(), "new", v); }),
             "cannot create string array dataset new" + RootContext());
+}
+
+// Values stored in another type are converted by the library through a
+// buffer that small reads get in their own size: every count around the
+// size where the default buffer takes over reads the stored values.
+TEST_F(CommonHDF5Test, ConvertedReadsOfEveryCountGiveTheStoredValues) {
+  const std::vector<UInt> counts = {1, 7, 65535, 65536, 65537, 300000};
+  const std::vector<UInt> stringCounts = {1, 3, 65535, 65536, 70000};
+  { H5File f(path); }
+  std::string code = "for n in [";
+  for (UInt n : counts)
+    code += std::to_string(n) + ",";
+  code += "]:\n"
+          "    v = (np.arange(n, dtype=np.int64) * 7919) % 30011\n"
+          "    f['i16_%d' % n] = v.astype('<i2')\n"
+          "    f['i64be_%d' % n] = v.astype('>i8')\n"
+          "for n in [";
+  for (UInt n : stringCounts)
+    code += std::to_string(n) + ",";
+  code += "]:\n"
+          "    f.create_dataset('s_%d' % n, data=['v%d' % k for k in range(n)],"
+          " dtype=h5py.string_dtype('ascii'))";
+  RunPython(dir, code, path);
+  H5File f(path, true);
+  for (UInt n : counts) {
+    for (const char* name : {"i16_", "i64be_"}) {
+      SCOPED_TRACE(name + std::to_string(n));
+      StdVector<UInt> u;
+      StdVector<double> d;
+      ReadDataSet(f.Id(), name + std::to_string(n), u);
+      ReadDataSet(f.Id(), name + std::to_string(n), d);
+      ASSERT_EQ(u.GetSize(), n);
+      ASSERT_EQ(d.GetSize(), n);
+      UInt wrong = 0;
+      for (UInt k = 0; k < n; ++k) {
+        const UInt expected = static_cast<UInt>((std::uint64_t(k) * 7919) % 30011);
+        wrong += u[k] != expected || d[k] != expected;
+      }
+      EXPECT_EQ(wrong, 0u);
+    }
+  }
+  for (UInt n : stringCounts) {
+    SCOPED_TRACE("s_" + std::to_string(n));
+    StdVector<std::string> v;
+    ReadStringArray(f.Id(), "s_" + std::to_string(n), v);
+    ASSERT_EQ(v.GetSize(), n);
+    UInt wrong = 0;
+    for (UInt k = 0; k < n; ++k)
+      wrong += v[k] != "v" + std::to_string(k);
+    EXPECT_EQ(wrong, 0u);
+  }
 }
 
 TEST_F(CommonHDF5Test, ExtendibleDataSetsGrowInOrder) {
