@@ -1,8 +1,8 @@
 #include "VELAX/external/feast/FeastSubspace.hh"
 
 #include <algorithm>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <iostream>
 #include <limits>
 #include <memory>
