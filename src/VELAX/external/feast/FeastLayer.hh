@@ -18,9 +18,10 @@
 //   Polynomial kinds (degree 2, K + lambda C + lambda^2 M): the companion
 //     pencil of size 2N, [[0, I], [-K, -C]] and [[I, 0], [0, M]].
 // Every node's z B - A is factorised with the complex LU of the PARDISO-
-// shaped layer (UMFPACK): once per call for up to 20000 unknowns, kept for
-// the refinement loops; larger problems hold one factorisation at a time and
-// factorise anew in every loop.
+// shaped layer (UMFPACK) once per call and kept for the refinement loops
+// while the kept factors take at most a quarter of the machine's memory (by
+// the layer's reported factor size); the nodes beyond that are factorised
+// anew in every loop, one at a time.
 // Inner solves always run in double precision, whatever fpm(42) says.
 //
 // fpm entries read (defaults): 1 print progress (0); 2 half-contour nodes

@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <iostream>
 #include <limits>
 #include <memory>
 #include <mutex>
 #include <random>
+
+#include <unistd.h>
 
 #include "VELAX/external/suitesparse/PardisoLayer.hh"
 
@@ -91,6 +94,12 @@ public:
   NodeFactor(const NodeFactor&) = delete;
   NodeFactor& operator=(const NodeFactor&) = delete;
   int Error() const { return error_; }
+  //! The memory the factorisation holds: the factors as the layer reports
+  //! them (its peak) and the copies of the values and the pattern.
+  std::uint64_t Bytes() const {
+    return std::uint64_t(std::max(iparm_[16], 0)) * 1024 +
+           values_.size() * (2 * sizeof(Cx) + sizeof(int));
+  }
   //! x = (z B - A)^-1 b, or (z B - A)^-H b, for m columns.
   int Solve(bool conjugateTranspose, int m, Cx* b, Cx* x) {
     iparm_[11] = conjugateTranspose ? 1 : 0;
@@ -112,37 +121,49 @@ private:
   int error_ = 0;
 };
 
-//! Problems up to this size keep the factorisations of all nodes for the
-//! refinement loops; larger ones hold one at a time and factorise anew in
-//! every loop, so that the memory stays that of one factorisation.
-constexpr int KEEP_ALL_UNKNOWNS = 20000;
+//! The factorisations kept for the refinement loops may take this share of
+//! the machine's memory; nodes beyond it are factorised anew in every loop,
+//! one at a time. A bound by bytes, not by unknowns: the fill of a 3-D
+//! problem grows far faster than its size.
+std::uint64_t KeptFactorBudget() {
+  const long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGE_SIZE);
+  return pages > 0 && pageSize > 0 ? std::uint64_t(pages) * std::uint64_t(pageSize) / 4 : 0;
+}
 
-//! The factorisations of the nodes, made on first use.
+//! The factorisations of the nodes, made on first use and kept while the
+//! kept ones fit the budget.
 class NodeFactors {
 public:
   NodeFactors(const Pencil& p, const Search& s)
-      : p_(p), s_(s), keep_(p.n <= KEEP_ALL_UNKNOWNS), factors_(s.z.size()) {}
+      : p_(p), s_(s), budget_(KeptFactorBudget()), factors_(s.z.size()) {}
   //! Node e's factorisation, or null with error set (-1 memory, -2 solver).
   NodeFactor* Get(std::size_t e, int& error) {
-    if (!factors_[e]) {
-      if (!keep_)
-        for (auto& f : factors_)
-          f.reset();
-      factors_[e] = std::make_unique<NodeFactor>(p_, s_.z[e]);
-      if (const int code = factors_[e]->Error()) {
-        error = code == -2 ? -1 : -2;
-        factors_[e].reset();
-        return nullptr;
-      }
+    if (factors_[e])
+      return factors_[e].get();
+    if (transient_ < factors_.size())
+      factors_[transient_].reset();
+    transient_ = factors_.size();
+    factors_[e] = std::make_unique<NodeFactor>(p_, s_.z[e]);
+    if (const int code = factors_[e]->Error()) {
+      error = code == -2 ? -1 : -2;
+      factors_[e].reset();
+      return nullptr;
     }
+    const std::uint64_t bytes = factors_[e]->Bytes();
+    if (keptBytes_ + bytes <= budget_)
+      keptBytes_ += bytes;
+    else
+      transient_ = e;
     return factors_[e].get();
   }
 
 private:
   const Pencil& p_;
   const Search& s_;
-  bool keep_;
+  std::uint64_t budget_, keptBytes_ = 0;
   std::vector<std::unique_ptr<NodeFactor>> factors_;
+  //! The one factorisation beyond the budget, released before the next is made.
+  std::size_t transient_ = std::size_t(-1);
 };
 
 //! Q = sum over the contour of w (z B - A)^-1 B Y (left: of conj(w) (z B - A)^-H B^H Y).
