@@ -6,12 +6,12 @@ all factorising in the METIS nested-dissection order that mtx_bench
 ordering of their own). Prints key: value lines for every figure and the
 time ratios ours / peer; the best of reps runs counts on both sides.
 
-Usage: run_direct_bench.py BUILD [scale [cases [reps]]]
+Usage: run_direct_bench.py BUILD [scale [cases [reps [solvers]]]]
 BUILD is the release tree (bench/MatVec/mtx_bench, bench/Direct/suitesparse_peer).
 scale 1 (default): 2-D Laplacian 512^2, 3-D Laplacian 40^3, P1 plane
 elasticity on a gmsh mesh of size 0.01, 2-D convection-diffusion 512^2.
 cases is a comma list of lap2d, lap3d, elasticity, convdiff (default all);
-reps defaults to 2. The right-hand side is A times a vector of ones."""
+reps defaults to 2; solvers is a comma list of ldl, lu (default both). The right-hand side is A times a vector of ones."""
 import os
 import subprocess
 import sys
@@ -31,6 +31,7 @@ build = sys.argv[1]
 scale = float(sys.argv[2]) if len(sys.argv) > 2 else 1.0
 cases = sys.argv[3].split(",") if len(sys.argv) > 3 else ["lap2d", "lap3d", "elasticity", "convdiff"]
 reps = int(sys.argv[4]) if len(sys.argv) > 4 else 2
+solvers = sys.argv[5].split(",") if len(sys.argv) > 5 else ["ldl", "lu"]
 mtx_bench = os.path.join(build, "bench", "MatVec", "mtx_bench")
 peer = os.path.join(build, "bench", "Direct", "suitesparse_peer")
 
@@ -98,12 +99,13 @@ for case in cases:
     perm = os.path.join(tmp, case + ".perm")
     write_mtx(mtx, A, symmetric)
     print(f"{case}_unknowns: {A.shape[0]}")
-    if symmetric:
+    if symmetric and "ldl" in solvers:
         mine = ours(case + "_ldl", mtx, perm, "directLDL", "scrs")
         for method in ("cholmod-simplicial", "cholmod-supernodal"):
             compare(f"{case}_ldl_vs_{method.replace('-', '_')}", mine, peer_run(case, mtx, perm, method))
-    mine = ours(case + "_lu", mtx, perm, "directLU", "crs")
-    compare(f"{case}_lu_vs_umfpack", mine, peer_run(case, mtx, perm, "umfpack"))
+    if "lu" in solvers:
+        mine = ours(case + "_lu", mtx, perm, "directLU", "crs")
+        compare(f"{case}_lu_vs_umfpack", mine, peer_run(case, mtx, perm, "umfpack"))
     for f in (mtx, perm):
         os.unlink(f)
 os.rmdir(tmp)

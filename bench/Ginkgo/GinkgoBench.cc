@@ -1,7 +1,8 @@
 // Through the Ginkgo-shaped layer on the 2-D Poisson matrix (5-point, k x k
 // grid, b = 1, x0 = 0): CG with Jacobi to relative residual 1e-8 (time per
 // iteration), then CG with one multigrid cycle per application on the
-// grids k/4, k/2 and k (iterations, which should stay flat). Prints
+// grids k/4, k/2 and k (iterations, which should stay flat, and the times
+// of the set-up and of the solve). Prints
 // key: value lines; usage: bench_Ginkgo [k] [repetitions].
 
 #include <algorithm>
@@ -31,6 +32,7 @@ struct Poisson : Tessaron::Bench::Poisson2D<int32> {
 };
 
 struct Outcome {
+  double setupSeconds = 0.0;
   double seconds = 1e300;
   size_type iterations = 0;
   double residual = 0.0;
@@ -40,6 +42,7 @@ struct Outcome {
 Outcome Solve(const Poisson& P, std::shared_ptr<const LinOpFactory> precond, int reps) {
   auto exec = OmpExecutor::create();
   auto A = P.View(exec);
+  const auto s0 = std::chrono::steady_clock::now();
   auto solver = solver::Cg<double>::build()
                     .with_criteria(stop::Iteration::build().with_max_iters(100000).on(exec),
                                    stop::ResidualNorm<double>::build()
@@ -49,6 +52,8 @@ Outcome Solve(const Poisson& P, std::shared_ptr<const LinOpFactory> precond, int
                     .with_preconditioner(std::move(precond))
                     .on(exec)
                     ->generate(A);
+  Outcome out;
+  out.setupSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - s0).count();
   auto logger = log::Convergence<double>::create();
   solver->add_logger(logger);
   const size_type n = size_type(P.n);
@@ -56,7 +61,6 @@ Outcome Solve(const Poisson& P, std::shared_ptr<const LinOpFactory> precond, int
   auto x = matrix::Dense<double>::create(exec, {n, 1});
   for (size_type i = 0; i < n; ++i)
     b->at(i) = 1.0;
-  Outcome out;
   for (int r = 0; r < reps; ++r) {
     for (size_type i = 0; i < n; ++i)
       x->at(i) = 0.0;
@@ -100,6 +104,7 @@ int main(int argc, char** argv) {
                                   .on(exec),
                               1);
     std::printf("ginkgo_amg_iterations_%d: %zu\n", grid * grid, amg.iterations);
+    std::printf("ginkgo_amg_setup_s_%d: %.4f\n", grid * grid, amg.setupSeconds);
     std::printf("ginkgo_amg_solve_s_%d: %.4f\n", grid * grid, amg.seconds);
   }
   return 0;

@@ -3,13 +3,14 @@
 
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <memory>
 #include <sstream>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "MatVec/CheckedFile.hh"
@@ -118,63 +119,92 @@ void Vector<T>::Export(const std::string& baseName, MatrixOutputFormat format) c
 
 namespace {
 
-// MatrixMarket input, read line by line; every refusal names the file.
+// MatrixMarket input, read line by line through a buffer of large chunks
+// (a file of eigenvectors holds millions of lines); every refusal names the
+// file.
 class MatrixMarketReader {
 public:
-  MatrixMarketReader(const std::string& baseName) : base_(baseName) {
+  MatrixMarketReader(const std::string& baseName) : base_(baseName), buffer_(CHUNK) {
     std::error_code ec;
     if (std::filesystem::exists(baseName + ".mtx", ec))
       RequireRegularFile(baseName + ".mtx", "Vector file");
-    in_.open(baseName + ".mtx");
-    if (!in_)
+    file_ = std::fopen((baseName + ".mtx").c_str(), "rb");
+    if (!file_)
       RaiseError("Cannot open file '" << baseName << "' for reading!");
+    struct stat status;
+    if (fstat(fileno(file_), &status) == 0 && status.st_size > 0)
+      fileSize_ = std::uint64_t(status.st_size);
   }
+  ~MatrixMarketReader() { std::fclose(file_); }
+  MatrixMarketReader(const MatrixMarketReader&) = delete;
+  MatrixMarketReader& operator=(const MatrixMarketReader&) = delete;
 
-  bool AtEnd() { return in_.peek() == std::char_traits<char>::eof(); }
+  bool AtEnd() { return begin_ == end_ && !Fill(); }
 
-  //! The next line; refuses when the data has ended, and a line longer than
-  //! any header, size or entry line (a file of zeros, say) before it is
-  //! held whole.
-  std::string NextLine() {
+  //! The next line without its line break; refuses when the data has ended,
+  //! and a line longer than any header, size or entry line (a file of
+  //! zeros, say) before it is held whole. The text lives until the next call.
+  std::string_view NextLine() {
     if (AtEnd())
       RaiseError("Imported File " << base_ << " contains not enough entries");
-    constexpr std::size_t MAX_LINE = 4096;
-    std::string line;
-    char c;
-    while (in_.get(c) && c != '\n') {
-      if (line.size() == MAX_LINE)
+    ++lineNumber_;
+    std::size_t scanned = 0;
+    for (;;) {
+      const char* first = buffer_.data() + begin_;
+      const void* found = std::memchr(first + scanned, '\n', end_ - begin_ - scanned);
+      const std::size_t length = found ? std::size_t(static_cast<const char*>(found) - first)
+                                       : end_ - begin_;
+      if (length > MAX_LINE)
         RaiseError("Imported File " << base_ << " holds a line longer than " << MAX_LINE
                                     << " characters");
-      line += c;
+      if (found) {
+        begin_ += length + 1;
+        return std::string_view(first, length);
+      }
+      scanned = length;
+      if (!Fill()) {
+        // The last line of a file that does not end with a line break.
+        const std::string_view last(buffer_.data() + begin_, end_ - begin_);
+        begin_ = end_;
+        return last;
+      }
     }
-    return line;
   }
 
-  void SkipRestOfLine() { in_.ignore(std::numeric_limits<std::streamsize>::max(), '\n'); }
+  void SkipRestOfLine() {
+    ++lineNumber_;
+    while (!AtEnd()) {
+      const void* found = std::memchr(buffer_.data() + begin_, '\n', end_ - begin_);
+      if (found) {
+        begin_ = std::size_t(static_cast<const char*>(found) - buffer_.data()) + 1;
+        return;
+      }
+      begin_ = end_;
+    }
+  }
 
   void SkipComments() {
-    while (in_.peek() == '%')
+    while (!AtEnd() && buffer_[begin_] == '%')
       SkipRestOfLine();
   }
 
   //! Bytes left to read: an upper bound of the entries that can follow.
-  std::uint64_t RemainingBytes() {
-    const std::streampos here = in_.tellg();
-    in_.seekg(0, std::ios::end);
-    const std::streampos end = in_.tellg();
-    in_.seekg(here);
-    return here < 0 || end < here ? 0 : std::uint64_t(end - here);
+  std::uint64_t RemainingBytes() const {
+    const std::uint64_t consumed = bytesRead_ - (end_ - begin_);
+    return fileSize_ > consumed ? fileSize_ - consumed : 0;
   }
+
+  //! The number of the line that NextLine returned last, from 1.
+  std::uint64_t LineNumber() const { return lineNumber_; }
 
   //! The counts of the size line, each a whole non-negative number of at
   //! most 32 bits (a "-1" would otherwise read as 4294967295).
   template <std::size_t N>
-  std::array<UInt, N> ReadCounts(const std::string& line, const char* what) {
-    std::istringstream in(line);
+  std::array<UInt, N> ReadCounts(std::string_view line, const char* what) {
     std::array<UInt, N> counts{};
     for (UInt& count : counts) {
       long long value = -1;
-      if (!(in >> value) || value < 0 || value > std::numeric_limits<UInt>::max())
+      if (!ReadWholeNumber(line, value) || value < 0 || value > std::numeric_limits<UInt>::max())
         RaiseError("Unable to read the amount of " << what << " in the input file '" << base_
                    << "'");
       count = static_cast<UInt>(value);
@@ -195,12 +225,39 @@ public:
                  << " bytes, more than half the memory of this machine");
   }
 
-  std::ifstream& Stream() { return in_; }
-  const std::string& Base() const { return base_; }
+  //! One entry from the text of the current line, or the refusal naming the
+  //! file and the line.
+  template <class T> void ReadEntry(std::string_view& text, T& value) {
+    if (!ReadSingleEntry(text, value))
+      RaiseError("Error reading the matrix/vector entry in line " << lineNumber_ << " of file '"
+                 << base_ << ".mtx'");
+  }
 
 private:
-  std::ifstream in_;
+  static constexpr std::size_t CHUNK = std::size_t(1) << 20;
+  static constexpr std::size_t MAX_LINE = 4096;
+
+  //! Moves the unread bytes to the front and reads more behind them; false
+  //! at the end of the file. A read error is refused.
+  bool Fill() {
+    if (begin_ > 0) {
+      std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+      end_ -= begin_;
+      begin_ = 0;
+    }
+    const std::size_t got = std::fread(buffer_.data() + end_, 1, buffer_.size() - end_, file_);
+    if (got == 0 && std::ferror(file_))
+      RaiseError("Imported File " << base_ << " could not be read");
+    end_ += got;
+    bytesRead_ += got;
+    return got > 0;
+  }
+
   std::string base_;
+  std::vector<char> buffer_;
+  std::FILE* file_ = nullptr;
+  std::size_t begin_ = 0, end_ = 0;
+  std::uint64_t bytesRead_ = 0, fileSize_ = 0, lineNumber_ = 0;
 };
 
 } // namespace
@@ -212,7 +269,7 @@ void Vector<T>::Import(const std::string& baseName, bool checkSize) {
     RaiseError("Entry Type of the Matrix is not supported by the Import Method");
   MatrixMarketReader reader(baseName);
   std::string banner, object, storage, fieldWord;
-  std::istringstream header(reader.AtEnd() ? std::string() : reader.NextLine());
+  std::istringstream header(reader.AtEnd() ? std::string() : std::string(reader.NextLine()));
   if (!(header >> banner >> object >> storage >> fieldWord))
     RaiseError("The header of the input file '" << baseName << "'could not be read properly");
   if (banner != "%%MatrixMarket")
@@ -234,7 +291,7 @@ void Vector<T>::Import(const std::string& baseName, bool checkSize) {
     }
   };
 
-  const std::string sizeText = reader.NextLine();
+  const std::string sizeText(reader.NextLine());
   if (storage == "array") {
     const auto [rows, cols] = reader.ReadCounts<2>(sizeText, "rows and columns");
     checkShape(rows, cols);
@@ -244,8 +301,8 @@ void Vector<T>::Import(const std::string& baseName, bool checkSize) {
       RaiseError("Imported File " << baseName << " contains not enough entries");
     Resize(rows);
     for (UInt k = 0; k < rows; ++k) {
-      std::istringstream line(reader.NextLine());
-      ReadSingleEntry(line, data_[k]);
+      std::string_view line = reader.NextLine();
+      reader.ReadEntry(line, data_[k]);
     }
   } else if (storage == "coordinate") {
     const auto [rows, cols, count] =
@@ -258,16 +315,16 @@ void Vector<T>::Import(const std::string& baseName, bool checkSize) {
     Resize(rows);
     Init();
     for (UInt k = 0; k < count; ++k) {
-      std::istringstream line(reader.NextLine());
+      std::string_view line = reader.NextLine();
       long long row = 0, col = 0;
-      if (!(line >> row >> col))
+      if (!ReadWholeNumber(line, row) || !ReadWholeNumber(line, col))
         RaiseError("Imported File " << baseName << " holds an entry line without row and "
-                   << "column index");
+                   << "column index (line " << reader.LineNumber() << ")");
       if (row < 1 || row > static_cast<long long>(rows) || col != 1)
         RaiseError("Imported File " << baseName << " holds the entry (" << row << ", " << col
                    << ") outside the " << rows << " x 1 matrix");
       T value;
-      ReadSingleEntry(line, value);
+      reader.ReadEntry(line, value);
       data_[row - 1] = value;
     }
   } else {

@@ -3,8 +3,10 @@
 #include <sys/stat.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <random>
+#include <string>
 
 #include "MatVec/Vector.hh"
 #include "NumpyReference.hh"
@@ -214,7 +216,7 @@ TEST(VectorImport, BadFilesAreRefusedNamingTheFile) {
       {"lower_banner", false, 0, "The Input File '" + data("lower_banner") + "'has not the MatrixMarket format, first line must start with %%MatrixMarket"},
       {"vector_object", false, 0, "Only object type 'matrix' of the MatrixMarket format is supported"},
       {"array_complex", false, 0, "Entry Type does not match the type of the imported file"},
-      {"array_comment", false, 0, "Error reading the matrix/vector entry"},
+      {"array_comment", false, 0, "Error reading the matrix/vector entry in line 4 of file '" + data("array_comment") + ".mtx'"},
       {"array_3x2", false, 0, "Input Matrix should have only 1 column"},
       {"array_3x2", true, 4, "Input Matrix should be a [4 x 1] - matrix"},
       {"row_beyond", true, 4, "Input Matrix should be a [4 x 1] - matrix"},
@@ -274,4 +276,76 @@ TEST(VectorImport, CoordinateFilesResizeAndLeaveUnlistedEntriesZero) {
   ref::WriteFile(dir.File("z.mtx"), "%%MatrixMarket matrix array complex general\n1 1\n1.5 -2\n");
   z.Import(dir.File("z"), true);
   EXPECT_EQ(z[0], Complex(1.5, -2));
+}
+
+// The text of the entries: line numbers in the refusals, truncated files,
+// numbers glued to other characters, CRLF line ends, the last line without
+// a line break.
+TEST(VectorImport, EntryLinesAreReadWholeOrRefusedWithTheirLine) {
+  ref::TempDir dir;
+  const std::string complex = "%%MatrixMarket matrix array complex general\n";
+  const std::string coordinate = "%%MatrixMarket matrix coordinate complex general\n";
+  const std::string file = dir.File("v");
+  const std::string bad = "Error reading the matrix/vector entry in line ";
+  struct Case {
+    std::string content;
+    std::string message; // "<no exception>": the file reads
+  } cases[] = {
+      {complex + "% c\n3 1\n1 0\n2 0\n", "Imported File " + file + " contains not enough entries"},
+      {complex + "2 1\n1 2\n3", bad + "4 of file '" + file + ".mtx'"},
+      {complex + "2 1\n1 2\n3 4.5e-1x\n", bad + "4 of file '" + file + ".mtx'"},
+      {complex + "3 1\n1 0\n1,5 0\n3 0\n", bad + "4 of file '" + file + ".mtx'"},
+      {complex + "3 1\n1 0\n2 0\n1.5D+00 0\n", bad + "5 of file '" + file + ".mtx'"},
+      {complex + "2 1\n1 0\n\n", bad + "4 of file '" + file + ".mtx'"},
+      {coordinate + "%\n3 1 2\n1 1 1 2\n3 1 nan 0\n", bad + "5 of file '" + file + ".mtx'"},
+      {coordinate + "3 1 1\n2.0 1 1 2\n",
+       "Imported File " + file + " holds an entry line without row and column index (line 3)"},
+      {coordinate + "3 1 2\r\n1 1 1 2\r\n3 1 -0.5 +.25\r\n", "<no exception>"},
+      {complex + "2 1\n 1.0e+00\t2 trailing\n-3 4", "<no exception>"},
+  };
+  for (const Case& k : cases) {
+    ref::WriteFile(file + ".mtx", k.content);
+    Vector<Complex> v;
+    const std::string got = MessageOf([&] { v.Import(file, false); });
+    EXPECT_EQ(got, k.message) << k.content;
+    const bool reads = k.message == "<no exception>";
+    if (reads && v.GetSize() == 3) {
+      EXPECT_EQ(v[0], Complex(1, 2));
+      EXPECT_EQ(v[1], Complex(0, 0));
+      EXPECT_EQ(v[2], Complex(-0.5, 0.25));
+    } else if (reads) {
+      ASSERT_EQ(v.GetSize(), 2u);
+      EXPECT_EQ(v[0], Complex(1, 2));
+      EXPECT_EQ(v[1], Complex(-3, 4));
+    }
+  }
+}
+
+// Files of many lines: lines and a long comment straddle the chunks in which
+// the file is read; every entry arrives at its place.
+TEST(VectorImport, LargeFilesReadEveryEntryAcrossChunks) {
+  ref::TempDir dir;
+  const UInt n = 150000;
+  std::string text = "%%MatrixMarket matrix array complex general\n%" +
+                     std::string(3u << 20, 'c') + "\n" + std::to_string(n) + "\t1\n";
+  char line[96];
+  for (UInt i = 0; i < n; ++i) {
+    // Varying widths shift the line ends against the chunk boundaries.
+    const int length = std::snprintf(line, sizeof line, "%*.17g %.17g\n", int(i % 29), i * 0.25,
+                                     -1.0 / (i + 1));
+    text.append(line, std::size_t(length));
+  }
+  ref::WriteFile(dir.File("big.mtx"), text);
+  Vector<Complex> v;
+  v.Import(dir.File("big"), false);
+  ASSERT_EQ(v.GetSize(), n);
+  UInt wrong = 0;
+  for (UInt i = 0; i < n; ++i)
+    wrong += v[i] != Complex(i * 0.25, -1.0 / (i + 1));
+  EXPECT_EQ(wrong, 0u);
+  // One entry line beyond the longest any writer makes is refused.
+  ref::WriteFile(dir.File("long.mtx"), "%%MatrixMarket matrix array complex general\n1 1\n" +
+                                           std::string(5000, ' ') + "1 0\n");
+  EXPECT_EQ(MessageOf([&] { v.Import(dir.File("long"), false); }),
+            "Imported File " + dir.File("long") + " holds a line longer than 4096 characters");
 }

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <limits>
+#include <random>
 #include <sstream>
+#include <string>
+#include <string_view>
 #include <typeinfo>
+#include <vector>
 
 #include "AllocationCounter.hh"
 #include "MatVec/Matrix.hh"
@@ -281,16 +286,56 @@ TEST(VectorParts, GetAndSetPart) {
 }
 
 TEST(VectorEntryText, ReadSingleEntry) {
-  std::istringstream good("1.5 2");
+  std::string_view good = "  1.5\t-2e-3 rest";
   Complex c;
-  ReadSingleEntry(good, c);
-  EXPECT_EQ(c, Complex(1.5, 2));
-  std::istringstream bad("1.5 x");
-  EXPECT_EQ(MessageOf([&] { ReadSingleEntry(bad, c); }), "Error reading the matrix/vector entry");
-  std::istringstream number("7");
+  ASSERT_TRUE(ReadSingleEntry(good, c));
+  EXPECT_EQ(c, Complex(1.5, -2e-3));
+  EXPECT_EQ(good, " rest");
+  // Text that is no decimal number, or a number glued to other characters,
+  // is refused rather than read in part.
+  for (std::string_view bad : {"", "   ", "x", "1.5 x", "inf 0", "nan 0", "1,5 0", "1.5D+00 0",
+                               "0x1p3 0", "1e 0", "+-1 0", "1e999 0", "1.5"}) {
+    std::string_view text = bad;
+    EXPECT_FALSE(ReadSingleEntry(text, c)) << bad;
+  }
+  // An underflow reads as the nearest double, as the C library gives it.
+  std::string_view tiny = "1e-400 +.5e-320";
+  ASSERT_TRUE(ReadSingleEntry(tiny, c));
+  EXPECT_EQ(c, Complex(0.0, 5e-321));
+  long long whole = 0;
+  std::string_view indices = "+12 -3 4.0";
+  ASSERT_TRUE(ReadWholeNumber(indices, whole));
+  EXPECT_EQ(whole, 12);
+  ASSERT_TRUE(ReadWholeNumber(indices, whole));
+  EXPECT_EQ(whole, -3);
+  EXPECT_FALSE(ReadWholeNumber(indices, whole));
+  std::string_view number = "7";
   UInt u;
   EXPECT_EQ(MessageOf([&] { ReadSingleEntry(number, u); }),
             "ReadSingleEntry not implemented for this data type ");
+}
+
+// The entry text of the files equals the C library's " % 22.16E", for
+// every kind of double: signs, zeros, three-digit exponents, subnormals,
+// rounding carries, infinities and NaNs.
+TEST(VectorEntryText, FormatEntryTextEqualsPrintf) {
+  std::vector<double> values = {0.0, -0.0, 1.0, -1.0, 0.1, 9.99999999999999999e-1, 1e100, -1e-100,
+                                5e-324, -2.2250738585072014e-308, 1.7976931348623157e308,
+                                99999999999999999.0, 0.95, 1.5e-5, 123456.789,
+                                std::numeric_limits<double>::infinity(),
+                                -std::numeric_limits<double>::infinity(),
+                                std::numeric_limits<double>::quiet_NaN(),
+                                -std::numeric_limits<double>::quiet_NaN()};
+  std::mt19937_64 gen(11);
+  std::uniform_real_distribution<double> mantissa(-10.0, 10.0);
+  std::uniform_int_distribution<int> exponent(-320, 300);
+  for (int i = 0; i < 20000; ++i)
+    values.push_back(mantissa(gen) * std::pow(10.0, exponent(gen)));
+  for (double v : values) {
+    char expected[64], got[ENTRY_TEXT_SIZE];
+    std::snprintf(expected, sizeof expected, " % 22.16E", v);
+    ASSERT_EQ(std::string(got, FormatEntryText(v, got)), std::string(expected)) << v;
+  }
 }
 
 // --- expressions -------------------------------------------------------------

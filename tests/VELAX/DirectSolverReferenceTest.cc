@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <map>
 
 #include "ReferenceFiles.hh"
 #include "VELAX/precond/ILDLPrecond/ildlkfactoriser.hh"
@@ -69,6 +70,83 @@ protected:
     solver.Solve(A, b, x);
     x.Add(T(-1.0), ref);
     return x.NormL2() / ref.NormL2();
+  }
+
+  //! The records (row, column, value) of a factor file of factor_fixtures.py.
+  template <class T>
+  static std::map<std::pair<UInt, UInt>, T> Records(const std::string& file) {
+    const std::vector<double> records = ReadDoubles(File(file));
+    const std::size_t width = IsComplexV<T> ? 4 : 3;
+    std::map<std::pair<UInt, UInt>, T> entries;
+    for (std::size_t r = 0; r + width <= records.size(); r += width) {
+      T value;
+      if constexpr (IsComplexV<T>)
+        value = T(records[r + 2], records[r + 3]);
+      else
+        value = records[r + 2];
+      entries[{UInt(records[r]), UInt(records[r + 1])}] = value;
+    }
+    return entries;
+  }
+
+  //! Our entries of a factor equal the reference's to rounding; the
+  //! reference's entries that we do not store are zero.
+  template <class T>
+  static void ExpectSameEntries(const std::string& what, const std::map<std::pair<UInt, UInt>, T>& ours,
+                                const std::map<std::pair<UInt, UInt>, T>& reference) {
+    for (const auto& [at, value] : ours) {
+      auto it = reference.find(at);
+      ASSERT_NE(it, reference.end()) << what << " (" << at.first << ", " << at.second << ") is not in splu's factor";
+      EXPECT_LE(std::abs(value - it->second), 1e-12 * (1.0 + std::abs(it->second)))
+          << what << " (" << at.first << ", " << at.second << ")";
+    }
+    for (const auto& [at, value] : reference) {
+      if (!ours.count(at)) {
+        EXPECT_LE(std::abs(value), 1e-14) << what << " (" << at.first << ", " << at.second << ") is missing";
+      }
+    }
+  }
+
+  //! The complete LU factors of case name equal splu's L and U, and a solve
+  //! without refinement reaches spsolve.
+  template <class T>
+  static void ExpectSpluFactors(const std::string& name) {
+    auto A = LoadGeneral<T>(name);
+    LUSolver<T> lu(Element("directLU", {{"itRefSteps", "0"}}), InfoRoot());
+    lu.Setup(*A);
+    std::map<std::pair<UInt, UInt>, T> L, U;
+    for (UInt j = 0; j < A->GetNumRows(); ++j) {
+      for (UInt p = lu.GetLColPtr()[j]; p < lu.GetLColPtr()[j + 1]; ++p)
+        L[{lu.GetLRowInd()[p], j}] = lu.GetLValues()[p];
+      const UInt start = lu.GetURowPtr()[j];
+      U[{j, j}] = T(1.0) / lu.GetUValues()[start];
+      for (UInt p = start + 1; p < lu.GetURowPtr()[j + 1]; ++p)
+        U[{j, lu.GetUColInd()[p]}] = lu.GetUValues()[p];
+    }
+    ExpectSameEntries(name + " L", L, Records<T>(name + "_L.bin"));
+    ExpectSameEntries(name + " U", U, Records<T>(name + "_U.bin"));
+    EXPECT_LT(SolveError<T>(lu, *A, name), 1e-10) << name;
+  }
+
+  //! The complete LDL^T factor of case name equals splu's D + L^T entry by
+  //! entry (same pattern, values to rounding), and a solve without
+  //! refinement reaches spsolve.
+  template <class T>
+  static void ExpectSpluFactor(const std::string& name) {
+    auto A = Load<T>(name);
+    LDLSolver<T> ldl(Element("directLDL", {{"itRefSteps", "0"}}), InfoRoot());
+    ldl.Setup(*A);
+    const auto reference = Records<T>(name + "_fac.bin");
+    std::map<std::pair<UInt, UInt>, T> ours;
+    for (UInt i = 0; i < A->GetNumRows(); ++i) {
+      ours[{i, i}] = T(1.0) / ldl.GetFactorInvDiag()[i];
+      for (UInt k = ldl.GetFactorRowPtr()[i]; k < ldl.GetFactorRowPtr()[i + 1]; ++k)
+        ours[{i, ldl.GetFactorColInd()[k]}] = ldl.GetFactorValues()[k];
+    }
+    // The pattern itself is complete: the same count of entries.
+    ASSERT_EQ(ours.size(), reference.size()) << name;
+    ExpectSameEntries(name, ours, reference);
+    EXPECT_LT(SolveError<T>(ldl, *A, name), 1e-10) << name;
   }
 
   static TempDir* dir_;
@@ -143,6 +221,17 @@ TEST_F(DirectReference, LUReachesSpsolve) {
   auto D = LoadGeneral<Complex>("complexsym");
   lu.Setup(*D);
   EXPECT_LT(SolveError<Complex>(lu, *D, "complexsym"), 1e-10);
+}
+
+TEST_F(DirectReference, BlockedFactorOnNestedDissectionEqualsSplu) {
+  // Separator planes numbered last: wide supernodes that update each other.
+  ExpectSpluFactor<Double>("cubend");
+  ExpectSpluFactor<Complex>("cubendc");
+}
+
+TEST_F(DirectReference, BlockedLUOnAnUnsymmetricPatternEqualsSplu) {
+  ExpectSpluFactors<Double>("cubendu");
+  ExpectSpluFactors<Complex>("cubenduc");
 }
 
 //! The 7-point Laplacian on a k^3 grid in natural order.

@@ -96,9 +96,11 @@ protected:
     }
     return v;
   }
-  //! Solves system name with the given settings from x = 0.
+  //! Solves system name with the given settings from x = 0; the iteration
+  //! count goes to iterations when given.
   template <class T>
-  static void ExpectSpsolve(const std::string& name, const KeyValues& keys, const std::string& label) {
+  static void ExpectSpsolve(const std::string& name, const KeyValues& keys, const std::string& label,
+                            UInt* iterations = nullptr) {
     auto A = Matrix<T>(name);
     const Vector<T> b = Read<T>(name + "_b.bin");
     const Vector<T> ref = Read<T>(name + "_x.bin");
@@ -115,6 +117,8 @@ protected:
     const double reported = record->Get("residual")->As<double>();
     EXPECT_LE(reported, 1e-12 * b.NormL2()) << label;
     EXPECT_LE(ResidualNorm(*A, b, x), 1e-11 * b.NormL2()) << label;
+    if (iterations)
+      *iterations = record->Get("iters")->As<UInt>();
   }
 
   static ScriptOutput* out_;
@@ -166,6 +170,21 @@ TEST_F(GinkgoReference, SolutionsEqualSpsolve) {
                            {{"solver", c.solver}, {"precond", c.precond}, {"tolerance", "1e-12"},
                             {"maxIter", "5000"}},
                            std::string(c.system) + " " + c.solver + " " + c.precond);
+}
+
+TEST_F(GinkgoReference, AmgCgIterationsStayFlatUnderRefinement) {
+  // One cycle of the multigrid per application: the count hardly grows from
+  // 64^2 to 128^2 (unsmoothed pairwise aggregation needed 32 and 45 here).
+  UInt iterations[2] = {0, 0};
+  const char* systems[] = {"lap2d_64", "lap2d_128"};
+  for (int k = 0; k < 2; ++k)
+    ExpectSpsolve<Double>(systems[k],
+                          {{"solver", "cg"}, {"precond", "amg"}, {"tolerance", "1e-12"}, {"maxIter", "500"},
+                           {"toleranceType", "rhs_norm"}},
+                          systems[k], &iterations[k]);
+  EXPECT_LE(iterations[0], 20u) << iterations[0] << " then " << iterations[1];
+  EXPECT_LE(iterations[1], 20u) << iterations[0] << " then " << iterations[1];
+  EXPECT_LE(iterations[1], iterations[0] + 3) << iterations[0] << " then " << iterations[1];
 }
 
 TEST_F(GinkgoReference, BaselinesStopAtTheFirstIterationThatMeetsThem) {
@@ -470,27 +489,104 @@ TEST(GinkgoSolver, AmgNeedsFewerIterationsThanJacobi) {
   EXPECT_LT(iterations[1] * 4, iterations[0]) << iterations[1] << " vs " << iterations[0];
 }
 
-TEST(GinkgoLayer, PairwiseAggregationHalvesEveryLevel) {
+//! Compressed-row arrays of the m x m five-point Laplacian plus skew * i on
+//! the horizontal couplings (+ right, - left), with the diagonal raised to
+//! the sum of the couplings' moduli: Hermitian positive definite.
+template <class V> struct GridArrays {
+  std::vector<gko::int32> ptr{0}, col;
+  std::vector<V> val;
+  explicit GridArrays(gko::int32 m, double skew = 0.0) {
+    for (gko::int32 a = 0; a < m; ++a)
+      for (gko::int32 b = 0; b < m; ++b) {
+        auto add = [&](gko::int32 aa, gko::int32 bb, V v) {
+          if (aa >= 0 && aa < m && bb >= 0 && bb < m) {
+            col.push_back(aa * m + bb);
+            val.push_back(v);
+          }
+        };
+        add(a - 1, b, V(-1));
+        add(a, b - 1, V(-1) - I(skew));
+        add(a, b, V(2 + 2 * std::sqrt(1 + skew * skew)));
+        add(a, b + 1, V(-1) + I(skew));
+        add(a + 1, b, V(-1));
+        ptr.push_back(gko::int32(col.size()));
+      }
+  }
+  static V I(double s) {
+    if constexpr (gko::is_complex_v<V>)
+      return V(0, s);
+    else
+      return V(0 * s);
+  }
+  std::shared_ptr<const gko::matrix::Csr<V, gko::int32>> Csr(const std::shared_ptr<const gko::Executor>& exec) const {
+    using namespace gko;
+    const size_type n = ptr.size() - 1;
+    return matrix::Csr<V, int32>::create_const(exec, {n, n}, array<V>::const_view(exec, val.size(), val.data()),
+                                               array<int32>::const_view(exec, col.size(), col.data()),
+                                               array<int32>::const_view(exec, n + 1, ptr.data()));
+  }
+};
+
+//! One multigrid cycle per apply, as GinkgoSolver builds it.
+template <class V> std::unique_ptr<gko::LinOp> OneCycle(std::shared_ptr<const gko::LinOp> A) {
   using namespace gko;
-  auto A = GridOperator<CRS_Matrix<Double>>(64);
   auto exec = OmpExecutor::create();
-  const std::size_t n = A->GetNumRows(), nnz = A->GetNnz();
-  auto csr = matrix::Csr<double, int32>::create_const(
-      exec, {n, n}, array<double>::const_view(exec, nnz, A->GetDataPointer()),
-      array<int32>::const_view(exec, nnz, reinterpret_cast<const int32*>(A->GetColPointer())),
-      array<int32>::const_view(exec, n + 1, reinterpret_cast<const int32*>(A->GetRowPointer())));
-  auto mg = solver::Multigrid<double>::build()
-                .with_mg_level(multigrid::Pgm<double>::build().with_deterministic(true).on(exec))
-                .with_criteria(stop::Iteration::build().with_max_iters(1).on(exec))
-                .on(exec)
-                ->generate(csr);
-  const auto sizes = dynamic_cast<solver::Multigrid<double>&>(*mg).GetLevelSizes();
-  ASSERT_GE(sizes.size(), 2u);
-  EXPECT_EQ(sizes[0], n);
+  return solver::Multigrid<V>::build()
+      .with_mg_level(multigrid::Pgm<V>::build().with_deterministic(true).on(exec))
+      .with_criteria(stop::Iteration::build().with_max_iters(1).on(exec))
+      .on(exec)
+      ->generate(std::move(A));
+}
+
+TEST(GinkgoLayer, AggregationShrinksEveryLevelFourfold) {
+  auto exec = gko::OmpExecutor::create();
+  const GridArrays<double> grid(64);
+  auto mg = OneCycle<double>(grid.Csr(exec));
+  const auto sizes = dynamic_cast<gko::solver::Multigrid<double>&>(*mg).GetLevelSizes();
+  ASSERT_GE(sizes.size(), 3u);
+  EXPECT_EQ(sizes[0], 4096u);
   for (std::size_t l = 1; l < sizes.size(); ++l)
-    EXPECT_LE(sizes[l] * 10, sizes[l - 1] * 6) << "level " << l;
+    EXPECT_LE(sizes[l] * 7, sizes[l - 1] * 2) << "level " << l;
   EXPECT_LE(sizes.back(), 64u);
   EXPECT_LE(sizes.size(), 10u);
+}
+
+// CG needs a Hermitian positive definite preconditioner: one cycle M must
+// satisfy (M u, v) = (u, M v) and (M u, u) > 0, real and complex.
+template <class V> void ExpectHermitianPositiveCycle(double skew) {
+  using namespace gko;
+  auto exec = OmpExecutor::create();
+  const GridArrays<V> grid(40, skew);
+  auto mg = OneCycle<V>(grid.Csr(exec));
+  const size_type n = grid.ptr.size() - 1;
+  ASSERT_GE(dynamic_cast<solver::Multigrid<V>&>(*mg).GetLevelSizes().size(), 3u);
+  auto vec = [&](int seed) {
+    auto v = matrix::Dense<V>::create(exec, {n, 1});
+    for (size_type i = 0; i < n; ++i) {
+      const double t = std::sin(double(seed) * 12.9898 + double(i) * 0.731) * 43758.5453;
+      v->at(i) = V(t - std::floor(t)) - GridArrays<V>::I(std::cos(double(i + seed)));
+    }
+    return v;
+  };
+  auto u = vec(1), w = vec(2), Mu = vec(0), Mw = vec(0);
+  mg->apply(u.get(), Mu.get());
+  mg->apply(w.get(), Mw.get());
+  auto dot = [&](const matrix::Dense<V>& x, const matrix::Dense<V>& y) {
+    std::complex<double> s = 0.0;
+    for (size_type i = 0; i < n; ++i)
+      s += std::conj(std::complex<double>(x.at(i))) * std::complex<double>(y.at(i));
+    return s;
+  };
+  const double scale = std::sqrt(std::abs(dot(*Mu, *Mu)) * std::abs(dot(*w, *w)));
+  EXPECT_LT(std::abs(dot(*Mu, *w) - dot(*u, *Mw)), 1e-12 * scale);
+  const std::complex<double> uMu = dot(*u, *Mu);
+  EXPECT_GT(uMu.real(), 0.0);
+  EXPECT_LT(std::abs(uMu.imag()), 1e-12 * std::abs(uMu));
+}
+
+TEST(GinkgoLayer, MultigridCycleIsHermitianPositiveDefinite) {
+  ExpectHermitianPositiveCycle<double>(0.0);
+  ExpectHermitianPositiveCycle<std::complex<double>>(0.4);
 }
 
 TEST(GinkgoSolver, ProfilerSummaryOnStandardError) {

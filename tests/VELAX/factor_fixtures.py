@@ -117,3 +117,81 @@ for name, cplx in (("randdd", False), ("randddc", True)):
         if cplx:
             v = np.column_stack([v.real, v.imag]).ravel()
         v.astype("<f8").tofile(os.path.join(out, name + suffix + ".bin"))
+
+# The 3-D Laplacian on a 10^3 grid in a geometric nested-dissection order
+# (separator planes last), so that the complete factor has wide supernodes
+# that update one another, and a complex symmetric shift of it
+# K - 2 M + 0.5i M. For both: NAME.mtx, _b.bin, _x.bin (spsolve) and
+# _fac.bin, the entries of F = D + L^T of splu with the natural ordering and
+# the diagonal as pivot (checked: no row or column exchanged) as float64
+# records (row, column, value; complex: real and imaginary part).
+def nested_dissection(k):
+    order = []
+
+    def split(lo, hi):
+        sizes = [h - l for l, h in zip(lo, hi)]
+        if max(sizes) <= 2:
+            order.extend(np.ravel_multi_index(np.mgrid[lo[0]:hi[0], lo[1]:hi[1], lo[2]:hi[2]].reshape(3, -1),
+                                              (k, k, k)))
+            return
+        axis = int(np.argmax(sizes))
+        mid = (lo[axis] + hi[axis]) // 2
+        left_hi, right_lo, plane_lo, plane_hi = list(hi), list(lo), list(lo), list(hi)
+        left_hi[axis], right_lo[axis] = mid, mid + 1
+        plane_lo[axis], plane_hi[axis] = mid, mid + 1
+        split(lo, left_hi)
+        split(right_lo, hi)
+        split(plane_lo, plane_hi)
+
+    split([0, 0, 0], [k, k, k])
+    assert sorted(order) == list(range(k ** 3))
+    return np.array(order)
+
+
+k = 10
+K3 = (sp.kron(lap2d(k), sp.identity(k)) + sp.kron(sp.identity(k * k), lap1d(k))).tocsr()
+nd = nested_dissection(k)
+K3 = K3[nd][:, nd].tocsr()
+M3 = (sp.identity(k ** 3) + 0.1 * (abs(K3) - sp.diags(K3.diagonal()))).tocsr()
+rng = np.random.default_rng(41)
+for name, A in (("cubend", K3), ("cubendc", (K3 - 2.0 * M3 + 0.5j * M3).tocsr())):
+    cplx = np.iscomplexobj(A.data)
+    b = rng.standard_normal(k ** 3) + (1j * rng.standard_normal(k ** 3) if cplx else 0)
+    scipy.io.mmwrite(os.path.join(out, name + ".mtx"), A, symmetry="general")
+    lu = spla.splu(A.tocsc(), permc_spec="NATURAL", diag_pivot_thresh=0.0, options={"SymmetricMode": True})
+    assert (lu.perm_r == np.arange(k ** 3)).all() and (lu.perm_c == np.arange(k ** 3)).all()
+    U = lu.U.tocoo()
+    d = lu.U.diagonal()
+    values = np.where(U.row == U.col, U.data, U.data / d[U.row])
+    records = [U.row.astype(float), U.col.astype(float)]
+    records += [values.real, values.imag] if cplx else [values]
+    np.column_stack(records).astype("<f8").tofile(os.path.join(out, name + "_fac.bin"))
+    for suffix, v in (("_b", b), ("_x", spla.spsolve(A.tocsc(), b))):
+        if cplx:
+            v = np.column_stack([v.real, v.imag]).ravel()
+        v.astype("<f8").tofile(os.path.join(out, name + suffix + ".bin"))
+
+# The same cube with an unsymmetric pattern (the lower partners of a random
+# third of the couplings removed) and a complex variant with 0.5i on the
+# diagonal, for the LU. NAME_L.bin and NAME_U.bin hold the entries of
+# splu's L (below the diagonal) and U (with it), natural ordering, the
+# diagonal as pivot, as records like _fac.bin.
+drop = sp.triu(K3, 1).tocoo()
+keep = rng.random(drop.nnz) > 1 / 3
+removed = sp.coo_matrix((drop.data[~keep], (drop.col[~keep], drop.row[~keep])), shape=K3.shape)
+KU = (K3 - removed).tocsr()
+KU.eliminate_zeros()
+for name, A in (("cubendu", KU), ("cubenduc", (KU + 0.5j * sp.identity(k ** 3)).tocsr())):
+    cplx = np.iscomplexobj(A.data)
+    b = rng.standard_normal(k ** 3) + (1j * rng.standard_normal(k ** 3) if cplx else 0)
+    scipy.io.mmwrite(os.path.join(out, name + ".mtx"), A, symmetry="general")
+    lu = spla.splu(A.tocsc(), permc_spec="NATURAL", diag_pivot_thresh=0.0, options={"SymmetricMode": True})
+    assert (lu.perm_r == np.arange(k ** 3)).all() and (lu.perm_c == np.arange(k ** 3)).all()
+    for suffix, F in (("_L", sp.tril(lu.L, -1).tocoo()), ("_U", lu.U.tocoo())):
+        records = [F.row.astype(float), F.col.astype(float)]
+        records += [F.data.real, F.data.imag] if cplx else [F.data]
+        np.column_stack(records).astype("<f8").tofile(os.path.join(out, name + suffix + ".bin"))
+    for suffix, v in (("_b", b), ("_x", spla.spsolve(A.tocsc(), b))):
+        if cplx:
+            v = np.column_stack([v.real, v.imag]).ravel()
+        v.astype("<f8").tofile(os.path.join(out, name + suffix + ".bin"))

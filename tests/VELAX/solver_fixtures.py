@@ -181,6 +181,10 @@ M = sp.identity(N) / (n + 1) ** 2
 CS = (L2 * (n + 1) ** 2 - 30.0 * M * (n + 1) ** 2 + 5j * M * (n + 1) ** 2).tocsr()
 write("complexsym", CS, rng.standard_normal(N) + 1j * rng.standard_normal(N))
 
+# The 2-D Laplacian on two refinements, for iteration counts under refinement.
+for m in (64, 128):
+    write("lap2d_%d" % m, lap2d(m), rng.standard_normal(m * m))
+
 L64 = lap2d(64)
 with open(os.path.join(out, "cg_count.txt"), "w") as f:
     f.write(str(cg_count(L64, L64 @ np.ones(L64.shape[0]), 1e-8)))

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "ToolRunner.hh"
 
 namespace Tessaron::Test {
@@ -80,6 +82,31 @@ TEST(ToolProgram, PrintLimits) {
     EXPECT_EQ(run.status, 0) << argument;
     EXPECT_EQ(run.out, expected) << argument;
     EXPECT_TRUE(box.WorkEntries().empty()) << "no run-information file";
+  }
+}
+
+// The OpenMP runtime reads its settings once, while the program loads: the
+// program's own defaults (sleeping threads, teams sized by the load) must be
+// in place by then, and a user's setting must win. The runtime reports the
+// settings it took with OMP_DISPLAY_ENV (a spin count of 0: threads sleep).
+TEST(ToolProgram, ThreadPolicyIsInPlaceWhenTheOpenMPRuntimeStarts) {
+  const std::vector<std::tuple<std::string, std::string, std::string>> cases = {
+      {"", "OMP_DYNAMIC = 'TRUE'", "GOMP_SPINCOUNT = '0'"},
+      {"OMP_DYNAMIC=false", "OMP_DYNAMIC = 'FALSE'", "GOMP_SPINCOUNT = '0'"},
+      {"OMP_WAIT_POLICY=active", "OMP_DYNAMIC = 'TRUE'", "OMP_WAIT_POLICY = 'ACTIVE'"},
+  };
+  for (const auto& [setting, dynamic, wait] : cases) {
+    const TempDir temp;
+    std::string output;
+    const int status = RunCommand("cd '" + temp.Path().string() +
+                                      "' && env -u OMP_DYNAMIC -u OMP_WAIT_POLICY -u GOMP_SPINCOUNT HOME=. "
+                                      "XDG_DATA_HOME=. XDG_CONFIG_HOME=. OMP_DISPLAY_ENV=verbose " +
+                                      setting + " '" +
+                                      ToolExecutable() + "' --printLimits 2>&1",
+                                  &output);
+    EXPECT_EQ(status, 0) << setting;
+    EXPECT_NE(output.find(dynamic), std::string::npos) << setting << "\n" << output;
+    EXPECT_NE(output.find(wait), std::string::npos) << setting << "\n" << output;
   }
 }
 

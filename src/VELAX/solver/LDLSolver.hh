@@ -7,6 +7,7 @@
 #include "VELAX/solver/BaseSolver.hh"
 #include "VELAX/utils/math/IterativeRefinement.hh"
 #include "VELAX/utils/math/LDLSystemSolve.hh"
+#include "VELAX/utils/math/SupernodalLDL.hh"
 
 namespace Tessaron {
 
@@ -50,15 +51,8 @@ private:
   // The pattern of A the symbolic phase was made from.
   std::vector<UInt> patternRowPtr_;
   std::vector<UInt> patternColInd_;
-  // Numeric work, allocated by the symbolic phase: the dense accumulator of
-  // one column (all zero between columns), and for every column of L the
-  // position of its next entry to use, linked into the list of that entry's
-  // row (head per row, next per column).
-  std::vector<T> workVec_;
-  std::vector<UInt> firstEntry_;
-  std::vector<UInt> rowListHead_;
-  std::vector<UInt> rowListNext_;
-  std::vector<UInt> updating_;
+  //! The numeric phase in dense blocks on the supernodes of the pattern.
+  SupernodalLDL<T> numeric_;
   std::vector<T> factorDiag_;
   std::vector<T> factorValues_;
   std::vector<UInt> factorColInd_;

@@ -39,7 +39,7 @@ void LUSolver<T>::Setup(BaseMatrix& sysMat) {
                << " format.");
   CRS_Matrix<T>& A = dynamic_cast<CRS_Matrix<T>&>(sysMat);
   isFactorised_ = false;
-  this->Factorise(A);
+  this->FactoriseComplete(A);
   WarnTinyPivots(A);
   isFactorised_ = true;
 

@@ -1,8 +1,8 @@
 // Thread policy of the program, set before the OpenMP runtime and OpenBLAS
-// start. Both read their settings from the environment once, when they are
-// loaded, so this runs as the constructor of a small shared library that
-// the program names after them (the dynamic loader runs the constructors of
-// the libraries named later first). Settings the user made stay as they are.
+// start. Both read their settings from the environment once, in their own
+// initialisers, so this runs as the initialiser of a small shared library
+// that the loader must initialise before theirs (see CMakeLists.txt here for
+// how the program links it). Settings the user made stay as they are.
 
 #include <cstdlib>
 

@@ -25,19 +25,8 @@ struct TextMesh {
 TextMesh ReadMesh(const std::string& path, FEType type) {
   std::ifstream in(path);
   TextMesh mesh;
+  ReadTextMesh(in, type, false, mesh.coords, mesh.elems);
   std::string word;
-  UInt n = 0, m = 0, nv = 0;
-  in >> word >> n;
-  mesh.coords.assign(n, std::vector<double>(3));
-  for (auto& c : mesh.coords)
-    in >> c[0] >> c[1] >> c[2];
-  in >> word >> m >> nv;
-  for (UInt e = 0; e < m; ++e) {
-    ElemSpec spec{type, 0, std::vector<UInt>(nv)};
-    for (UInt& v : spec.connect)
-      in >> v;
-    mesh.elems.push_back(spec);
-  }
   in >> word >> mesh.vertices >> mesh.edges >> mesh.faces >> mesh.cells;
   EXPECT_TRUE(in && word == "counts") << path;
   return mesh;

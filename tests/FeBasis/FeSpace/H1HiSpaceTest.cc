@@ -2,13 +2,99 @@
 // of functions above a dof's order, Dirichlet and constraint marks.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <random>
+
 #include "Domain/Mesh/NodeList.hh"
+#include "Domain/Mesh/ShapeMap/ElemShapeMap.hh"
 #include "FeBasis/FeSpace/FeSpaceH1Hi.hh"
 #include "HiSpaceFixtures.hh"
 #include "support/ErrorMessage.hh"
+#include "support/TestSupport.hh"
 
 namespace Tessaron::Test {
 namespace {
+
+//! A mesh of hi_two_orders.py: two regions of one element type and numpy's
+//! equation count.
+struct TwoOrderMesh {
+  std::vector<std::vector<double>> coords;
+  std::vector<ElemSpec> elems;
+  UInt equations = 0;
+};
+
+TwoOrderMesh ReadTwoOrderMesh(const std::string& path, FEType type) {
+  std::ifstream in(path);
+  TwoOrderMesh mesh;
+  ReadTextMesh(in, type, true, mesh.coords, mesh.elems);
+  std::string word;
+  in >> word >> mesh.equations;
+  EXPECT_TRUE(in && word == "equations") << path;
+  return mesh;
+}
+
+template <class T>
+void WriteRaw(const std::string& path, const std::vector<T>& data) {
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size() * sizeof(T)));
+}
+
+//! Rows of values of the space's functions at sample points, by equation,
+//! written for the fit of hi_two_orders.py.
+class SampleRows {
+public:
+  SampleRows(FeSpace& space, Grid& grid) : space_(space), grid_(grid) {}
+
+  //! The row of the global point x seen from elem; returns its index.
+  int Add(const Elem* elem, const Vector<double>& x) {
+    auto* fe = dynamic_cast<FeH1Hi*>(space_.GetFe(elem->elemNum));
+    EXPECT_NE(fe, nullptr);
+    Vector<double> xi, phi;
+    grid_.GetElemShapeMap(elem, false)->Global2Local(xi, x);
+    fe->CalcShFnc(phi, xi, elem);
+    StdVector<int> eqns;
+    space_.GetElemEqns(eqns, elem);
+    EXPECT_EQ(eqns.GetSize(), phi.GetSize());
+    const int row = static_cast<int>(points_.size() / 3);
+    for (UInt i = 0; i < eqns.GetSize(); ++i) {
+      EXPECT_GT(eqns[i], 0);
+      rows_.push_back(row);
+      cols_.push_back(eqns[i] - 1);
+      vals_.push_back(phi[i]);
+    }
+    points_.insert(points_.end(), {x[0], x[1], x[2]});
+    return row;
+  }
+  void Pair(int a, int b) { pairs_.insert(pairs_.end(), {a, b}); }
+  void Write(const TempDir& dir) const {
+    WriteRaw(dir.File("rows.i32"), rows_);
+    WriteRaw(dir.File("cols.i32"), cols_);
+    WriteRaw(dir.File("vals.f64"), vals_);
+    WriteRaw(dir.File("points.f64"), points_);
+    WriteRaw(dir.File("pairs.i32"), pairs_);
+  }
+
+private:
+  FeSpace& space_;
+  Grid& grid_;
+  std::vector<int> rows_, cols_, pairs_;
+  std::vector<double> vals_, points_;
+};
+
+//! A random point of the convex hull of the given vertices of elem.
+Vector<double> RandomPoint(Grid& grid, const Elem* elem, const std::vector<UInt>& localVertices, std::mt19937& rng) {
+  std::vector<double> w(localVertices.size());
+  double sum = 0;
+  for (double& v : w)
+    sum += v = std::uniform_real_distribution<double>(0.05, 1.0)(rng);
+  Vector<double> x(3, 0.0), c;
+  for (UInt k = 0; k < w.size(); ++k) {
+    grid.GetNodeCoordinate(c, elem->connect[localVertices[k]], false);
+    for (UInt d = 0; d < 3; ++d)
+      x[d] += w[k] / sum * c[d];
+  }
+  return x;
+}
 
 std::shared_ptr<NodeList> Nodes(Grid& grid, StdVector<UInt> nodes) {
   auto list = std::make_shared<NodeList>(&grid);
@@ -68,6 +154,100 @@ TEST(FeSpaceH1Hi, SharedEntitiesTakeTheHigherOrderFromBothSides) {
       if (l == r)
         common.insert(l);
   EXPECT_EQ(common.size(), 9u);
+}
+
+// Regions of orders 2 and 4 on gmsh-made hexahedra and tetrahedra: the
+// equations are numpy's count with every shared edge and face at order 4;
+// numpy's least-squares fit of a global quadratic over the functions at
+// sample points reproduces it, and fitted and random coefficients give the
+// same values from both sides of the shared faces.
+TEST(FeSpaceH1Hi, TwoOrdersOnGmshMeshesMatchNumpy) {
+  TempDir dir;
+  const std::string script = "'" + DataFile("../FeBasis/FeSpace/hi_two_orders.py") + "'";
+  ASSERT_EQ(RunCommand(Python() + " " + script + " mesh '" + dir.Path().string() + "'"), 0);
+  struct Case {
+    const char* file;
+    FEType type;
+    UInt samplesPerElem;
+  };
+  for (const Case& c : {Case{"hex.txt", ET_HEXA8, 140}, Case{"tet.txt", ET_TET4, 45}}) {
+    const TwoOrderMesh mesh = ReadTwoOrderMesh(dir.File(c.file), c.type);
+    auto grid = FinishedGrid(3, {"a", "b"}, mesh.coords, mesh.elems);
+    auto space = NewSpace<FeSpaceH1Hi>(*grid);
+    MapRegion(*space, *grid, "a", Iso(3, 2));
+    MapRegion(*space, *grid, "b", Iso(3, 4));
+    auto fn = AttachFunction(space, *grid, 1, {RegionElems(*grid, "a"), RegionElems(*grid, "b")});
+    space->Finalize();
+    EXPECT_EQ(space->GetNumEqns(), mesh.equations) << c.file;
+
+    // Edges and faces of region b, and the faces both regions hold.
+    std::set<UInt> edgesOfB, facesOfB;
+    for (UInt e = 1; e <= grid->GetNumElems(); ++e) {
+      const Elem* elem = grid->GetElem(e);
+      if (elem->regionId != 1)
+        continue;
+      for (int edge : elem->Extended()->edges)
+        edgesOfB.insert(UInt(std::abs(edge)));
+      facesOfB.insert(elem->Extended()->faces.begin(), elem->Extended()->faces.end());
+    }
+    const ElemShape& shape = Elem::shapes.at(c.type);
+    std::map<UInt, std::vector<std::pair<const Elem*, UInt>>> sharedFaces; // face -> (element, local face)
+    std::mt19937 rng(17);
+    SampleRows samples(*space, *grid);
+    std::vector<UInt> allVertices(shape.numVertices);
+    for (UInt v = 0; v < shape.numVertices; ++v)
+      allVertices[v] = v;
+    for (UInt e = 1; e <= grid->GetNumElems(); ++e) {
+      const Elem* elem = grid->GetElem(e);
+      const ElemExtendedInfo& ext = *elem->Extended();
+      auto* fe = dynamic_cast<FeH1Hi*>(space->GetFe(e));
+      ASSERT_NE(fe, nullptr);
+      const UInt own = elem->regionId == 0 ? 2 : 4;
+      for (UInt k = 0; k < shape.numEdges; ++k) {
+        const UInt expected = edgesOfB.count(UInt(std::abs(ext.edges[k]))) ? 4 : own;
+        EXPECT_EQ(fe->GetEdgeOrders()[k], expected) << c.file << " element " << e << " edge " << k;
+      }
+      for (UInt k = 0; k < shape.numFaces; ++k) {
+        const UInt expected = facesOfB.count(ext.faces[k]) ? 4 : own;
+        EXPECT_EQ(fe->GetFaceOrders()[k].first, expected) << c.file << " element " << e << " face " << k;
+        if (facesOfB.count(ext.faces[k]) && elem->regionId == 0)
+          sharedFaces[ext.faces[k]].push_back({elem, k});
+      }
+      for (UInt s = 0; s < c.samplesPerElem; ++s)
+        samples.Add(elem, RandomPoint(*grid, elem, allVertices, rng));
+    }
+    ASSERT_FALSE(sharedFaces.empty()) << c.file;
+    // Each shared face from region a's element and from region b's.
+    for (UInt e = 1; e <= grid->GetNumElems(); ++e) {
+      const Elem* elem = grid->GetElem(e);
+      if (elem->regionId != 1)
+        continue;
+      for (UInt k = 0; k < shape.numFaces; ++k) {
+        const auto shared = sharedFaces.find(elem->Extended()->faces[k]);
+        if (shared == sharedFaces.end())
+          continue;
+        std::vector<UInt> face;
+        for (UInt v : shape.faceVertices[k])
+          face.push_back(v - 1);
+        for (UInt s = 0; s < 4; ++s) {
+          const Vector<double> x = RandomPoint(*grid, elem, face, rng);
+          samples.Pair(samples.Add(shared->second.front().first, x), samples.Add(elem, x));
+        }
+      }
+    }
+    samples.Write(dir);
+    ASSERT_EQ(RunCommand("OPENBLAS_NUM_THREADS=1 " + Python() + " " + script + " fit '" + dir.Path().string() + "'"), 0);
+    std::ifstream in(dir.File("fit.txt"));
+    std::string key;
+    UInt rank = 0;
+    double residual = 1, pairFit = 1, pairRandom = 1;
+    in >> key >> rank >> key >> residual >> key >> pairFit >> key >> pairRandom;
+    ASSERT_TRUE(in) << c.file;
+    EXPECT_EQ(rank, space->GetNumEqns()) << c.file << ": the samples determine every coefficient";
+    EXPECT_LT(residual, 1e-10) << c.file;
+    EXPECT_LT(pairFit, 1e-10) << c.file;
+    EXPECT_LT(pairRandom, 1e-10) << c.file;
+  }
 }
 
 TEST(FeSpaceH1Hi, ADofOfLowerOrderLosesExactlyItsHigherFunctions) {

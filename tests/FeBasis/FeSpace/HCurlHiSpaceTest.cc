@@ -3,6 +3,9 @@
 // solution-strategy check.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <fstream>
 #include <typeinfo>
 
 #include "Domain/Mesh/NodeList.hh"
@@ -10,6 +13,7 @@
 #include "HiSpaceFixtures.hh"
 #include "VELAX/SolStrategy.hh"
 #include "support/ErrorMessage.hh"
+#include "support/TestSupport.hh"
 
 namespace Tessaron::Test {
 namespace {
@@ -232,14 +236,40 @@ std::set<int> ZFaceEqns(FeSpace& space, Grid& grid) {
   return eqns;
 }
 
+//! An order-1 space on region a under a two-level strategy, finalised,
+//! with the thin-element grouping on at the threshold ratio when on.
+struct ThinSpace {
+  std::shared_ptr<FeSpaceHCurlHi> space;
+  std::shared_ptr<FeFunction<double>> fn;
+  ThinSpace(Grid& grid, double ratio, bool on = true) : space(NewSpace<FeSpaceHCurlHi>(grid)) {
+    MapRegion(*space, grid, "a", Iso(grid.GetDim(), 1));
+    fn = AttachFunction(space, grid, 1, {RegionElems(grid, "a")});
+    space->Init(TwoLevel(2));
+    if (on)
+      space->SetThinElements(ratio);
+    space->Finalize();
+  }
+};
+
+//! The equations of the three entity sets, counted with repeats, and
+//! their union when all is given.
+UInt CountEntityEqns(const EntityEqns& entityEqns, std::set<int>* all = nullptr) {
+  UInt total = 0;
+  for (UInt k = 0; k < entityEqns.GetSize(); ++k) {
+    const auto eqns = entityEqns[k].find(1);
+    if (eqns == entityEqns[k].end())
+      continue;
+    total += eqns->second.size();
+    if (all != nullptr)
+      all->insert(eqns->second.begin(), eqns->second.end());
+  }
+  return total;
+}
+
 TEST(FeSpaceHCurlHi, ThinLayerFacesFormOneBlock) {
   auto grid = HexStack(5, 0.002);
-  auto space = NewSpace<FeSpaceHCurlHi>(*grid);
-  MapRegion(*space, *grid, "a", Iso(3, 1));
-  auto fn = AttachFunction(space, *grid, 1, {RegionElems(*grid, "a")});
-  space->Init(TwoLevel(2));
-  space->SetThinElements(10);
-  space->Finalize();
+  ThinSpace thin(*grid, 10);
+  auto& space = thin.space;
 
   StdVector<StdVector<UInt>> groups;
   space->FindThinElementGroups(groups);
@@ -263,12 +293,7 @@ TEST(FeSpaceHCurlHi, ThinLayerFacesFormOneBlock) {
   // Edges, faces and interiors split the equations without overlap.
   ASSERT_EQ(entityEqns.GetSize(), 3u);
   std::set<int> all;
-  UInt total = 0;
-  for (UInt k = 0; k < 3; ++k) {
-    total += entityEqns[k][1].size();
-    all.insert(entityEqns[k][1].begin(), entityEqns[k][1].end());
-  }
-  EXPECT_EQ(total, space->GetNumEqns());
+  EXPECT_EQ(CountEntityEqns(entityEqns, &all), space->GetNumEqns());
   EXPECT_EQ(all.size(), space->GetNumEqns());
   EXPECT_EQ(*all.begin(), 1);
   EXPECT_EQ(*all.rbegin(), int(space->GetNumEqns()));
@@ -282,13 +307,8 @@ TEST(FeSpaceHCurlHi, ThinGroupingOffOrAtTheThreshold) {
   // 1 / 0.125 is 8 exactly: a ratio equal to the threshold is not thin.
   for (const Case& c : {Case{false, 0.002, 10}, Case{true, 0.125, 8}}) {
     auto grid = HexStack(2, c.h);
-    auto space = NewSpace<FeSpaceHCurlHi>(*grid);
-    MapRegion(*space, *grid, "a", Iso(3, 1));
-    auto fn = AttachFunction(space, *grid, 1, {RegionElems(*grid, "a")});
-    space->Init(TwoLevel(2));
-    if (c.on)
-      space->SetThinElements(c.ratio);
-    space->Finalize();
+    ThinSpace thin(*grid, c.ratio, c.on);
+    auto& space = thin.space;
     EntityEqns entityEqns;
     Blocks blocks;
     space->CheckSolStrategy(entityEqns, blocks);
@@ -298,6 +318,97 @@ TEST(FeSpaceHCurlHi, ThinGroupingOffOrAtTheThreshold) {
     EXPECT_EQ(report->Get("avgGroupSize")->As<UInt>(), 0u);
     EXPECT_EQ(blocks[1].GetSize(), 11u) << "one block per face";
   }
+}
+
+using FaceKey = std::array<UInt, 4>;
+using FaceGroups = std::vector<std::vector<FaceKey>>;
+
+//! Each group as its faces' sorted vertex quadruples, sorted, and the
+//! groups sorted: the partition, whatever the face numbering.
+FaceGroups Partition(FaceGroups groups) {
+  for (auto& group : groups)
+    std::sort(group.begin(), group.end());
+  std::sort(groups.begin(), groups.end());
+  return groups;
+}
+
+// A gmsh-made mesh of two regions with elements thin in one and in two
+// directions: the groups equal scipy's connected components of the face
+// graph that make_thin_mesh.py builds from the geometry on its own.
+TEST(FeSpaceHCurlHi, ThinGroupsOfAGmshMeshMatchScipy) {
+  TempDir dir;
+  ASSERT_EQ(RunCommand(Python() + " '" + DataFile("../FeBasis/FeSpace/make_thin_mesh.py") + "' '" +
+                       dir.Path().string() + "'"),
+            0);
+  std::ifstream in(dir.File("thin.txt"));
+  std::vector<std::vector<double>> coords;
+  std::vector<ElemSpec> elems;
+  ReadTextMesh(in, ET_HEXA8, true, coords, elems);
+  std::string word;
+  UInt numGroups = 0;
+  in >> word >> numGroups;
+  FaceGroups expected(numGroups);
+  for (auto& group : expected) {
+    UInt size = 0;
+    in >> size;
+    group.resize(size);
+    for (FaceKey& face : group)
+      for (UInt& v : face)
+        in >> v;
+  }
+  ASSERT_TRUE(in && word == "groups" && numGroups > 0);
+
+  auto grid = MakeGrid(3, {"layer", "top"}, coords, elems);
+  grid->FinishInit();
+  auto space = NewSpace<FeSpaceHCurlHi>(*grid);
+  space->SetThinElements(10);
+  StdVector<StdVector<UInt>> groups;
+  space->FindThinElementGroups(groups);
+
+  // Face number -> vertex quadruple, from the elements' local faces.
+  std::map<UInt, FaceKey> keys;
+  const ElemShape& hex = Elem::shapes.at(ET_HEXA8);
+  for (UInt e = 1; e <= grid->GetNumElems(); ++e) {
+    const Elem* elem = grid->GetElem(e);
+    for (UInt f = 0; f < hex.numFaces; ++f) {
+      FaceKey key;
+      for (UInt k = 0; k < 4; ++k)
+        key[k] = elem->connect[hex.faceVertices[f][k] - 1];
+      std::sort(key.begin(), key.end());
+      keys[elem->Extended()->faces[f]] = key;
+    }
+  }
+  FaceGroups got;
+  for (const StdVector<UInt>& group : groups) {
+    got.emplace_back();
+    for (UInt face : group)
+      got.back().push_back(keys.at(face));
+  }
+  EXPECT_EQ(groups.GetSize(), numGroups);
+  EXPECT_EQ(Partition(got), Partition(expected));
+}
+
+// In two dimensions only the two local directions present are tested; a
+// quadrilateral's one face spans both, so thin quadrilaterals group nothing
+// and the check still splits the equations.
+TEST(FeSpaceHCurlHi, ThinQuadrilateralsGroupNoFaces) {
+  std::vector<std::vector<double>> coords;
+  for (double y : {0.0, 0.01})
+    for (double x : {0.0, 1.0, 2.0})
+      coords.push_back({x, y});
+  auto grid = MakeGrid(2, {"a"}, coords, {{ET_QUAD4, 0, {1, 2, 5, 4}}, {ET_QUAD4, 0, {2, 3, 6, 5}}});
+  grid->FinishInit();
+  ThinSpace thin(*grid, 10);
+  auto& space = thin.space;
+  StdVector<StdVector<UInt>> groups;
+  space->FindThinElementGroups(groups);
+  EXPECT_EQ(groups.GetSize(), 0u);
+  EntityEqns entityEqns;
+  Blocks blocks;
+  space->CheckSolStrategy(entityEqns, blocks);
+  EXPECT_EQ(space->GetInfoNode()->Get("thinElements")->Get("numGroups")->As<UInt>(), 0u);
+  ASSERT_EQ(entityEqns.GetSize(), 3u);
+  EXPECT_EQ(CountEntityEqns(entityEqns), space->GetNumEqns());
 }
 
 TEST(FeSpaceHCurlHi, StrategyChecks) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <sstream>
 
 #include "Domain/CoordinateSystems/DefaultCoordSystem.hh"
 #include "Domain/Mesh/NodeList.hh"
@@ -11,6 +13,7 @@
 #include "HiSpaceFixtures.hh"
 #include "VELAX/AlgebraicSysFixtures.hh"
 #include "support/ErrorMessage.hh"
+#include "support/TestSupport.hh"
 
 namespace Tessaron::Test {
 namespace {
@@ -78,6 +81,63 @@ TEST(FeSpaceHiProjection, APolynomialOfTheSpaceIsReproduced) {
     for (UInt i = 0; i < eqns.GetSize(); ++i)
       sum += vals.at(eqns[i]) * phi[i];
     EXPECT_NEAR(sum, F(u, v), 1e-12) << u << " " << v;
+  }
+}
+
+// On one rectangle a polynomial of degree p + 2 is not in Q_p: the
+// projection gives the best approximation in the discrete L2 norm of the
+// element's Gauss rule (order 2p + 1, so p + 1 points per direction), which
+// numpy finds by weighted least squares in a Legendre basis of its own.
+TEST(FeSpaceHiProjection, BestApproximationInQpMatchesNumpy) {
+  const double x0 = 0.5, x1 = 2.0, y0 = -1.0, y1 = 0.25;
+  for (UInt p : {1u, 2u, 3u}) {
+    TempDir dir;
+    const std::string out = dir.File("reference.txt");
+    std::ostringstream cmd;
+    cmd << Python() << " '" << DataFile("../FeBasis/FeSpace/qp_best_approximation.py") << "' '" << out << "' " << p
+        << " " << p + 1 << " " << x0 << " " << x1 << " " << y0 << " " << y1 << " " << 11 + p;
+    ASSERT_EQ(RunCommand(cmd.str()), 0);
+    std::ifstream in(out);
+    std::string word, expr;
+    UInt numPoints = 0;
+    in >> word >> expr >> word >> numPoints;
+    ASSERT_TRUE(in && numPoints > 0) << out;
+
+    ScopedDomain scope;
+    std::shared_ptr<GridVRT> grid =
+        MakeGrid(2, {"a"}, {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}, {{ET_QUAD4, 0, {1, 2, 3, 4}}});
+    grid->FinishInit();
+    scope.dom.AddGrid("default", grid);
+    scope.dom.AddCoordSystem(std::make_shared<DefaultCoordSystem>(grid.get()));
+    auto space = NewSpace<FeSpaceH1Hi>(*grid);
+    MapRegion(*space, *grid, "a", Iso(2, p));
+    auto a = RegionElems(*grid, "a");
+    auto fn = AttachFunction(space, *grid, 1, {a});
+    fn->SetFctId(0);
+    space->Finalize();
+    std::map<int, double> vals;
+    space->MapCoefFctToSpace({a}, CoefFunction::GenerateScalar(scope.dom.GetMathParser(), REAL_PART, expr, "0"), fn,
+                             vals, false, {0}, false);
+
+    const Elem* elem = grid->GetElem(1);
+    auto* fe = dynamic_cast<FeH1Hi*>(space->GetFe(1));
+    ASSERT_NE(fe, nullptr);
+    StdVector<int> eqns;
+    space->GetElemEqns(eqns, elem);
+    ASSERT_EQ(vals.size(), eqns.GetSize()) << "p = " << p;
+    auto map = grid->GetElemShapeMap(elem, false);
+    for (UInt k = 0; k < numPoints; ++k) {
+      Vector<double> x(2), xi, phi;
+      double expected = 0;
+      in >> x[0] >> x[1] >> expected;
+      map->Global2Local(xi, x);
+      fe->CalcShFnc(phi, xi, elem);
+      ASSERT_EQ(phi.GetSize(), eqns.GetSize());
+      double sum = 0;
+      for (UInt i = 0; i < eqns.GetSize(); ++i)
+        sum += vals.at(eqns[i]) * phi[i];
+      EXPECT_NEAR(sum, expected, 1e-10) << "p = " << p << " at (" << x[0] << ", " << x[1] << ")";
+    }
   }
 }
 

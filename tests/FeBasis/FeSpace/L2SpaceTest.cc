@@ -3,6 +3,7 @@
 // DG surface lists and the report.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "Domain/Mesh/NcSurfElemList.hh"
@@ -117,6 +118,40 @@ TEST(FeSpaceL2, EveryElementOwnsItsNodesAndSurfacesReuseTheirNeighbours) {
     EXPECT_TRUE(NodesOf(*space, grid->GetElem(1), BaseFE::FACE).empty());
     EXPECT_EQ(NodesOf(*space, grid->GetElem(1), BaseFE::VERTEX), a);
   }
+}
+
+//! Second-order hexahedra (one node per face) with a serendipity
+//! quadrilateral (none inside) for the surface elements.
+class SurfaceWithoutFaceNodesL2 : public FirstOrderL2 {
+public:
+  using FirstOrderL2::FirstOrderL2;
+  BaseFE* Pick(FEType type) { return type == ET_HEXA8 ? static_cast<BaseFE*>(&hex27) : &quad8; }
+  BaseFE* GetFe(UInt elemNum) override { return Pick(grid->GetElem(elemNum)->type); }
+  BaseFE* GetFe(const EntityIterator& it, IntScheme::IntegMethod&, IntegOrder&) override { return GetFe(it); }
+  BaseFE* GetFe(const EntityIterator& it) override { return Pick(it.GetElem()->type); }
+  FeH1LagrangeHex27 hex27;
+  FeH1LagrangeQuad2 quad8;
+};
+
+// A surface element that wants fewer nodes on its volume neighbour's face
+// than the neighbour holds is warned about, and the numbering goes on.
+TEST(FeSpaceL2, SurfaceWithOtherFaceNodeCountIsWarnedAbout) {
+  auto grid = TwoHexesWithLeftFace();
+  auto space = std::make_shared<SurfaceWithoutFaceNodesL2>(*grid);
+  auto fn = AttachFunction(space, *grid, 1, {RegionElems(*grid, "a"), RegionSurfElems(*grid, "left")});
+  grid->MapEdges();
+  grid->MapFaces();
+  ASSERT_EQ(grid->GetElem(3)->Extended()->faces.GetSize(), 1u);
+  const UInt face = grid->GetElem(3)->Extended()->faces[0];
+  EXPECT_EQ(WarningsOf([&] { space->Finalize(); }),
+            std::vector<std::string>{"Face #" + std::to_string(face) +
+                                     " for element #1 got 1 faceNodes, whereas we want to set 0 entries for element #3"});
+  EXPECT_EQ(space->GetNumEqns(), 27u);
+  const std::vector<UInt> a = NodesOf(*space, grid->GetElem(1));
+  const std::vector<UInt> left = NodesOf(*space, grid->GetElem(3));
+  ASSERT_EQ(left.size(), 8u);
+  for (UInt node : left)
+    EXPECT_NE(std::find(a.begin(), a.end(), node), a.end()) << node;
 }
 
 TEST(FeSpaceL2, QueriesAndRefusals) {

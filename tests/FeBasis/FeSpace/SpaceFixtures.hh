@@ -2,6 +2,7 @@
 #define TESSARON_TESTS_FEBASIS_FESPACE_SPACEFIXTURES_HH
 
 #include <fstream>
+#include <istream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +23,28 @@ inline std::unique_ptr<GridVRT> FinishedGrid(UInt dim, const std::vector<std::st
   auto grid = MakeGrid(dim, regionNames, coords, elems);
   grid->FinishInit();
   return grid;
+}
+
+//! Nodes and elements of the text meshes that the test scripts write:
+//! "nodes N", N lines "x y z", "elems M n", M lines of n 1-based vertex
+//! numbers, each led by its region when withRegions is set. The stream is
+//! left after the elements, at what the script writes next.
+inline void ReadTextMesh(std::istream& in, FEType type, bool withRegions, std::vector<std::vector<double>>& coords,
+                         std::vector<ElemSpec>& elems) {
+  std::string word;
+  UInt n = 0, m = 0, nv = 0;
+  in >> word >> n;
+  coords.assign(n, std::vector<double>(3));
+  for (auto& c : coords)
+    in >> c[0] >> c[1] >> c[2];
+  in >> word >> m >> nv;
+  elems.assign(m, ElemSpec{type, 0, std::vector<UInt>(nv)});
+  for (ElemSpec& e : elems) {
+    if (withRegions)
+      in >> e.region;
+    for (UInt& v : e.connect)
+      in >> v;
+  }
 }
 
 //! nx × ny unit quadrilaterals, nodes numbered row by row from 1.

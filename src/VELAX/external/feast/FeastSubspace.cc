@@ -268,9 +268,16 @@ int RayleighRitzHermitian(const Pencil& p, const Block& q, int m0, std::vector<C
   Gemm(true, m0, m0, n, q.data(), n, aq.data(), n, ar.data(), m0);
   Gemm(true, m0, m0, n, q.data(), n, bq.data(), n, br.data(), m0);
   std::vector<double> w(static_cast<std::size_t>(m0)), rwork(static_cast<std::size_t>(3 * m0));
-  const int itype = 1, lwork = std::max(1, 4 * m0);
-  Block work(static_cast<std::size_t>(lwork));
+  const int itype = 1;
   int info = 0;
+  // The workspace LAPACK asks for: a smaller one than its blocked
+  // reduction uses was read past its end.
+  Cx query = 0.0;
+  int lwork = -1;
+  zhegv_(&itype, "V", "U", &m0, ar.data(), &m0, br.data(), &m0, w.data(), &query, &lwork, rwork.data(),
+         &info, 1, 1);
+  lwork = std::max({1, 2 * m0, static_cast<int>(query.real())});
+  Block work(static_cast<std::size_t>(lwork));
   zhegv_(&itype, "V", "U", &m0, ar.data(), &m0, br.data(), &m0, w.data(), work.data(), &lwork,
          rwork.data(), &info, 1, 1);
   if (info != 0)

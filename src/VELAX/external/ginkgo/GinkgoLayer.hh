@@ -13,9 +13,10 @@
 //   right preconditioned), the preconditioners Jacobi (blocks of
 //   max_block_size consecutive unknowns, inverted with partial pivoting),
 //   Ilu (ILU(0) applied through LowerTrs and UpperTrs) and Ic (IC(0),
-//   L L^H), and Multigrid with Pgm levels (deterministic pairwise
-//   aggregation, unsmoothed; V-cycle with one damped Jacobi sweep before
-//   and after the coarse correction; dense LU on the coarsest level);
+//   L L^H), and Multigrid with Pgm levels (smoothed aggregation over two
+//   passes of deterministic pairwise matching; V-cycle with one damped
+//   Jacobi sweep before and after the coarse correction; dense LU on the
+//   coarsest level);
 // - stopping criteria: an iteration limit, and the residual norm against an
 //   absolute bound or relative to the initial residual or the right-hand
 //   side;

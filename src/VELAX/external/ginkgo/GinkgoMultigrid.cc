@@ -1,9 +1,15 @@
-// Algebraic multigrid of the solver layer: pairwise aggregation levels,
-// Galerkin coarse operators, damped Jacobi smoothing and a dense LU on the
-// coarsest level.
+// Algebraic multigrid of the solver layer: smoothed aggregation. Every level
+// aggregates its rows by repeated pairwise matching, smooths the
+// piecewise-constant prolongation by one damped Jacobi step, and takes the
+// Galerkin product P^H A P as the next level; the cycle smooths with damped
+// Jacobi before and after the coarse correction and solves the coarsest
+// level by dense LU. Same smoother on both sides, restriction P^H and an
+// exact coarse solve make the cycle Hermitian positive definite for such a
+// matrix, as CG needs of a preconditioner.
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "VELAX/external/ginkgo/GinkgoKernels.hh"
 #include "VELAX/external/ginkgo/GinkgoSolvers.hh"
@@ -14,39 +20,157 @@ using namespace kernels;
 
 namespace {
 
-inline constexpr double SMOOTHER_WEIGHT = 0.9;
 //! The coarsest level is factorised densely; coarsening goes on beyond the
 //! level limit while it is larger.
 inline constexpr size_type MAX_DENSE_ROWS = 2048;
+//! Pairwise matchings per level: aggregates of up to 2^MATCHING_PASSES rows
+//! (2 x 2 blocks on a 2-D grid). Plain pairs coarsen too slowly for the
+//! smoothed prolongation to pay: the levels would add up to several times
+//! the entries of the matrix.
+inline constexpr UInt MATCHING_PASSES = 2;
 
-//! Own compressed-row arrays of one level.
-template <class V> struct LevelMatrix {
-  size_type n = 0;
+//! Compressed-row arrays of rows x cols, owned.
+template <class V> struct CsrData {
+  size_type rows = 0, cols = 0;
   std::vector<int32> ptr, col;
   std::vector<V> val;
-
-  void Residual(const V* b, const V* x, V* r) const {
-    kernels::Residual(n, ptr.data(), col.data(), val.data(), b, x, r);
-  }
 };
 
-template <class V> LevelMatrix<V> Copy(const matrix::Csr<V, int32>& A) {
-  LevelMatrix<V> m;
-  m.n = A.get_size().rows;
-  const size_type nnz = A.get_num_stored_elements();
-  m.ptr.assign(A.get_const_row_ptrs(), A.get_const_row_ptrs() + m.n + 1);
-  m.col.assign(A.get_const_col_idxs(), A.get_const_col_idxs() + nnz);
-  m.val.assign(A.get_const_values(), A.get_const_values() + nnz);
-  return m;
+//! A read-only view of compressed-row arrays.
+template <class V> struct CsrRef {
+  size_type rows = 0, cols = 0;
+  const int32* ptr = nullptr;
+  const int32* col = nullptr;
+  const V* val = nullptr;
+
+  CsrRef() = default;
+  explicit CsrRef(const CsrData<V>& m)
+      : rows(m.rows), cols(m.cols), ptr(m.ptr.data()), col(m.col.data()), val(m.val.data()) {}
+  explicit CsrRef(const matrix::Csr<V, int32>& A)
+      : rows(A.get_size().rows), cols(A.get_size().cols), ptr(A.get_const_row_ptrs()),
+        col(A.get_const_col_idxs()), val(A.get_const_values()) {}
+};
+
+//! Builds rows x cols compressed-row arrays row by row: terms(i, add) calls
+//! add(j, v) for the contributions of row i, repeated columns are summed.
+//! Columns keep the order of their first contribution; a row's sums run in
+//! the order of the calls, so the result does not depend on the threads.
+template <class V, class Terms> CsrData<V> BuildRows(size_type rows, size_type cols, const Terms& terms) {
+  CsrData<V> out;
+  out.rows = rows;
+  out.cols = cols;
+  out.ptr.assign(rows + 1, 0);
+  const bool parallel = rows >= PARALLEL_ROWS;
+  // Per thread: the row that last touched a column (and where it put it).
+#pragma omp parallel if (parallel)
+  {
+    std::vector<int32> last(cols, -1);
+#pragma omp for schedule(static)
+    for (size_type i = 0; i < rows; ++i) {
+      int32 count = 0;
+      terms(i, [&](int32 j, const V&) {
+        if (last[j] != int32(i)) {
+          last[j] = int32(i);
+          ++count;
+        }
+      });
+      out.ptr[i + 1] = count;
+    }
+  }
+  size_type nnz = 0;
+  for (size_type i = 0; i < rows; ++i) {
+    nnz += size_type(out.ptr[i + 1]);
+    if (nnz > size_type(std::numeric_limits<int32>::max()))
+      RaiseError(Multigrid<V>::Name() << ": a level operator has more entries than 32-bit indices can address");
+    out.ptr[i + 1] = int32(nnz);
+  }
+  out.col.resize(size_type(out.ptr[rows]));
+  out.val.assign(size_type(out.ptr[rows]), V(0));
+#pragma omp parallel if (parallel)
+  {
+    std::vector<int32> last(cols, -1), at(cols);
+#pragma omp for schedule(static)
+    for (size_type i = 0; i < rows; ++i) {
+      int32 next = out.ptr[i];
+      terms(i, [&](int32 j, const V& v) {
+        if (last[j] != int32(i)) {
+          last[j] = int32(i);
+          at[j] = next;
+          out.col[size_type(next++)] = j;
+        }
+        out.val[size_type(at[j])] += v;
+      });
+    }
+  }
+  return out;
 }
 
-//! Pairwise aggregation of A: agg[i] is the aggregate of row i; returns the
-//! number of aggregates.
-template <class V>
-size_type Aggregate(const LevelMatrix<V>& A, UInt sweeps, double maxUnassigned,
-                    std::vector<int32>& agg) {
+//! The conjugate transpose of M (entries of a row in ascending column order).
+template <class V> CsrData<V> ConjugateTranspose(const CsrRef<V>& M) {
+  CsrData<V> T;
+  T.rows = M.cols;
+  T.cols = M.rows;
+  T.ptr.assign(T.rows + 1, 0);
+  const size_type nnz = size_type(M.ptr[M.rows]);
+  for (size_type k = 0; k < nnz; ++k)
+    ++T.ptr[size_type(M.col[k]) + 1];
+  for (size_type j = 0; j < T.rows; ++j)
+    T.ptr[j + 1] += T.ptr[j];
+  T.col.resize(nnz);
+  T.val.resize(nnz);
+  std::vector<int32> next(T.ptr.begin(), T.ptr.end() - 1);
+  for (size_type i = 0; i < M.rows; ++i)
+    for (int32 k = M.ptr[i]; k < M.ptr[i + 1]; ++k) {
+      const int32 at = next[size_type(M.col[k])]++;
+      T.col[size_type(at)] = int32(i);
+      T.val[size_type(at)] = Conj(M.val[k]);
+    }
+  return T;
+}
+
+//! X Y.
+template <class V> CsrData<V> Product(const CsrRef<V>& X, const CsrRef<V>& Y) {
+  return BuildRows<V>(X.rows, Y.cols, [&](size_type i, auto add) {
+    for (int32 k = X.ptr[i]; k < X.ptr[i + 1]; ++k) {
+      const int32 r = X.col[k];
+      for (int32 m = Y.ptr[r]; m < Y.ptr[r + 1]; ++m)
+        add(Y.col[m], X.val[k] * Y.val[m]);
+    }
+  });
+}
+
+//! The sums of the diagonal entries of every row.
+template <class V> std::vector<V> Diagonal(const CsrRef<V>& A) {
+  std::vector<V> d(A.rows, V(0));
+  for (size_type i = 0; i < A.rows; ++i)
+    for (int32 k = A.ptr[i]; k < A.ptr[i + 1]; ++k)
+      if (size_type(A.col[k]) == i)
+        d[i] += A.val[k];
+  return d;
+}
+
+//! Gershgorin's bound on the spectral radius of D^-1 A: the largest
+//! sum_j |a_ij| / |a_ii| over the rows with a diagonal (at least 1).
+template <class V> remove_complex<V> JacobiSpectralBound(const CsrRef<V>& A, const std::vector<V>& d) {
   using R = remove_complex<V>;
-  const size_type n = A.n;
+  R bound = R(1);
+  for (size_type i = 0; i < A.rows; ++i) {
+    if (std::abs(d[i]) == R(0))
+      continue;
+    R s = R(0);
+    for (int32 k = A.ptr[i]; k < A.ptr[i + 1]; ++k)
+      s += std::abs(A.val[k]);
+    bound = std::max(bound, s / std::abs(d[i]));
+  }
+  return bound;
+}
+
+//! Pairwise matching of the rows of A: agg[i] is the aggregate of row i;
+//! returns the number of aggregates.
+template <class V>
+size_type Match(const CsrRef<V>& A, UInt sweeps, double maxUnassigned, std::vector<int32>& agg) {
+  using R = remove_complex<V>;
+  const size_type n = A.rows;
   std::vector<R> diag(n, R(0));
   for (size_type i = 0; i < n; ++i)
     for (int32 k = A.ptr[i]; k < A.ptr[i + 1]; ++k)
@@ -120,40 +244,72 @@ size_type Aggregate(const LevelMatrix<V>& A, UInt sweeps, double maxUnassigned,
   return count;
 }
 
-//! The Galerkin product P^T A P of the piecewise-constant prolongation.
+//! T^T A T of the aggregation T (t_{i, agg[i]} = 1): the graph the next
+//! matching pass works on.
+template <class V> CsrData<V> AggregateGraph(const CsrRef<V>& A, const std::vector<int32>& agg, size_type nc) {
+  // The rows of every aggregate, by a counting sort.
+  std::vector<int32> first(nc + 1, 0), members(A.rows);
+  for (size_type i = 0; i < A.rows; ++i)
+    ++first[size_type(agg[i]) + 1];
+  for (size_type I = 0; I < nc; ++I)
+    first[I + 1] += first[I];
+  std::vector<int32> next(first.begin(), first.end() - 1);
+  for (size_type i = 0; i < A.rows; ++i)
+    members[size_type(next[size_type(agg[i])]++)] = int32(i);
+  return BuildRows<V>(nc, nc, [&](size_type I, auto add) {
+    for (int32 m = first[I]; m < first[I + 1]; ++m) {
+      const int32 i = members[size_type(m)];
+      for (int32 k = A.ptr[i]; k < A.ptr[i + 1]; ++k)
+        add(agg[size_type(A.col[k])], A.val[k]);
+    }
+  });
+}
+
+//! Aggregates of A by MATCHING_PASSES pairwise matchings, each on the graph
+//! of the aggregates of the one before; returns their number.
 template <class V>
-LevelMatrix<V> Coarsen(const LevelMatrix<V>& A, const std::vector<int32>& agg, size_type nc) {
-  std::vector<std::vector<int32>> members(nc);
-  for (size_type i = 0; i < A.n; ++i)
-    members[agg[i]].push_back(int32(i));
-  LevelMatrix<V> C;
-  C.n = nc;
-  C.ptr.assign(nc + 1, 0);
-  std::vector<int32> where(nc, -1);
-  for (size_type I = 0; I < nc; ++I) {
-    const int32 first = int32(C.col.size());
-    for (int32 i : members[I])
-      for (int32 k = A.ptr[i]; k < A.ptr[i + 1]; ++k) {
-        const int32 J = agg[A.col[k]];
-        if (where[J] < first) {
-          where[J] = int32(C.col.size());
-          C.col.push_back(J);
-          C.val.push_back(A.val[k]);
-        } else {
-          C.val[where[J]] += A.val[k];
-        }
-      }
-    C.ptr[I + 1] = int32(C.col.size());
+size_type Aggregate(const CsrRef<V>& A, UInt sweeps, double maxUnassigned, std::vector<int32>& agg) {
+  size_type nc = Match(A, sweeps, maxUnassigned, agg);
+  std::vector<int32> passAgg = agg, coarser;
+  CsrData<V> graph;
+  CsrRef<V> G = A;
+  for (UInt pass = 1; pass < MATCHING_PASSES && nc > 1; ++pass) {
+    graph = AggregateGraph(G, passAgg, nc);
+    G = CsrRef<V>(graph);
+    const size_type next = Match(G, sweeps, maxUnassigned, coarser);
+    if (next >= nc)
+      break;
+    for (int32& a : agg)
+      a = coarser[size_type(a)];
+    passAgg.swap(coarser);
+    nc = next;
   }
-  return C;
+  return nc;
+}
+
+//! P = (I - omega D^-1 A) T for the aggregation T; rows without a diagonal
+//! keep T's row.
+template <class V>
+CsrData<V> SmoothedProlongator(const CsrRef<V>& A, const std::vector<V>& d, remove_complex<V> omega,
+                               const std::vector<int32>& agg, size_type nc) {
+  return BuildRows<V>(A.rows, nc, [&](size_type i, auto add) {
+    add(agg[i], V(1));
+    if (std::abs(d[i]) == 0)
+      return;
+    const V f = -V(omega) / d[i];
+    for (int32 k = A.ptr[i]; k < A.ptr[i + 1]; ++k)
+      add(agg[size_type(A.col[k])], f * A.val[k]);
+  });
 }
 
 } // namespace
 
 template <class V> struct Multigrid<V>::Level {
-  LevelMatrix<V> A;
-  std::vector<V> invDiag;
-  std::vector<int32> agg; //!< row -> coarse row (empty on the coarsest level)
+  CsrData<V> own; //!< the level matrix (empty on the finest level)
+  CsrRef<V> A;
+  //! The smoother's weight over the diagonal (0 where the diagonal is 0).
+  std::vector<V> weightedInvDiag;
+  CsrData<V> P, R; //!< prolongation and restriction (empty on the coarsest level)
   mutable std::vector<V> r, bc, xc;
 };
 
@@ -173,50 +329,55 @@ std::unique_ptr<LinOp> Multigrid<V>::Generate(std::shared_ptr<const Executor> ex
       !dynamic_cast<const typename multigrid::Pgm<V, int32>::Factory*>(params.mg_level[0].get()))
     RaiseError(Name() << ": one Pgm level generator of the solver's value type is needed");
   std::unique_ptr<Multigrid> mg(new Multigrid(std::move(exec), A->get_size(), params));
-  mg->Build(*A);
+  mg->Build(std::move(A));
   return mg;
 }
 
-template <class V> void Multigrid<V>::Build(const matrix::Csr<V, int32>& A) {
+template <class V> void Multigrid<V>::Build(std::shared_ptr<const matrix::Csr<V, int32>> system) {
+  using R = remove_complex<V>;
   const auto& pgm =
       dynamic_cast<const typename multigrid::Pgm<V, int32>::Factory&>(*params_.mg_level[0]).get_parameters();
+  system_ = std::move(system);
   levels_.clear();
   auto level = std::make_unique<Level>();
-  level->A = Copy(A);
+  level->A = CsrRef<V>(*system_);
   while (true) {
-    const LevelMatrix<V>& M = level->A;
-    level->invDiag.assign(M.n, V(0));
-    for (size_type i = 0; i < M.n; ++i)
-      for (int32 k = M.ptr[i]; k < M.ptr[i + 1]; ++k)
-        if (size_type(M.col[k]) == i)
-          level->invDiag[i] += M.val[k];
-    for (size_type i = 0; i < M.n; ++i)
-      if (std::abs(level->invDiag[i]) != 0)
-        level->invDiag[i] = V(1) / level->invDiag[i];
-    level->r.resize(M.n);
-    const bool small = M.n <= params_.min_coarse_rows;
-    const bool deep = levels_.size() + 1 >= params_.max_levels && M.n <= MAX_DENSE_ROWS;
-    size_type nc = M.n;
+    const CsrRef<V>& M = level->A;
+    const std::vector<V> d = Diagonal(M);
+    // 4 / (3 rho) for both the smoother and the prolongation: it damps the
+    // upper two thirds of the spectrum of D^-1 A, and with rho bounded from
+    // above the smoother converges for every positive definite matrix.
+    const R omega = R(4) / (R(3) * JacobiSpectralBound(M, d));
+    level->weightedInvDiag.assign(M.rows, V(0));
+    for (size_type i = 0; i < M.rows; ++i)
+      if (std::abs(d[i]) != 0)
+        level->weightedInvDiag[i] = V(omega) / d[i];
+    level->r.resize(M.rows);
+    const bool small = M.rows <= params_.min_coarse_rows;
+    const bool deep = levels_.size() + 1 >= params_.max_levels && M.rows <= MAX_DENSE_ROWS;
+    size_type nc = M.rows;
     std::vector<int32> agg;
     if (!small && !deep)
       nc = Aggregate(M, pgm.max_iterations, pgm.max_unassigned_ratio, agg);
-    if (small || deep || nc >= M.n) {
-      if (M.n > MAX_DENSE_ROWS)
-        RaiseError(Name() << ": coarsening stalls at " << M.n << " rows");
+    if (small || deep || nc >= M.rows) {
+      if (M.rows > MAX_DENSE_ROWS)
+        RaiseError(Name() << ": coarsening stalls at " << M.rows << " rows");
       levels_.push_back(std::move(level));
       break;
     }
+    level->P = SmoothedProlongator(M, d, omega, agg, nc);
+    level->R = ConjugateTranspose(CsrRef<V>(level->P));
     auto next = std::make_unique<Level>();
-    next->A = Coarsen(M, agg, nc);
-    level->agg = std::move(agg);
+    next->own = Product(CsrRef<V>(level->R), CsrRef<V>(Product(M, CsrRef<V>(level->P))));
+    next->A = CsrRef<V>(next->own);
     level->bc.resize(nc);
     level->xc.resize(nc);
     levels_.push_back(std::move(level));
     level = std::move(next);
   }
   // Dense LU with partial pivoting of the coarsest level.
-  const LevelMatrix<V>& C = levels_.back()->A;
-  const size_type n = C.n;
+  const CsrRef<V>& C = levels_.back()->A;
+  const size_type n = C.rows;
   coarseLU_.assign(n * n, V(0));
   coarsePivot_.resize(n);
   for (size_type i = 0; i < n; ++i)
@@ -245,7 +406,7 @@ template <class V> void Multigrid<V>::Build(const matrix::Csr<V, int32>& A) {
 
 template <class V> void Multigrid<V>::Cycle(size_type l, const V* b, V* x) const {
   const Level& L = *levels_[l];
-  const size_type n = L.A.n;
+  const size_type n = L.A.rows;
   if (l + 1 == levels_.size()) {
     for (size_type i = 0; i < n; ++i)
       x[i] = b[i];
@@ -261,39 +422,46 @@ template <class V> void Multigrid<V>::Cycle(size_type l, const V* b, V* x) const
     }
     return;
   }
-  auto smooth = [&] {
-    L.A.Residual(b, x, L.r.data());
+  const V* w = L.weightedInvDiag.data();
+  V* r = L.r.data();
+  // Pre-smoothing from x = 0.
 #pragma omp parallel for schedule(static) if (n >= PARALLEL_ROWS)
-    for (size_type i = 0; i < n; ++i)
-      x[i] += V(SMOOTHER_WEIGHT) * L.invDiag[i] * L.r[i];
-  };
-  smooth();
-  L.A.Residual(b, x, L.r.data());
-  std::fill(L.bc.begin(), L.bc.end(), V(0));
   for (size_type i = 0; i < n; ++i)
-    L.bc[L.agg[i]] += L.r[i];
-  std::fill(L.xc.begin(), L.xc.end(), V(0));
+    x[i] = w[i] * b[i];
+  Residual(n, L.A.ptr, L.A.col, L.A.val, b, x, r);
+  Multiply(L.R.rows, L.R.ptr.data(), L.R.col.data(), L.R.val.data(), r, L.bc.data());
   Cycle(l + 1, L.bc.data(), L.xc.data());
+  // x += P xc, then post-smoothing.
+  const int32* pp = L.P.ptr.data();
+  const int32* pc = L.P.col.data();
+  const V* pv = L.P.val.data();
+  const V* xc = L.xc.data();
+#pragma omp parallel for schedule(static) if (n >= PARALLEL_ROWS)
+  for (size_type i = 0; i < n; ++i) {
+    V s = x[i];
+    for (int32 k = pp[i]; k < pp[i + 1]; ++k)
+      s += pv[k] * xc[pc[k]];
+    x[i] = s;
+  }
+  Residual(n, L.A.ptr, L.A.col, L.A.val, b, x, r);
 #pragma omp parallel for schedule(static) if (n >= PARALLEL_ROWS)
   for (size_type i = 0; i < n; ++i)
-    x[i] += L.xc[L.agg[i]];
-  smooth();
+    x[i] += w[i] * r[i];
 }
 
 template <class V> size_type Multigrid<V>::Run(const V* b, V* x, double& residual, bool& converged) const {
   stop::Criteria<V> check(params_.criteria);
-  const Level& fine = *levels_[0];
-  const size_type n = fine.A.n;
+  const CsrRef<V>& A = levels_[0]->A;
+  const size_type n = A.rows;
   std::vector<V> r(n), e(n);
-  fine.A.Residual(b, x, r.data());
+  Residual(n, A.ptr, A.col, A.val, b, x, r.data());
   residual = double(Norm2(n, r.data()));
   check.Start(double(Norm2(n, b)), residual);
   size_type cycles = 0;
   while (!check.Stop(cycles, residual, converged)) {
-    Fill(n, V(0), e.data());
     Cycle(0, r.data(), e.data());
     Axpby(n, V(1), e.data(), V(1), x);
-    fine.A.Residual(b, x, r.data());
+    Residual(n, A.ptr, A.col, A.val, b, x, r.data());
     residual = double(Norm2(n, r.data()));
     ++cycles;
   }
@@ -329,7 +497,7 @@ template <class V> void Multigrid<V>::apply_impl(const LinOp* b, LinOp* x) const
 template <class V> std::vector<size_type> Multigrid<V>::GetLevelSizes() const {
   std::vector<size_type> sizes;
   for (const auto& l : levels_)
-    sizes.push_back(l->A.n);
+    sizes.push_back(l->A.rows);
   return sizes;
 }
 

@@ -257,12 +257,17 @@ public:
 
 namespace solver {
 
-//! Algebraic multigrid V-cycles from a zero initial guess: levels by the
-//! Pgm generator while a level has more than min_coarse_rows rows and fewer
-//! than max_levels levels exist (beyond that while the coarsest has more
-//! than 2048 rows), one Jacobi sweep damped by 0.9 before and after the
-//! coarse correction, dense LU on the coarsest level. The criteria bound
-//! the cycles.
+//! Algebraic multigrid V-cycles from a zero initial guess (smoothed
+//! aggregation): a level is made while it has more than min_coarse_rows rows
+//! and fewer than max_levels levels exist (beyond that while the coarsest has
+//! more than 2048 rows). Each level aggregates by two passes of the Pgm
+//! matching (the second on the graph of the pairs of the first), smooths the
+//! piecewise-constant prolongation P by one Jacobi step damped by
+//! 4 / (3 rho), rho being Gershgorin's bound of D^-1 A, and takes P^H A P as
+//! the next level. The cycle smooths by one Jacobi sweep with the same
+//! damping before and after the coarse correction and solves the coarsest
+//! level by dense LU, so it is Hermitian positive definite for such a
+//! matrix. The criteria bound the cycles.
 template <class V> class Multigrid : public LinOp, public RawApply<V> {
 public:
   struct parameters_type : Parameters<Multigrid, parameters_type> {
@@ -306,12 +311,14 @@ protected:
 private:
   struct Level;
   Multigrid(std::shared_ptr<const Executor> exec, dim2 size, const parameters_type& params);
-  void Build(const matrix::Csr<V, int32>& A);
+  void Build(std::shared_ptr<const matrix::Csr<V, int32>> system);
   void Cycle(size_type level, const V* b, V* x) const;
   //! Cycles until the criteria stop; returns the count.
   size_type Run(const V* b, V* x, double& residual, bool& converged) const;
 
   parameters_type params_;
+  //! The finest level works on the system's arrays.
+  std::shared_ptr<const matrix::Csr<V, int32>> system_;
   std::vector<std::unique_ptr<Level>> levels_;
   //! LU of the coarsest level, row-major, with its row permutation.
   std::vector<V> coarseLU_;

@@ -3,6 +3,8 @@
 
 #include <suitesparse/umfpack.h>
 
+#include <vector>
+
 #include "VELAX/external/suitesparse/LayerFactor.hh"
 
 namespace Tessaron::PardisoLayer {
@@ -92,11 +94,12 @@ public:
       return -1;
     const int sys = mode == PLAIN ? UMFPACK_A : mode == TRANSPOSE ? UMFPACK_Aat : UMFPACK_At;
     control_[UMFPACK_IRSTEP] = maxSteps;
+    ReserveWorkspace(A.Size(), maxSteps > 0);
     const int status =
-        complex_ ? umfpack_zi_solve(sys, A.ColPtr(), A.RowInd(), A.Values(), nullptr, x, nullptr, b,
-                                    nullptr, numeric_, control_, info_)
-                 : umfpack_di_solve(sys, A.ColPtr(), A.RowInd(), A.Values(), x, b, numeric_,
-                                    control_, info_);
+        complex_ ? umfpack_zi_wsolve(sys, A.ColPtr(), A.RowInd(), A.Values(), nullptr, x, nullptr, b,
+                                     nullptr, numeric_, control_, info_, wi_.data(), w_.data())
+                 : umfpack_di_wsolve(sys, A.ColPtr(), A.RowInd(), A.Values(), x, b, numeric_,
+                                     control_, info_, wi_.data(), w_.data());
     steps = static_cast<int>(info_[UMFPACK_IR_TAKEN]);
     if (steps < 0)
       steps = 0;
@@ -104,6 +107,18 @@ public:
   }
 
 private:
+  //! The solve's workspace, kept from one solve to the next: a preconditioner
+  //! solves once per outer iteration, and a fresh allocation of several
+  //! vectors of n values each time would cost about as much as the
+  //! substitutions of a small factor.
+  void ReserveWorkspace(int n, bool refined) {
+    const std::size_t perEntry = complex_ ? (refined ? 10 : 4) : (refined ? 5 : 1);
+    if (wi_.size() < std::size_t(n))
+      wi_.resize(std::size_t(n));
+    if (w_.size() < perEntry * std::size_t(n))
+      w_.resize(perEntry * std::size_t(n));
+  }
+
   void FreeNumeric() {
     if (numeric_ != nullptr)
       complex_ ? umfpack_zi_free_numeric(&numeric_) : umfpack_di_free_numeric(&numeric_);
@@ -121,6 +136,8 @@ private:
   void* numeric_ = nullptr;
   double control_[UMFPACK_CONTROL];
   double info_[UMFPACK_INFO];
+  std::vector<int> wi_;
+  std::vector<double> w_;
 };
 
 } // namespace

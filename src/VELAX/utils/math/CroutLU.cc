@@ -7,6 +7,7 @@
 #include "VELAX/utils/math/ColumnIndex.hh"
 #include "VELAX/utils/math/FactorFile.hh"
 #include "VELAX/utils/math/FiniteValue.hh"
+#include "VELAX/utils/math/SupernodalLU.hh"
 
 namespace Tessaron {
 
@@ -138,7 +139,7 @@ void CroutLU<T>::Reserve(UInt n, UInt nnz) {
 }
 
 template <class T>
-void CroutLU<T>::Factorise(CRS_Matrix<T>& A) {
+UInt CroutLU<T>::StartFactorisation(CRS_Matrix<T>& A) {
   ClearFactors();
   factorsAvailable_ = false;
   const UInt n = A.GetNumRows();
@@ -149,6 +150,21 @@ void CroutLU<T>::Factorise(CRS_Matrix<T>& A) {
   matrixEntries_ = A.GetNnz();
   if (A.GetSubFormat() == UNSORTED)
     A.ConvertToSubFormat(LEX);
+  return n;
+}
+
+template <class T>
+void CroutLU<T>::FactoriseComplete(CRS_Matrix<T>& A) {
+  const UInt n = StartFactorisation(A);
+  SupernodalLU<T> lu;
+  lu.Factorise(n, A.GetRowPointer(), A.GetColPointer(), A.GetDataPointer(),
+               {lColPtr_, lRowInd_, lVal_, uRowPtr_, uColInd_, uVal_}, "CroutLU::Factorise");
+  factorsAvailable_ = true;
+}
+
+template <class T>
+void CroutLU<T>::Factorise(CRS_Matrix<T>& A) {
+  const UInt n = StartFactorisation(A);
   Reserve(n, matrixEntries_);
   lColPtr_.push_back(0);
   uRowPtr_.push_back(0);

@@ -37,6 +37,11 @@ public:
   //! into LEX). A zero, missing or non-finite pivot is an error naming the
   //! row; afterwards no factors are available.
   virtual void Factorise(CRS_Matrix<T>& A);
+  //! The complete factorisation (nothing dropped, DropEntries not called)
+  //! in dense blocks on the supernodes of the pattern of A + A^T: the
+  //! factors of Factorise with a rule that keeps everything, in the same
+  //! layout, to rounding; no levels. Same refusals as Factorise.
+  void FactoriseComplete(CRS_Matrix<T>& A);
   //! The dropping rule, called once per step after row k (candidate columns
   //! zCols, ascending, the pivot k first) and column k (candidate rows
   //! wRows, ascending, all above k) were computed into the work row z and
@@ -88,6 +93,8 @@ protected:
 private:
   struct Work;
   void Reserve(UInt n, UInt nnz);
+  //! Checks and prepares A for a factorisation; returns n.
+  UInt StartFactorisation(CRS_Matrix<T>& A);
   //! Row k of U before dropping, into work.z; candidates into work.zCols.
   void ComputeRow(const CRS_Matrix<T>& A, UInt k, Work& work);
   //! Column k of L before dividing by the pivot, into work.w and work.wRows.
