@@ -138,10 +138,24 @@ TEST(PostProcFunc, DefinitionAndVariableErrors) {
     auto procs = fx.Generate(Function("f", Scalar("1"), in));
     EXPECT_EQ(tt::ErrorOf([&] { procs[0]->SetInputResult(input); }), variableError);
   }
-  // An unknown variable is the parser's error when the expression is evaluated.
-  auto procs = fx.Generate(Function("f", Scalar("Q+1")));
-  procs[0]->SetInputResult(input);
-  EXPECT_NE(tt::ErrorOf([&] { procs[0]->Apply(); }), "");
+  // An unknown variable is the parser's error when the expression is
+  // evaluated, naming the formula that failed: entity by entity, with node
+  // coordinates read in blocks, and in the imaginary part of a complex input.
+  auto complexInput = fx.MakeResult<Complex>("u", EntityList::NODE_LIST, "tri", {""}, {{1, 0}, {2, 0}, {3, 0}});
+  const struct {
+    std::string body;
+    std::shared_ptr<BaseResult> input;
+    std::string formula;
+  } unknown[] = {{Scalar("Q+1"), input, "Q+1"},
+                 {Scalar("Q+x"), input, "Q+x"},
+                 {Scalar("T_real", "Q*y"), complexInput, "Q*y"}};
+  for (const auto& c : unknown) {
+    auto procs = fx.Generate(Function("f", c.body));
+    procs[0]->SetInputResult(c.input);
+    const std::string msg = tt::ErrorOf([&] { procs[0]->Apply(); });
+    EXPECT_EQ(msg.rfind("MathParser error '", 0), 0u) << msg;
+    EXPECT_NE(msg.find("' in formula '" + c.formula), std::string::npos) << msg;
+  }
 }
 
 //! A PDE as a simulation would hold one, with a 3-D geometry.

@@ -51,8 +51,8 @@ TEST(Topology, BallCountsEqualNumpyAndEulersFormula) {
   EXPECT_EQ(euler, 1);
 
   // Every element's numbers agree with its own vertices: one number per
-  // vertex pair (triple) across the mesh, signs by the direction, and each
-  // record lists the element.
+  // vertex pair (triple) across the mesh, given in first-visit order, signs
+  // by the direction, and each record lists the element.
   const ElemShape& shape = Elem::shapes.at(ET_TET4);
   std::map<std::pair<UInt, UInt>, UInt> edgeOf;
   std::map<std::vector<UInt>, UInt> faceOf;
@@ -65,6 +65,10 @@ TEST(Topology, BallCountsEqualNumpyAndEulersFormula) {
       const UInt k = UInt(std::abs(number));
       auto [it, added] = edgeOf.emplace(std::minmax(a, b), k);
       EXPECT_EQ(it->second, k);
+      // Numbers follow the order in which the walk over the elements first meets an edge.
+      if (added) {
+        EXPECT_EQ(k, edgeOf.size());
+      }
       const auto& record = grid->GetEdge(k);
       EXPECT_NE(std::find(record.begin(), record.end(), elem), record.end());
     }
@@ -75,6 +79,9 @@ TEST(Topology, BallCountsEqualNumpyAndEulersFormula) {
       std::sort(vertices.begin(), vertices.end());
       auto [it, added] = faceOf.emplace(vertices, elem->Extended()->faces[f]);
       EXPECT_EQ(it->second, elem->Extended()->faces[f]);
+      if (added) {
+        EXPECT_EQ(it->second, faceOf.size());
+      }
     }
   }
   EXPECT_EQ(edgeOf.size(), grid->GetNumEdges());

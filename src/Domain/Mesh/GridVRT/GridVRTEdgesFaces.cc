@@ -1,6 +1,7 @@
 // Global numbering of edges and faces with their orientation in every
 // element, and the elements and local points of higher-order nodes.
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <vector>
@@ -78,6 +79,29 @@ private:
   FEType type_ = ET_UNDEF;
 };
 
+//! The grid nodes of face f of an element (at most four, the others 0);
+//! returns their number.
+UInt FaceNodes(const Elem* elem, const ElemShape& shape, UInt f, UInt (&vertices)[4]) {
+  const StdVector<UInt>& local = shape.faceVertices[f];
+  const UInt count = std::min<UInt>(local.GetSize(), 4);
+  for (UInt v = 0; v < 4; ++v)
+    vertices[v] = v < count ? elem->connect[local[v] - 1] : 0;
+  return count;
+}
+
+//! The smallest of count node numbers (0 for none), each checked against
+//! the grid's numNodes nodes: it indexes the key buckets.
+UInt SmallestNode(const Elem* elem, const UInt* nodes, UInt count, UInt numNodes) {
+  UInt smallest = count > 0 ? nodes[0] : 0;
+  for (UInt k = 0; k < count; ++k) {
+    if (nodes[k] == 0 || nodes[k] > numNodes)
+      RaiseError("Element #" << elem->elemNum << " has node number " << nodes[k] << ", but the grid has "
+                 << numNodes << " nodes");
+    smallest = std::min(smallest, nodes[k]);
+  }
+  return smallest;
+}
+
 } // namespace
 
 FaceKey MakeFaceKey(const UInt* vertices, UInt count, int& flag) {
@@ -131,10 +155,20 @@ void GridVRT::MapEdges() {
   if (edges_.GetSize() > 0)
     return;
   MakeExtendedRecords();
-  TopologyKeyMap<std::uint64_t, EdgeKeyHash> numbers(std::size_t(6) * numNodes_);
-  std::vector<UInt> counts; // elements per edge
-  counts.reserve(std::size_t(6) * numNodes_);
+  // An edge is its larger node in the bucket of its smaller one.
+  NodeBucketKeyMap<UInt> numbers(numNodes_);
   ShapeCache shapes;
+  for (UInt i = 0; i < numElems_; ++i) {
+    const Elem* elem = elems_[i];
+    const ElemShape& shape = shapes.Of(elem);
+    for (UInt e = 0; e < shape.numEdges; ++e) {
+      const UInt ends[2] = {elem->connect[shape.edgeVertices[e][0] - 1], elem->connect[shape.edgeVertices[e][1] - 1]};
+      numbers.Count(SmallestNode(elem, ends, 2, numNodes_));
+    }
+  }
+  numbers.Allocate();
+  std::vector<UInt> counts; // elements per edge
+  counts.reserve(std::size_t(3) * numNodes_);
   for (UInt i = 0; i < numElems_; ++i) {
     Elem* elem = elems_[i];
     const ElemShape& shape = shapes.Of(elem);
@@ -144,7 +178,7 @@ void GridVRT::MapEdges() {
       const UInt a = elem->connect[shape.edgeVertices[e][0] - 1];
       const UInt b = elem->connect[shape.edgeVertices[e][1] - 1];
       const UInt next = static_cast<UInt>(counts.size()) + 1;
-      const UInt k = numbers.FindOrInsert(EdgeKey(a, b), next);
+      const UInt k = numbers.FindOrInsert(std::min(a, b), std::max(a, b), next);
       if (k == next)
         counts.push_back(0);
       ++counts[k - 1];
@@ -162,11 +196,22 @@ void GridVRT::MapFaces() {
   if (faces_.GetSize() > 0)
     return;
   MakeExtendedRecords();
-  TopologyKeyMap<FaceKey, FaceKeyHash> numbers(std::size_t(4) * numNodes_);
-  std::vector<UInt> counts; // elements per face
-  counts.reserve(std::size_t(4) * numNodes_);
-  std::vector<unsigned char> hasFaces(numElems_, 0);
+  // A face is its canonical key in the bucket of its smallest vertex.
+  NodeBucketKeyMap<FaceKey> numbers(numNodes_);
   ShapeCache shapes;
+  for (UInt i = 0; i < numElems_; ++i) {
+    const Elem* elem = elems_[i];
+    const ElemShape& shape = shapes.Of(elem);
+    for (UInt f = 0; f < shape.numFaces; ++f) {
+      UInt vertices[4];
+      const UInt count = FaceNodes(elem, shape, f, vertices);
+      numbers.Count(SmallestNode(elem, vertices, count, numNodes_));
+    }
+  }
+  numbers.Allocate();
+  std::vector<UInt> counts; // elements per face
+  counts.reserve(std::size_t(3) * numNodes_);
+  std::vector<unsigned char> hasFaces(numElems_, 0);
   for (UInt i = 0; i < numElems_; ++i) {
     Elem* elem = elems_[i];
     const ElemShape& shape = shapes.Of(elem);
@@ -178,15 +223,12 @@ void GridVRT::MapFaces() {
     ext.faces.Resize(shape.numFaces);
     ext.faceFlags.Resize(shape.numFaces);
     for (UInt f = 0; f < shape.numFaces; ++f) {
-      const StdVector<UInt>& local = shape.faceVertices[f];
-      UInt vertices[4] = {0, 0, 0, 0};
-      const UInt count = std::min<UInt>(local.GetSize(), 4);
-      for (UInt v = 0; v < count; ++v)
-        vertices[v] = elem->connect[local[v] - 1];
+      UInt vertices[4];
+      const UInt count = FaceNodes(elem, shape, f, vertices);
       int flag = 0;
       const FaceKey key = MakeFaceKey(vertices, count, flag);
       const UInt next = static_cast<UInt>(counts.size()) + 1;
-      const UInt k = numbers.FindOrInsert(key, next);
+      const UInt k = numbers.FindOrInsert(SmallestNode(elem, vertices, count, numNodes_), key, next);
       if (k == next)
         counts.push_back(0);
       ++counts[k - 1];

@@ -1,19 +1,13 @@
 #ifndef TESSARON_DOMAIN_MESH_GRIDVRT_TOPOLOGYKEYS_HH
 #define TESSARON_DOMAIN_MESH_GRIDVRT_TOPOLOGYKEYS_HH
 
-#include <cstdint>
+#include <cstddef>
 #include <vector>
 
+#include "General/Exception.hh"
 #include "Utils/StdVector.hh"
 
 namespace Tessaron {
-
-//! An edge by its two end nodes, the smaller number in the upper 32 bits:
-//! both directions give the same key.
-inline std::uint64_t EdgeKey(UInt a, UInt b) {
-  const std::uint64_t lo = a < b ? a : b, hi = a < b ? b : a;
-  return (lo << 32) | hi;
-}
 
 //! A face by its vertex numbers in canonical order (SortFaceVertices); the
 //! fourth number is 0 for a triangle, so a triangle never meets a
@@ -30,69 +24,52 @@ struct FaceKey {
 //! on the ranks of the numbers, so it is looked up per rank pattern.
 FaceKey MakeFaceKey(const UInt* vertices, UInt count, int& flag);
 
-//! Open-addressing hash map from a key to a number from 1; the zero key
-//! (all numbers 0) marks a free slot, which no edge or face of nodes
-//! numbered from 1 has. Sized once for the expected number of keys.
-template <class KEY, class HASH>
-class TopologyKeyMap {
+//! Numbers of edges or faces from 1, each key kept in the bucket of its
+//! smallest node. Elements that share an edge or face share its nodes, and
+//! neighbouring elements mostly have nodes of nearby numbers, so the buckets
+//! a walk over the elements touches stay in cache, where the slots of a hash
+//! table would lie anywhere in a table the size of the grid. A first walk
+//! counts the keys met per bucket (Count), which sizes the buckets; the
+//! second walk numbers the keys in the order it meets them (FindOrInsert).
+template <class KEY>
+class NodeBucketKeyMap {
 public:
-  explicit TopologyKeyMap(std::size_t expected) {
-    std::size_t capacity = 16;
-    while (capacity < 2 * expected)
-      capacity *= 2;
-    slots_.assign(capacity, Slot{KEY{}, 0});
+  //! Buckets for the nodes 0 ... numNodes.
+  explicit NodeBucketKeyMap(UInt numNodes) : offsets_(std::size_t(numNodes) + 2, 0) {}
+
+  //! One more key will be met in the bucket of node (first walk).
+  void Count(UInt node) { ++offsets_[std::size_t(node) + 1]; }
+
+  //! Ends the first walk: the buckets get their room.
+  void Allocate() {
+    for (std::size_t n = 1; n < offsets_.size(); ++n)
+      offsets_[n] += offsets_[n - 1];
+    entries_.resize(offsets_.back());
+    used_.assign(offsets_.size() - 1, 0);
   }
 
-  //! The number stored under key, or, when the key is new, next (stored).
-  UInt FindOrInsert(const KEY& key, UInt next) {
-    if (2 * (size_ + 1) > slots_.size())
-      Grow();
-    const std::size_t mask = slots_.size() - 1;
-    std::size_t slot = HASH()(key) & mask;
-    while (slots_[slot].value != 0) {
-      if (slots_[slot].key == key)
-        return slots_[slot].value;
-      slot = (slot + 1) & mask;
-    }
-    slots_[slot] = Slot{key, next};
-    ++size_;
+  //! The number of key in the bucket of node, or, when the key is new
+  //! there, next (stored). The second walk meets exactly the keys counted.
+  UInt FindOrInsert(UInt node, const KEY& key, UInt next) {
+    Entry* first = entries_.data() + offsets_[node];
+    UInt& used = used_[node];
+    for (UInt k = 0; k < used; ++k)
+      if (first[k].key == key)
+        return first[k].value;
+    if (offsets_[node] + used >= offsets_[std::size_t(node) + 1])
+      RaiseError("NodeBucketKeyMap: more keys met at node " << node << " than counted");
+    first[used++] = Entry{key, next};
     return next;
   }
 
 private:
-  //! Key and number side by side: one cache line per probe.
-  struct Slot {
+  struct Entry {
     KEY key;
-    UInt value; //!< 0: free
+    UInt value;
   };
-
-  void Grow() {
-    std::vector<Slot> old(std::move(slots_));
-    slots_.assign(2 * old.size(), Slot{KEY{}, 0});
-    size_ = 0;
-    for (const Slot& slot : old)
-      if (slot.value != 0)
-        FindOrInsert(slot.key, slot.value);
-  }
-
-  std::vector<Slot> slots_;
-  std::size_t size_ = 0;
-};
-
-struct EdgeKeyHash {
-  std::size_t operator()(std::uint64_t key) const {
-    // Fibonacci hashing spreads neighbouring node numbers over the table.
-    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 20);
-  }
-};
-
-struct FaceKeyHash {
-  std::size_t operator()(const FaceKey& key) const {
-    std::uint64_t h = 0;
-    for (UInt x : key.v)
-      h = (h ^ x) * 0x9E3779B97F4A7C15ull;
-    return static_cast<std::size_t>(h >> 20);
-  }
+  std::vector<std::size_t> offsets_;
+  std::vector<UInt> used_;
+  std::vector<Entry> entries_;
 };
 
 } // namespace Tessaron
