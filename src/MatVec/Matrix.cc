@@ -403,11 +403,13 @@ void Matrix<T>::Invert(Matrix<Double>& result) const requires IsDoubleV<T> {
 
 template <class T>
 void Matrix<T>::PseudoInverse(Matrix<Double>& result) const requires IsDoubleV<T> {
-  Matrix<Double> g(cols_, cols_);
+  // Called at every integration point of a surface element: the scratch
+  // matrices are kept per thread instead of allocated per call.
+  thread_local Matrix<Double> g, h, p;
+  g.Resize(cols_, cols_);
   MultT(*this, g);
-  Matrix<Double> h;
   g.Invert(h);
-  Matrix<Double> p(rows_, cols_);
+  p.Resize(rows_, cols_);
   Mult(h, p);
   p.Transpose(result);
 }

@@ -236,6 +236,19 @@ bool Assemble::IsSymmetricCoupling(const BiLinFormContext& ctx) const {
 void Assemble::SetFctIdRemapping(const std::map<int, int>& eqnMap, const std::map<int, int>& fctMap) {
   eqnMap_ = eqnMap;
   fctMap_ = fctMap;
+  eqnTable_.clear();
+  eqnFirst_ = 0;
+  if (eqnMap_.empty())
+    return;
+  const long first = eqnMap_.begin()->first, last = eqnMap_.rbegin()->first;
+  const long span = last - first + 1;
+  if (span > 4 * long(eqnMap_.size()) + 1024)
+    return;
+  // Keys missing from the map read as 0, as in the map lookup.
+  eqnTable_.assign(std::size_t(span), 0);
+  eqnFirst_ = int(first);
+  for (const auto& [key, value] : eqnMap_)
+    eqnTable_[std::size_t(key - first)] = value;
 }
 
 void Assemble::RemapFctId(int& id) const {
@@ -248,7 +261,12 @@ void Assemble::RemapFctId(int& id) const {
 }
 
 void Assemble::RemapEqns(StdVector<int>& eqns, int& fctId) const {
-  if (!eqnMap_.empty())
+  if (!eqnTable_.empty())
+    for (int& e : eqns) {
+      const long at = long(e) - eqnFirst_;
+      e = at >= 0 && at < long(eqnTable_.size()) ? eqnTable_[std::size_t(at)] : 0;
+    }
+  else if (!eqnMap_.empty())
     for (int& e : eqns) {
       const auto found = eqnMap_.find(e);
       e = found == eqnMap_.end() ? 0 : found->second;

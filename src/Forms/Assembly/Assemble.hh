@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "Domain/Mesh/EntityList.hh"
 #include "General/AnalysisTypes.hh"
@@ -163,6 +164,11 @@ private:
   std::set<LinearFormContext*> linContexts_;
   std::map<FEMatrixType, bool> matricesToAssemble_;
   std::map<int, int> eqnMap_;
+  //! eqnMap_ as a table over [eqnFirst_, eqnFirst_ + size): the lookup
+  //! runs once per entry of every element; empty when the keys are too
+  //! scattered for a table.
+  std::vector<int> eqnTable_;
+  int eqnFirst_ = 0;
   std::map<int, int> fctMap_;
   std::shared_ptr<ParamNode> infoNode_;
   bool assembled_ = false;
