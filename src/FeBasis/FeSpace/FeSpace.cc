@@ -14,7 +14,11 @@ FeSpace::FeSpace(std::shared_ptr<ParamNode> paramNode, std::shared_ptr<ParamNode
     intScheme = grid->GetIntScheme();
 }
 
-void FeSpace::Init(std::shared_ptr<SolStrategy>) {}
+void FeSpace::Init(std::shared_ptr<SolStrategy> strategy) {
+  solStrategy = std::move(strategy);
+  ReadIntegSchemeList();
+  ReadPolynomialList();
+}
 
 void FeSpace::ReadRegionParams(std::shared_ptr<ParamNode>, RegionIdType) {}
 

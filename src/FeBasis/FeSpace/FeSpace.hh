@@ -84,7 +84,7 @@ public:
   FeSpace(const FeSpace&) = delete;
   FeSpace& operator=(const FeSpace&) = delete;
 
-  //! Stores the strategy; the concrete spaces then read the lists.
+  //! Stores the strategy and reads the integration and polynomial lists.
   virtual void Init(std::shared_ptr<SolStrategy> strategy);
   //! Reads the default region's settings from the info node; called once,
   //! right after creation.

@@ -12,7 +12,6 @@
 #include "Domain/Mesh/ShapeMap/ElemShapeMap.hh"
 #include "FeBasis/FeSpace/BaseFeFunction.hh"
 #include "FeBasis/FeSpace/FeSpaceHCurlHi.hh"
-#include "FeBasis/FeSpace/SortedKeys.hh"
 #include "VELAX/SolStrategy.hh"
 
 namespace Tessaron {
@@ -175,19 +174,17 @@ void FeSpaceHCurlHi::CheckSolStrategy(BlockEqns& entityEqns, CondensationGroups&
     if (!block.empty())
       blockEqns[1].Push_back(block);
   }
-  const CarrierLists& edgeCarriers = entityCarriers[EDGE];
-  for (UInt edge : SortedKeys(edgeCarriers))
-    CollectEntityEqns(carrierEqns, edgeCarriers.at(edge), entityEqns[0][id], nullptr);
-  for (UInt face : SortedKeys(faceCarriers)) {
+  for (const auto& [edge, carriers] : entityCarriers[EDGE])
+    CollectEntityEqns(carrierEqns, carriers, entityEqns[0][id], nullptr);
+  for (const auto& [face, carriers] : faceCarriers) {
     std::set<int> block;
-    CollectEntityEqns(carrierEqns, faceCarriers.at(face), entityEqns[1][id], &block);
+    CollectEntityEqns(carrierEqns, carriers, entityEqns[1][id], &block);
     if (grouped.count(face) == 0 && !block.empty())
       blockEqns[1].Push_back(block);
   }
-  const CarrierLists& interiorCarriers = entityCarriers[INTERIOR];
-  for (UInt elem : SortedKeys(interiorCarriers)) {
+  for (const auto& [elem, carriers] : entityCarriers[INTERIOR]) {
     std::set<int> block;
-    CollectEntityEqns(carrierEqns, interiorCarriers.at(elem), entityEqns[2][id], &block);
+    CollectEntityEqns(carrierEqns, carriers, entityEqns[2][id], &block);
     if (!block.empty())
       blockEqns[2].Push_back(block);
   }

@@ -17,12 +17,6 @@ FeSpaceHi::FeSpaceHi(std::shared_ptr<ParamNode> paramNode, std::shared_ptr<Param
 
 FeSpaceHi::~FeSpaceHi() { ReleaseElems(); }
 
-void FeSpaceHi::Init(std::shared_ptr<SolStrategy> strategy) {
-  solStrategy = std::move(strategy);
-  ReadIntegSchemeList();
-  ReadPolynomialList();
-}
-
 void FeSpaceHi::SetDefaultIntegration(std::shared_ptr<ParamNode> defaultNode) {
   IntegOrder order;
   order.SetIsoOrder(0);

@@ -60,8 +60,6 @@ public:
   //! The same, null for a type the region has no element of.
   virtual FeHi* FindFeHi(RegionIdType region, FEType type) = 0;
 
-  //! Keeps the strategy and reads the integration and polynomial lists.
-  void Init(std::shared_ptr<SolStrategy> strategy) override;
   //! Gauss, the order following the element's order.
   void SetDefaultIntegration(std::shared_ptr<ParamNode> defaultNode) override;
   //! Spectral regions are not supported.

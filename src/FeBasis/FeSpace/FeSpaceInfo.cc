@@ -8,7 +8,6 @@
 #include "Domain/Mesh/Grid.hh"
 #include "FeBasis/FeSpace/BaseFeFunction.hh"
 #include "FeBasis/FeSpace/FeSpace.hh"
-#include "FeBasis/FeSpace/SortedKeys.hh"
 #include "VELAX/algsys/AlgebraicSys.hh"
 
 namespace Tessaron {
@@ -157,8 +156,7 @@ void FeSpace::PrintInfo(std::ostream* out) {
   os << "EQUATION MAPPING" << std::endl << std::endl;
   os << "nodeNr | type | comp | eqnNr | SBM |  index 1 / 0    |  BC " << std::endl;
   os << std::string(60, '-') << std::endl;
-  for (UInt c : SortedKeys(carrierEqns)) {
-    const StdVector<int>& eqns = carrierEqns.at(c);
+  for (const auto& [c, eqns] : carrierEqns) {
     const auto typeEntry = carrierEntityType.find(c);
     const EntityType type = static_cast<EntityType>(typeEntry == carrierEntityType.end() ? ALL : typeEntry->second);
     const auto markers = carrierBcTypes.find(c);

@@ -17,12 +17,6 @@ FeSpaceNodal::FeSpaceNodal(std::shared_ptr<ParamNode> paramNode, std::shared_ptr
   isHierarchical = false;
 }
 
-void FeSpaceNodal::Init(std::shared_ptr<SolStrategy> strategy) {
-  solStrategy = std::move(strategy);
-  ReadIntegSchemeList();
-  ReadPolynomialList();
-}
-
 void FeSpaceNodal::SetDefaultIntegration(std::shared_ptr<ParamNode>) {
   regionIntegration[-2] = RegionIntegration{IntScheme::GAUSS, IntegOrder(0), true};
 }

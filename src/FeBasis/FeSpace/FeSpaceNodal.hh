@@ -27,8 +27,6 @@ public:
                          std::shared_ptr<BaseFeFunction> feFct, std::map<int, double>& vals, bool reuse,
                          const std::set<UInt>& dofs, bool updatedGeo) override;
 
-  //! Stores the strategy and reads the scheme and polynomial lists.
-  void Init(std::shared_ptr<SolStrategy> strategy) override;
   //! Gauss, relative order 0: the order follows each element.
   void SetDefaultIntegration(std::shared_ptr<ParamNode> defaultNode) override;
 

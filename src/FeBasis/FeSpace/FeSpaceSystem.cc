@@ -6,7 +6,6 @@
 #include "Domain/Mesh/Grid.hh"
 #include "FeBasis/FeSpace/BaseFeFunction.hh"
 #include "FeBasis/FeSpace/FeSpace.hh"
-#include "FeBasis/FeSpace/SortedKeys.hh"
 #include "VELAX/SolStrategy.hh"
 #include "VELAX/algsys/AlgebraicSys.hh"
 
@@ -27,11 +26,10 @@ void FeSpace::CheckSolStrategy(BlockEqns& blocks, CondensationGroups& groups) {
   groups[0] = StdVector<std::set<int>>();
   const EntityType inner = grid->GetDim() == 3 ? INTERIOR : FACE;
   std::set<int> innerEqns;
-  // Entities in ascending number, so the groups do not depend on hash order.
-  const CarrierLists& entities = entityCarriers[inner];
-  for (UInt entity : SortedKeys(entities)) {
+  // The table walks its entities in ascending number.
+  for (const auto& [entity, carriers] : entityCarriers[inner]) {
     std::set<int> group;
-    for (UInt c : entities.at(entity)) {
+    for (UInt c : carriers) {
       const auto eqns = carrierEqns.find(c);
       if (eqns == carrierEqns.end())
         continue;
@@ -117,8 +115,7 @@ void FeSpace::GetIndexGeometryMapping(std::unordered_map<int, IndexGeometry>& ma
           gridNodeOf[c] = node;
   }
   maxIndex = 0;
-  for (UInt c : SortedKeys(carrierEqns)) {
-    const StdVector<int>& e = carrierEqns.at(c);
+  for (const auto& [c, e] : carrierEqns) {
     numDofs = e.GetSize();
     const bool anyEqn = std::any_of(e.begin(), e.end(), [](int n) { return n != 0; });
     if (numDofs < 1 || numDofs > 3 || !anyEqn)
