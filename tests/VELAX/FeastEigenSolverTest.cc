@@ -475,6 +475,16 @@ TEST(FeastEigenSolver, SetupDefaultsFpmAndIndexArrays) {
   Setting big(KV{{"m0", "1000000000"}});
   EXPECT_EQ(ErrorOf([&] { big.Make()->SetupStandard(*A, false); }),
             "FEAST: m0 (1000000000) exceeds the 6 eigenvalues of the problem");
+  // A quadratic set-up (2 N eigenvalues) leaves no trace in a later one of
+  // the same solver: there m0 is bounded by N again.
+  auto reused = Setting(KV{{"m0", "4"}}).Make();
+  reused->SetupQuadratic(*K, *Cm, *M);
+  EXPECT_EQ(ErrorOf([&] { reused->SetupStandard(*K, false); }),
+            "FEAST: m0 (4) exceeds the 3 eigenvalues of the problem");
+  EXPECT_EQ(reused->GetDegree(), 0);
+  EXPECT_EQ(ErrorOf([&] { reused->SetupGeneralized(*K, *M, false); }),
+            "FEAST: m0 (4) exceeds the 3 eigenvalues of the problem");
+  EXPECT_EQ(reused->GetDegree(), 1);
 }
 
 TEST(FeastEigenSolver, IntervalSearchOfLaplacianAndModes) {

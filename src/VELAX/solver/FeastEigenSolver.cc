@@ -122,19 +122,25 @@ void FeastEigenSolver::SizeProblem(const BaseMatrix& A) {
   OneBased(a, rowPtrA_, colIndA_);
 }
 
-void FeastEigenSolver::SetupStandard(const BaseMatrix& A, bool isHermitian) {
+void FeastEigenSolver::SetupMatrices(const BaseMatrix& A, const BaseMatrix* B, bool isHermitian) {
   ReadSettings(true);
   SetProblemType(A, isHermitian);
   SizeProblem(A);
+  if (B == nullptr)
+    return;
+  SetProblemType(*B, isHermitian);
+  matB_ = Take(*B, "second", rowPtrB_, colIndB_);
+}
+
+void FeastEigenSolver::SetupStandard(const BaseMatrix& A, bool isHermitian) {
+  degree_ = 0;
+  SetupMatrices(A, nullptr, isHermitian);
 }
 
 void FeastEigenSolver::SetupGeneralized(const BaseMatrix& A, const BaseMatrix& B,
                                         bool isHermitian) {
-  if (degree_ != 2)
-    degree_ = 1;
-  SetupStandard(A, isHermitian);
-  SetProblemType(B, isHermitian);
-  matB_ = Take(B, "second", rowPtrB_, colIndB_);
+  degree_ = 1;
+  SetupMatrices(A, &B, isHermitian);
 }
 
 const StdMatrix* FeastEigenSolver::Take(const BaseMatrix& mat, const char* which,
@@ -150,7 +156,7 @@ const StdMatrix* FeastEigenSolver::Take(const BaseMatrix& mat, const char* which
 void FeastEigenSolver::SetupQuadratic(const BaseMatrix& K, const BaseMatrix& C,
                                       const BaseMatrix& M) {
   degree_ = 2;
-  SetupGeneralized(K, M, false);
+  SetupMatrices(K, &M, false);
   SetProblemType(C, false);
   matC_ = Take(C, "third", rowPtrC_, colIndC_);
   nnzA_ = static_cast<int>(colIndA_.size());

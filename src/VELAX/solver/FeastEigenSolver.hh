@@ -86,6 +86,9 @@ private:
   void ReadSettings(bool readAll);
   //! N, M0, the mode storage and A's index arrays.
   void SizeProblem(const BaseMatrix& A);
+  //! The set-up shared by the standard (B null), generalized and quadratic
+  //! problems; degree_ is set by the caller first, as SizeProblem reads it.
+  void SetupMatrices(const BaseMatrix& A, const BaseMatrix* B, bool isHermitian);
   static const StdMatrix& Narrow(const BaseMatrix& mat);
   static void OneBased(const StdMatrix& mat, std::vector<int>& rowPtr, std::vector<int>& colInd);
   //! mat, checked against N, with its 1-based index arrays.
