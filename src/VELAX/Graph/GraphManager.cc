@@ -189,8 +189,8 @@ void GraphManager::AddPairCouplings(UInt i, UInt j, UInt si, UInt sj, bool setCo
     idbc->AddCouplings(freeRows_[si], idbcCols_[sj]);
   // On a diagonal pair with the same rows and columns the transposed
   // couplings are the ones just entered.
-  const bool sameLists = i == j && freeRows_[si] == freeCols_[sj] && idbcRows_[si] == idbcCols_[sj];
-  if (setCounterPart && !sameLists) {
+  if (setCounterPart &&
+      !(i == j && freeRows_[si] == freeCols_[sj] && idbcRows_[si] == idbcCols_[sj])) {
     GetGraph(j, i)->AddCouplings(freeCols_[sj], freeRows_[si]);
     if (IDBC_Graph* idbc = idbcGraphs_[j * numBlocks_ + i])
       idbc->AddCouplings(freeCols_[sj], idbcRows_[si]);

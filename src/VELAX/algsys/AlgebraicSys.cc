@@ -4,6 +4,7 @@
 
 #include "VELAX/algsys/AlgebraicSys.hh"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "DataInOut/ParamHandling/ParamNode.hh"
@@ -333,7 +334,10 @@ void AlgebraicSys::AddElementToGraph(UInt rowFct, const StdVector<int>& rowEqns,
       colIdx[k] = int(cols[k]);
   } else {
     TranslateEqns(rowFct, rowEqns, rowBlocks, rowIdx);
-    if (rowFct == colFct && &rowEqns == &colEqns) {
+    // A diagonal block (same function, same equations) translates once.
+    const bool sameEqns = rowFct == colFct && rowEqns.GetSize() == colEqns.GetSize() &&
+                          std::equal(rowEqns.begin(), rowEqns.end(), colEqns.begin());
+    if (sameEqns) {
       colBlocks = rowBlocks;
       colIdx = rowIdx;
     } else {

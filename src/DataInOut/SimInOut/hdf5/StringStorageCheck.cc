@@ -82,9 +82,12 @@ bool ReadDataSetStrings(hid_t ds) {
     // Read as a flat list, in slices of the file's own selection.
     const int rank = space >= 0 ? H5Sget_simple_extent_ndims(space) : -1;
     if (n > 0 && rank == 1) {
+      // One transfer buffer sized for a full slice serves the last one too.
+      const ReadTransfer transfer(
+          static_cast<std::size_t>(std::min<hsize_t>(kStringsPerRead, static_cast<hsize_t>(n))),
+          H5Tget_size(type));
       for (hsize_t start = 0; ok && start < static_cast<hsize_t>(n); start += kStringsPerRead) {
         hsize_t count = std::min<hsize_t>(kStringsPerRead, static_cast<hsize_t>(n) - start);
-        const ReadTransfer transfer(count, H5Tget_size(type));
         ok = H5Sselect_hyperslab(space, H5S_SELECT_SET, &start, nullptr, &count, nullptr) >= 0 &&
              ReadStringsOnce(type, count, [&](hid_t memSpace, char** texts) {
                return H5Dread(ds, type, memSpace, space, transfer.Get(), texts);
