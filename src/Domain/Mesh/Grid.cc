@@ -1,5 +1,7 @@
 #include "Domain/Mesh/Grid.hh"
 
+#include <limits>
+
 #include "DataInOut/ParamHandling/ParamNode.hh"
 #include "Domain/ElemMapping/IntScheme.hh"
 #include "Domain/Mesh/ElemList.hh"
@@ -219,6 +221,17 @@ void Grid::SetNodeCoordinates(UInt firstNode, UInt count, const double* xyz) {
       point[c] = xyz[std::size_t(k) * 3 + c];
     SetNodeCoordinate(firstNode + k, point);
   }
+}
+
+void Grid::AddNodesWithCoordinates(std::vector<double>&& xyz) {
+  if (xyz.size() % 3 != 0 || xyz.size() / 3 > std::numeric_limits<UInt>::max())
+    RaiseError("Grid::AddNodesWithCoordinates(): " << xyz.size()
+               << " coordinates are no whole number of nodes of three coordinates");
+  const UInt count = static_cast<UInt>(xyz.size() / 3);
+  const UInt first = GetNumNodes(ALL_REGIONS) + 1;
+  AddNodes(count);
+  if (count > 0)
+    SetNodeCoordinates(first, count, xyz.data());
 }
 
 void Grid::SetElemsData(UInt firstElem, const StdVector<int>& types,

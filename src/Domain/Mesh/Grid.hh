@@ -96,6 +96,10 @@ public:
   //! node in xyz; the same checks and messages, the first refused node
   //! raising after the ones before it were set.
   virtual void SetNodeCoordinates(UInt firstNode, UInt count, const double* xyz);
+  //! AddNodes for xyz.size() / 3 nodes, then SetNodeCoordinates for them
+  //! from xyz (three values per node): the same checks and messages. A grid
+  //! may take the array over instead of copying it (xyz is left empty then).
+  virtual void AddNodesWithCoordinates(std::vector<double>&& xyz);
   //! SetElemData for types.GetSize() elements from firstElem on, with the
   //! connectivity in rows of width entries (a row's first entries as many as
   //! its type has nodes); connect may be taken over by the grid. The same

@@ -429,6 +429,100 @@ TEST(GridStorage, BulkFillMatchesTheOneElementFill) {
   }
 }
 
+// Nodes added with their coordinates in one array end as the node-by-node
+// fill leaves them, refusals included; a grid may take the array over.
+TEST(GridStorage, NodesWithCoordinatesMatchTheNodeByNodeFill) {
+  InitStartupTables();
+  struct Case {
+    const char* what;
+    UInt dim;
+    UInt existing; // nodes the grid holds already
+    std::vector<double> xyz;
+  };
+  std::vector<Case> cases = {
+      {"3-D", 3, 0, {1, 2, 3, -4, 5.5, 6, 7, 8, -9}},
+      {"plane, round-off in z", 2, 0, {1, 2, 1e-16, 3, 4, -1e-16, 5, 6, 0}},
+      {"plane, z beyond round-off", 2, 0, {1, 2, 0, 3, 4, 1e-14, 5, 6, 0}},
+      {"appended to nodes", 3, 2, {1, 2, 3, 4, 5, 6}},
+      {"no nodes", 3, 0, {}},
+  };
+  Case large{"plane, large, z beyond round-off late", 2, 0, {}};
+  for (UInt k = 0; k < 40000; ++k)
+    large.xyz.insert(large.xyz.end(), {double(k), -double(k), k % 7 == 0 ? 1e-16 : 0.0});
+  large.xyz[3 * 30000 + 2] = 0.5;
+  cases.push_back(large);
+  Case large3{"3-D, large", 3, 0, large.xyz};
+  cases.push_back(large3);
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const UInt n = static_cast<UInt>(c.xyz.size() / 3);
+    GridVRT one(c.dim, nullptr, nullptr, "default");
+    GridVRT bulk(c.dim, nullptr, nullptr, "default");
+    for (GridVRT* grid : {&one, &bulk}) {
+      grid->AddNodes(c.existing);
+      for (UInt k = 1; k <= c.existing; ++k)
+        grid->SetNodeCoordinate(k, Coord(-double(k), k, c.dim == 3 ? 2.0 * k : 0.0));
+    }
+    const std::string oneError = MessageOf([&] {
+      one.AddNodes(n);
+      for (UInt k = 0; k < n; ++k)
+        one.SetNodeCoordinate(c.existing + k + 1,
+                              Coord(c.xyz[3 * k], c.xyz[3 * k + 1], c.xyz[3 * k + 2]));
+    });
+    std::vector<double> xyz = c.xyz;
+    const std::string bulkError = MessageOf([&] { bulk.AddNodesWithCoordinates(std::move(xyz)); });
+    EXPECT_EQ(bulkError, oneError);
+    ASSERT_EQ(bulk.GetNumNodes(), one.GetNumNodes());
+    Vector<double> a, b;
+    for (UInt k = 1; k <= one.GetNumNodes(); ++k) {
+      bulk.GetNodeCoordinate(a, k, false);
+      one.GetNodeCoordinate(b, k, false);
+      ASSERT_EQ(a.GetSize(), b.GetSize()) << k;
+      bulk.GetNodeCoordinate3D(a, k, false);
+      one.GetNodeCoordinate3D(b, k, false);
+      for (UInt d = 0; d < 3; ++d)
+        ASSERT_EQ(a[d], b[d]) << "node " << k << ", coordinate " << d;
+    }
+  }
+}
+
+// Volume lists in ascending region id with the elements in grid order, also
+// when the regions' elements are interleaved and the grid is completed again.
+TEST(GridStorage, VolumeListsOfInterleavedRegions) {
+  // Lines in a 3-D grid form volume regions of their own.
+  std::vector<std::vector<double>> coords;
+  for (UInt k = 0; k < 11; ++k)
+    coords.push_back({double(k), double(k % 2), 0.0});
+  auto grid = MakeGrid(3, {"c", "a", "b"}, coords,
+                       {{ET_LINE2, 2, {1, 2}},
+                        {ET_LINE2, 0, {2, 3}},
+                        {ET_LINE2, -1, {3, 4}},
+                        {ET_LINE2, 2, {5, 6}},
+                        {ET_LINE2, 1, {7, 8}},
+                        {ET_LINE2, 0, {9, 10}},
+                        {ET_LINE2, 2, {10, 11}}});
+  for (int completion = 1; completion <= 2; ++completion) {
+    SCOPED_TRACE(completion);
+    grid->FinishInit();
+    StdVector<RegionIdType> ids;
+    grid->GetVolRegionIds(ids);
+    ASSERT_EQ(ids.GetSize(), 3u);
+    EXPECT_EQ(ids[0], 0);
+    EXPECT_EQ(ids[1], 1);
+    EXPECT_EQ(ids[2], 2);
+    const std::vector<std::vector<UInt>> expected = {{2, 6}, {5}, {1, 4, 7}};
+    const std::vector<UInt> nodeCounts = {4, 2, 6};
+    for (RegionIdType r = 0; r < 3; ++r) {
+      StdVector<UInt> nums;
+      grid->GetElemNumsByRegion(nums, r);
+      EXPECT_EQ(ToStd(nums), expected[r]) << "region " << r;
+      EXPECT_EQ(grid->GetNumNodes(r), nodeCounts[r]) << "region " << r;
+    }
+    EXPECT_EQ(grid->GetNumVolElems(-2), 6u) << "the element without region is in no list";
+  }
+}
+
 // Extension records: a completed grid's elements all read the shared empty
 // record; the first request for edges, faces, neighbours or midpoints gives
 // every element its own, and later requests keep what earlier ones stored.

@@ -246,22 +246,26 @@ void ReadNumericDataSet(hid_t loc, const std::string& name, T* buffer, std::size
     RaiseError("error reading dataset " << name << ": " << status << DescribeLocation(loc));
 }
 
-template <class T>
-void ReadNumericDataSet(hid_t loc, const std::string& name, StdVector<T>& data) {
+//! VEC is StdVector<T> or std::vector<T>: sized to the dataset, then read.
+template <class T, class VEC>
+void ReadNumericDataSet(hid_t loc, const std::string& name, VEC& data) {
   const UInt n = GetNumberOfElements(loc, name);
   {
     Handle ds(OpenDataSet(loc, name), H5Dclose);
     CheckStorage(loc, ds.Get(), name, n, sizeof(T));
   }
   try {
-    data.Resize(n);
+    if constexpr (std::is_same_v<VEC, StdVector<T>>)
+      data.Resize(n);
+    else
+      data.resize(n);
   } catch (const std::bad_alloc&) {
     RaisePlainError("error reading dataset " << name << ": its " << n
                     << " values do not fit into memory" << DescribeLocation(loc));
   }
   if (n == 0)
     return;
-  ReadNumericDataSet(loc, name, data.GetPointer(), n);
+  ReadNumericDataSet(loc, name, &data[0], n);
 }
 
 template <class T>
@@ -607,13 +611,16 @@ void ReadDataSet(hid_t loc, const std::string& name, double* buffer, std::size_t
   ReadNumericDataSet(loc, name, buffer, capacity);
 }
 void ReadDataSet(hid_t loc, const std::string& name, StdVector<int>& data) {
-  ReadNumericDataSet(loc, name, data);
+  ReadNumericDataSet<int>(loc, name, data);
 }
 void ReadDataSet(hid_t loc, const std::string& name, StdVector<UInt>& data) {
-  ReadNumericDataSet(loc, name, data);
+  ReadNumericDataSet<unsigned>(loc, name, data);
 }
 void ReadDataSet(hid_t loc, const std::string& name, StdVector<double>& data) {
-  ReadNumericDataSet(loc, name, data);
+  ReadNumericDataSet<double>(loc, name, data);
+}
+void ReadDataSet(hid_t loc, const std::string& name, std::vector<double>& data) {
+  ReadNumericDataSet<double>(loc, name, data);
 }
 
 void WriteDataSet(hid_t loc, const std::string& name, int rank, const hsize_t* dims,

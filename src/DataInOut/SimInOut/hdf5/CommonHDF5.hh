@@ -18,6 +18,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "DataInOut/SimInOut/hdf5/HDF5Handle.hh"
 #include "Utils/StdVector.hh"
@@ -121,6 +122,7 @@ void ReadDataSet(hid_t loc, const std::string& name, double* buffer, std::size_t
 void ReadDataSet(hid_t loc, const std::string& name, StdVector<int>& data);
 void ReadDataSet(hid_t loc, const std::string& name, StdVector<UInt>& data);
 void ReadDataSet(hid_t loc, const std::string& name, StdVector<double>& data);
+void ReadDataSet(hid_t loc, const std::string& name, std::vector<double>& data);
 
 //! Writes `numElems` entries (which must equal the product of the
 //! dimensions) in one piece. From 65536 bytes of data and a level of at least

@@ -247,7 +247,7 @@ void SimInputHDF5::ReadMesh(Grid* grid) {
   ReadCoordinates(mesh);
   ReadElements(mesh);
   ReadNamedGroups(mesh);
-  fileCoords_.Clear();
+  fileCoords_ = std::vector<double>();
   fileToGridElem_.clear();
   fileToGridNode_.clear();
 }
@@ -260,8 +260,9 @@ void SimInputHDF5::ReadCoordinates(hid_t mesh) {
                     "3 columns), its shape is " << dims.ToString() << DescribeLocation(nodes));
   ReadDataSet(nodes, "Coordinates", fileCoords_);
   numFileNodes_ = dims[0];
-  if (fileCoords_.GetSize() != 3 * numFileNodes_)
-    RaisePlainError("Coordinates holds " << fileCoords_.GetSize() << " values for "
+  coordRows_ = dims[0];
+  if (fileCoords_.size() != 3 * std::size_t(numFileNodes_))
+    RaisePlainError("Coordinates holds " << fileCoords_.size() << " values for "
                                          << numFileNodes_ << " nodes" << DescribeLocation(nodes));
 
   const bool scaled = !(scaleFac_ == 1.0); // a NaN factor counts as scaled
@@ -296,10 +297,10 @@ void SimInputHDF5::ReadElementNumbers(hid_t group, const std::string& name, UInt
 void SimInputHDF5::ReadNodeNumbers(hid_t group, const std::string& name, StdVector<UInt>& nodes) {
   ReadDataSet(group, name, nodes);
   for (UInt i = 0; i < nodes.GetSize(); ++i)
-    if (nodes[i] < 1 || nodes[i] > fileCoords_.GetSize() / 3)
+    if (nodes[i] < 1 || nodes[i] > coordRows_)
       RaisePlainError("Node number " << nodes[i] << " at position " << i << " of " << name
                                      << " is not within 1 to the number of nodes "
-                                     << fileCoords_.GetSize() / 3 << DescribeLocation(group));
+                                     << coordRows_ << DescribeLocation(group));
 }
 
 void SimInputHDF5::LinearizeElements(const StdVector<UInt>& elems, StdVector<int>& types,
@@ -326,9 +327,11 @@ void SimInputHDF5::StoreNodePositions(const std::string& name, const StdVector<U
   StdVector<UInt>& positions = nodePositions_[name];
   positions.Resize(listNodes.GetSize());
   storedNodeCounts_[name] = fileNodes.GetSize();
+  positionsInListOrder_.erase(name);
   if (&listNodes == &fileNodes) { // the list is the dataset itself
     for (UInt j = 0; j < listNodes.GetSize(); ++j)
       positions[j] = j;
+    positionsInListOrder_.insert(name);
     return;
   }
   std::unordered_map<UInt, UInt> index;
@@ -480,10 +483,9 @@ void SimInputHDF5::FillGrid(const StdVector<int>& types, StdVector<UInt>& connec
   const UInt numElems = types.GetSize();
   Vector<double> point(3, 0.0);
   if (sameNumbering_) {
-    // Straight from the file's arrays: the grid takes over the rows.
-    mi->AddNodes(numFileNodes_);
-    if (numFileNodes_ > 0)
-      mi->SetNodeCoordinates(1, numFileNodes_, fileCoords_.GetPointer());
+    // Straight from the file's arrays: the grid takes over the coordinates
+    // and the rows.
+    mi->AddNodesWithCoordinates(std::move(fileCoords_));
     mi->AddElems(numElems);
     mi->SetElemsData(1, types, elemRegion, std::move(connect), width);
   } else {

@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "DataInOut/SimInput.hh"
 #include "Domain/ElemMapping/Elem.hh"
@@ -109,7 +110,11 @@ private:
   StdVector<std::string> nodeGroupNames_;
   StdVector<std::string> elemGroupNames_;
   UInt numFileNodes_ = 0;
-  StdVector<double> fileCoords_;
+  //! Rows of the file's Coordinates: the node numbers the file may use.
+  UInt coordRows_ = 0;
+  //! The file's coordinates, three per node; handed to the grid when the
+  //! grid numbers the nodes as the file does.
+  std::vector<double> fileCoords_;
   NumberMap fileToGridNode_;
   NumberMap gridToFileNode_;
   NumberMap fileToGridElem_;
@@ -118,6 +123,9 @@ private:
   //! Number of entries of each read entity's Nodes dataset: the rows a node
   //! result on that entity must have.
   std::unordered_map<std::string, UInt> storedNodeCounts_;
+  //! The entities whose node positions are 0, 1, 2, ...: their values are
+  //! stored in list order, so a read needs no walk over the positions.
+  std::set<std::string> positionsInListOrder_;
   std::string coordSysId_ = "default";
   double scaleFac_ = 1.0;
 };

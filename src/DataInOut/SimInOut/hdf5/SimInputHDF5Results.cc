@@ -277,6 +277,8 @@ void SimInputHDF5::GetMeshResult(UInt sequenceStep, UInt stepNum, BaseResult& re
   StdVector<UInt> identity;
   const StdVector<UInt>* positionsOf = &identity;
   UInt stored = m;
+  // Positions 0, 1, 2, ... of as many stored values: all valid, in list order.
+  bool inListOrder = false;
   if (valueGroup == "Nodes") {
     const auto it = nodePositions_.find(listName);
     if (it == nodePositions_.end())
@@ -290,13 +292,15 @@ void SimInputHDF5::GetMeshResult(UInt sequenceStep, UInt stepNum, BaseResult& re
     if (positions.GetSize() != m)
       RaisePlainError("The node list '" << listName << "' has " << m << " nodes, the mesh read "
                                         << positions.GetSize() << DescribeLocation(values));
-    for (UInt i = 0; i < m; ++i)
+    inListOrder = positionsInListOrder_.count(listName) > 0 && stored == m;
+    for (UInt i = 0; i < m && !inListOrder; ++i)
       if (positions[i] == NOT_STORED || positions[i] >= stored)
         RaisePlainError("Node " << i + 1 << " of the list '" << listName
                                 << "' is not among the Nodes of that entity in the mesh, so it "
                                    "has no stored value"
                                 << DescribeLocation(values));
   } else {
+    inListOrder = true;
     identity.Resize(m);
     for (UInt i = 0; i < m; ++i)
       identity[i] = i;
@@ -304,7 +308,7 @@ void SimInputHDF5::GetMeshResult(UInt sequenceStep, UInt stepNum, BaseResult& re
   const StdVector<UInt>& positions = *positionsOf;
 
   bool identical = stored == m;
-  for (UInt i = 0; i < m && identical; ++i)
+  for (UInt i = 0; i < m && identical && !inListOrder; ++i)
     identical = positions[i] == i;
   if (identical && result.GetEntryType() == DOUBLE) {
     // Stored in list order: read straight into the container.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <sstream>
 
 #include "General/Exception.hh"
@@ -144,6 +145,37 @@ void GridVRT::SetNodeCoordinates(UInt firstNode, UInt count, const double* xyz) 
   if (firstBad < n)
     Grid::SetNodeCoordinates(firstNode + static_cast<UInt>(firstBad), 1,
                              xyz + std::size_t(firstBad) * 3);
+}
+
+void GridVRT::AddNodesWithCoordinates(std::vector<double>&& xyz) {
+  // Taken over only where SetNodeCoordinates would store every value as
+  // given: an empty grid without offsets or nodes of another length, three
+  // coordinates per node (3-D), or a plane grid whose z values are all zero
+  // within 1e-15 (stored as exactly 0, as the copy does).
+  const std::size_t count = xyz.size() / 3;
+  bool take = numNodes_ == 0 && coordValues_.empty() && oddCoords_.empty() && !HasNodeOffsets() &&
+              xyz.size() % 3 == 0 && count <= std::numeric_limits<UInt>::max() &&
+              (dim_ == 3 || dim_ == 2);
+  if (take && dim_ == 2) {
+    const std::ptrdiff_t n = static_cast<std::ptrdiff_t>(count);
+    bool plane = true;
+#pragma omp parallel for schedule(static) reduction(&& : plane) if (n >= PARALLEL_MIN_ELEMS)
+    for (std::ptrdiff_t k = 0; k < n; ++k)
+      plane = plane && std::abs(xyz[std::size_t(k) * 3 + 2]) <= 1e-15;
+    take = plane;
+  }
+  if (!take)
+    return Grid::AddNodesWithCoordinates(std::move(xyz));
+  ResolveRegularity();
+  if (dim_ == 2)
+    for (std::size_t k = 0; k < count; ++k)
+      xyz[k * 3 + 2] = 0.0;
+#pragma omp critical(gridNodes)
+  {
+    coordValues_ = std::move(xyz);
+    numNodes_ = static_cast<UInt>(count);
+  }
+  xyz.clear();
 }
 
 void GridVRT::CheckNodeForQuery(UInt node) const {
@@ -814,16 +846,22 @@ void GridVRT::GetNodesByRegion(StdVector<UInt>& nodes, RegionIdType region) cons
   if (region == ALL_REGIONS ||
       (FindVolRegion(region) < 0 && FindSurfRegion(region) < 0))
     RaiseError("GridVRT: The region with id '" << region << "' was not found in the grid!");
-  StdVector<Elem*> elems;
-  GetElems(elems, region);
+  // The region's own list is walked in place, not copied.
   std::vector<bool> used(static_cast<std::size_t>(numNodes_) + 1, false);
   UInt count = 0;
-  for (const Elem* elem : elems)
-    for (UInt node : elem->connect)
-      if (node <= numNodes_ && !used[node]) {
-        used[node] = true;
-        ++count;
-      }
+  auto mark = [&](const auto& list) {
+    for (const Elem* elem : list)
+      for (UInt node : elem->connect)
+        if (node <= numNodes_ && !used[node]) {
+          used[node] = true;
+          ++count;
+        }
+  };
+  const int volume = FindVolRegion(region);
+  if (volume >= 0)
+    mark(volRegionElems_[volume]);
+  else
+    mark(surfRegionElems_[FindSurfRegion(region)]);
   nodes.Resize(count);
   UInt k = 0;
   for (UInt node = 1; node <= numNodes_; ++node)

@@ -83,6 +83,9 @@ public:
                     const StdVector<RegionIdType>& regions, StdVector<UInt>&& connect,
                     UInt width) override;
   void SetNodeCoordinates(UInt firstNode, UInt count, const double* xyz) override;
+  //! An empty grid takes the array over (no copy) when every node passes the
+  //! checks; otherwise it copies through SetNodeCoordinates.
+  void AddNodesWithCoordinates(std::vector<double>&& xyz) override;
   void GetElemData(UInt elemNum, FEType& type, RegionIdType& region, UInt* connect) const override;
   Elem* GetElem(UInt elemNum) const override { return elems_[elemNum - 1]; }
   void GetElemNodes(StdVector<UInt>& nodes, UInt elemNum) const override;

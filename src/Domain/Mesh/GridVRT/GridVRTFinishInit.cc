@@ -21,11 +21,14 @@ namespace {
 template <class ELEMPTR>
 struct RegionGather {
   std::map<RegionIdType, StdVector<ELEMPTR>> elems;
-  //! Largest node number met, so that the marks cover every number.
-  UInt maxNode = 0;
-  //! Per node number: the stamp of the last region that counted it.
+  //! Per node number: the stamp of the last region that counted it. Sized
+  //! to the grid's nodes; a larger number (the grid refuses those when
+  //! elements are set) only makes it grow.
   std::vector<UInt> marks;
+  UInt numNodes = 0;
   UInt stamp = 0;
+
+  explicit RegionGather(UInt gridNodes) : numNodes(gridNodes) {}
 
   //! The list of the region last added to: neighbouring elements mostly
   //! share their region.
@@ -38,22 +41,23 @@ struct RegionGather {
       lastRegion = elem->regionId;
     }
     lastList->Push_back(elem);
-    for (UInt node : elem->connect)
-      maxNode = std::max(maxNode, node);
   }
 
   //! One pass over the region's connectivity: a node counts when first met.
   UInt NumDistinctNodes(const StdVector<ELEMPTR>& regionElems) {
     if (marks.empty())
-      marks.assign(static_cast<std::size_t>(maxNode) + 1, 0);
+      marks.assign(static_cast<std::size_t>(numNodes) + 1, 0);
     ++stamp;
     UInt count = 0;
     for (const ELEMPTR elem : regionElems)
-      for (UInt node : elem->connect)
+      for (UInt node : elem->connect) {
+        if (node >= marks.size())
+          marks.resize(static_cast<std::size_t>(node) + 1, 0);
         if (marks[node] != stamp) {
           marks[node] = stamp;
           ++count;
         }
+      }
     return count;
   }
 };
@@ -88,11 +92,12 @@ void GridVRT::FinishInit() {
   StdVector<unsigned char> designFlags;
   const RegionIdType designRegion = ReadDesignRegions(designFlags);
 
-  // Dimension per region (the first element's), surface candidates and
-  // volume elements per region.
+  // Dimension per region (the first element's), surface candidates and the
+  // number of volume elements per region.
   std::map<RegionIdType, UInt> regionDims;
+  std::vector<UInt> volumeCounts(regionData_.GetSize(), 0);
   StdVector<Elem*> candidates;
-  RegionGather<Elem*> volumes;
+  RegionGather<Elem*> volumes(numNodes_);
   // Lookups of the type and region last met, kept across elements.
   const ElemShape* shapeOfType = nullptr;
   FEType lastType = ET_UNDEF;
@@ -127,22 +132,46 @@ void GridVRT::FinishInit() {
     if (static_cast<int>(dim_) - static_cast<int>(shape.dim) == 1)
       candidates.Push_back(elem);
     else if (elem->regionId != NO_REGION)
-      volumes.Add(elem);
+      ++volumeCounts[elem->regionId];
   }
 
-  for (auto& entry : volumes.elems) {
-    RegionData& data = regionData_[entry.first];
-    entry.second.ShrinkToFit();
+  // The volume lists in ascending region id, each with room for exactly its
+  // elements, filled in place by a second walk: no list grows or is copied.
+  std::vector<int> listOfRegion(regionData_.GetSize(), -1);
+  UInt numLists = 0;
+  for (UInt r = 0; r < volumeCounts.size(); ++r)
+    if (volumeCounts[r] > 0)
+      listOfRegion[r] = static_cast<int>(numLists++);
+  volRegionElems_.Resize(numLists);
+  for (UInt r = 0; r < volumeCounts.size(); ++r) {
+    if (listOfRegion[r] < 0)
+      continue;
+    RegionData& data = regionData_[r];
     data.type = 1;
-    data.listIndex = static_cast<int>(volRegionIds_.GetSize());
-    volRegionElems_.Push_back(entry.second);
-    volRegionIds_.Push_back(entry.first);
-    numVolRegionNodes_.Push_back(volumes.NumDistinctNodes(entry.second));
+    data.listIndex = listOfRegion[r];
+    volRegionIds_.Push_back(static_cast<RegionIdType>(r));
+    StdVector<Elem*>& list = volRegionElems_[listOfRegion[r]];
+    list.Clear(); // an entry kept from an earlier completion
+    list.Reserve(volumeCounts[r]);
   }
+  shapeOfType = nullptr;
+  for (UInt i = 0; i < numElems_ && numLists > 0; ++i) {
+    Elem* elem = elems_[i];
+    if (elem->regionId == NO_REGION)
+      continue;
+    if (shapeOfType == nullptr || elem->type != lastType) {
+      shapeOfType = &Elem::shapes[elem->type];
+      lastType = elem->type;
+    }
+    if (static_cast<int>(dim_) - static_cast<int>(shapeOfType->dim) != 1)
+      volRegionElems_[listOfRegion[elem->regionId]].Push_back(elem);
+  }
+  for (UInt k = 0; k < numLists; ++k)
+    numVolRegionNodes_.Push_back(volumes.NumDistinctNodes(volRegionElems_[k]));
 
   StdVector<SurfElem*> surfElems;
   MapSurfElemsToVolElems(candidates, surfElems);
-  RegionGather<SurfElem*> surfaces;
+  RegionGather<SurfElem*> surfaces(numNodes_);
   for (SurfElem* elem : surfElems) {
     elems_[elem->elemNum - 1] = elem;
     if (elem->regionId != NO_REGION)

@@ -43,36 +43,16 @@ bool GridVRT::HasOrientation(FEType type) {
 
 namespace {
 
-//! Determinant of the d x d Jacobian (row-major, d <= 3) and the product of
-//! its column lengths, which bounds the determinant's magnitude.
-void ScreenDet(const double* jac, UInt d, double& det, double& scale) {
-  auto column = [jac, d](UInt j) {
-    double sum = 0.0;
-    for (UInt i = 0; i < d; ++i)
-      sum += jac[i * d + j] * jac[i * d + j];
-    return std::sqrt(sum);
-  };
-  if (d == 1) {
-    det = jac[0];
-    scale = std::abs(jac[0]);
-  } else if (d == 2) {
-    det = jac[0] * jac[3] - jac[1] * jac[2];
-    scale = column(0) * column(1);
-  } else {
-    det = jac[0] * (jac[4] * jac[8] - jac[5] * jac[7]) -
-          jac[1] * (jac[3] * jac[8] - jac[5] * jac[6]) +
-          jac[2] * (jac[3] * jac[7] - jac[4] * jac[6]);
-    scale = column(0) * column(1) * column(2);
-  }
-}
-
-//! Adds to the D x D Jacobian (row-major) the terms of the k nodes of an
-//! element, from the shape-function derivatives deriv (k rows of D) and the
-//! node coordinates (stride entries per node); false when a node number
-//! lies outside 1 ... numNodes.
+//! Whether the D x D Jacobian of an element at a point (from the k nodes'
+//! shape-function derivatives deriv, k rows of D, and the node coordinates,
+//! stride entries per node) has a determinant that is clearly positive: above
+//! 1e-8 times its Hadamard bound, the product of the column lengths (compared
+//! squared, so without roots). False for node numbers outside 1 ... numNodes.
+//! D is fixed so that the Jacobian stays in registers.
 template <UInt D>
-bool AddJacobian(const UInt* connect, UInt k, const double* deriv, const double* coords,
-                 std::size_t stride, UInt numNodes, double* jac) {
+bool ClearlyPositive(const UInt* connect, UInt k, const double* deriv, const double* coords,
+                     std::size_t stride, UInt numNodes) {
+  double jac[D * D] = {};
   for (UInt c = 0; c < k; ++c) {
     const UInt node = connect[c];
     if (node < 1 || node > numNodes)
@@ -83,7 +63,21 @@ bool AddJacobian(const UInt* connect, UInt k, const double* deriv, const double*
       for (UInt j = 0; j < D; ++j)
         jac[i * D + j] += x[i] * g[j];
   }
-  return true;
+  double det = jac[0];
+  if constexpr (D == 2)
+    det = jac[0] * jac[3] - jac[1] * jac[2];
+  if constexpr (D == 3)
+    det = jac[0] * (jac[4] * jac[8] - jac[5] * jac[7]) -
+          jac[1] * (jac[3] * jac[8] - jac[5] * jac[6]) +
+          jac[2] * (jac[3] * jac[7] - jac[4] * jac[6]);
+  double bound2 = 1.0;
+  for (UInt j = 0; j < D; ++j) {
+    double column2 = 0.0;
+    for (UInt i = 0; i < D; ++i)
+      column2 += jac[i * D + j] * jac[i * D + j];
+    bound2 *= column2;
+  }
+  return det > 0.0 && bound2 > 0.0 && det * det > 1e-16 * bound2;
 }
 
 } // namespace
@@ -155,15 +149,11 @@ void GridVRT::ScreenOrientation(Elem* const* elems, UInt numElems,
       suspect[e] = 1;
       continue;
     }
-    double jac[9] = {0, 0, 0, 0, 0, 0, 0, 0, 0};
-    const bool valid =
-        d == 3   ? AddJacobian<3>(connect, k, deriv.data(), coords, coordStride_, numNodes, jac)
-        : d == 2 ? AddJacobian<2>(connect, k, deriv.data(), coords, coordStride_, numNodes, jac)
-                 : AddJacobian<1>(connect, k, deriv.data(), coords, coordStride_, numNodes, jac);
-    double det = 0.0, scale = 0.0;
-    if (valid)
-      ScreenDet(jac, d, det, scale);
-    suspect[e] = !(valid && det > 1e-8 * scale && scale > 0.0);
+    const bool positive =
+        d == 3   ? ClearlyPositive<3>(connect, k, deriv.data(), coords, coordStride_, numNodes)
+        : d == 2 ? ClearlyPositive<2>(connect, k, deriv.data(), coords, coordStride_, numNodes)
+                 : ClearlyPositive<1>(connect, k, deriv.data(), coords, coordStride_, numNodes);
+    suspect[e] = !positive;
   }
 }
 

@@ -1,6 +1,8 @@
 #ifndef TESSARON_DOMAIN_MESH_GRIDVRT_RECORDBLOCK_HH
 #define TESSARON_DOMAIN_MESH_GRIDVRT_RECORDBLOCK_HH
 
+#include <sys/mman.h>
+
 #include <cstddef>
 #include <new>
 #include <utility>
@@ -22,9 +24,7 @@ public:
   //! what belongs to that index alone).
   template <class INIT>
   RecordBlock(std::size_t count, INIT init) : count_(count) {
-    // Plain pages: asking for huge ones made the first touch stall on
-    // memory compaction whenever the system had few free huge pages.
-    data_ = static_cast<T*>(::operator new(count * sizeof(T), std::align_val_t(alignof(T))));
+    data_ = static_cast<T*>(Allocate(count * sizeof(T)));
     const std::ptrdiff_t n = static_cast<std::ptrdiff_t>(count);
 #pragma omp parallel for schedule(static) if (n >= PARALLEL_MIN)
     for (std::ptrdiff_t i = 0; i < n; ++i)
@@ -60,10 +60,44 @@ private:
     const std::ptrdiff_t n = static_cast<std::ptrdiff_t>(count_);
 #pragma omp parallel for schedule(static) if (n >= PARALLEL_MIN)
     for (std::ptrdiff_t i = 0; i < n; ++i)
-      data_[i].~T();
-    ::operator delete(data_, std::align_val_t(alignof(T)));
+      data_[i].T::~T(); // every record is a T: no virtual dispatch
+    Free(data_, count_ * sizeof(T));
     data_ = nullptr;
     count_ = 0;
+  }
+
+  //! Blocks from this size on get pages of their own, which a forked child
+  //! does not share: the file checks fork while a grid is in memory, and
+  //! shared pages would make every later write to a record (its destructor
+  //! at the latest) a copy-on-write fault. Smaller blocks come from the heap,
+  //! so that many of them do not use up the process's mappings. Under the
+  //! address sanitizer every block comes from the heap: its leak check does
+  //! not look for pointers in mappings of our own.
+#if defined(__SANITIZE_ADDRESS__)
+  static constexpr std::size_t OWN_PAGES_MIN_BYTES = ~std::size_t(0);
+#else
+  static constexpr std::size_t OWN_PAGES_MIN_BYTES = std::size_t(1) << 20;
+#endif
+
+  static void* Allocate(std::size_t bytes) {
+    if (bytes < OWN_PAGES_MIN_BYTES)
+      return ::operator new(bytes, std::align_val_t(alignof(T)));
+    // Plain pages: asking for huge ones made the first touch stall on
+    // memory compaction whenever the system had few free huge pages.
+    void* pages = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (pages == MAP_FAILED)
+      throw std::bad_alloc();
+    // A child sees zeros there instead of sharing the pages; the children
+    // never read grids. Without the advice the block still works.
+    madvise(pages, bytes, MADV_WIPEONFORK);
+    return pages;
+  }
+
+  static void Free(void* data, std::size_t bytes) {
+    if (bytes < OWN_PAGES_MIN_BYTES)
+      ::operator delete(data, std::align_val_t(alignof(T)));
+    else
+      munmap(data, bytes);
   }
 
   T* data_ = nullptr;
