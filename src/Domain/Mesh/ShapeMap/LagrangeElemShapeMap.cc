@@ -105,9 +105,7 @@ void LagrangeElemShapeMap::SetDepth(double depth) {
 
 void LagrangeElemShapeMap::Local2Global(Vector<double>& global, const LocPoint& lp) const {
   FeH1& fe = RefElem("Local2Global");
-  // Component 1 takes the values kept per integration point, as the
-  // Jacobian does (the kernels of the geometry elements have no components).
-  fe.GetShFnc(shapeWork_, lp, nullptr, 1);
+  fe.GetShFnc(shapeWork_, lp, nullptr, 0);
   const UInt rows = coords_.GetNumRows(), n = shapeWork_.GetSize();
   global.Resize(rows);
   for (UInt i = 0; i < rows; ++i) {
