@@ -172,8 +172,11 @@ int Project(char** argv) {
   std::cout << "nnz: " << mat->GetNnz() << "\n";
   std::cout << "upper_triangle: " << (mat->GetStorageType() == SPARSE_SYM ? 1 : 0) << "\n";
   WriteRaw(dir + "/rowptr.u32", mat->GetRowPointer(), rows + 1);
-  WriteRaw(dir + "/cols.u32", mat->GetColPointer(), mat->GetNnz());
-  WriteRaw(dir + "/vals.f64", mat->GetDataPointer(), mat->GetNnz());
+  // GetNnz counts both triangles of a symmetric matrix; the arrays hold
+  // what the row pointers say.
+  const UInt stored = mat->GetRowPointer()[rows];
+  WriteRaw(dir + "/cols.u32", mat->GetColPointer(), stored);
+  WriteRaw(dir + "/vals.f64", mat->GetDataPointer(), stored);
   std::vector<double> b(rhs->GetSize()), x(sol->GetSize());
   for (UInt i = 0; i < b.size(); ++i)
     b[i] = (*rhs)[i];

@@ -4,9 +4,11 @@
 #include <complex>
 #include <memory>
 #include <string>
+#include <type_traits>
 
 #include "Domain/ElemMapping/LocPointMapped.hh"
 #include "Domain/Mesh/ShapeMap/ElemShapeMap.hh"
+#include "FeBasis/Elements/BaseFE.hh"
 #include "Forms/VrtCopyable.hh"
 #include "General/Exception.hh"
 #include "MatVec/Matrix.hh"
@@ -14,7 +16,6 @@
 
 namespace Tessaron {
 
-class BaseFE;
 class CoefFunction;
 
 //! The element a mapped point lies on: that of its shape map, else the one
@@ -28,7 +29,7 @@ inline const Elem* ElemOfPoint(const LocPointMapped& lp) {
 //! degrees of freedom (column i·DOFS + c: shape function i, component c) to
 //! the value of the operator there. Matrices are real; the complex forms are
 //! the real matrix with zero imaginary parts. An operator keeps no state
-//! between calls apart from its three fields.
+//! between calls apart from its three fields (and work buffers).
 class BaseBOperator : public VrtCopyable {
 public:
   using Complex = std::complex<double>;
@@ -97,7 +98,13 @@ protected:
   //! element (or none) is refused naming the operator.
   template <class FE>
   FE* AsFamily(BaseFE* fe, const char* family) const {
-    FE* typed = dynamic_cast<FE*>(fe);
+    FE* typed = nullptr;
+    if constexpr (std::is_same_v<FE, FeH1>)
+      typed = fe ? fe->AsH1() : nullptr;
+    else if constexpr (std::is_same_v<FE, FeHCurl>)
+      typed = fe ? fe->AsHCurl() : nullptr;
+    else
+      typed = dynamic_cast<FE*>(fe);
     if (typed == nullptr)
       RaiseError(OperatorName() << ": the operator needs an element of family " << family << ", but "
                  << (fe ? "one of another family" : "no element") << " was given");

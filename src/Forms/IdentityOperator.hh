@@ -54,12 +54,11 @@ private:
     FeH1* h1 = AsFamily<FeH1>(fe, "H1");
     const UInt n = h1->GetNumFncs();
     ZeroOpMat(out, DOFS, n * DOFS, transposed);
-    Vector<double> values;
     for (UInt c = 0; c < DOFS; ++c) {
-      h1->GetShFnc(values, lp.lp, ElemOfPoint(lp), c);
-      CheckCount(values.GetSize(), n);
+      h1->GetShFnc(values_, lp.lp, ElemOfPoint(lp), c);
+      CheckCount(values_.GetSize(), n);
       for (UInt i = 0; i < n; ++i)
-        SetOpEntry(out, c, i * DOFS + c, values[i], transposed);
+        SetOpEntry(out, c, i * DOFS + c, values_[i], transposed);
     }
   }
 
@@ -76,6 +75,9 @@ private:
       for (UInt i = 0; i < functions.GetNumCols(); ++i)
         out[i][r] = functions[r][i];
   }
+
+  //! Work buffer of the shape-function values (called at every point).
+  mutable Vector<double> values_;
 
   void CheckCount(UInt got, UInt n) const {
     if (got != n)

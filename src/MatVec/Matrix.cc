@@ -225,29 +225,6 @@ void Matrix<T>::Transpose(Matrix& result) const {
       result[i][j] = rowPointers_[j][i];
 }
 
-template <class T>
-void Matrix<T>::Determinant(Double& det) const requires IsDoubleV<T> {
-  const auto& m = *this;
-  // The closed forms read rows x rows entries.
-  if (rows_ >= 1 && rows_ <= 3 && cols_ != rows_)
-    RaiseError("Determinant of a " << rows_ << " x " << cols_ << " matrix: the matrix must be square");
-  switch (rows_) {
-  case 1:
-    det = m[0][0];
-    return;
-  case 2:
-    det = m[1][1] * m[0][0] - m[0][1] * m[1][0];
-    return;
-  case 3:
-    det = m[0][1] * m[1][2] * m[2][0] + m[0][0] * m[1][1] * m[2][2] +
-          m[1][0] * m[0][2] * m[2][1] - m[0][2] * m[1][1] * m[2][0] -
-          m[1][0] * m[0][1] * m[2][2] - m[1][2] * m[0][0] * m[2][1];
-    return;
-  default:
-    RaiseError("Dimension larger than 3!");
-  }
-}
-
 namespace {
 
 // c(i, j) = sum_k a(i, k) * b(k, j), first term k = 0; zero without terms.
@@ -261,7 +238,57 @@ Double DotEntry(const A& a, const B& b, UInt inner) {
   return sum;
 }
 
+// The closed-form determinant of the n x n matrix m (n 1 to 3), read as
+// m[i][j]: Matrix rows or a plain array.
+template <class M>
+Double SmallDeterminant(const M& m, UInt n) {
+  if (n == 1)
+    return m[0][0];
+  if (n == 2)
+    return m[1][1] * m[0][0] - m[0][1] * m[1][0];
+  return m[0][1] * m[1][2] * m[2][0] + m[0][0] * m[1][1] * m[2][2] + m[1][0] * m[0][2] * m[2][1] -
+         m[0][2] * m[1][1] * m[2][0] - m[1][0] * m[0][1] * m[2][2] - m[1][2] * m[0][0] * m[2][1];
+}
+
+// The closed-form inverse of the n x n matrix m (n 1 to 3) into r (sized
+// already, not m); a zero determinant is refused.
+template <class M, class R>
+void SmallInverse(const M& m, UInt n, R& r) {
+  const Double d = SmallDeterminant(m, n);
+  if (d == 0.0)
+    RaiseError("Get divison by zero in matrix inversion");
+  const Double s = 1.0 / d;
+  if (n == 1) {
+    r[0][0] = 1.0 / m[0][0];
+  } else if (n == 2) {
+    r[0][0] = m[1][1] * s;
+    r[0][1] = -m[0][1] * s;
+    r[1][0] = -m[1][0] * s;
+    r[1][1] = m[0][0] * s;
+  } else {
+    r[0][0] = (m[1][1] * m[2][2] - m[1][2] * m[2][1]) * s;
+    r[0][1] = (m[0][2] * m[2][1] - m[0][1] * m[2][2]) * s;
+    r[0][2] = (m[0][1] * m[1][2] - m[0][2] * m[1][1]) * s;
+    r[1][0] = (m[1][2] * m[2][0] - m[2][2] * m[1][0]) * s;
+    r[1][1] = (m[2][2] * m[0][0] - m[0][2] * m[2][0]) * s;
+    r[1][2] = (m[0][2] * m[1][0] - m[1][2] * m[0][0]) * s;
+    r[2][0] = (m[2][1] * m[1][0] - m[1][1] * m[2][0]) * s;
+    r[2][1] = (m[0][1] * m[2][0] - m[2][1] * m[0][0]) * s;
+    r[2][2] = (m[1][1] * m[0][0] - m[0][1] * m[1][0]) * s;
+  }
+}
+
 } // namespace
+
+template <class T>
+void Matrix<T>::Determinant(Double& det) const requires IsDoubleV<T> {
+  // The closed forms read rows x rows entries.
+  if (rows_ >= 1 && rows_ <= 3 && cols_ != rows_)
+    RaiseError("Determinant of a " << rows_ << " x " << cols_ << " matrix: the matrix must be square");
+  if (rows_ < 1 || rows_ > 3)
+    RaiseError("Dimension larger than 3!");
+  det = SmallDeterminant(*this, rows_);
+}
 
 template <class T>
 void Matrix<T>::Mult(const DenseMatrix& bm, DenseMatrix& cm) const requires IsDoubleV<T> {
@@ -350,33 +377,13 @@ void Matrix<T>::Invert(Matrix<Double>& result) const requires IsDoubleV<T> {
     PseudoInverse(result);
     return;
   }
-  const auto& m = *this;
   const UInt n = rows_;
   if (n >= 1 && n <= 3) {
-    Double d = 0.0;
-    Determinant(d);
-    if (d == 0.0)
+    // Checked before result is resized, so a refused matrix leaves it as it was.
+    if (SmallDeterminant(*this, n) == 0.0)
       RaiseError("Get divison by zero in matrix inversion");
-    const Double s = 1.0 / d;
     result.Resize(n, n);
-    if (n == 1) {
-      result[0][0] = 1.0 / m[0][0];
-    } else if (n == 2) {
-      result[0][0] = m[1][1] * s;
-      result[0][1] = -m[0][1] * s;
-      result[1][0] = -m[1][0] * s;
-      result[1][1] = m[0][0] * s;
-    } else {
-      result[0][0] = (m[1][1] * m[2][2] - m[1][2] * m[2][1]) * s;
-      result[0][1] = (m[0][2] * m[2][1] - m[0][1] * m[2][2]) * s;
-      result[0][2] = (m[0][1] * m[1][2] - m[0][2] * m[1][1]) * s;
-      result[1][0] = (m[1][2] * m[2][0] - m[2][2] * m[1][0]) * s;
-      result[1][1] = (m[2][2] * m[0][0] - m[0][2] * m[2][0]) * s;
-      result[1][2] = (m[0][2] * m[1][0] - m[1][2] * m[0][0]) * s;
-      result[2][0] = (m[2][1] * m[1][0] - m[1][1] * m[2][0]) * s;
-      result[2][1] = (m[0][1] * m[2][0] - m[2][1] * m[0][0]) * s;
-      result[2][2] = (m[1][1] * m[0][0] - m[0][1] * m[1][0]) * s;
-    }
+    SmallInverse(*this, n, result);
     return;
   }
   // In-place Gauss-Jordan elimination without pivoting.
@@ -403,8 +410,29 @@ void Matrix<T>::Invert(Matrix<Double>& result) const requires IsDoubleV<T> {
 
 template <class T>
 void Matrix<T>::PseudoInverse(Matrix<Double>& result) const requires IsDoubleV<T> {
-  // Called at every integration point of a surface element: the scratch
-  // matrices are kept per thread instead of allocated per call.
+  const auto& j = *this;
+  // Sizes taken before result, which may be this matrix, is resized.
+  const UInt rows = rows_, cols = cols_;
+  if (cols >= 1 && cols <= 3 && rows <= 3) {
+    // The Jacobians of surface and line elements, at every integration
+    // point: G = J^T J, H = G^-1 and P = J H in plain arrays, each entry
+    // the sum of the general path below in the same order.
+    Double g[3][3], h[3][3], p[3][3];
+    for (UInt a = 0; a < cols; ++a)
+      for (UInt b = 0; b < cols; ++b)
+        g[a][b] = DotEntry([&](UInt k) { return j[k][a]; }, [&](UInt k) { return j[k][b]; }, rows);
+    SmallInverse(g, cols, h);
+    for (UInt a = 0; a < rows; ++a)
+      for (UInt b = 0; b < cols; ++b)
+        p[a][b] = DotEntry([&](UInt k) { return j[a][k]; }, [&](UInt k) { return h[k][b]; }, cols);
+    result.Resize(cols, rows);
+    for (UInt a = 0; a < cols; ++a)
+      for (UInt b = 0; b < rows; ++b)
+        result[a][b] = p[b][a];
+    return;
+  }
+  // Larger matrices: the scratch matrices are kept per thread instead of
+  // allocated per call.
   thread_local Matrix<Double> g, h, p;
   g.Resize(cols_, cols_);
   MultT(*this, g);

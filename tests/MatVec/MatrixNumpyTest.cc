@@ -4,6 +4,8 @@
 #include <map>
 #include <random>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "MatVec/Matrix.hh"
 #include "NumpyReference.hh"
@@ -263,4 +265,44 @@ TEST(MatrixInvert, ClosedFormsEliminationAndTheirRefusals) {
     zeroRow[i][i] = i == 3 ? 0.0 : 1.0;
   EXPECT_EQ(MessageOf([&] { zeroRow.InvertLapack(); }),
             "Error during LU-factorization of matrix. Error value is 4");
+}
+
+TEST(MatrixInvert, PseudoInversesOfSurfaceAndLineJacobiansByHand) {
+  // J = [[1, 0], [0, 2], [1, 1]]: J^T J = [[2, 1], [1, 5]], its inverse
+  // [[5, -1], [-1, 2]] / 9, and (J^T J)^-1 J^T = [[5, -2, 4], [-1, 4, 1]] / 9.
+  // A zero fourth row (the general path) adds a zero column.
+  struct Case {
+    UInt rows, cols;
+    std::vector<double> j, pinvTimes9;
+  };
+  const std::vector<Case> cases = {
+      {3, 2, {1, 0, 0, 2, 1, 1}, {5, -2, 4, -1, 4, 1}},
+      {4, 2, {1, 0, 0, 2, 1, 1, 0, 0}, {5, -2, 4, 0, -1, 4, 1, 0}},
+      {3, 1, {1, 2, 2}, {1, 2, 2}},  // j^T / |j|^2, |j|^2 = 9
+      {2, 1, {0, 3}, {0, 3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.rows) + " x " + std::to_string(c.cols));
+    Matrix<Double> j(c.rows, c.cols);
+    for (UInt r = 0; r < c.rows; ++r)
+      for (UInt k = 0; k < c.cols; ++k)
+        j[r][k] = c.j[r * c.cols + k];
+    Matrix<Double> inv;
+    j.PseudoInverse(inv);
+    ASSERT_EQ(inv.GetNumRows(), c.cols);
+    ASSERT_EQ(inv.GetNumCols(), c.rows);
+    for (UInt k = 0; k < c.cols; ++k)
+      for (UInt r = 0; r < c.rows; ++r)
+        EXPECT_NEAR(inv[k][r], c.pinvTimes9[k * c.rows + r] / 9.0, 1e-15) << k << ", " << r;
+    j.PseudoInverse(j); // the result may be the matrix itself
+    for (UInt k = 0; k < c.cols; ++k)
+      for (UInt r = 0; r < c.rows; ++r)
+        EXPECT_EQ(j[k][r], inv[k][r]);
+  }
+  // Parallel columns: J^T J is singular, and the matrix given is untouched.
+  Matrix<Double> parallel(3, 2), r(1, 1);
+  parallel[0][0] = parallel[0][1] = 1;
+  parallel[1][0] = parallel[1][1] = 2;
+  EXPECT_EQ(MessageOf([&] { parallel.PseudoInverse(r); }), "Get divison by zero in matrix inversion");
+  EXPECT_EQ(r.GetNumRows(), 1u);
 }

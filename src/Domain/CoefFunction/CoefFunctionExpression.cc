@@ -177,14 +177,14 @@ template <class T> void CoefFunctionExpression<T>::EvalTensor(Slot& slot, Matrix
 
 template <class T>
 void CoefFunctionExpression<T>::GetScalar(Complex& out, const LocPointMapped& lp) {
-  VRT_FORM_OF_T(Complex, Slot& slot = MySlot(); Vector<double> p;
+  VRT_FORM_OF_T(Complex, Slot& slot = MySlot(); Vector<double>& p = slot.point;
                 SetPoint(slot, *varSys_, lp.GetGlobalCoord(p));
                 out = EvalScalar(slot, true), CoefFunction::GetScalar(out, lp))
 }
 
 template <class T>
 void CoefFunctionExpression<T>::GetScalar(double& out, const LocPointMapped& lp) {
-  VRT_FORM_OF_T(double, Slot& slot = MySlot(); Vector<double> p;
+  VRT_FORM_OF_T(double, Slot& slot = MySlot(); Vector<double>& p = slot.point;
                 SetPoint(slot, *varSys_, lp.GetGlobalCoord(p));
                 out = EvalScalar(slot, true), CoefFunction::GetScalar(out, lp))
 }
@@ -205,7 +205,7 @@ void CoefFunctionExpression<T>::VectorAtPoint(Slot& slot, Vector<T>& out, bool w
 
 template <class T>
 void CoefFunctionExpression<T>::GetVector(Vector<Complex>& out, const LocPointMapped& lp) {
-  VRT_FORM_OF_T(Complex, Slot& slot = MySlot(); Vector<double> p;
+  VRT_FORM_OF_T(Complex, Slot& slot = MySlot(); Vector<double>& p = slot.point;
                 SetPoint(slot, *varSys_, lp.GetGlobalCoord(p));
                 VectorAtPoint(slot, out, true),
                 CoefFunction::GetVector(out, lp))
@@ -213,7 +213,7 @@ void CoefFunctionExpression<T>::GetVector(Vector<Complex>& out, const LocPointMa
 
 template <class T>
 void CoefFunctionExpression<T>::GetVector(Vector<double>& out, const LocPointMapped& lp) {
-  VRT_FORM_OF_T(double, Slot& slot = MySlot(); Vector<double> p;
+  VRT_FORM_OF_T(double, Slot& slot = MySlot(); Vector<double>& p = slot.point;
                 SetPoint(slot, *varSys_, lp.GetGlobalCoord(p));
                 VectorAtPoint(slot, out, true),
                 CoefFunction::GetVector(out, lp))
@@ -221,7 +221,7 @@ void CoefFunctionExpression<T>::GetVector(Vector<double>& out, const LocPointMap
 
 template <class T>
 void CoefFunctionExpression<T>::GetTensor(Matrix<Complex>& out, const LocPointMapped& lp) {
-  VRT_FORM_OF_T(Complex, Slot& slot = MySlot(); Vector<double> p;
+  VRT_FORM_OF_T(Complex, Slot& slot = MySlot(); Vector<double>& p = slot.point;
                 SetPoint(slot, *varSys_, lp.GetGlobalCoord(p));
                 Matrix<T> m; EvalTensor(slot, m); TransformTensor(out, m, lp),
                 CoefFunction::GetTensor(out, lp))
@@ -236,7 +236,7 @@ void CoefFunctionExpression<T>::GetTensor(Matrix<double>& out, const LocPointMap
       RaiseError("CoefFunctionExpression<Double>::GetTensor VECTOR_DIVERGENCE is not valid for "
                  "GetTensor");
     Slot& slot = MySlot();
-    Vector<double> p;
+    Vector<double>& p = slot.point;
     SetPoint(slot, coordSys_ ? *coordSys_ : *varSys_, lp.GetGlobalCoord(p));
     Matrix<T> m;
     EvalTensor(slot, m);

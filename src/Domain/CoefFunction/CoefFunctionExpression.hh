@@ -85,11 +85,12 @@ private:
     std::string scalar;
   };
 
-  //! One evaluation thread's state: a handle per part and the coordinate
-  //! variables its parsers read.
+  //! One evaluation thread's state: a handle per part, the coordinate
+  //! variables its parsers read and the buffer of the global point.
   struct Slot {
     std::array<MathParser::Handle, NUM_PARTS> handles{};
     double coords[NUM_PARTS][3] = {};
+    Vector<double> point;
     //! The parser's binding generation when the coordinates were last
     //! checked (none yet: the largest value).
     std::uint64_t checkedGeneration = ~std::uint64_t(0);

@@ -10,6 +10,9 @@
 
 namespace Tessaron {
 
+class FeH1;
+class FeHCurl;
+
 //! Abstract reference finite element: one element type on its reference
 //! shape, how many shape functions it has and how they are distributed over
 //! vertices, edges, faces and interior. Elements are small and copied freely;
@@ -50,6 +53,10 @@ public:
   //! coefficients of every function (one row per function) of the basis.
   virtual void ComputeMonomialCoefficients(Matrix<UInt>& exponents, Matrix<double>& coeffs);
   virtual std::string GetSpaceName() const;
+  //! The element as an H1 or HCurl element, or null: what a dynamic_cast to
+  //! the family would give, for the operators, which ask at every point.
+  virtual FeH1* AsH1() { return nullptr; }
+  virtual FeHCurl* AsHCurl() { return nullptr; }
 
   const ElemShape& GetShape() const { return shape; }
   bool UsesCache() const { return useCache; }

@@ -17,10 +17,13 @@ FeH1::FeH1(const FeH1& other)
 }
 
 void FeH1::GetShFnc(Vector<double>& out, const LocPoint& lp, const Elem* elem, UInt comp) {
-  auto hit = shFncCache.find(lp.number);
-  if (hit != shFncCache.end() && comp == 1) {
-    out = hit->second;
-    return;
+  // Elements that never cache (hierarchical ones) skip the lookup.
+  if (!shFncCache.empty() && comp == 1) {
+    auto hit = shFncCache.find(lp.number);
+    if (hit != shFncCache.end()) {
+      out = hit->second;
+      return;
+    }
   }
   CalcShFnc(out, lp.coords, elem, comp);
   if (useCache && lp.number != -1)

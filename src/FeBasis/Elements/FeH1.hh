@@ -23,6 +23,7 @@ public:
   ~FeH1() override = default;
 
   std::string GetSpaceName() const override { return "H1"; }
+  FeH1* AsH1() override { return this; }
 
   //! Values of all shape functions at lp, one per function. With comp 1 a
   //! cached entry of lp's number is returned; points numbered -1 are never

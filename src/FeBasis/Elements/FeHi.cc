@@ -32,6 +32,7 @@ void FeHi::SetIsoOrder(UInt p) {
   interiorOrder[0] = interiorOrder[1] = interiorOrder[2] = p;
   maxOrder = p;
   changed = true;
+  ++orderStamp;
   isIsotropic = true;
   isoOrder = p;
 }
@@ -45,6 +46,7 @@ void FeHi::SetEdgeOrder(UInt edge, UInt p) {
   edgeOrder[edge] = p;
   maxOrder = std::max(maxOrder, p);
   changed = true;
+  ++orderStamp;
   isIsotropic = false;
 }
 
@@ -57,6 +59,7 @@ void FeHi::SetFaceOrder(UInt face, const OrderPair& p) {
   faceOrder[face] = p;
   maxOrder = std::max({maxOrder, p.first, p.second});
   changed = true;
+  ++orderStamp;
   isIsotropic = false;
 }
 
@@ -95,6 +98,7 @@ void FeHi::SetAnisoOrder(const StdVector<UInt>& order, const Elem* elem) {
   isIsotropic = false;
   maxOrder = *std::max_element(order.begin(), order.end());
   changed = true;
+  ++orderStamp;
 }
 
 void FeHi::GetFncsExceedingOrder(std::set<UInt>& fncs, const StdVector<UInt>& order, const Elem* elem) {

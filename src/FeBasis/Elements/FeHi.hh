@@ -62,6 +62,8 @@ public:
   UInt OrientedFace(const Elem* elem, UInt f, UInt* v) const;
 
   bool IsChanged() const { return changed; }
+  //! Grows with every setter call that may have changed an order.
+  UInt GetOrderStamp() const { return orderStamp; }
   UInt GetHiIsoOrder() const { return isoOrder; }
   UInt GetHiMaxOrder() const { return maxOrder; }
   const StdVector<UInt>& GetEdgeOrders() const { return edgeOrder; }
@@ -96,6 +98,7 @@ protected:
   ElemShape shape;
   FEType feType;
   bool changed = true;
+  UInt orderStamp = 0;
   bool isIsotropic = false;
   std::map<BaseFEEnums::EntityType, StdVector<UInt>> numFncsPerEntity;
   UInt isoOrder = 0;

@@ -48,6 +48,9 @@ public:
     AlgebraicSys* algSys_ = nullptr;
     Assemble* assemble_ = nullptr;
     StdVector<int> eqns_;
+    //! The positions of eqns_ by ascending equation: the solution goes into
+    //! the value map in key order.
+    StdVector<UInt> byEqn_;
     SBM_Vector* sol_ = nullptr;
   };
 

@@ -1,7 +1,10 @@
 // Values of a coefficient function on the unknowns of a hierarchical space:
 // straight onto the vertex unknowns for functions without space dependence
 // in H1-type spaces, else by a local L2 projection onto the lists' basis.
+#include <algorithm>
 #include <complex>
+#include <iterator>
+#include <numeric>
 #include <sstream>
 #include <type_traits>
 
@@ -160,6 +163,10 @@ FeSpaceHi::MapContext* FeSpaceHi::BuildContext(const std::string& names,
   if (ctx->eqns_.GetSize() == 0)
     RaiseError("FeSpaceHi: the lists '" << names << "' give no element or surface-element unknowns to project onto");
   const UInt n = ctx->eqns_.GetSize();
+  ctx->byEqn_.Resize(n);
+  std::iota(ctx->byEqn_.begin(), ctx->byEqn_.end(), 0u);
+  std::sort(ctx->byEqn_.begin(), ctx->byEqn_.end(),
+            [&](UInt a, UInt b) { return ctx->eqns_[a] < ctx->eqns_[b]; });
   ctx->algSys_->Init(1, false);
   const int id = static_cast<int>(ctx->algSys_->RegisterFct("interpolation"));
   ctx->algSys_->SetFctNumEqns(static_cast<UInt>(id), n, n);
@@ -168,6 +175,9 @@ FeSpaceHi::MapContext* FeSpaceHi::BuildContext(const std::string& names,
   for (UInt k = 1; k <= n; ++k)
     locals.insert(static_cast<int>(k));
   ctx->algSys_->DefineSBMBlock({{id, locals}}, false);
+  // The space, the lists and the local numbering stay while the context
+  // lives: a reused context takes its element equations only once.
+  ctx->assemble_->KeepRhsEquations();
   ctx->algSys_->FinishRegistration();
   ctx->assemble_->SetupMatrixGraph(feFct->GetFctId(), feFct->GetFctId());
   ctx->algSys_->FinaliseGraphs();
@@ -232,8 +242,14 @@ void FeSpaceHi::ProjectCoefFct(const StdVector<std::shared_ptr<EntityList>>& lis
   if (solution == nullptr || solution->GetSize() != ctx->eqns_.GetSize())
     RaiseError("FeSpaceHi: the projection onto '" << names << "' gave no solution of its "
                << ctx->eqns_.GetSize() << " unknowns");
-  for (UInt k = 0; k < ctx->eqns_.GetSize(); ++k)
-    vals[ctx->eqns_[k]] = (*solution)[k];
+  // In key order, each entry is sought from the one after the last written:
+  // no search where the map holds the keys already or none in between.
+  auto next = vals.begin();
+  for (UInt k : ctx->byEqn_) {
+    const auto at = vals.try_emplace(next, ctx->eqns_[k]);
+    at->second = (*solution)[k];
+    next = std::next(at);
+  }
   if (reuse && built)
     mapContexts_[key.str()] = built.release();
 }

@@ -236,6 +236,8 @@ bool Assemble::IsSymmetricCoupling(const BiLinFormContext& ctx) const {
 void Assemble::SetFctIdRemapping(const std::map<int, int>& eqnMap, const std::map<int, int>& fctMap) {
   eqnMap_ = eqnMap;
   fctMap_ = fctMap;
+  // Kept equations were re-mapped through the old maps.
+  keptRhs_.clear();
   eqnTable_.clear();
   eqnFirst_ = 0;
   if (eqnMap_.empty())

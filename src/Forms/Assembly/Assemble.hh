@@ -14,6 +14,7 @@
 #include "General/Enum.hh"
 #include "General/MatrixTypes.hh"
 #include "MatVec/Matrix.hh"
+#include "MatVec/Vector.hh"
 #include "Utils/StdVector.hh"
 #include "Utils/mathParser/MathParser.hh"
 
@@ -21,6 +22,7 @@ namespace Tessaron {
 
 class AlgebraicSys;
 class BiLinFormContext;
+struct Elem;
 class EntityIterator;
 class LinearFormContext;
 class ParamNode;
@@ -85,6 +87,12 @@ public:
 
   //! Prints progress of the element loops on standard output.
   void SetVerbose(bool verbose) { verbose_ = verbose; }
+  //! Keeps the re-mapped equations of every right-hand-side element from the
+  //! first real assembly on, instead of asking the space again each time
+  //! (an entry of a list that now holds another element is asked again):
+  //! for a driver whose spaces and equation map stay as they are while it
+  //! lives (the local projection systems of the spaces).
+  void KeepRhsEquations() { keepRhsEqns_ = true; }
   //! Runs the matrix or the right-hand-side loops on one thread.
   void SetSingleThreaded(bool matrices, bool rhs) {
     singleThreadedMatrices_ = matrices;
@@ -145,6 +153,15 @@ private:
   template <class T>
   void RecordExemplaryMatrix(const BiLinFormContext& ctx, const EntityIterator& it, const Matrix<T>& k);
   bool RecordsExemplaryMatrices(const EntityListPtr& list) const;
+  //! The element vector of one entity, valid when it has equations. A kept
+  //! record knows its equations for the element they were taken of.
+  struct RhsRecord {
+    Vector<double> vec;
+    StdVector<int> eqns;
+    int fctId = -1;
+    bool valid = false;
+    const Elem* eqnsOf = nullptr;
+  };
   void AssembleRHSReal(LinearFormContext& ctx);
   void AssembleRHSComplex(LinearFormContext& ctx);
 
@@ -178,6 +195,10 @@ private:
   std::shared_ptr<Timer> matricesTimer_;
   std::shared_ptr<Timer> rhsTimer_;
   bool verbose_ = false;
+  bool keepRhsEqns_ = false;
+  //! The records of the real right-hand-side loops when their equations
+  //! are kept, per linear-form context.
+  std::map<const LinearFormContext*, StdVector<RhsRecord>> keptRhs_;
 };
 
 } // namespace Tessaron

@@ -22,14 +22,6 @@ namespace Tessaron {
 
 namespace {
 
-//! The element vector of one entity, valid when it has equations.
-struct RhsRecord {
-  Vector<double> vec;
-  StdVector<int> eqns;
-  int fctId = -1;
-  bool valid = false;
-};
-
 bool IsComplexRhsAnalysis(BasePDEEnums::AnalysisType type) {
   return type == BasePDEEnums::HARMONIC || type == BasePDEEnums::MULTIHARMONIC ||
          type == BasePDEEnums::INVERSE_SOURCE || type == BasePDEEnums::HARMONIC25D;
@@ -68,7 +60,10 @@ void Assemble::AssembleRHSReal(LinearFormContext& ctx) {
   const LinearForm& form = *ctx.GetIntegrator();
   const UInt n = list.GetSize();
   std::unique_ptr<AssemblyProgress> progress = RhsProgress(verbose_, ctx, n);
-  StdVector<RhsRecord> records(n);
+  StdVector<RhsRecord> fresh;
+  StdVector<RhsRecord>& records = keepRhsEqns_ ? keptRhs_[&ctx] : fresh;
+  if (records.GetSize() != n)
+    records = StdVector<RhsRecord>(n);
   FirstElementError errors;
   const int numRegionThreads = singleThreadedRhs_ ? 1 : int(numThreads);
 
@@ -93,9 +88,14 @@ void Assemble::AssembleRHSReal(LinearFormContext& ctx) {
           } else {
             clone->CalcElementVector(record.vec, it);
           }
-          ctx.GetEqns(it, record.eqns, record.fctId);
-          RemapEqns(record.eqns, record.fctId);
-          record.valid = record.eqns.GetSize() > 0;
+          const Elem* elem = keepRhsEqns_ && it.IsElemIterator() ? it.GetElem() : nullptr;
+          if (elem == nullptr || record.eqnsOf != elem) {
+            record.eqnsOf = nullptr;
+            ctx.GetEqns(it, record.eqns, record.fctId);
+            RemapEqns(record.eqns, record.fctId);
+            record.valid = record.eqns.GetSize() > 0;
+            record.eqnsOf = elem;
+          }
         } catch (const Exception& e) {
           RaiseErrorWithCause(e, "Could not calculate RHS vector for LinearForm '" << form.GetName() << "' on '"
                                                                                    << list.GetName() << "'");

@@ -325,3 +325,46 @@ TEST_F(HiH1, KernelsRefuseAStaleCount) {
   t.SetIsoOrder(2);
   EXPECT_THROW(t.CalcShFnc(v, Pt({0.2, 0.2, 0.1}), nullptr), Exception);
 }
+
+TEST_F(HiH1, KeptValuesFollowOrientationOrdersAndPoint) {
+  // GetShFnc keeps the values of numbered points; whatever it keeps, each
+  // call must give what the kernel gives for that element, order and point.
+  for (const ShapeCase& sc : Shapes()) {
+    SCOPED_TRACE(sc.name);
+    std::unique_ptr<FeH1Hi> fe(sc.make());
+    const UInt n = Elem::shapes.at(sc.type).numVertices;
+    std::vector<UInt> natural(n);
+    for (UInt i = 0; i < n; ++i)
+      natural[i] = i + 1;
+    std::vector<UInt> reversed(natural.rbegin(), natural.rend());
+    auto a = MakeHiElem(sc.type, natural, 1);
+    auto b = MakeHiElem(sc.type, reversed, 2);
+    auto c = MakeHiElem(sc.type, ScrambledNodes(n), 3);
+    const std::vector<Vector<double>> coords = RefPoints(sc.shape, 2, 7);
+    const LocPoint first(4, coords[0]), moved(4, coords[1]);
+    struct Step {
+      const HiElem* elem;
+      UInt order; // 0: the anisotropic change below
+      const LocPoint* point;
+    };
+    const std::vector<Step> steps = {{&a, 4, &first}, {&a, 4, &first}, {&b, 4, &first}, {&a, 4, &first},
+                                     {&c, 4, &first}, {&c, 5, &first}, {&c, 5, &moved}, {&c, 0, &moved},
+                                     {&a, 4, &moved}};
+    for (UInt s = 0; s < steps.size(); ++s) {
+      const Step& step = steps[s];
+      if (step.order > 0)
+        fe->SetIsoOrder(step.order);
+      else
+        fe->SetEdgeOrder(0, 2); // same element, one edge lower
+      Vector<double> kept, fresh;
+      fe->GetShFnc(kept, *step.point, step.elem->get());
+      fe->CalcShFnc(fresh, step.point->coords, step.elem->get());
+      ASSERT_EQ(kept.GetSize(), fresh.GetSize()) << "step " << s;
+      for (UInt i = 0; i < fresh.GetSize(); ++i)
+        EXPECT_EQ(kept[i], fresh[i]) << "step " << s << ", function " << i;
+    }
+    // An element without edge and face data is still refused.
+    Vector<double> v;
+    EXPECT_THROW(fe->GetShFnc(v, first, nullptr), Exception);
+  }
+}

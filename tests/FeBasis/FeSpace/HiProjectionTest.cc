@@ -201,6 +201,38 @@ TEST(FeSpaceHiProjection, AReusedSystemFollowsTheFunctionsTime) {
   EXPECT_NEAR(vals.at(s.VertexEqn(2, 0)), std::sin(1.25) * 1, 1e-12);
 }
 
+TEST(FeSpaceHiProjection, AReusedSystemGivesWhatAFreshOneGives) {
+  // Order 3: edge and face unknowns too. The values go into maps that hold
+  // other keys already (between, below and above the list's): those stay.
+  QuadSetup s(3, 1);
+  s.mp->RegisterVariable(MathParser::GLOBAL, "t", 0.5);
+  auto f = s.Scalar("sin(t)*x*x*y+cos(3*x)");
+  std::map<int, double> before;
+  for (int k = -3; k < 60; k += 2)
+    before[k] = 99.0;
+  std::map<int, double> reused = before, fresh = before, projected;
+  s.space->MapCoefFctToSpace({s.b}, f, s.fn, reused, true, {0}, false);
+  s.mp->RegisterVariable(MathParser::GLOBAL, "t", 1.25);
+  s.space->MapCoefFctToSpace({s.b}, f, s.fn, reused, true, {0}, false);
+  s.space->MapCoefFctToSpace({s.b}, f, s.fn, fresh, false, {0}, false);
+  s.space->MapCoefFctToSpace({s.b}, f, s.fn, projected, false, {0}, false);
+  EXPECT_EQ(reused, fresh);
+  ASSERT_GT(projected.size(), 12u);
+  for (const auto& [k, value] : before) {
+    if (projected.count(k) == 0) {
+      EXPECT_EQ(fresh.at(k), value) << k;
+    }
+  }
+  for (const auto& [k, value] : projected)
+    EXPECT_EQ(fresh.at(k), value) << k;
+  EXPECT_EQ(fresh.size(), before.size() + projected.size() - [&] {
+    std::size_t shared = 0;
+    for (const auto& entry : projected)
+      shared += before.count(entry.first);
+    return shared;
+  }());
+}
+
 TEST(FeSpaceHiProjection, ConstantsAreProjectedOnEdgeElements) {
   ScopedDomain scope;
   std::shared_ptr<GridVRT> grid = TwoHexes();

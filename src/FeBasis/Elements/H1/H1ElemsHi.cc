@@ -1,5 +1,7 @@
 #include "FeBasis/Elements/H1/H1ElemsHi.hh"
 
+#include <algorithm>
+
 #include "FeBasis/Elements/Poly/DualNumber.hh"
 #include "FeBasis/Elements/Poly/Polynomial.hh"
 #include "FeBasis/Elements/ReferenceShapeInside.hh"
@@ -81,6 +83,68 @@ void FeH1Hi::GetNodalPermutation(StdVector<UInt>& perm, const Elem*, EntityType 
 
 void FeH1Hi::GetAnisoOrder(StdVector<UInt>& order) const {
   CopyAnisoOrder(order);
+}
+
+bool FeH1Hi::TakeOrientation(const Elem* elem) {
+  if (elem != nullptr && elem == lastElem_ && orderStamp == lastOrderStamp_)
+    return true;
+  lastElem_ = nullptr;
+  const ElemShape& s = FeHi::shape;
+  if (elem == nullptr || elem->Extended() == nullptr)
+    return false;
+  const ElemExtendedInfo& ext = *elem->Extended();
+  if (ext.edges.GetSize() < s.numEdges || (s.dim > 1 && ext.faceFlags.GetSize() < s.numFaces))
+    return false;
+  const UInt size = edgeOrder.GetSize() + 2 * faceOrder.GetSize() + 3 + s.numEdges + (s.dim > 1 ? s.numFaces : 0);
+  if (size > orientation_.size())
+    return false;
+  std::array<int, 64> now;
+  UInt n = 0;
+  for (UInt p : edgeOrder)
+    now[n++] = int(p);
+  for (const OrderPair& p : faceOrder) {
+    now[n++] = int(p.first);
+    now[n++] = int(p.second);
+  }
+  for (UInt d = 0; d < 3; ++d)
+    now[n++] = int(interiorOrder[d]);
+  for (UInt k = 0; k < s.numEdges; ++k)
+    now[n++] = ext.edges[k] < 0 ? -1 : 1;
+  if (s.dim > 1)
+    for (UInt f = 0; f < s.numFaces; ++f)
+      now[n++] = int(ext.faceFlags[f]);
+  if (n != orientationSize_ || !std::equal(now.begin(), now.begin() + n, orientation_.begin())) {
+    orientation_ = now;
+    orientationSize_ = n;
+    ++generation_;
+  }
+  lastElem_ = elem;
+  lastOrderStamp_ = orderStamp;
+  return true;
+}
+
+void FeH1Hi::GetShFnc(Vector<double>& out, const LocPoint& lp, const Elem* elem, UInt comp) {
+  const int number = lp.number;
+  if (number < 0 || number >= MAX_KEPT_POINTS || !shFncCache.empty() || !TakeOrientation(elem)) {
+    FeH1::GetShFnc(out, lp, elem, comp);
+    return;
+  }
+  if (kept_.GetSize() <= UInt(number))
+    kept_.Resize(UInt(number) + 1);
+  KeptValues& kept = kept_[UInt(number)];
+  const Vector<double>& x = lp.coords;
+  // The number alone could come from another rule table: the coordinates
+  // must agree too.
+  const bool samePoint = kept.coords.GetSize() == x.GetSize() &&
+                         std::equal(x.GetPointer(), x.GetPointer() + x.GetSize(), kept.coords.GetPointer());
+  if (kept.generation == generation_ && samePoint) {
+    out = kept.values;
+    return;
+  }
+  CalcShFnc(out, x, elem, comp);
+  kept.coords = x;
+  kept.values = out;
+  kept.generation = generation_;
 }
 
 bool FeH1Hi::CoordIsInsideElem(const Vector<double>& coord, double tol) {

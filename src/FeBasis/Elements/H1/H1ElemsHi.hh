@@ -1,6 +1,8 @@
 #ifndef TESSARON_FEBASIS_ELEMENTS_H1_H1ELEMSHI_HH
 #define TESSARON_FEBASIS_ELEMENTS_H1_H1ELEMSHI_HH
 
+#include <array>
+
 #include "FeBasis/Elements/FeH1.hh"
 #include "FeBasis/Elements/FeHi.hh"
 
@@ -10,8 +12,10 @@ namespace Tessaron {
 //! integrated-Legendre functions of every edge, face and the interior, with
 //! the orders of the FeHi part. Each shape has one kernel, CalcShFncT,
 //! written over an arithmetic type and run with double (values),
-//! DualNumber (local derivatives) and Polynomial (degrees). Values are not
-//! cached per integration point: the orders change from element to element.
+//! DualNumber (local derivatives) and Polynomial (degrees). The values depend
+//! on the point and on the orders and edge and face orientations of the
+//! element, which change from element to element: GetShFnc keeps the values
+//! of the integration points met since these last changed.
 class FeH1Hi : public FeH1, public FeHi {
 public:
   explicit FeH1Hi(FEType type);
@@ -34,6 +38,11 @@ public:
   void GetAnisoOrder(StdVector<UInt>& order) const override;
   bool CoordIsInsideElem(const Vector<double>& coord, double tol) override;
   void UpdateNumFncs() override;
+  //! The values of CalcShFnc; those of an integration point are kept while
+  //! the orders and the orientations stay as they are (a consecutive run
+  //! of alike elements) and returned for the same point again.
+  void GetShFnc(Vector<double>& out, const LocPoint& lp, const Elem* elem, UInt comp = 1) override;
+  using FeH1::GetShFnc;
 
   //! Same type and isotropy, then the same isotropic order or the same
   //! anisotropic, edge, face and interior orders (vectors of different
@@ -52,8 +61,30 @@ protected:
   void CheckCount() const;
 
 private:
+  //! The values of one integration point (by its number) and the
+  //! generation of the orientation and orders they were computed for.
+  struct KeptValues {
+    Vector<double> coords;
+    Vector<double> values;
+    UInt generation = 0;
+  };
+  //! Integration points beyond this number are not kept.
+  static constexpr int MAX_KEPT_POINTS = 1024;
+  //! Compares the orders and elem's edge signs and face flags with those
+  //! of the last element and takes them; a change starts a new generation.
+  //! Only a new element or an order setter since makes it look. False
+  //! when elem lacks the data (the kernel then names the fault).
+  bool TakeOrientation(const Elem* elem);
+
   //! What the orders gave at the last recount.
   UInt countedFncs = 0;
+  //! Orders, edge signs and face flags of the last element, and their count.
+  std::array<int, 64> orientation_{};
+  UInt orientationSize_ = 0;
+  UInt generation_ = 1;
+  const Elem* lastElem_ = nullptr;
+  UInt lastOrderStamp_ = 0;
+  StdVector<KeptValues> kept_;
 };
 
 //! The three callers of a shape's kernel, shared by all shapes: values with

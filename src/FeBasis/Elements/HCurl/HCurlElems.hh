@@ -19,6 +19,7 @@ public:
   ~FeHCurl() override = default;
 
   std::string GetSpaceName() const override { return "HCurl"; }
+  FeHCurl* AsHCurl() override { return this; }
 
   //! The scalar forms of the H1 elements; refused.
   virtual void GetShFnc(Vector<double>& out, const LocPoint& lp, const Elem* elem, UInt comp = 1);
