@@ -2,18 +2,29 @@
 find_package(Threads REQUIRED)
 find_package(OpenMP REQUIRED COMPONENTS CXX)
 find_package(ZLIB REQUIRED)
+# Release builds link HDF5, Xerces and Boost from the static archives of their
+# Debian development packages (position-independent): the loader then has
+# fewer libraries to map and relocate at every start, and HDF5 brings none of
+# its network libraries (its static archive has no remote-file driver).
+# Sanitizer builds keep the shared libraries.
+option(VRT_STATIC_LIBRARIES "Link HDF5, Xerces and Boost statically (not with sanitizers)" ON)
+set(VRT_STATIC_LINK OFF)
+if(VRT_STATIC_LIBRARIES AND NOT VRT_SANITIZE)
+  set(VRT_STATIC_LINK ON)
+endif()
+if(VRT_STATIC_LINK)
+  find_library(VRT_BOOST_PO_STATIC NAMES libboost_program_options.a)
+  find_library(VRT_BOOST_IOSTREAMS_STATIC NAMES libboost_iostreams.a)
+  if(VRT_BOOST_PO_STATIC AND VRT_BOOST_IOSTREAMS_STATIC)
+    set(Boost_USE_STATIC_LIBS ON)
+  endif()
+endif()
 find_package(Boost 1.74 REQUIRED COMPONENTS program_options iostreams)
 find_package(XercesC REQUIRED)
 set(HDF5_PREFER_PARALLEL OFF)
 find_package(HDF5 REQUIRED COMPONENTS C HL)
-# Release builds link HDF5 and Xerces from the static archives of their
-# Debian development packages (position-independent): the loader then has two
-# large libraries fewer to map and relocate at every start, and HDF5 brings
-# none of its network libraries (its static archive has no remote-file
-# driver). Sanitizer builds keep the shared libraries.
-option(VRT_STATIC_IO_LIBRARIES "Link HDF5 and Xerces statically (not with sanitizers)" ON)
 set(VRT_STATIC_IO OFF)
-if(VRT_STATIC_IO_LIBRARIES AND NOT VRT_SANITIZE)
+if(VRT_STATIC_LINK)
   list(GET HDF5_C_LIBRARIES 0 hdf5_first)
   get_filename_component(hdf5_dir "${hdf5_first}" DIRECTORY)
   find_library(VRT_HDF5_STATIC NAMES libhdf5.a PATHS ${hdf5_dir} NO_DEFAULT_PATH)
