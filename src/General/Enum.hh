@@ -3,6 +3,7 @@
 
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <utility>
 
 #include "General/Exception.hh"
@@ -42,6 +43,9 @@ private:
   const T* FindValue(const std::string& name) const;
 
   Table table_;
+  //! Each name with the value Parse answers: the smallest value carrying it,
+  //! which is the first entry of the table with that name.
+  std::unordered_map<std::string, T> values_;
   std::string description_;
 };
 
@@ -62,10 +66,8 @@ const std::string* Enum<T>::FindName(T value) const {
 
 template <class T>
 const T* Enum<T>::FindValue(const std::string& name) const {
-  for (const auto& entry : table_)
-    if (entry.second == name)
-      return &entry.first;
-  return nullptr;
+  auto it = values_.find(name);
+  return it != values_.end() ? &it->second : nullptr;
 }
 
 template <class T>
@@ -81,6 +83,9 @@ void Enum<T>::Add(T value, const std::string& name, bool check) {
   }
   // upper_bound keeps entries of equal value in order of addition.
   table_.insert(table_.upper_bound(value), {value, name});
+  auto [it, added] = values_.emplace(name, value);
+  if (!added && value < it->second)
+    it->second = value;
 }
 
 template <class T>

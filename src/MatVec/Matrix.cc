@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "MatVec/MatrixSizeStatistics.hh"
+#include "Utils/NumericLibraries.hh"
 
 // Dense BLAS and LAPACK through their standard Fortran interfaces. The
 // trailing lengths are the hidden lengths of the character arguments.
@@ -30,6 +31,17 @@ void zgetri_(const int* n, std::complex<double>* a, const int* lda, const int* i
 }
 
 namespace Tessaron {
+
+namespace {
+
+VRT_LAZY_FUNCTION(LapackLibrary, dgemm_);
+VRT_LAZY_FUNCTION(LapackLibrary, zgemm_);
+VRT_LAZY_FUNCTION(LapackLibrary, dgetrf_);
+VRT_LAZY_FUNCTION(LapackLibrary, dgetri_);
+VRT_LAZY_FUNCTION(LapackLibrary, zgetrf_);
+VRT_LAZY_FUNCTION(LapackLibrary, zgetri_);
+
+} // namespace
 
 // ---------------------------------------------------------------------------
 // construction and shape

@@ -8,6 +8,7 @@
 #include "MatVec/Matrix.hh"
 #include "MatVec/MatrixMarketWriter.hh"
 #include "MatVec/SparseKernels.hh"
+#include "Utils/NumericLibraries.hh"
 #include "VELAX/Graph/BaseGraph.hh"
 
 extern "C" {
@@ -19,6 +20,8 @@ void dgemv_(const char* trans, const int* m, const int* n, const double* alpha, 
 namespace Tessaron {
 
 namespace {
+
+VRT_LAZY_FUNCTION(LapackLibrary, dgemv_);
 
 UInt* CopyOf(const UInt* src, std::size_t n) {
   if (src == nullptr)

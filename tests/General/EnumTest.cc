@@ -48,7 +48,10 @@ TEST(Enum, ParseWalksAscendingValues) {
   table.Add(NEG2, "shared");
   table.Add(NEG4, "shared", false);
   table.Add(NEG3, "three");
+  table.Add(NEG3, "late", false);
+  table.Add(THREE, "late", false);
   EXPECT_EQ(table.Parse("shared"), NEG4);
+  EXPECT_EQ(table.Parse("late"), NEG3) << "a larger value added later does not win";
   EXPECT_EQ(table.ToString(NEG4), "shared");
   EXPECT_EQ(table.Parse("missing", FOUR), FOUR);
   Enum<Kind> empty;

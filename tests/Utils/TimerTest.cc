@@ -184,10 +184,12 @@ TEST(Timer, TimeStampFormatsLocalTime) {
   EXPECT_TRUE(std::isupper(static_cast<unsigned char>(stamp[3]))) << stamp;
   EXPECT_EQ(stamp.substr(11, 1) + stamp.substr(14, 1) + stamp.substr(17, 1), " ::") << stamp;
   // Against the C library's own conversion of the same second (retried when
-  // the second changes in between).
+  // the second changes in between). The second comes from the same clock as
+  // the stamp's: time() reads a coarser clock that can lag a few milliseconds
+  // behind, so near a second boundary every retry would see the old second.
   std::string expected, actual;
   for (int attempt = 0; attempt < 5 && (expected.empty() || actual != expected); ++attempt) {
-    const std::time_t t0 = std::time(nullptr);
+    const std::time_t t0 = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
     actual = Timer::TimeStamp("%Y-%m-%d %H:%M:%S");
     std::tm tm{};
     localtime_r(&t0, &tm);

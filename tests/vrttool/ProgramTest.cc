@@ -110,6 +110,24 @@ TEST(ToolProgram, ThreadPolicyIsInPlaceWhenTheOpenMPRuntimeStarts) {
   }
 }
 
+// The numeric libraries are opened when a solver first calls them, not at
+// start: the loader's record of the files it opens (LD_DEBUG) names none of
+// them for a run that only reports its limits.
+TEST(ToolProgram, NumericLibrariesAreNotLoadedAtStart) {
+  const TempDir temp;
+  std::string output;
+  const int status = RunCommand("cd '" + temp.Path().string() +
+                                    "' && env HOME=. XDG_DATA_HOME=. XDG_CONFIG_HOME=. "
+                                    "LD_DEBUG=files '" +
+                                    ToolExecutable() + "' --printLimits 2>&1",
+                                &output);
+  EXPECT_EQ(status, 0) << output;
+  EXPECT_NE(output.find("libhdf5"), std::string::npos) << "no loader record:\n" << output;
+  for (const char* library : {"libopenblas", "liblapack", "libblas", "libarpack", "libcholmod",
+                              "libumfpack", "libmetis", "libgfortran"})
+    EXPECT_EQ(output.find(library), std::string::npos) << library;
+}
+
 TEST(ToolProgram, UnknownModeIsReportedAndRecorded) {
   ToolSandbox box;
   const ToolRun run = box.Run({"-m", "foo", "a.h5"});

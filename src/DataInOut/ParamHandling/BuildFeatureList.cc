@@ -14,13 +14,18 @@
 #include <zlib.h>
 
 #include "DataInOut/ParamHandling/BuildConfig.hh"
+#include "Utils/NumericLibraries.hh"
 #include "Utils/ThreadLocalStorage.hh"
 
+// Answered by OpenBLAS itself (not the generic BLAS interface): the build
+// that LAPACK is loaded with.
 extern "C" char* openblas_get_config(void);
 
 namespace Tessaron {
 
 namespace {
+
+VRT_LAZY_FUNCTION(LapackLibrary, openblas_get_config);
 
 std::string EnvOrDash(const char* name) {
   const char* value = std::getenv(name);

@@ -3,10 +3,20 @@
 
 #include <metis.h>
 
+#include "Utils/NumericLibraries.hh"
 #include "VELAX/Graph/BaseGraph.hh"
 #include "VELAX/Ordering/Sloan.hh"
 
 namespace Tessaron {
+
+namespace {
+
+VRT_LAZY_FUNCTION(MetisLibrary, METIS_MeshToNodal);
+VRT_LAZY_FUNCTION(MetisLibrary, METIS_SetDefaultOptions);
+VRT_LAZY_FUNCTION(MetisLibrary, METIS_NodeND);
+VRT_LAZY_FUNCTION(MetisLibrary, METIS_Free);
+
+} // namespace
 
 static_assert(sizeof(idx_t) == sizeof(UInt), "METIS must be built with 32-bit indices");
 

@@ -6,6 +6,7 @@
 #include "MatVec/SCRS_Matrix.hh"
 #include "MatVec/Diag_Matrix.hh"
 #include "MatVec/VBR_Matrix.hh"
+#include "Utils/NumericLibraries.hh"
 
 extern "C" {
 void dgetrf_(const int* m, const int* n, double* a, const int* lda, int* ipiv, int* info);
@@ -19,6 +20,10 @@ void dgemv_(const char* trans, const int* m, const int* n, const double* alpha, 
 namespace Tessaron {
 
 namespace {
+
+VRT_LAZY_FUNCTION(LapackLibrary, dgetrf_);
+VRT_LAZY_FUNCTION(LapackLibrary, dgetri_);
+VRT_LAZY_FUNCTION(LapackLibrary, dgemv_);
 
 // Below this many rows the Jacobi loops run on one thread.
 constexpr UInt JACOBI_PARALLEL_MIN = 1u << 15;

@@ -131,8 +131,10 @@ herr_t VisitObject(hid_t file, const char* name, const H5O_info_t* info, void* d
   return 0;
 }
 
-// The child's whole work; its exit code only says whether every read worked.
-[[noreturn]] void ReadAllStringsAndExit(hid_t file) {
+// The child's whole work. It reports its verdict through `verdict` before it
+// exits, so that the parent need not wait for its exit (the release of its
+// copy of the address space) to go on; its exit code says the same.
+[[noreturn]] void ReadAllStringsAndExit(hid_t file, int verdict) {
   // Die of the signal itself, so that the parent sees it.
   for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
     signal(sig, SIG_DFL);
@@ -142,39 +144,64 @@ herr_t VisitObject(hid_t file, const char* name, const H5O_info_t* info, void* d
   bool ok = true;
   if (H5Ovisit2(file, H5_INDEX_NAME, H5_ITER_NATIVE, VisitObject, &ok, H5O_INFO_BASIC) < 0)
     ok = false;
-  _exit(ok ? kChildReadAll : kChildReadFailed);
+  const unsigned char code = ok ? kChildReadAll : kChildReadFailed;
+  if (verdict >= 0 && write(verdict, &code, 1) != 1)
+    _exit(kChildDied);
+  _exit(code);
 }
 
 enum class ChildEnd { Finished, Crashed, Died, TimedOut, NotStarted };
 
-// Sleeps for the pause, or less when the child ends first: its end of the
-// pipe (hangUp; -1 when there is none) closes when it exits. Returns whether
-// that was seen.
-bool PauseForChild(int hangUp, long pauseNs) {
+// Children that gave their verdict and may still be exiting, oldest first
+// (guarded by checkedMutex). Later checks reap the ones that have ended, and
+// wait for all but the newest `keep`: a run leaves at most keep + 1 behind.
+std::vector<pid_t> exitingChildren;
+
+void ReapExitingChildren(std::size_t keep) {
+  std::erase_if(exitingChildren, [](pid_t pid) {
+    int status = 0;
+    const pid_t done = waitpid(pid, &status, WNOHANG);
+    return done == pid || (done < 0 && errno != EINTR);
+  });
+  while (exitingChildren.size() > keep) {
+    int status = 0;
+    while (waitpid(exitingChildren.front(), &status, 0) < 0 && errno == EINTR) {
+    }
+    exitingChildren.erase(exitingChildren.begin());
+  }
+}
+
+// Sleeps for the pause, or less when the child reports or ends first: it
+// writes its verdict into the pipe, and its end of the pipe (verdict; -1 when
+// there is none) closes when it exits. Returns whether either was seen.
+bool PauseForChild(int verdict, long pauseNs) {
   const timespec pause{0, pauseNs};
-  if (hangUp < 0) {
+  if (verdict < 0) {
     nanosleep(&pause, nullptr);
     return false;
   }
-  pollfd end{hangUp, 0, 0}; // a hang-up is reported without being asked for
-  return ppoll(&end, 1, &pause, nullptr) > 0 && (end.revents & (POLLHUP | POLLERR)) != 0;
+  pollfd end{verdict, POLLIN, 0}; // a hang-up is reported without being asked for
+  return ppoll(&end, 1, &pause, nullptr) > 0 &&
+         (end.revents & (POLLIN | POLLHUP | POLLERR)) != 0;
 }
 
-ChildEnd WaitForChild(pid_t pid, int hangUp, double seconds, int& signalNumber) {
+ChildEnd EndOfStatus(int status, int& signalNumber) {
+  if (WIFSIGNALED(status)) {
+    signalNumber = WTERMSIG(status);
+    return ChildEnd::Crashed;
+  }
+  const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return code == kChildReadAll || code == kChildReadFailed ? ChildEnd::Finished : ChildEnd::Died;
+}
+
+ChildEnd WaitForChild(pid_t pid, int verdict, double seconds, int& signalNumber) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   long pauseNs = 100000;
   for (;;) {
     int status = 0;
     const pid_t done = waitpid(pid, &status, WNOHANG);
-    if (done == pid) {
-      if (WIFSIGNALED(status)) {
-        signalNumber = WTERMSIG(status);
-        return ChildEnd::Crashed;
-      }
-      const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-      return code == kChildReadAll || code == kChildReadFailed ? ChildEnd::Finished
-                                                               : ChildEnd::Died;
-    }
+    if (done == pid)
+      return EndOfStatus(status, signalNumber);
     if (done < 0 && errno == EINTR)
       continue;
     if (done < 0)
@@ -184,10 +211,19 @@ ChildEnd WaitForChild(pid_t pid, int hangUp, double seconds, int& signalNumber) 
       waitpid(pid, &status, 0);
       return ChildEnd::TimedOut;
     }
-    if (PauseForChild(hangUp, pauseNs)) {
-      // The child has closed its end, so it is exiting: look again soon,
-      // still within the deadline, since the end stays closed.
-      hangUp = -1;
+    if (PauseForChild(verdict, pauseNs)) {
+      unsigned char code = 0;
+      const ssize_t got = read(verdict, &code, 1);
+      if (got < 0 && errno == EINTR)
+        continue;
+      if (got == 1 && (code == kChildReadAll || code == kChildReadFailed)) {
+        // Every string was read: the verdict holds whatever the exit does.
+        exitingChildren.push_back(pid);
+        return ChildEnd::Finished;
+      }
+      // No verdict, and the child has closed its end: it is exiting. Look
+      // again soon, still within the deadline, since the end stays closed.
+      verdict = -1;
       pauseNs = 20000;
     } else {
       pauseNs = std::min(pauseNs * 2, 20000000L);
@@ -196,6 +232,7 @@ ChildEnd WaitForChild(pid_t pid, int hangUp, double seconds, int& signalNumber) 
 }
 
 ChildEnd RunChild(hid_t file, double seconds, int& signalNumber) {
+  ReapExitingChildren(1);
   int ends[2] = {-1, -1};
   if (pipe2(ends, O_CLOEXEC) != 0)
     ends[0] = ends[1] = -1;
@@ -203,15 +240,15 @@ ChildEnd RunChild(hid_t file, double seconds, int& signalNumber) {
   if (pid == 0) {
     if (ends[0] >= 0)
       close(ends[0]);
-    ReadAllStringsAndExit(file);
+    ReadAllStringsAndExit(file, ends[1]);
   }
   if (ends[1] >= 0)
     close(ends[1]);
-  const int hangUp = ends[0];
+  const int verdict = ends[0];
   const ChildEnd end =
-      pid < 0 ? ChildEnd::NotStarted : WaitForChild(pid, hangUp, seconds, signalNumber);
-  if (hangUp >= 0)
-    close(hangUp);
+      pid < 0 ? ChildEnd::NotStarted : WaitForChild(pid, verdict, seconds, signalNumber);
+  if (verdict >= 0)
+    close(verdict);
   return end;
 }
 

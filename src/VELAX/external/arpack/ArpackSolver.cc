@@ -10,11 +10,18 @@
 
 #include "DataInOut/ParamHandling/ParamNode.hh"
 #include "General/Exception.hh"
+#include "Utils/NumericLibraries.hh"
 #include "VELAX/external/arpack/ArpackMatInterface.hh"
 
 namespace Tessaron {
 
 namespace {
+
+VRT_LAZY_FUNCTION(ArpackLibrary, debug_c);
+VRT_LAZY_FUNCTION(ArpackLibrary, dsaupd_c);
+VRT_LAZY_FUNCTION(ArpackLibrary, dseupd_c);
+VRT_LAZY_FUNCTION(ArpackLibrary, znaupd_c);
+VRT_LAZY_FUNCTION(ArpackLibrary, zneupd_c);
 
 using CComplex = double _Complex;
 

@@ -11,6 +11,7 @@
 
 #include <unistd.h>
 
+#include "Utils/NumericLibraries.hh"
 #include "VELAX/external/suitesparse/PardisoLayer.hh"
 
 extern "C" {
@@ -32,6 +33,10 @@ void zggev_(const char* jobvl, const char* jobvr, const int* n, std::complex<dou
 namespace Tessaron::FeastLayer {
 
 namespace {
+
+VRT_LAZY_FUNCTION(LapackLibrary, zgemm_);
+VRT_LAZY_FUNCTION(LapackLibrary, zhegv_);
+VRT_LAZY_FUNCTION(LapackLibrary, zggev_);
 
 using Block = std::vector<Cx>; // n x m, column after column
 

@@ -2,11 +2,17 @@
 
 #include <cstdint>
 
+#include "Utils/NumericLibraries.hh"
 #include "VELAX/external/lapack/LapackBandRoutines.hh"
 
 namespace Tessaron {
 
 namespace {
+
+VRT_LAZY_FUNCTION(LapackLibrary, dpbtrf_);
+VRT_LAZY_FUNCTION(LapackLibrary, dpbtrs_);
+VRT_LAZY_FUNCTION(LapackLibrary, zpbtrf_);
+VRT_LAZY_FUNCTION(LapackLibrary, zpbtrs_);
 
 template <class T> struct Chol;
 

@@ -2,11 +2,23 @@
 
 #include <iostream>
 
+#include "Utils/NumericLibraries.hh"
 #include "VELAX/external/lapack/LapackBandRoutines.hh"
 
 namespace Tessaron {
 
 namespace {
+
+VRT_LAZY_FUNCTION(LapackLibrary, dgbequ_);
+VRT_LAZY_FUNCTION(LapackLibrary, dlaqgb_);
+VRT_LAZY_FUNCTION(LapackLibrary, dgbtrf_);
+VRT_LAZY_FUNCTION(LapackLibrary, dgbtrs_);
+VRT_LAZY_FUNCTION(LapackLibrary, dgbrfs_);
+VRT_LAZY_FUNCTION(LapackLibrary, zgbequ_);
+VRT_LAZY_FUNCTION(LapackLibrary, zlaqgb_);
+VRT_LAZY_FUNCTION(LapackLibrary, zgbtrf_);
+VRT_LAZY_FUNCTION(LapackLibrary, zgbtrs_);
+VRT_LAZY_FUNCTION(LapackLibrary, zgbrfs_);
 
 //! The LAPACK routine of each step and its error texts, per entry type.
 template <class T> struct Band;

@@ -10,11 +10,20 @@
 #include <initializer_list>
 #include <vector>
 
+#include "Utils/NumericLibraries.hh"
 #include "VELAX/external/suitesparse/LayerFactor.hh"
 
 namespace Tessaron::PardisoLayer {
 
 namespace {
+
+VRT_LAZY_FUNCTION(CholmodLibrary, cholmod_start);
+VRT_LAZY_FUNCTION(CholmodLibrary, cholmod_finish);
+VRT_LAZY_FUNCTION(CholmodLibrary, cholmod_analyze_p);
+VRT_LAZY_FUNCTION(CholmodLibrary, cholmod_factorize);
+VRT_LAZY_FUNCTION(CholmodLibrary, cholmod_solve2);
+VRT_LAZY_FUNCTION(CholmodLibrary, cholmod_free_factor);
+VRT_LAZY_FUNCTION(CholmodLibrary, cholmod_free_dense);
 
 double Abs(double v) { return std::fabs(v); }
 double Abs(const std::complex<double>& v) { return std::abs(v); }

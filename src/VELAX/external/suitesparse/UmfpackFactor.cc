@@ -5,11 +5,24 @@
 
 #include <vector>
 
+#include "Utils/NumericLibraries.hh"
 #include "VELAX/external/suitesparse/LayerFactor.hh"
 
 namespace Tessaron::PardisoLayer {
 
 namespace {
+
+VRT_LAZY_FUNCTION(UmfpackLibrary, umfpack_di_defaults);
+VRT_LAZY_FUNCTION(UmfpackLibrary, umfpack_di_qsymbolic);
+VRT_LAZY_FUNCTION(UmfpackLibrary, umfpack_di_numeric);
+VRT_LAZY_FUNCTION(UmfpackLibrary, umfpack_di_wsolve);
+VRT_LAZY_FUNCTION(UmfpackLibrary, umfpack_di_free_numeric);
+VRT_LAZY_FUNCTION(UmfpackLibrary, umfpack_di_free_symbolic);
+VRT_LAZY_FUNCTION(UmfpackLibrary, umfpack_zi_qsymbolic);
+VRT_LAZY_FUNCTION(UmfpackLibrary, umfpack_zi_numeric);
+VRT_LAZY_FUNCTION(UmfpackLibrary, umfpack_zi_wsolve);
+VRT_LAZY_FUNCTION(UmfpackLibrary, umfpack_zi_free_numeric);
+VRT_LAZY_FUNCTION(UmfpackLibrary, umfpack_zi_free_symbolic);
 
 //! Layer code of an UMFPACK status of the analysis or factorisation.
 int AnalysisCode(int status) {

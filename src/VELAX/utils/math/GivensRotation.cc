@@ -4,11 +4,18 @@
 #include <cmath>
 
 #include "General/Exception.hh"
+#include "Utils/NumericLibraries.hh"
 
 extern "C" void zlartg_(const std::complex<double>* f, const std::complex<double>* g, double* cs,
                         std::complex<double>* sn, std::complex<double>* r);
 
 namespace Tessaron {
+
+namespace {
+
+VRT_LAZY_FUNCTION(LapackLibrary, zlartg_);
+
+} // namespace
 
 void GivensRotation::ComputeGivensRotation(Double a, Double b, Double& c, Double& s, Double& r) const {
   if (mode_ == 0)

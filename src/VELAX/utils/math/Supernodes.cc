@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "General/Exception.hh"
+#include "Utils/NumericLibraries.hh"
 
 extern "C" {
 void dgemm_(const char* transa, const char* transb, const int* m, const int* n, const int* k,
@@ -17,6 +18,13 @@ void zgemm_(const char* transa, const char* transb, const int* m, const int* n, 
 }
 
 namespace Tessaron {
+
+namespace {
+
+VRT_LAZY_FUNCTION(LapackLibrary, dgemm_);
+VRT_LAZY_FUNCTION(LapackLibrary, zgemm_);
+
+} // namespace
 
 void FactorPattern(UInt n, const UInt* rp, const UInt* ci, std::vector<UInt>& R, std::vector<UInt>& col,
                    const char* who) {

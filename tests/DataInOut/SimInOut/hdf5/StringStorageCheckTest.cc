@@ -3,13 +3,17 @@
 
 #include <hdf5.h>
 
+#include <unistd.h>
+
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "DataInOut/SimInOut/hdf5/StringStorageCheck.hh"
 #include "Hdf5TestSupport.hh"
+#include "support/TestSupport.hh"
 
 namespace Tessaron {
 namespace {
@@ -52,6 +56,50 @@ TEST(StringStorageCheck, LibraryHangOnDamagedHeapEndsInAnError) {
   EXPECT_NE(message.find("'" + file + "'"), std::string::npos) << message;
   EXPECT_NE(message.find("did not finish reading them within 1 s"), std::string::npos)
       << message;
+}
+
+// A file with one variable-length string attribute, which reads cleanly.
+std::string CleanFile(const std::filesystem::path& folder, int index) {
+  const std::string name = (folder / ("clean-" + std::to_string(index) + ".vrt")).string();
+  hid_t file = H5Fcreate(name.c_str(), H5F_ACC_TRUNC, H5P_DEFAULT, H5P_DEFAULT);
+  hid_t type = H5Tcopy(H5T_C_S1);
+  H5Tset_size(type, H5T_VARIABLE);
+  hid_t space = H5Screate(H5S_SCALAR);
+  hid_t attr = H5Acreate2(file, "Creator", type, space, H5P_DEFAULT, H5P_DEFAULT);
+  const char* text = "clean";
+  EXPECT_GE(H5Awrite(attr, type, &text), 0);
+  H5Aclose(attr);
+  H5Sclose(space);
+  H5Tclose(type);
+  H5Fclose(file);
+  return name;
+}
+
+// The processes this process has started and not yet reaped (running or ended).
+int ChildCount() {
+  int count = 0;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream in(task.path() / "children");
+    std::string pid;
+    while (in >> pid)
+      ++count;
+  }
+  return count;
+}
+
+// A clean file passes. The child reports its verdict before it exits, so the
+// check goes on without waiting for its end; later checks reap it: checked
+// files leave at most the last two children behind, however many there were.
+TEST(StringStorageCheck, CleanFilesPassAndLeaveAtMostTwoChildren) {
+  if (!std::filesystem::exists("/proc/self/task/" + std::to_string(gettid()) + "/children"))
+    GTEST_SKIP() << "the kernel does not list child processes";
+  const Tessaron::Test::TempDir temp;
+  const int before = ChildCount();
+  for (int i = 0; i < 5; ++i) {
+    const std::string file = CleanFile(temp.Path(), i);
+    EXPECT_EQ(CheckMessage(file, kStringCheckSeconds), "") << file;
+    EXPECT_LE(ChildCount(), before + 2) << "after file " << i;
+  }
 }
 
 // The reader itself refuses the file when it opens it, before any read.
