@@ -50,8 +50,7 @@ void MatrixMarketWriter::Entry(UInt row, UInt col, const Complex& value) {
   char line[2 * 16 + 2 * ENTRY_TEXT_SIZE + 1];
   std::size_t length = IndexText(row + 1, line);
   length += IndexText(col + 1, line + length);
-  length += FormatEntryText(value.real(), line + length);
-  length += FormatEntryText(value.imag(), line + length);
+  length += FormatEntryText(value, line + length);
   line[length++] = '\n';
   file_.Write(line, length);
 }
