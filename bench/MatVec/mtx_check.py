@@ -114,6 +114,11 @@ with tempfile.TemporaryDirectory() as d:
             or not np.array_equal(got[0], np.arange(len(texts)) % 999 + 1)
             or not np.array_equal(got[1], np.arange(len(texts)) % 997 + 1)):
         failures.append("eigs_script.fixed_width_entries: the system's lines are not read exactly")
+    pairs = np.array([fast, fast[::-1]])
+    complex_body = "".join("%6u\t%6u\t % 22.16E % 22.16E\n" % (k + 1, 1, a, b) for k, (a, b) in enumerate(pairs.T))
+    got = eigs_script.fixed_width_entries(complex_body.encode(), 0, fast.size, 4)
+    if got is None or not np.array_equal(got[2].view(np.uint64), pairs.view(np.uint64)):
+        failures.append("eigs_script.fixed_width_entries: the system's complex lines are not read exactly")
     line = len(body) // len(texts)
     for at, what in ((0, "row index"), (10, "column index"), (6, "tab"), (14, "blank"), (15, "sign"),
                      (16, "lead digit"), (17, "point"), (25, "fraction digit"), (34, "E"), (35, "exponent sign"),
