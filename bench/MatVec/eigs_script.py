@@ -17,27 +17,53 @@ import scipy.sparse as sp
 import scipy.sparse.linalg as spla
 
 
-def read_coordinate(path):
-    """A real or complex coordinate MatrixMarket file as a CSR matrix."""
-    with open(path) as f:
-        banner = f.readline().split()
-        if len(banner) < 5 or banner[1:3] != ["matrix", "coordinate"] or banner[3] not in ("real", "complex"):
-            sys.exit(f"{path}: not a real or complex coordinate MatrixMarket file")
-        line = f.readline()
-        while line.startswith("%"):
-            line = f.readline()
-        rows, cols, count = (int(w) for w in line.split())
-        data = np.fromstring(f.read(), sep=" ")
-    width = 4 if banner[3] == "complex" else 3
-    if data.size != width * count:
-        sys.exit(f"{path}: {data.size // width} entries, but the size line says {count}")
-    data = data.reshape(count, width)
-    values = data[:, 2] + 1j * data[:, 3] if width == 4 else data[:, 2]
-    i, j = data[:, 0].astype(np.int64) - 1, data[:, 1].astype(np.int64) - 1
-    if banner[4] == "symmetric":
-        off = i != j
-        i, j, values = np.concatenate([i, j[off]]), np.concatenate([j, i[off]]), np.concatenate([values, values[off]])
-    return sp.csr_matrix((values, (i, j)), shape=(rows, cols))
+U64 = np.uint64
+ONES = U64(0x0101010101010101)
+
+
+def _bytes(value):
+    """A byte value in every byte of a word."""
+    return U64(value) * ONES
+
+
+def _digit_words(words):
+    """True where all eight bytes of a word are ASCII digits. A byte that is
+    no digit is caught even with carries: the first such byte gets none."""
+    u = words ^ _bytes(0x30)
+    return ((u | (u + _bytes(0x06))) & _bytes(0xF0)) == 0
+
+
+def _zero_bytes(t):
+    """0x80 in each byte of a word that is zero, exactly (no carries)."""
+    low7 = _bytes(0x7F)
+    return ~(((t & low7) + low7) | t | low7) & _bytes(0x80)
+
+
+def _index_words(words, width):
+    """The whole numbers of index fields of 1 to 8 characters (leading blanks,
+    then digits) read from words that begin with the field, and whether each
+    field was of that form. The bytes behind the field are shifted out and
+    blanks shifted in at the front."""
+    x = words
+    if width < 8:
+        shift = U64(8 * (8 - width))
+        x = (words << shift) | (_bytes(0x20) & ((U64(1) << shift) - U64(1)))
+    u = x ^ _bytes(0x30)
+    digit = _zero_bytes((u | (u + _bytes(0x06))) & _bytes(0xF0))
+    blank = _zero_bytes(x ^ _bytes(0x20))
+    # Every byte a digit or a blank, no blank after a digit, the last a digit.
+    ok = (((digit | blank) == _bytes(0x80)) & (((digit << U64(8)) & ~digit) == 0)
+          & ((digit >> U64(63)) == 1))
+    return _eight_digits(x), ok
+
+
+def _eight_digits(x):
+    """The number of eight ASCII digits (blanks read as 0) in a word, first
+    character in the lowest byte: pairs, then quadruples, then the whole."""
+    x = x & _bytes(0x0F)
+    x = ((x * U64(2561)) >> U64(8)) & U64(0x00FF00FF00FF00FF)
+    x = ((x * U64(6553601)) >> U64(16)) & U64(0x0000FFFF0000FFFF)
+    return (x * U64(42949672960001)) >> U64(32)
 
 
 # 10^p in extended precision, p from -340 to 340, each the correctly rounded
@@ -45,14 +71,152 @@ def read_coordinate(path):
 _POW10 = np.array([np.longdouble(f"1e{p}") for p in range(-340, 341)])
 
 
-def decimal_texts(x):
-    """Finite doubles as rows of 24 bytes, ' d.dddddddddddddddde+ddd' (or a
-    leading '-'), built with array operations: Python's own formatting takes
-    about half a microsecond a number. 17 significant digits within half a
-    unit of the exact value read back to the same double: the mantissa
-    x 10^(16-k) is computed in extended precision (64-bit significand), whose
-    error of about 1e-19 relative keeps it within 0.52 units of the last digit,
-    below the 0.555 units that the gap between neighbouring doubles leaves."""
+def _decimal_values(w0, f1, f2, w3):
+    """The values of fields ' sd.ddddddddddddddddEsdd' (s a sign or blank)
+    given as the words at their bytes 0, 4, 12 and 16, and whether each field
+    was of that form. The 17-digit mantissa is exact in extended precision and
+    10^(e-16) correctly rounded, so the product lies within 2^-63 of the text's
+    value; rounding it to a double gives the correctly rounded value unless
+    the text lies that close to the midpoint between two doubles, which no
+    17-digit text of a double does. Such values are flagged for an exact
+    reading (the third array). Needs x86's 80-bit extended precision as
+    numpy's longdouble (see EXTENDED)."""
+    sign = (w0 >> U64(8)) & U64(0xFF)
+    lead = ((w0 >> U64(16)) & U64(0xFF)) - U64(0x30)
+    tail = w3 >> U64(32)
+    esign = (tail >> U64(8)) & U64(0xFF)
+    e1 = ((tail >> U64(16)) & U64(0xFF)) - U64(0x30)
+    e2 = (tail >> U64(24)) - U64(0x30)
+    ok = (((w0 & U64(0xFF0000FF)) == U64(0x2E000020)) & ((sign == U64(0x20)) | (sign == U64(0x2D)))
+          & (lead <= U64(9)) & _digit_words(f1) & _digit_words(f2) & ((tail & U64(0xFF)) == U64(0x45))
+          & ((esign == U64(0x2B)) | (esign == U64(0x2D))) & (e1 <= U64(9)) & (e2 <= U64(9)))
+    mantissa = lead * U64(10**16) + _eight_digits(f1) * U64(10**8) + _eight_digits(f2)
+    exponent = (e1 * U64(10) + e2).astype(np.int64)
+    exponent = np.where(esign == U64(0x2D), -exponent, exponent)
+    exact = mantissa.astype(np.longdouble) * np.take(_POW10, np.clip(exponent - 16 + 340, 0, 680))
+    # Rounding to 53 bits looks at the 11 low bits of the 64-bit significand
+    # (the first 8 bytes of an x86 extended number): near 0x400 is near a midpoint.
+    low = exact.view(U64)[::2] & U64(0x7FF)
+    hard = (low - U64(0x400 - 8)) <= U64(16)
+    value = exact.astype(np.float64)
+    return np.where(sign == U64(0x2D), -value, value), ok, hard
+
+
+# The fast reading needs numpy's longdouble to be x86's 80-bit format.
+EXTENDED = np.finfo(np.longdouble).nmant == 63 and np.dtype(np.longdouble).itemsize == 16
+
+
+def _strided(body, dtype, offset, stride, count):
+    return np.ndarray((count,), dtype=dtype, buffer=body, offset=offset, strides=(stride,))
+
+
+def fixed_width_entries(raw, start, count, width):
+    """The entries of a coordinate file whose data lines all have the layout
+    of the first, as this system writes them: two tab-ended index fields of
+    at most 8 characters and width - 2 value fields ' sd.ddddddddddddddddEsdd',
+    read with array operations. None when the data is not of that form (the
+    caller then parses it as text)."""
+    end = raw.find(b"\n", start)
+    if count == 0 or end < 0 or not EXTENDED:
+        return None
+    length = end - start + 1
+    first = raw[start:end + 1]
+    tab1 = first.find(b"\t")
+    tab2 = first.find(b"\t", tab1 + 1)
+    values = width - 2
+    if (len(raw) - start != count * length or not 1 <= tab1 <= 8 or not 1 <= tab2 - tab1 - 1 <= 8
+            or length != tab2 + 1 + 24 * values + 1):
+        return None
+    body = np.frombuffer(raw, np.uint8, offset=start)
+    rows = np.empty(count, np.int64)
+    cols = np.empty(count, np.int64)
+    data = np.empty((values, count))
+    chunk = 1 << 14
+    for at in range(0, count, chunk):
+        n = min(chunk, count - at)
+        lines = body[at * length:(at + n) * length]
+        word = lambda offset: np.array(_strided(lines, "<u8", offset, length, n))  # noqa: E731
+        byte = lambda offset: _strided(lines, np.uint8, offset, length, n)  # noqa: E731
+        i, ok_i = _index_words(word(0), tab1)
+        j, ok_j = _index_words(word(tab1 + 1), tab2 - tab1 - 1)
+        ok = ok_i & ok_j & (byte(tab1) == 9) & (byte(tab2) == 9) & (byte(length - 1) == 10)
+        rows[at:at + n] = i
+        cols[at:at + n] = j
+        for k in range(values):
+            v = tab2 + 1 + 24 * k
+            x, ok_x, hard = _decimal_values(word(v), word(v + 4), word(v + 12), word(v + 16))
+            ok &= ok_x
+            for h in np.flatnonzero(hard):
+                line = (at + h) * length
+                x[h] = float(raw[start + line + v:start + line + v + 24])
+            data[k, at:at + n] = x
+        if not ok.all():
+            return None
+    return rows, cols, data
+
+
+def read_coordinate(path):
+    """A real or complex coordinate MatrixMarket file as a CSC matrix."""
+    with open(path, "rb") as f:
+        raw = f.read()
+    end = raw.find(b"\n")
+    banner = raw[:end].decode(errors="replace").split()
+    if len(banner) < 5 or banner[1:3] != ["matrix", "coordinate"] or banner[3] not in ("real", "complex"):
+        sys.exit(f"{path}: not a real or complex coordinate MatrixMarket file")
+    start = end + 1
+    while raw.startswith(b"%", start):
+        start = raw.find(b"\n", start) + 1 or len(raw)
+    end = raw.find(b"\n", start)
+    end = len(raw) if end < 0 else end
+    size = raw[start:end].split()
+    if len(size) != 3 or not all(word.isdigit() for word in size):
+        sys.exit(f"{path}: the size line must hold rows, columns and entries")
+    rows, cols, count = (int(word) for word in size)
+    start = end + 1
+    width = 4 if banner[3] == "complex" else 3
+    entries = fixed_width_entries(raw, start, count, width)
+    if entries is None:
+        data = np.fromstring(raw[start:], sep=" ")
+        if data.size != width * count:
+            sys.exit(f"{path}: {data.size // width} entries, but the size line says {count}")
+        data = data.reshape(count, width).T
+        i, j, values = data[0].astype(np.int64), data[1].astype(np.int64), data[2:]
+        if not (np.array_equal(i, data[0]) and np.array_equal(j, data[1])):
+            sys.exit(f"{path}: an index that is no whole number")
+    else:
+        i, j, values = entries
+    if count and (i.min() < 1 or i.max() > rows or j.min() < 1 or j.max() > cols):
+        sys.exit(f"{path}: an index outside the {rows} x {cols} matrix")
+    values = values[0] + 1j * values[1] if width == 4 else values[0]
+    i, j = i - 1, j - 1
+    if banner[4] == "symmetric":
+        off = i != j
+        i, j, values = np.concatenate([i, j[off]]), np.concatenate([j, i[off]]), np.concatenate([values, values[off]])
+    return sp.csc_matrix((values, (i, j)), shape=(rows, cols))
+
+
+def _ascii_eight(v):
+    """The eight ASCII digits of numbers below 10^8 as words, first digit in
+    the lowest byte: quadruples in 32-bit lanes, pairs in 16-bit lanes, then
+    single digits, each split by a multiplication with a reciprocal (exact in
+    these ranges)."""
+    high = v // U64(10000)
+    x = high | ((v - high * U64(10000)) << U64(32))
+    q = ((x * U64(5243)) >> U64(19)) & U64(0x0000007F0000007F)
+    x = q | ((x - q * U64(100)) << U64(16))
+    q = ((x * U64(103)) >> U64(10)) & U64(0x000F000F000F000F)
+    return (q | ((x - q * U64(10)) << U64(8))) | _bytes(0x30)
+
+
+def decimal_words(x):
+    """Finite doubles as texts of 24 bytes, ' d.dddddddddddddddde+ddd' (or a
+    leading '-'), returned as three words each (little-endian): Python's own
+    formatting takes about half a microsecond a number. 17 significant digits
+    within half a unit of the exact value read back to the same double: the
+    mantissa x 10^(16-k) is computed in extended precision (64-bit
+    significand), whose error of about 1e-19 relative keeps it within 0.52
+    units of the last digit, below the 0.555 units that the gap between
+    neighbouring doubles leaves."""
     a = np.abs(x)
     nonzero = a != 0
     k = np.zeros(x.size, dtype=np.int64)
@@ -63,32 +227,27 @@ def decimal_texts(x):
         if wrong.any():
             k[wrong] += step
             m[wrong] = np.rint(a[wrong].astype(np.longdouble) * np.take(_POW10, 16 - k[wrong] + 340))
-    m = m.astype(np.uint64)
-    # One row per character, filled contiguously, handed back transposed.
-    out = np.empty((24, x.size), dtype=np.uint8)
-    out[0] = np.where(np.signbit(x), ord("-"), ord(" "))
-    high, low = np.divmod(m, np.uint64(10**9))
-    high, low = high.astype(np.uint32), low.astype(np.uint32)
-    ten = np.uint32(10)
-    for j in range(18, 9, -1):
-        low, out[j] = np.divmod(low, ten)
-    for j in range(9, 2, -1):
-        high, out[j] = np.divmod(high, ten)
-    out[1] = high
-    out[1:19] += ord("0")
-    out[2] = ord(".")
-    out[19] = ord("e")
-    out[20] = np.where(k < 0, ord("-"), ord("+"))
-    e = np.abs(k).astype(np.uint32)
-    out[21], out[22], out[23] = e // 100, e // 10 % 10, e % 10
-    out[21:] += ord("0")
-    return out.T
+    m = m.astype(U64)
+    lead = m // U64(10**16)
+    fraction = m - lead * U64(10**16)
+    high = fraction // U64(10**8)
+    first, second = _ascii_eight(high), _ascii_eight(fraction - high * U64(10**8))
+    e = np.abs(k).astype(U64)
+    exponent = (e // U64(100) | (e // U64(10) % U64(10)) << U64(8) | (e % U64(10)) << U64(16)) | U64(0x303030)
+    words = np.empty((3, x.size), dtype=U64)
+    words[0] = (np.where(np.signbit(x), U64(0x2D), U64(0x20)) | (lead + U64(0x30)) << U64(8)
+                | U64(0x2E) << U64(16) | first << U64(24))
+    words[1] = first >> U64(40) | second << U64(24)
+    words[2] = (second >> U64(40) | U64(0x65) << U64(24) | np.where(k < 0, U64(0x2D), U64(0x2B)) << U64(32)
+                | exponent << U64(40))
+    return words
 
 
 def write_array(path, v):
     """A column as a MatrixMarket array: real, or complex as two columns
-    (a real mode's zero imaginary parts as "0"). Non-finite values, which
-    decimal_texts does not take, are written by Python's repr."""
+    (a real mode's zero imaginary parts as "0"). Lines are composed in place
+    as records of words; non-finite values, which decimal_words does not
+    take, are written by Python's repr."""
     field = "complex" if np.iscomplexobj(v) else "real"
     with open(path, "wb") as f:
         f.write(f"%%MatrixMarket matrix array {field} general\n{v.size} 1\n".encode())
@@ -96,34 +255,51 @@ def write_array(path, v):
             rows = zip(v.real.tolist(), v.imag.tolist()) if field == "complex" else ((r,) for r in v.tolist())
             f.write("".join(" ".join(map(repr, row)) + "\n" for row in rows).encode())
             return
-        parts = [decimal_texts(v.real)]
-        if field == "complex" and np.any(v.imag):
-            parts += [np.frombuffer(b" ", dtype=np.uint8), decimal_texts(v.imag)]
-        elif field == "complex":
-            parts.append(np.frombuffer(b" 0", dtype=np.uint8))
-        parts.append(np.frombuffer(b"\n", dtype=np.uint8))
-        widths = [p.shape[1] if p.ndim == 2 else p.size for p in parts]
-        lines = np.empty((v.size, sum(widths)), dtype=np.uint8)
-        at = 0
-        for part, width in zip(parts, widths):
-            lines[:, at:at + width] = part
-            at += width
-        lines.tofile(f)
+        imaginary = field == "complex" and bool(np.any(v.imag))
+        tail = b"\n" if field == "real" else b" 0\n"
+        names, formats, offsets = ["r0", "r1", "r2"], [U64] * 3, [0, 8, 16]
+        if imaginary:
+            names += ["blank", "i0", "i1", "i2"]
+            formats += ["S1", U64, U64, U64]
+            offsets += [24, 25, 33, 41]
+            tail = b"\n"
+        at = offsets[-1] + 8
+        names.append("tail")
+        formats.append(f"S{len(tail)}")
+        offsets.append(at)
+        chunk = 1 << 14
+        lines = np.empty(min(chunk, v.size), np.dtype({"names": names, "formats": formats, "offsets": offsets,
+                                                       "itemsize": at + len(tail)}))
+        lines["tail"] = tail
+        if imaginary:
+            lines["blank"] = b" "
+        for start in range(0, v.size, chunk):
+            part = lines[:min(chunk, v.size - start)]
+            for prefix, values in (("r", v.real), ("i", v.imag))[:2 if imaginary else 1]:
+                words = decimal_words(values[start:start + part.size])
+                for w in range(3):
+                    part[f"{prefix}{w}"] = words[w]
+            f.write(part.view(np.uint8))
 
 
-if len(sys.argv) not in (7, 8) or sys.argv[1] not in ("hermitian", "general"):
-    sys.exit(__doc__)
-kind, n, shift = sys.argv[1], int(sys.argv[2]), complex(sys.argv[3])
-A = read_coordinate(sys.argv[4]).tocsc()
-B = read_coordinate(sys.argv[5]).tocsc() if len(sys.argv) == 8 else None
-if B is not None and abs(B - B.T).max() > 1e-14 * abs(B).max():
-    sys.exit(f"{sys.argv[5]}: shift-invert ARPACK needs a symmetric B")
-if kind == "hermitian":
-    w, v = spla.eigsh(A, n, M=B, sigma=shift.real)
-    order = np.argsort(np.abs(w - shift.real))
-else:
-    w, v = spla.eigs(A, n, M=B, sigma=shift)
-    order = np.argsort(np.abs(w - shift))
-w, v = w[order], v[:, order]
-write_array(sys.argv[-2], w)
-write_array(sys.argv[-1], v.T.reshape(-1).astype(complex))
+def main():
+    if len(sys.argv) not in (7, 8) or sys.argv[1] not in ("hermitian", "general"):
+        sys.exit(__doc__)
+    kind, n, shift = sys.argv[1], int(sys.argv[2]), complex(sys.argv[3])
+    A = read_coordinate(sys.argv[4])
+    B = read_coordinate(sys.argv[5]) if len(sys.argv) == 8 else None
+    if B is not None and abs(B - B.T).max() > 1e-14 * abs(B).max():
+        sys.exit(f"{sys.argv[5]}: shift-invert ARPACK needs a symmetric B")
+    if kind == "hermitian":
+        w, v = spla.eigsh(A, n, M=B, sigma=shift.real)
+        order = np.argsort(np.abs(w - shift.real))
+    else:
+        w, v = spla.eigs(A, n, M=B, sigma=shift)
+        order = np.argsort(np.abs(w - shift))
+    w, v = w[order], v[:, order]
+    write_array(sys.argv[-2], w)
+    write_array(sys.argv[-1], v.T.reshape(-1).astype(complex))
+
+
+if __name__ == "__main__":
+    main()

@@ -5,11 +5,15 @@ import os
 import subprocess
 import sys
 import tempfile
+from decimal import Decimal
 
 import numpy as np
 import scipy.io
 import scipy.linalg
 import scipy.sparse as sp
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import eigs_script  # noqa: E402
 
 driver = sys.argv[1]
 rng = np.random.default_rng(5)
@@ -72,6 +76,67 @@ with tempfile.TemporaryDirectory() as d:
             failures.append(f"{kind} with --perm-out: exit {code} {err}")
         else:
             print(f"{kind} metis: true_relres {out['true_relres']} fill_factor {out['fill_factor']}")
+    # The outside eigensolver's number texts. Written: every double reads
+    # back to itself through Python's float (random over the whole exponent
+    # range, powers of 2 and 10 with both neighbours, subnormals, signed zeros).
+    every = np.concatenate([rng.standard_normal(100000) * 10.0 ** rng.integers(-320, 300, 100000),
+                            np.ldexp(1.0, np.arange(-1074, 1024)), 10.0 ** np.arange(-323, 309.0),
+                            [5e-324, 2.2250738585072014e-308, 1.7976931348623157e308, 0.0, -0.0, 1 / 3]])
+    with np.errstate(over="ignore"):
+        every = np.concatenate([every, np.nextafter(every, np.inf), np.nextafter(every, -np.inf)])
+    every = np.concatenate([every, -every])
+    every = every[np.isfinite(every)]
+    half = every.size // 2
+    pairs = every[:half] + 1j * every[half:2 * half]
+    for name, v in (("real", every), ("complex", pairs), ("real modes", every + 0j)):
+        eigs_script.write_array(f"{d}/texts.mtx", v)
+        with open(f"{d}/texts.mtx") as f:
+            texts = f.read().splitlines()[2:]
+        back = np.array([complex(*map(float, t.split())) if name != "real" else float(t) for t in texts])
+        if not (np.array_equal(back.real.view(np.uint64), v.real.view(np.uint64))
+                and np.array_equal(np.imag(back).view(np.uint64), np.imag(v).view(np.uint64))):
+            failures.append(f"eigs_script.write_array ({name}): a text that does not read back to its double")
+    # Read: the system's matrix lines ("%6u\t%6u\t % 22.16E", printed here by
+    # Python) take the array path and give the doubles printed; texts near
+    # the midpoint between two doubles give what float() gives; a line that
+    # strays from the layout anywhere sends the file to numpy's parser.
+    fast = every[(np.abs(every) >= 1e-99) & (np.abs(every) < 1e99) | (every == 0)][:40000]
+    near = []
+    for x in fast[:4000]:
+        t = format((Decimal(x) + Decimal(np.nextafter(x, np.inf))) / 2, ".16E")
+        mantissa, exponent = t.split("E")
+        near.append(" %s%sE%s%02d" % ("" if t[0] == "-" else " ", mantissa, exponent[0], abs(int(exponent))))
+    texts = [" % 22.16E" % x for x in fast] + near
+    want = np.concatenate([fast, [float(t) for t in near]])
+    body = "".join("%6u\t%6u\t%s\n" % (k % 999 + 1, k % 997 + 1, t) for k, t in enumerate(texts)).encode()
+    got = eigs_script.fixed_width_entries(body, 0, len(texts), 3)
+    if (got is None or not np.array_equal(got[2][0].view(np.uint64), want.view(np.uint64))
+            or not np.array_equal(got[0], np.arange(len(texts)) % 999 + 1)
+            or not np.array_equal(got[1], np.arange(len(texts)) % 997 + 1)):
+        failures.append("eigs_script.fixed_width_entries: the system's lines are not read exactly")
+    pairs = np.array([fast, fast[::-1]])
+    complex_body = "".join("%6u\t%6u\t % 22.16E % 22.16E\n" % (k + 1, 1, a, b) for k, (a, b) in enumerate(pairs.T))
+    got = eigs_script.fixed_width_entries(complex_body.encode(), 0, fast.size, 4)
+    if got is None or not np.array_equal(got[2].view(np.uint64), pairs.view(np.uint64)):
+        failures.append("eigs_script.fixed_width_entries: the system's complex lines are not read exactly")
+    line = len(body) // len(texts)
+    for at, what in ((0, "row index"), (10, "column index"), (6, "tab"), (14, "blank"), (15, "sign"),
+                     (16, "lead digit"), (17, "point"), (25, "fraction digit"), (34, "E"), (35, "exponent sign"),
+                     (37, "exponent digit"), (38, "line end")):
+        broken = bytearray(body)
+        broken[5 * line + at] = ord("x")
+        if eigs_script.fixed_width_entries(bytes(broken), 0, len(texts), 3) is not None:
+            failures.append(f"eigs_script.fixed_width_entries: an 'x' as {what} is taken")
+    with open(f"{d}/mixed.mtx", "wb") as f:
+        f.write(b"%%MatrixMarket matrix coordinate real general\n%\n999\t997\t" + str(len(texts) + 1).encode()
+                + b"\n" + body + b"     1\t     1\t  1.0000000000000000E+100\n")
+    mixed = eigs_script.read_coordinate(f"{d}/mixed.mtx").tocoo()
+    total = np.zeros((999, 997))
+    np.add.at(total, (np.arange(len(texts)) % 999, np.arange(len(texts)) % 997), want)
+    total[0, 0] += 1e100
+    if not np.array_equal(mixed.toarray(), total):
+        failures.append("eigs_script.read_coordinate: a file off the layout is not read as numpy parses it")
+    print(f"eigs_script texts: {every.size} doubles written, {len(texts)} matrix lines read")
     # The eigensolver section: a 1-D P1 pencil (standard, generalised and
     # damped) through eigs_script.py, against dense scipy.linalg eigenvalues.
     script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "eigs_script.py")

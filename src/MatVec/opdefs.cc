@@ -105,6 +105,11 @@ std::size_t FormatEntryText(Double value, char* out) {
   return at + length;
 }
 
+std::size_t FormatEntryText(const Complex& value, char* out) {
+  const std::size_t length = FormatEntryText(value.real(), out);
+  return length + FormatEntryText(value.imag(), out + length);
+}
+
 namespace {
 
 int WriteText(std::FILE* file, const char* text, std::size_t length) {
@@ -120,9 +125,7 @@ template <> int PrintSingleEntry<Double>(std::FILE* file, const Double& entry) {
 
 template <> int PrintSingleEntry<Complex>(std::FILE* file, const Complex& entry) {
   char text[2 * ENTRY_TEXT_SIZE];
-  std::size_t length = FormatEntryText(entry.real(), text);
-  length += FormatEntryText(entry.imag(), text + length);
-  return WriteText(file, text, length);
+  return WriteText(file, text, FormatEntryText(entry, text));
 }
 
 void RefuseComplexDivision() {

@@ -40,6 +40,8 @@ inline constexpr std::size_t ENTRY_TEXT_SIZE = 40;
 //! length: the characters the C library's formatted output gives, made
 //! several times faster (files of millions of entries go to outside programs).
 std::size_t FormatEntryText(Double value, char* out);
+//! Both parts of value one after the other (2 ENTRY_TEXT_SIZE characters).
+std::size_t FormatEntryText(const Complex& value, char* out);
 
 //! Writes one vector entry in the " % 22.16E" form of the vector files and
 //! returns the result of the formatted write (negative on failure).

@@ -257,6 +257,7 @@ TEST(ExternalEigenSolver, ScriptSolvesTheFiniteElementPencil) {
   EXPECT_NE(ErrorOf([&] { CapturedRun([&] { t->CalcEigenValues(vals, errs, 2, 0.0); }); })
                 .find("holds 23 entries, but 2 eigenvectors of size 12 need 24"),
             std::string::npos);
+  EXPECT_NE(ErrorOf([&] { t->GetEigenMode(0, mode); }).find("read 0 eigenvectors"), std::string::npos);
   auto u = External(ExternalXml("/usr/bin/python3", ScriptArgs("real")));
   u->SetupGeneralized(*K, *M, false);
   CapturedRun([&] { u->CalcEigenValues(vals, errs, 2, 0.0); });

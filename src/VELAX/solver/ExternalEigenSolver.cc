@@ -187,17 +187,19 @@ void ExternalEigenSolver::CalcEigenValuesFromSettings(BaseVector& vals, BaseVect
                << "', std::system() status: " << status);
 
   vals.Import(eigenValuesFileName_, false);
-  Vector<Complex> vectors;
-  vectors.Import(eigenVectorsFileName_, false);
+  // The vectors go straight into the member (files of eigenvectors are
+  // large); a file of the wrong length leaves no mode to ask for.
+  numEigenValues_ = 0;
+  eigenVectors_.Import(eigenVectorsFileName_, false);
   const std::size_t expected = std::size_t(vals.GetSize()) * size_;
-  if (vectors.GetSize() != expected)
-    RaiseError("Eigenvector file '" << eigenVectorsFileName_ << ".mtx' holds "
-               << vectors.GetSize() << " entries, but " << vals.GetSize()
-               << " eigenvectors of size " << size_ << " need " << expected);
+  if (eigenVectors_.GetSize() != expected) {
+    const UInt found = eigenVectors_.GetSize();
+    eigenVectors_.Clear(false);
+    RaiseError("Eigenvector file '" << eigenVectorsFileName_ << ".mtx' holds " << found
+               << " entries, but " << vals.GetSize() << " eigenvectors of size " << size_
+               << " need " << expected);
+  }
   numEigenValues_ = vals.GetSize();
-  eigenVectors_.Resize(vectors.GetSize());
-  for (UInt i = 0; i < vectors.GetSize(); ++i)
-    eigenVectors_[i] = vectors[i];
 
   if (tolerance_ == 0.0)
     tolerance_ = 2.220446049250313e-16;

@@ -171,38 +171,58 @@ private:
   std::size_t transient_ = std::size_t(-1);
 };
 
-//! Q = sum over the contour of w (z B - A)^-1 B Y (left: of conj(w) (z B - A)^-H B^H Y).
-int Filter(const Pencil& p, const Search& s, NodeFactors& factors, const Block& y, int m,
-           bool left, Block& q) {
+//! Adds node e's terms of w (z B - A)^-1 B Y to Q (left: of conj(w) (z B - A)^-H B^H Y),
+//! given BY (left: B^H Y).
+int AddNodeTerms(const Pencil& p, const Search& s, std::size_t e, NodeFactor& factor,
+                 const Block& by, int m, bool left, Block& q, Block& g) {
+  const std::size_t size = by.size();
+  Block rhs = by;
+  if (factor.Solve(left, m, rhs.data(), g.data()) != 0)
+    return -2;
+  const Cx w = left ? std::conj(s.w[e]) : s.w[e];
+  if (s.half && p.realData) {
+    // The mirrored node gives the conjugate contribution for real data.
+    for (std::size_t k = 0; k < size; ++k)
+      q[k] += 2.0 * (w * g[k]).real();
+    return 0;
+  }
+  for (std::size_t k = 0; k < size; ++k)
+    q[k] += w * g[k];
+  if (s.half) {
+    // The mirrored node conj(z) with weight conj(w): (conj(z) B - A)^-1 = (z B - A)^-H.
+    rhs = by;
+    if (factor.Solve(true, m, rhs.data(), g.data()) != 0)
+      return -2;
+    for (std::size_t k = 0; k < size; ++k)
+      q[k] += std::conj(w) * g[k];
+  }
+  return 0;
+}
+
+//! Q = sum over the contour of w (z B - A)^-1 B Y; with a left block also
+//! QL = sum of conj(w) (z B - A)^-H B^H YL, node by node with the same
+//! factorisation, so that a node beyond the kept budget is factorised once
+//! for both sides.
+int Filter(const Pencil& p, const Search& s, NodeFactors& factors, int m, const Block& y,
+           Block& q, const Block* yl = nullptr, Block* ql = nullptr) {
   const std::size_t size = y.size();
-  Block by(size), g(size);
-  Multiply(p, p.b, left, y.data(), by.data(), m);
+  Block by(size), byl(yl ? size : 0), g(size);
+  Multiply(p, p.b, false, y.data(), by.data(), m);
   std::fill(q.begin(), q.end(), Cx(0.0));
+  if (yl) {
+    Multiply(p, p.b, true, yl->data(), byl.data(), m);
+    std::fill(ql->begin(), ql->end(), Cx(0.0));
+  }
   for (std::size_t e = 0; e < s.z.size(); ++e) {
     int error = 0;
     NodeFactor* factor = factors.Get(e, error);
     if (!factor)
       return error;
-    Block rhs = by;
-    if (factor->Solve(left, m, rhs.data(), g.data()) != 0)
-      return -2;
-    const Cx w = left ? std::conj(s.w[e]) : s.w[e];
-    if (s.half && p.realData) {
-      // The mirrored node gives the conjugate contribution for real data.
-      for (std::size_t k = 0; k < size; ++k)
-        q[k] += 2.0 * (w * g[k]).real();
-      continue;
-    }
-    for (std::size_t k = 0; k < size; ++k)
-      q[k] += w * g[k];
-    if (s.half) {
-      // The mirrored node conj(z) with weight conj(w): (conj(z) B - A)^-1 = (z B - A)^-H.
-      rhs = by;
-      if (factor->Solve(true, m, rhs.data(), g.data()) != 0)
-        return -2;
-      for (std::size_t k = 0; k < size; ++k)
-        q[k] += std::conj(w) * g[k];
-    }
+    if (const int code = AddNodeTerms(p, s, e, *factor, by, m, false, q, g))
+      return code;
+    if (yl)
+      if (const int code = AddNodeTerms(p, s, e, *factor, byl, m, true, *ql, g))
+        return code;
   }
   return 0;
 }
@@ -407,7 +427,7 @@ void RunSubspace(const Pencil& p, const Search& s, const Settings& set, Outcome&
 
   if (set.estimateOnly) {
     // trace(P) ~ mean of y^H P y over random sign vectors.
-    if ((out.info = Filter(p, s, factors, y, m0, false, q)) != 0)
+    if ((out.info = Filter(p, s, factors, m0, y, q)) != 0)
       return;
     double trace = 0.0;
     for (int c = 0; c < m0; ++c)
@@ -428,7 +448,8 @@ void RunSubspace(const Pencil& p, const Search& s, const Settings& set, Outcome&
   int previous = -1;
   for (int loop = 0;; ++loop) {
     out.loops = loop;
-    if ((out.info = Filter(p, s, factors, y, m0, false, q)) != 0)
+    if ((out.info = Filter(p, s, factors, m0, y, q, twoSided ? &yl : nullptr,
+                           twoSided ? &ql : nullptr)) != 0)
       return;
     Orthonormalise(q, n, m0);
     int code = 0;
@@ -440,8 +461,6 @@ void RunSubspace(const Pencil& p, const Search& s, const Settings& set, Outcome&
       // for non-normal matrices.
       code = RayleighRitzGeneral(p, q, m0, false, lambda, x);
       if (code == 0 && twoSided) {
-        if ((out.info = Filter(p, s, factors, yl, m0, true, ql)) != 0)
-          return;
         Orthonormalise(ql, n, m0);
         std::vector<Cx> mu;
         Block unordered(size);
