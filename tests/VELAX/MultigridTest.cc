@@ -507,6 +507,104 @@ TEST(Smoothers, JacobiSweepsEqualSingleSweepsAlsoFromZero) {
     }
 }
 
+//! A diagonally dominant matrix of n rows whose rows also couple to a few
+//! rows far away, in both directions and not symmetrically.
+std::vector<Row> FarCoupledRows(UInt n) {
+  std::vector<Row> rows(n);
+  for (UInt i = 0; i < n; ++i) {
+    rows[i].push_back({i, 8.0 + std::sin(double(i))});
+    for (UInt j : {(i * 7919u + 13u) % n, (i + n / 2) % n, i > 0 ? i - 1 : n - 1})
+      if (j != i)
+        rows[i].push_back({j, -0.5 - 0.3 * std::cos(double(i + j))});
+  }
+  return rows;
+}
+
+//! Rows that couple only to rows some blocks before them: a sweep may not
+//! overwrite a block that later rows of an earlier sweep still read.
+std::vector<Row> BackwardCoupledRows(UInt n) {
+  std::vector<Row> rows(n);
+  for (UInt i = 0; i < n; ++i) {
+    rows[i].push_back({i, 4.0});
+    for (UInt back : {7u, 300u, 700u})
+      if (i >= back)
+        rows[i].push_back({i - back, -0.9 - 0.1 * std::sin(double(i))});
+  }
+  return rows;
+}
+
+//! An n x nc interpolation with 0 to 3 entries a row, columns scattered.
+std::unique_ptr<CRS_Matrix<Double>> ScatteredInterpolation(UInt n, UInt nc) {
+  std::vector<Row> rows(n);
+  for (UInt i = 0; i < n; ++i)
+    for (UInt e = 0; e < i % 4; ++e)
+      rows[i].push_back({(i * 37u + e * 101u) % nc, 0.25 + 0.1 * e});
+  return LexFromRows(rows, nc);
+}
+
+template <class T>
+void ExpectFusedPassesEqualStepByStep(const std::vector<Row>& rows, const char* name) {
+  const UInt n = UInt(rows.size()), nc = n / 3 + 1;
+  auto A = FromRows<T>(rows, n, LEX_DIAG_FIRST);
+  // Complex entries get imaginary parts everywhere.
+  auto value = [](double re, double im) {
+    if constexpr (std::is_same_v<T, Complex>)
+      return T(re, im);
+    else
+      return T(re + 0.0 * im);
+  };
+  for (UInt k = 0; k < A->GetNnz(); ++k)
+    A->GetDataPointer()[k] *= value(1.0, 0.25);
+  auto P = ScatteredInterpolation(n, nc);
+  Vector<T> rhs(n), start(n), coarse(nc);
+  for (UInt i = 0; i < n; ++i) {
+    rhs[i] = value(std::sin(0.3 * i) + 0.1, std::cos(0.1 * i));
+    start[i] = value(std::cos(0.7 * i), 0.5 * std::sin(0.9 * i));
+  }
+  for (UInt c = 0; c < nc; ++c)
+    coarse[c] = value(std::cos(0.2 * c), std::sin(0.4 * c));
+  for (int count = 0; count <= 4; ++count)
+    for (bool fromZero : {true, false}) {
+      const std::string what = std::string(name) + ", " + std::to_string(count) + " sweeps" +
+                               (fromZero ? " from zero" : " from a start");
+      Jacobi<T> steps, fused;
+      Vector<T> x(n), y(n), res(n), cx(nc), cy(nc, T(5.0));
+      if (!fromZero) {
+        x = start;
+        y = start;
+      }
+      steps.SmoothSweeps(*A, rhs, x, 0, count, fromZero);
+      A->CompRes(res, x, rhs);
+      P->MultT(res, cx);
+      // One sweep from a start would read and write sol at once: refused, nothing done.
+      const bool expectFused = fromZero || count != 1;
+      ASSERT_EQ(fused.SmoothRestrict(*A, rhs, y, count, fromZero, *P, cy), expectFused) << what;
+      if (!expectFused)
+        continue;
+      for (UInt i = 0; i < n; ++i)
+        ASSERT_EQ(y[i], x[i]) << what << ", row " << i;
+      for (UInt c = 0; c < nc; ++c)
+        ASSERT_EQ(cy[c], cx[c]) << what << ", coarse row " << c;
+
+      P->MultAdd(coarse, x);
+      steps.SmoothSweeps(*A, rhs, x, 1, count, false);
+      ASSERT_EQ(fused.ProlongSmooth(*A, rhs, y, count, *P, coarse), count != 1) << what;
+      if (count == 1)
+        continue;
+      for (UInt i = 0; i < n; ++i)
+        ASSERT_EQ(y[i], x[i]) << what << ", after the correction, row " << i;
+    }
+}
+
+TEST(Smoothers, FusedJacobiPassesEqualTheStepsOneByOne) {
+  // Many blocks of rows: a banded pattern, a far-coupled and a
+  // backward-coupled non-symmetric one.
+  ExpectFusedPassesEqualStepByStep<Double>(GridLaplacian(60, 2), "5-point 60^2");
+  ExpectFusedPassesEqualStepByStep<Double>(FarCoupledRows(3001), "far-coupled");
+  ExpectFusedPassesEqualStepByStep<Double>(BackwardCoupledRows(4000), "backward-coupled");
+  ExpectFusedPassesEqualStepByStep<Complex>(FarCoupledRows(1500), "complex far-coupled");
+}
+
 TEST(Smoothers, AFWSolvesASinglePatchExactly) {
   // Three edges all meeting node 0: one patch holds them all.
   auto aux = FromRows({{{0, 3.0}, {1, -1.0}, {2, -1.0}, {3, -1.0}},

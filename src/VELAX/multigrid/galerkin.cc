@@ -53,48 +53,140 @@ inline void ForRowAscending(const OrderedCsr& m, UInt i, F&& f) {
     f(k);
 }
 
-//! An accumulator slot of the dense row: the last row that touched the
-//! column and its sum, side by side so one cache line serves both.
-struct Slot {
-  Double sum = 0.0;
-  UInt row = NO_ROW;
-};
-
-//! A block of consecutive rows of C: their lengths, columns and values.
+//! The rows of C a thread computed, one after the other in the order it
+//! computed them: their columns and values.
 struct RowBlock {
   std::vector<UInt> colInd;
   std::vector<Double> values;
 };
 
-//! Row r of L M Q appended to out, columns ascending; returns its length.
-UInt AppendRow(const CsrView& L, const OrderedCsr& M, const CsrView& Q, UInt r,
-               std::vector<Slot>& slots, std::vector<UInt>& cols, RowBlock& out) {
-  cols.clear();
-  const Double* mVal = M.view.values;
-  const UInt* mCol = M.view.colInd;
-  for (UInt a = L.rowPtr[r]; a < L.rowPtr[r + 1]; ++a) {
-    const UInt i = L.colInd[a];
-    const Double l = L.values[a];
-    ForRowAscending(M, i, [&](UInt b) {
-      const UInt k = mCol[b];
-      const Double lm = l * mVal[b];
-      for (UInt c = Q.rowPtr[k]; c < Q.rowPtr[k + 1]; ++c) {
-        Slot& slot = slots[Q.colInd[c]];
-        if (slot.row != r) {
-          slot.row = r;
-          slot.sum = 0.0;
-          cols.push_back(Q.colInd[c]);
+//! An accumulator slot: the last row that touched it, its column and its
+//! sum, side by side so one cache line serves all three.
+struct Slot {
+  Double sum = 0.0;
+  UInt col = 0;
+  UInt row = NO_ROW;
+};
+
+//! The accumulator of one row of C: a small open-addressing table keyed by
+//! column, which stays in the first-level cache; a row with more distinct
+//! columns than it takes falls back to a dense array over all columns.
+//! Either way every column sums its terms in the same order.
+class RowAccumulator {
+public:
+  explicit RowAccumulator(UInt cols) : numCols(cols), table(TABLE_SIZE) {}
+
+  //! Row r of L M Q appended to out, columns ascending; returns its length.
+  //! r marks the accumulator's slots, so no two rows may share it.
+  UInt AppendRow(const CsrView& L, const OrderedCsr& M, const CsrView& Q, UInt r, RowBlock& out) {
+    if (!Accumulate<true>(L, M, Q, r)) {
+      if (dense.empty())
+        dense.resize(numCols);
+      Accumulate<false>(L, M, Q, r);
+    }
+    std::sort(cols.begin(), cols.end());
+    for (const UInt j : cols) {
+      out.colInd.push_back(j);
+      out.values.push_back(usedTable ? table[Find(j, r)].sum : dense[j].sum);
+    }
+    return UInt(cols.size());
+  }
+
+private:
+  static constexpr UInt TABLE_BITS = 10;
+  static constexpr UInt TABLE_SIZE = 1u << TABLE_BITS;
+  //! Distinct columns a row may have in the table (half full at most).
+  static constexpr std::size_t TABLE_LIMIT = TABLE_SIZE / 2;
+
+  //! The table position of column j in row r: its slot or the free one
+  //! where it goes.
+  UInt Find(UInt j, UInt r) const {
+    UInt h = (j * 0x9E3779B1u) >> (32 - TABLE_BITS);
+    while (table[h].row == r && table[h].col != j)
+      h = (h + 1) & (TABLE_SIZE - 1);
+    return h;
+  }
+
+  //! The terms of row r summed per column in the table (HASHED) or in the
+  //! dense array; false when the table cannot take the row.
+  template <bool HASHED>
+  bool Accumulate(const CsrView& L, const OrderedCsr& M, const CsrView& Q, UInt r) {
+    cols.clear();
+    usedTable = HASHED;
+    Slot* __restrict slots = HASHED ? table.data() : dense.data();
+    const Double* __restrict mVal = M.view.values;
+    const UInt* __restrict mCol = M.view.colInd;
+    const UInt* __restrict qPtr = Q.rowPtr;
+    const UInt* __restrict qCol = Q.colInd;
+    const Double* __restrict qVal = Q.values;
+    bool fits = true;
+    for (UInt a = L.rowPtr[r]; a < L.rowPtr[r + 1] && fits; ++a) {
+      const UInt i = L.colInd[a];
+      const Double l = L.values[a];
+      ForRowAscending(M, i, [&](UInt b) {
+        if (!fits)
+          return;
+        const UInt k = mCol[b];
+        const Double lm = l * mVal[b];
+        const UInt end = qPtr[k + 1];
+        for (UInt c = qPtr[k]; c < end; ++c) {
+          const UInt j = qCol[c];
+          Slot& slot = slots[HASHED ? Find(j, r) : j];
+          if (slot.row != r) {
+            if (HASHED && cols.size() == TABLE_LIMIT) {
+              fits = false;
+              return;
+            }
+            slot.row = r;
+            slot.col = j;
+            slot.sum = 0.0;
+            cols.push_back(j);
+          }
+          slot.sum += lm * qVal[c];
         }
-        slot.sum += lm * Q.values[c];
-      }
-    });
+      });
+    }
+    if (!fits) // the table's entries of row r must not be read as another row's
+      for (Slot& slot : table)
+        if (slot.row == r)
+          slot.row = NO_ROW;
+    return fits;
   }
-  std::sort(cols.begin(), cols.end());
-  for (const UInt j : cols) {
-    out.colInd.push_back(j);
-    out.values.push_back(slots[j].sum);
+
+  UInt numCols;
+  std::vector<Slot> table;
+  std::vector<Slot> dense;
+  std::vector<UInt> cols;
+  bool usedTable = true;
+};
+
+//! The rows of L by ascending first column (stable; empty rows last), and
+//! a copy of L with its rows in that order. Rows whose first columns lie
+//! close together read neighbouring rows of M and Q, so computing C's rows
+//! in this order keeps those reads in cache whatever the numbering of L's
+//! rows.
+std::vector<UInt> WalkOrder(const CsrView& L, CsrArrays& walk) {
+  std::vector<UInt> start(std::size_t(L.cols) + 2, 0);
+  auto key = [&](UInt r) { return L.rowPtr[r] < L.rowPtr[r + 1] ? L.colInd[L.rowPtr[r]] : L.cols; };
+  for (UInt r = 0; r < L.rows; ++r)
+    ++start[key(r) + 1];
+  for (UInt c = 0; c <= L.cols; ++c)
+    start[c + 1] += start[c];
+  std::vector<UInt> order(L.rows);
+  for (UInt r = 0; r < L.rows; ++r)
+    order[start[key(r)]++] = r;
+  walk.rows = L.rows;
+  walk.cols = L.cols;
+  walk.rowPtr.assign(std::size_t(L.rows) + 1, 0);
+  walk.colInd.resize(L.rowPtr[L.rows]);
+  walk.values.resize(L.rowPtr[L.rows]);
+  for (UInt p = 0; p < L.rows; ++p) {
+    const UInt lo = L.rowPtr[order[p]], len = L.rowPtr[order[p] + 1] - lo;
+    std::copy_n(L.colInd + lo, len, walk.colInd.begin() + walk.rowPtr[p]);
+    std::copy_n(L.values + lo, len, walk.values.begin() + walk.rowPtr[p]);
+    walk.rowPtr[p + 1] = walk.rowPtr[p] + len;
   }
-  return UInt(cols.size());
+  return order;
 }
 
 } // namespace
@@ -117,20 +209,29 @@ CsrArrays TripleProduct(const CsrView& L, const OrderedCsr& M, const CsrView& Q)
   C.cols = Q.cols;
   const UInt n = L.rows;
   const int blocks = n > PARALLEL_ROWS ? std::max(1, omp_get_max_threads()) : 1;
-  // One pass: every thread fills a block of consecutive rows, which are
-  // then joined in order. The row lengths land in rowPtr[r + 1].
+  CsrArrays walk;
+  const std::vector<UInt> order = WalkOrder(L, walk);
+  const CsrView W = walk.View();
+  // One pass: every thread computes a block of consecutive rows of the
+  // walk order; the rows are then copied to their places. The row lengths
+  // land in rowPtr[r + 1]. A row's value does not depend on when it is
+  // computed, so C is the same in any walk order.
   std::vector<RowBlock> parts(blocks);
   C.rowPtr.assign(std::size_t(n) + 1, 0);
+  const double perRow = M.view.rows ? 4.0 * double(M.view.rowPtr[M.view.rows]) / M.view.rows : 0.0;
 #pragma omp parallel num_threads(blocks) if (blocks > 1)
   {
-    std::vector<Slot> slots(Q.cols);
-    std::vector<UInt> cols;
+    RowAccumulator acc(Q.cols);
 #pragma omp for schedule(static, 1)
     for (int t = 0; t < blocks; ++t) {
       const UInt first = UInt(std::uint64_t(n) * t / blocks);
       const UInt last = UInt(std::uint64_t(n) * (t + 1) / blocks);
-      for (UInt r = first; r < last; ++r)
-        C.rowPtr[r + 1] = AppendRow(L, M, Q, r, slots, cols, parts[t]);
+      // Reserved generously: pages never written cost nothing.
+      const std::size_t guess = std::size_t(perRow * (last - first)) + 16;
+      parts[t].colInd.reserve(guess);
+      parts[t].values.reserve(guess);
+      for (UInt p = first; p < last; ++p)
+        C.rowPtr[order[p] + 1] = acc.AppendRow(W, M, Q, p, parts[t]);
     }
   }
   std::uint64_t total = 0;
@@ -138,20 +239,20 @@ CsrArrays TripleProduct(const CsrView& L, const OrderedCsr& M, const CsrView& Q)
     total += C.rowPtr[r + 1];
     C.rowPtr[r + 1] = CheckedCount(total, "AMG: entries of a Galerkin product");
   }
-  if (blocks == 1) {
-    C.colInd = std::move(parts[0].colInd);
-    C.values = std::move(parts[0].values);
-    return C;
-  }
   C.colInd.resize(total);
   C.values.resize(total);
-  std::vector<std::size_t> offset(blocks, 0);
-  for (int t = 1; t < blocks; ++t)
-    offset[t] = offset[t - 1] + parts[t - 1].colInd.size();
-#pragma omp parallel for schedule(static, 1) num_threads(blocks)
+#pragma omp parallel for schedule(static, 1) num_threads(blocks) if (blocks > 1)
   for (int t = 0; t < blocks; ++t) {
-    std::copy(parts[t].colInd.begin(), parts[t].colInd.end(), C.colInd.begin() + offset[t]);
-    std::copy(parts[t].values.begin(), parts[t].values.end(), C.values.begin() + offset[t]);
+    const UInt first = UInt(std::uint64_t(n) * t / blocks);
+    const UInt last = UInt(std::uint64_t(n) * (t + 1) / blocks);
+    std::size_t from = 0;
+    for (UInt p = first; p < last; ++p) {
+      const UInt r = order[p];
+      const UInt to = C.rowPtr[r], len = C.rowPtr[r + 1] - to;
+      std::copy_n(parts[t].colInd.begin() + from, len, C.colInd.begin() + to);
+      std::copy_n(parts[t].values.begin() + from, len, C.values.begin() + to);
+      from += len;
+    }
   }
   return C;
 }

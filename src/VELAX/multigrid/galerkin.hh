@@ -24,7 +24,9 @@ OrderedCsr OrderedView(const CRS_Matrix<Double>& m);
 
 //! C = L M Q (L r x n, M n x n, Q n x c) row by row of L in one pass, with
 //! a dense accumulator and marker per thread; no partial product is stored.
-//! Threads fill blocks of consecutive rows that are joined in order. Every
+//! The rows are computed in the order of their first column in L (which
+//! keeps the reads of M and Q local) by blocks of that order, one per
+//! thread, and then copied to their places. Every
 //! structural entry is kept, also one whose terms cancel to 0. Columns of C
 //! ascend. Each row is summed in a fixed order (L's row, M's row in
 //! ascending columns, Q's row), so C is the same with any number of threads
