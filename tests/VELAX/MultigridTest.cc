@@ -336,6 +336,41 @@ TEST(Agglomerate, EdgeRestrictionSignsFollowTheCoarsePair) {
   EXPECT_EQ(Dense(*op.GetR()), (std::vector<std::vector<double>>{{-1, 0, 1, 0}, {0, 0, 0, 1}}));
   EXPECT_EQ(V(op.GetCoarseEdges()[0]), (std::vector<UInt>{10, 20}));
   EXPECT_EQ(V(op.GetCoarseEdges()[1]), (std::vector<UInt>{20, 30}));
+
+  // A complex system on the four edges: its coarse operator R A^T R^T from
+  // the real and imaginary parts holds the numbers of the real coarse
+  // operators of the parts, and the dense product's values.
+  const std::vector<Row> pattern = {{{0, 4.0}, {1, 0.3}, {2, -1.1}},
+                                    {{1, 5.0}, {3, 0.7}},
+                                    {{2, 6.0}, {0, -0.9}},
+                                    {{3, 3.0}, {1, 0.2}, {2, 0.4}}};
+  auto re = FromRows(pattern, 4, LEX_DIAG_FIRST);
+  auto im = FromRows(pattern, 4, LEX_DIAG_FIRST);
+  auto A = FromRows<Complex>(pattern, 4, LEX_DIAG_FIRST);
+  for (UInt k = 0; k < A->GetNnz(); ++k) {
+    im->GetDataPointer()[k] = 0.37 * (k + 1) - 1.1;
+    A->GetDataPointer()[k] = Complex(re->GetDataPointer()[k], im->GetDataPointer()[k]);
+  }
+  StdVector<UInt> rp, ci;
+  StdVector<Complex> v;
+  op.GalerkinComplex(*A, rp, ci, v);
+  auto coarseRe = GalerkinProduct(*re, *op.GetR(), 2, LEX);
+  auto coarseIm = GalerkinProduct(*im, *op.GetR(), 2, LEX);
+  ASSERT_EQ(v.GetSize(), coarseRe->GetNnz());
+  const auto dR = Dense(*op.GetR());
+  const auto dRe = Dense(*re), dIm = Dense(*im);
+  for (UInt i = 0; i + 1 < rp.GetSize(); ++i)
+    for (UInt k = rp[i]; k < rp[i + 1]; ++k) {
+      const UInt j = ci[k];
+      EXPECT_EQ(j, coarseRe->GetColPointer()[k]);
+      EXPECT_EQ(v[k].real(), coarseRe->GetDataPointer()[k]) << i << ", " << j;
+      EXPECT_EQ(v[k].imag(), coarseIm->GetDataPointer()[k]) << i << ", " << j;
+      Complex dense = 0.0;
+      for (UInt a = 0; a < 4; ++a)
+        for (UInt b = 0; b < 4; ++b)
+          dense += dR[i][a] * Complex(dRe[b][a], dIm[b][a]) * dR[j][b];
+      EXPECT_NEAR(std::abs(v[k] - dense), 0.0, 1e-14) << i << ", " << j;
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -421,14 +456,26 @@ TEST(Galerkin, RowOrderOfTheMiddleMatrixAndThreadCountLeaveTheProductUnchanged) 
     EXPECT_EQ(other->colInd, one.colInd);
     EXPECT_EQ(other->values, one.values);
   }
-  // The two-step product of the matrix library as an independent reference.
-  StdVector<UInt> rp, ci;
-  StdVector<Double> v;
-  CRS_Matrix<Double>(0, 0, 0).MultTriple_MKL(*lex, *op.GetP(), rp, ci, v, 1, false);
-  ASSERT_EQ(std::vector<UInt>(rp.begin(), rp.end()), one.rowPtr);
-  ASSERT_EQ(std::vector<UInt>(ci.begin(), ci.end()), one.colInd);
-  for (UInt k = 0; k < v.GetSize(); ++k)
-    ASSERT_NEAR(v[k], one.values[k], 1e-14 * std::fabs(v[k]) + 1e-300) << k;
+  // An independent reference: P^T (A P) with a map per row.
+  const CsrView a = OrderedView(*lex).view;
+  std::vector<std::map<UInt, double>> ap(a.rows), ref(pt.rows);
+  for (UInt i = 0; i < a.rows; ++i)
+    for (UInt k = a.rowPtr[i]; k < a.rowPtr[i + 1]; ++k)
+      for (UInt l = p.rowPtr[a.colInd[k]]; l < p.rowPtr[a.colInd[k] + 1]; ++l)
+        ap[i][p.colInd[l]] += a.values[k] * p.values[l];
+  for (UInt r = 0; r < pt.rows; ++r)
+    for (UInt k = pt.rowPtr[r]; k < pt.rowPtr[r + 1]; ++k)
+      for (auto [c, value] : ap[pt.colInd[k]])
+        ref[r][c] += pt.values[k] * value;
+  for (UInt r = 0; r < pt.rows; ++r) {
+    ASSERT_EQ(one.rowPtr[r + 1] - one.rowPtr[r], ref[r].size()) << r;
+    UInt k = one.rowPtr[r];
+    for (auto [c, value] : ref[r]) {
+      ASSERT_EQ(one.colInd[k], c) << r;
+      ASSERT_NEAR(one.values[k], value, 1e-14 * std::fabs(value) + 1e-300) << r;
+      ++k;
+    }
+  }
 }
 
 TEST(Galerkin, SameEntriesComparesRowsInColumnOrder) {
