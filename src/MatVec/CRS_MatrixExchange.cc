@@ -121,12 +121,14 @@ void CRS_Matrix<T>::MultTriple_MKL(const CRS_Matrix<Double>& B, const StdMatrix&
     const CsrView pv = ViewOf(*p);
     const CsrView bv = ViewOf(B);
     const CsrArrays pt = TransposeCsr(pv);
+    // The fused product of the multigrid's own coarse operators, so both
+    // give the same numbers.
     CsrArrays c;
     if (type == 1) {
-      c = MultiplyCsr(MultiplyCsr(pt.View(), bv).View(), pv);
+      c = TripleProduct(pt.View(), {bv, B.GetSubFormat() == LEX_DIAG_FIRST}, pv);
     } else {
       const CsrArrays bt = TransposeCsr(bv);
-      c = MultiplyCsr(MultiplyCsr(pv, bt.View()).View(), pt.View());
+      c = TripleProduct(pv, {bt.View(), false}, pt.View());
     }
     const UInt nnz = UInt(c.colInd.size());
     rowPtr.Resize(c.rows + 1);

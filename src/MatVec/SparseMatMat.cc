@@ -1,6 +1,10 @@
 #include "MatVec/SparseMatMat.hh"
 
 #include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include <omp.h>
 
 #include "MatVec/SparseCounts.hh"
 
@@ -8,26 +12,181 @@ namespace Tessaron {
 
 namespace {
 
-//! Below this many rows the product stays on one thread.
-constexpr UInt PARALLEL_ROWS = 5000;
-//! Marker of a column no row has seen yet.
+//! Below this many rows of L the product stays on one thread.
+constexpr UInt PARALLEL_ROWS = 4096;
+//! Marker of a column no row has touched yet.
 constexpr UInt NO_ROW = 0xFFFFFFFFu;
 
-//! The distinct columns of row i of a*b, in any order, into cols; marker
-//! holds the last row that saw each column.
-inline void RowColumns(const CsrView& a, const CsrView& b, UInt i, std::vector<UInt>& marker,
-                       std::vector<UInt>& cols) {
-  cols.clear();
-  for (UInt k = a.rowPtr[i]; k < a.rowPtr[i + 1]; ++k) {
-    const UInt j = a.colInd[k];
-    for (UInt l = b.rowPtr[j]; l < b.rowPtr[j + 1]; ++l) {
-      const UInt c = b.colInd[l];
-      if (marker[c] != i) {
-        marker[c] = i;
-        cols.push_back(c);
-      }
-    }
+//! The number of entries of row i of m stored after a leading diagonal
+//! with columns below i; 0 for a row read in storage order.
+inline UInt BelowDiagonal(const OrderedCsr& m, UInt i) {
+  const UInt lo = m.view.rowPtr[i], hi = m.view.rowPtr[i + 1];
+  const UInt* col = m.view.colInd;
+  if (!m.diagFirst || lo == hi || col[lo] != i)
+    return 0;
+  UInt k = lo + 1;
+  while (k < hi && col[k] < i)
+    ++k;
+  return k - lo - 1;
+}
+
+//! The position of the t-th entry in ascending column order of a row from
+//! lo with below entries under a leading diagonal (see BelowDiagonal).
+inline UInt AscendingPosition(UInt lo, UInt below, UInt t) {
+  return t < below ? lo + 1 + t : t == below ? lo : lo + t;
+}
+
+//! f(k) for every position k of row i of m, in ascending column order.
+template <class F>
+inline void ForRowAscending(const OrderedCsr& m, UInt i, F&& f) {
+  const UInt lo = m.view.rowPtr[i], hi = m.view.rowPtr[i + 1];
+  const UInt below = BelowDiagonal(m, i);
+  if (below == 0) {
+    for (UInt k = lo; k < hi; ++k)
+      f(k);
+    return;
   }
+  for (UInt k = lo + 1; k <= lo + below; ++k)
+    f(k);
+  f(lo);
+  for (UInt k = lo + below + 1; k < hi; ++k)
+    f(k);
+}
+
+//! The rows of C a thread computed, one after the other in the order it
+//! computed them: their columns and values.
+struct RowBlock {
+  std::vector<UInt> colInd;
+  std::vector<Double> values;
+};
+
+//! An accumulator slot: the last row that touched it, its column and its
+//! sum, side by side so one cache line serves all three.
+struct Slot {
+  Double sum = 0.0;
+  UInt col = 0;
+  UInt row = NO_ROW;
+};
+
+//! The accumulator of one row of C: a small open-addressing table keyed by
+//! column, which stays in the first-level cache; a row with more distinct
+//! columns than it takes falls back to a dense array over all columns.
+//! Either way every column sums its terms in the same order.
+class RowAccumulator {
+public:
+  explicit RowAccumulator(UInt cols) : numCols(cols), table(TABLE_SIZE) {}
+
+  //! Row r of L M Q appended to out, columns ascending; returns its length.
+  //! r marks the accumulator's slots, so no two rows may share it.
+  UInt AppendRow(const CsrView& L, const OrderedCsr& M, const CsrView& Q, UInt r, RowBlock& out) {
+    if (!Accumulate<true>(L, M, Q, r)) {
+      if (dense.empty())
+        dense.resize(numCols);
+      Accumulate<false>(L, M, Q, r);
+    }
+    std::sort(cols.begin(), cols.end());
+    for (const UInt j : cols) {
+      out.colInd.push_back(j);
+      out.values.push_back(usedTable ? table[Find(j, r)].sum : dense[j].sum);
+    }
+    return UInt(cols.size());
+  }
+
+private:
+  static constexpr UInt TABLE_BITS = 10;
+  static constexpr UInt TABLE_SIZE = 1u << TABLE_BITS;
+  //! Distinct columns a row may have in the table (half full at most).
+  static constexpr std::size_t TABLE_LIMIT = TABLE_SIZE / 2;
+
+  //! The table position of column j in row r: its slot or the free one
+  //! where it goes.
+  UInt Find(UInt j, UInt r) const {
+    UInt h = (j * 0x9E3779B1u) >> (32 - TABLE_BITS);
+    while (table[h].row == r && table[h].col != j)
+      h = (h + 1) & (TABLE_SIZE - 1);
+    return h;
+  }
+
+  //! The terms of row r summed per column in the table (HASHED) or in the
+  //! dense array; false when the table cannot take the row.
+  template <bool HASHED>
+  bool Accumulate(const CsrView& L, const OrderedCsr& M, const CsrView& Q, UInt r) {
+    cols.clear();
+    usedTable = HASHED;
+    Slot* __restrict slots = HASHED ? table.data() : dense.data();
+    const Double* __restrict mVal = M.view.values;
+    const UInt* __restrict mCol = M.view.colInd;
+    const UInt* __restrict qPtr = Q.rowPtr;
+    const UInt* __restrict qCol = Q.colInd;
+    const Double* __restrict qVal = Q.values;
+    bool fits = true;
+    for (UInt a = L.rowPtr[r]; a < L.rowPtr[r + 1] && fits; ++a) {
+      const UInt i = L.colInd[a];
+      const Double l = L.values[a];
+      ForRowAscending(M, i, [&](UInt b) {
+        if (!fits)
+          return;
+        const UInt k = mCol[b];
+        const Double lm = l * mVal[b];
+        const UInt end = qPtr[k + 1];
+        for (UInt c = qPtr[k]; c < end; ++c) {
+          const UInt j = qCol[c];
+          Slot& slot = slots[HASHED ? Find(j, r) : j];
+          if (slot.row != r) {
+            if (HASHED && cols.size() == TABLE_LIMIT) {
+              fits = false;
+              return;
+            }
+            slot.row = r;
+            slot.col = j;
+            slot.sum = 0.0;
+            cols.push_back(j);
+          }
+          slot.sum += lm * qVal[c];
+        }
+      });
+    }
+    if (!fits) // the table's entries of row r must not be read as another row's
+      for (Slot& slot : table)
+        if (slot.row == r)
+          slot.row = NO_ROW;
+    return fits;
+  }
+
+  UInt numCols;
+  std::vector<Slot> table;
+  std::vector<Slot> dense;
+  std::vector<UInt> cols;
+  bool usedTable = true;
+};
+
+//! The rows of L by ascending first column (stable; empty rows last), and
+//! a copy of L with its rows in that order. Rows whose first columns lie
+//! close together read neighbouring rows of M and Q, so computing C's rows
+//! in this order keeps those reads in cache whatever the numbering of L's
+//! rows.
+std::vector<UInt> WalkOrder(const CsrView& L, CsrArrays& walk) {
+  std::vector<UInt> start(std::size_t(L.cols) + 2, 0);
+  auto key = [&](UInt r) { return L.rowPtr[r] < L.rowPtr[r + 1] ? L.colInd[L.rowPtr[r]] : L.cols; };
+  for (UInt r = 0; r < L.rows; ++r)
+    ++start[key(r) + 1];
+  for (UInt c = 0; c <= L.cols; ++c)
+    start[c + 1] += start[c];
+  std::vector<UInt> order(L.rows);
+  for (UInt r = 0; r < L.rows; ++r)
+    order[start[key(r)]++] = r;
+  walk.rows = L.rows;
+  walk.cols = L.cols;
+  walk.rowPtr.assign(std::size_t(L.rows) + 1, 0);
+  walk.colInd.resize(L.rowPtr[L.rows]);
+  walk.values.resize(L.rowPtr[L.rows]);
+  for (UInt p = 0; p < L.rows; ++p) {
+    const UInt lo = L.rowPtr[order[p]], len = L.rowPtr[order[p] + 1] - lo;
+    std::copy_n(L.colInd + lo, len, walk.colInd.begin() + walk.rowPtr[p]);
+    std::copy_n(L.values + lo, len, walk.values.begin() + walk.rowPtr[p]);
+    walk.rowPtr[p + 1] = walk.rowPtr[p] + len;
+  }
+  return order;
 }
 
 } // namespace
@@ -54,55 +213,80 @@ CsrArrays TransposeCsr(const CsrView& a) {
   return t;
 }
 
-CsrArrays MultiplyCsr(const CsrView& a, const CsrView& b) {
-  CsrArrays c;
-  c.rows = a.rows;
-  c.cols = b.cols;
-  const UInt n = a.rows;
-  std::vector<std::uint64_t> counts(std::size_t(n) + 1, 0);
-  const bool parallel = n > PARALLEL_ROWS;
-  // Symbolic pass: the length of every row.
-#pragma omp parallel if (parallel)
+CsrArrays TripleProduct(const CsrView& L, const OrderedCsr& M, const CsrView& Q) {
+  if (L.cols != M.view.rows || M.view.rows != M.view.cols || M.view.cols != Q.rows)
+    RaiseError("a triple product of " << L.rows << " x " << L.cols << ", "
+               << M.view.rows << " x " << M.view.cols << " and " << Q.rows << " x " << Q.cols
+               << " matrices");
+  CsrArrays C;
+  C.rows = L.rows;
+  C.cols = Q.cols;
+  const UInt n = L.rows;
+  const int blocks = n > PARALLEL_ROWS ? std::max(1, omp_get_max_threads()) : 1;
+  CsrArrays walk;
+  const std::vector<UInt> order = WalkOrder(L, walk);
+  const CsrView W = walk.View();
+  // One pass: every thread computes a block of consecutive rows of the
+  // walk order; the rows are then copied to their places. The row lengths
+  // land in rowPtr[r + 1]. A row's value does not depend on when it is
+  // computed, so C is the same in any walk order.
+  std::vector<RowBlock> parts(blocks);
+  C.rowPtr.assign(std::size_t(n) + 1, 0);
+  const double perRow = M.view.rows ? 4.0 * double(M.view.rowPtr[M.view.rows]) / M.view.rows : 0.0;
+#pragma omp parallel num_threads(blocks) if (blocks > 1)
   {
-    std::vector<UInt> marker(b.cols, NO_ROW);
-    std::vector<UInt> cols;
-#pragma omp for schedule(static)
-    for (UInt i = 0; i < n; ++i) {
-      RowColumns(a, b, i, marker, cols);
-      counts[i + 1] = cols.size();
+    RowAccumulator acc(Q.cols);
+#pragma omp for schedule(static, 1)
+    for (int t = 0; t < blocks; ++t) {
+      const UInt first = UInt(std::uint64_t(n) * t / blocks);
+      const UInt last = UInt(std::uint64_t(n) * (t + 1) / blocks);
+      // Reserved generously: pages never written cost nothing.
+      const std::size_t guess = std::size_t(perRow * (last - first)) + 16;
+      parts[t].colInd.reserve(guess);
+      parts[t].values.reserve(guess);
+      for (UInt p = first; p < last; ++p)
+        C.rowPtr[order[p] + 1] = acc.AppendRow(W, M, Q, p, parts[t]);
     }
   }
-  for (UInt i = 0; i < n; ++i)
-    counts[i + 1] += counts[i];
-  const UInt nnz = CheckedCount(counts[n], "Sparse matrix product: number of entries");
-  c.rowPtr.assign(counts.begin(), counts.end());
-  c.colInd.resize(nnz);
-  c.values.resize(nnz);
-  // Numeric pass: each row accumulated densely, its columns sorted.
-#pragma omp parallel if (parallel)
-  {
-    std::vector<UInt> marker(b.cols, NO_ROW);
-    std::vector<UInt> cols;
-    std::vector<Double> acc(b.cols, 0.0);
-#pragma omp for schedule(static)
-    for (UInt i = 0; i < n; ++i) {
-      RowColumns(a, b, i, marker, cols);
-      for (UInt k = a.rowPtr[i]; k < a.rowPtr[i + 1]; ++k) {
-        const UInt j = a.colInd[k];
-        const Double v = a.values[k];
-        for (UInt l = b.rowPtr[j]; l < b.rowPtr[j + 1]; ++l)
-          acc[b.colInd[l]] += v * b.values[l];
-      }
-      std::sort(cols.begin(), cols.end());
-      UInt p = c.rowPtr[i];
-      for (UInt col : cols) {
-        c.colInd[p] = col;
-        c.values[p++] = acc[col];
-        acc[col] = 0.0;
-      }
+  std::uint64_t total = 0;
+  for (UInt r = 0; r < n; ++r) {
+    total += C.rowPtr[r + 1];
+    C.rowPtr[r + 1] = CheckedCount(total, "Triple product: number of entries");
+  }
+  C.colInd.resize(total);
+  C.values.resize(total);
+#pragma omp parallel for schedule(static, 1) num_threads(blocks) if (blocks > 1)
+  for (int t = 0; t < blocks; ++t) {
+    const UInt first = UInt(std::uint64_t(n) * t / blocks);
+    const UInt last = UInt(std::uint64_t(n) * (t + 1) / blocks);
+    std::size_t from = 0;
+    for (UInt p = first; p < last; ++p) {
+      const UInt r = order[p];
+      const UInt to = C.rowPtr[r], len = C.rowPtr[r + 1] - to;
+      std::copy_n(parts[t].colInd.begin() + from, len, C.colInd.begin() + to);
+      std::copy_n(parts[t].values.begin() + from, len, C.values.begin() + to);
+      from += len;
     }
   }
-  return c;
+  return C;
+}
+
+bool SameEntries(const OrderedCsr& a, const OrderedCsr& b) {
+  const CsrView& x = a.view;
+  const CsrView& y = b.view;
+  if (x.rows != y.rows || x.cols != y.cols || !std::equal(x.rowPtr, x.rowPtr + x.rows + 1, y.rowPtr))
+    return false;
+  for (UInt i = 0; i < x.rows; ++i) {
+    // Both rows in ascending column order, position by position.
+    const UInt lo = x.rowPtr[i], len = x.rowPtr[i + 1] - lo;
+    const UInt belowA = BelowDiagonal(a, i), belowB = BelowDiagonal(b, i);
+    for (UInt t = 0; t < len; ++t) {
+      const UInt p = AscendingPosition(lo, belowA, t), q = AscendingPosition(lo, belowB, t);
+      if (x.colInd[p] != y.colInd[q] || x.values[p] != y.values[q])
+        return false;
+    }
+  }
+  return true;
 }
 
 } // namespace Tessaron

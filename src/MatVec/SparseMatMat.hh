@@ -2,8 +2,8 @@
 #define TESSARON_MATVEC_SPARSEMATMAT_HH
 
 // Sparse matrix-matrix kernels on plain compressed-row arrays: transpose and
-// the row-by-row (Gustavson) product. Results have ascending columns and
-// are the same with any number of threads.
+// the fused row-by-row triple product of the Galerkin coarse operators.
+// Results have ascending columns and are the same with any number of threads.
 
 #include <vector>
 
@@ -34,8 +34,28 @@ struct CsrArrays {
 //! The transpose of a, by one counting pass (columns ascending).
 CsrArrays TransposeCsr(const CsrView& a);
 
-//! a * b; a.cols must equal b.rows.
-CsrArrays MultiplyCsr(const CsrView& a, const CsrView& b);
+//! The arrays of a real compressed-row matrix, read in ascending column
+//! order within each row: diagFirst marks rows stored with the diagonal
+//! first and the other columns ascending (LEX_DIAG_FIRST).
+struct OrderedCsr {
+  CsrView view;
+  bool diagFirst = false;
+};
+
+//! C = L M Q (L r x n, M n x n, Q n x c) row by row of L in one pass, with
+//! an accumulator per thread; no partial product is stored. The rows are
+//! computed in the order of their first column in L (which keeps the reads
+//! of M and Q local) by blocks of that order, one per thread, and then
+//! copied to their places. Every structural entry is kept, also one whose
+//! terms cancel to 0. Columns of C ascend. Each row is summed in a fixed
+//! order (L's row, M's row in ascending columns, Q's row), so C is the same
+//! with any number of threads and with either row order of M.
+CsrArrays TripleProduct(const CsrView& L, const OrderedCsr& M, const CsrView& Q);
+
+//! True when a and b hold the same rows: equal row pointers, and every row
+//! the same columns with the same values in ascending column order. Then
+//! TripleProduct gives the same C for both.
+bool SameEntries(const OrderedCsr& a, const OrderedCsr& b);
 
 } // namespace Tessaron
 

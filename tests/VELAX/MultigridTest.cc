@@ -336,6 +336,41 @@ TEST(Agglomerate, EdgeRestrictionSignsFollowTheCoarsePair) {
   EXPECT_EQ(Dense(*op.GetR()), (std::vector<std::vector<double>>{{-1, 0, 1, 0}, {0, 0, 0, 1}}));
   EXPECT_EQ(V(op.GetCoarseEdges()[0]), (std::vector<UInt>{10, 20}));
   EXPECT_EQ(V(op.GetCoarseEdges()[1]), (std::vector<UInt>{20, 30}));
+
+  // A complex system on the four edges: its coarse operator R A^T R^T from
+  // the real and imaginary parts holds the numbers of the real coarse
+  // operators of the parts, and the dense product's values.
+  const std::vector<Row> pattern = {{{0, 4.0}, {1, 0.3}, {2, -1.1}},
+                                    {{1, 5.0}, {3, 0.7}},
+                                    {{2, 6.0}, {0, -0.9}},
+                                    {{3, 3.0}, {1, 0.2}, {2, 0.4}}};
+  auto re = FromRows(pattern, 4, LEX_DIAG_FIRST);
+  auto im = FromRows(pattern, 4, LEX_DIAG_FIRST);
+  auto A = FromRows<Complex>(pattern, 4, LEX_DIAG_FIRST);
+  for (UInt k = 0; k < A->GetNnz(); ++k) {
+    im->GetDataPointer()[k] = 0.37 * (k + 1) - 1.1;
+    A->GetDataPointer()[k] = Complex(re->GetDataPointer()[k], im->GetDataPointer()[k]);
+  }
+  StdVector<UInt> rp, ci;
+  StdVector<Complex> v;
+  op.GalerkinComplex(*A, rp, ci, v);
+  auto coarseRe = GalerkinProduct(*re, *op.GetR(), 2, LEX);
+  auto coarseIm = GalerkinProduct(*im, *op.GetR(), 2, LEX);
+  ASSERT_EQ(v.GetSize(), coarseRe->GetNnz());
+  const auto dR = Dense(*op.GetR());
+  const auto dRe = Dense(*re), dIm = Dense(*im);
+  for (UInt i = 0; i + 1 < rp.GetSize(); ++i)
+    for (UInt k = rp[i]; k < rp[i + 1]; ++k) {
+      const UInt j = ci[k];
+      EXPECT_EQ(j, coarseRe->GetColPointer()[k]);
+      EXPECT_EQ(v[k].real(), coarseRe->GetDataPointer()[k]) << i << ", " << j;
+      EXPECT_EQ(v[k].imag(), coarseIm->GetDataPointer()[k]) << i << ", " << j;
+      Complex dense = 0.0;
+      for (UInt a = 0; a < 4; ++a)
+        for (UInt b = 0; b < 4; ++b)
+          dense += dR[i][a] * Complex(dRe[b][a], dIm[b][a]) * dR[j][b];
+      EXPECT_NEAR(std::abs(v[k] - dense), 0.0, 1e-14) << i << ", " << j;
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -421,14 +456,26 @@ TEST(Galerkin, RowOrderOfTheMiddleMatrixAndThreadCountLeaveTheProductUnchanged) 
     EXPECT_EQ(other->colInd, one.colInd);
     EXPECT_EQ(other->values, one.values);
   }
-  // The two-step product of the matrix library as an independent reference.
-  StdVector<UInt> rp, ci;
-  StdVector<Double> v;
-  CRS_Matrix<Double>(0, 0, 0).MultTriple_MKL(*lex, *op.GetP(), rp, ci, v, 1, false);
-  ASSERT_EQ(std::vector<UInt>(rp.begin(), rp.end()), one.rowPtr);
-  ASSERT_EQ(std::vector<UInt>(ci.begin(), ci.end()), one.colInd);
-  for (UInt k = 0; k < v.GetSize(); ++k)
-    ASSERT_NEAR(v[k], one.values[k], 1e-14 * std::fabs(v[k]) + 1e-300) << k;
+  // An independent reference: P^T (A P) with a map per row.
+  const CsrView a = OrderedView(*lex).view;
+  std::vector<std::map<UInt, double>> ap(a.rows), ref(pt.rows);
+  for (UInt i = 0; i < a.rows; ++i)
+    for (UInt k = a.rowPtr[i]; k < a.rowPtr[i + 1]; ++k)
+      for (UInt l = p.rowPtr[a.colInd[k]]; l < p.rowPtr[a.colInd[k] + 1]; ++l)
+        ap[i][p.colInd[l]] += a.values[k] * p.values[l];
+  for (UInt r = 0; r < pt.rows; ++r)
+    for (UInt k = pt.rowPtr[r]; k < pt.rowPtr[r + 1]; ++k)
+      for (auto [c, value] : ap[pt.colInd[k]])
+        ref[r][c] += pt.values[k] * value;
+  for (UInt r = 0; r < pt.rows; ++r) {
+    ASSERT_EQ(one.rowPtr[r + 1] - one.rowPtr[r], ref[r].size()) << r;
+    UInt k = one.rowPtr[r];
+    for (auto [c, value] : ref[r]) {
+      ASSERT_EQ(one.colInd[k], c) << r;
+      ASSERT_NEAR(one.values[k], value, 1e-14 * std::fabs(value) + 1e-300) << r;
+      ++k;
+    }
+  }
 }
 
 TEST(Galerkin, SameEntriesComparesRowsInColumnOrder) {
@@ -505,6 +552,104 @@ TEST(Smoothers, JacobiSweepsEqualSingleSweepsAlsoFromZero) {
         ASSERT_EQ(y[i], x[i]) << count << " sweeps, " << (fromZero ? "from zero" : "from start")
                               << ", row " << i;
     }
+}
+
+//! A diagonally dominant matrix of n rows whose rows also couple to a few
+//! rows far away, in both directions and not symmetrically.
+std::vector<Row> FarCoupledRows(UInt n) {
+  std::vector<Row> rows(n);
+  for (UInt i = 0; i < n; ++i) {
+    rows[i].push_back({i, 8.0 + std::sin(double(i))});
+    for (UInt j : {(i * 7919u + 13u) % n, (i + n / 2) % n, i > 0 ? i - 1 : n - 1})
+      if (j != i)
+        rows[i].push_back({j, -0.5 - 0.3 * std::cos(double(i + j))});
+  }
+  return rows;
+}
+
+//! Rows that couple only to rows some blocks before them: a sweep may not
+//! overwrite a block that later rows of an earlier sweep still read.
+std::vector<Row> BackwardCoupledRows(UInt n) {
+  std::vector<Row> rows(n);
+  for (UInt i = 0; i < n; ++i) {
+    rows[i].push_back({i, 4.0});
+    for (UInt back : {7u, 300u, 700u})
+      if (i >= back)
+        rows[i].push_back({i - back, -0.9 - 0.1 * std::sin(double(i))});
+  }
+  return rows;
+}
+
+//! An n x nc interpolation with 0 to 3 entries a row, columns scattered.
+std::unique_ptr<CRS_Matrix<Double>> ScatteredInterpolation(UInt n, UInt nc) {
+  std::vector<Row> rows(n);
+  for (UInt i = 0; i < n; ++i)
+    for (UInt e = 0; e < i % 4; ++e)
+      rows[i].push_back({(i * 37u + e * 101u) % nc, 0.25 + 0.1 * e});
+  return LexFromRows(rows, nc);
+}
+
+template <class T>
+void ExpectFusedPassesEqualStepByStep(const std::vector<Row>& rows, const char* name) {
+  const UInt n = UInt(rows.size()), nc = n / 3 + 1;
+  auto A = FromRows<T>(rows, n, LEX_DIAG_FIRST);
+  // Complex entries get imaginary parts everywhere.
+  auto value = [](double re, double im) {
+    if constexpr (std::is_same_v<T, Complex>)
+      return T(re, im);
+    else
+      return T(re + 0.0 * im);
+  };
+  for (UInt k = 0; k < A->GetNnz(); ++k)
+    A->GetDataPointer()[k] *= value(1.0, 0.25);
+  auto P = ScatteredInterpolation(n, nc);
+  Vector<T> rhs(n), start(n), coarse(nc);
+  for (UInt i = 0; i < n; ++i) {
+    rhs[i] = value(std::sin(0.3 * i) + 0.1, std::cos(0.1 * i));
+    start[i] = value(std::cos(0.7 * i), 0.5 * std::sin(0.9 * i));
+  }
+  for (UInt c = 0; c < nc; ++c)
+    coarse[c] = value(std::cos(0.2 * c), std::sin(0.4 * c));
+  for (int count = 0; count <= 4; ++count)
+    for (bool fromZero : {true, false}) {
+      const std::string what = std::string(name) + ", " + std::to_string(count) + " sweeps" +
+                               (fromZero ? " from zero" : " from a start");
+      Jacobi<T> steps, fused;
+      Vector<T> x(n), y(n), res(n), cx(nc), cy(nc, T(5.0));
+      if (!fromZero) {
+        x = start;
+        y = start;
+      }
+      steps.SmoothSweeps(*A, rhs, x, 0, count, fromZero);
+      A->CompRes(res, x, rhs);
+      P->MultT(res, cx);
+      // One sweep from a start would read and write sol at once: refused, nothing done.
+      const bool expectFused = fromZero || count != 1;
+      ASSERT_EQ(fused.SmoothRestrict(*A, rhs, y, count, fromZero, *P, cy), expectFused) << what;
+      if (!expectFused)
+        continue;
+      for (UInt i = 0; i < n; ++i)
+        ASSERT_EQ(y[i], x[i]) << what << ", row " << i;
+      for (UInt c = 0; c < nc; ++c)
+        ASSERT_EQ(cy[c], cx[c]) << what << ", coarse row " << c;
+
+      P->MultAdd(coarse, x);
+      steps.SmoothSweeps(*A, rhs, x, 1, count, false);
+      ASSERT_EQ(fused.ProlongSmooth(*A, rhs, y, count, *P, coarse), count != 1) << what;
+      if (count == 1)
+        continue;
+      for (UInt i = 0; i < n; ++i)
+        ASSERT_EQ(y[i], x[i]) << what << ", after the correction, row " << i;
+    }
+}
+
+TEST(Smoothers, FusedJacobiPassesEqualTheStepsOneByOne) {
+  // Many blocks of rows: a banded pattern, a far-coupled and a
+  // backward-coupled non-symmetric one.
+  ExpectFusedPassesEqualStepByStep<Double>(GridLaplacian(60, 2), "5-point 60^2");
+  ExpectFusedPassesEqualStepByStep<Double>(FarCoupledRows(3001), "far-coupled");
+  ExpectFusedPassesEqualStepByStep<Double>(BackwardCoupledRows(4000), "backward-coupled");
+  ExpectFusedPassesEqualStepByStep<Complex>(FarCoupledRows(1500), "complex far-coupled");
 }
 
 TEST(Smoothers, AFWSolvesASinglePatchExactly) {

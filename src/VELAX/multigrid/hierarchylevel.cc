@@ -274,21 +274,25 @@ void HierarchyLevel<T>::Cycle(const Vector<T>& r, Vector<T>& z, int numPre, int 
   const int reps = index == 0 ? 1 : cycles;
   const CRS_Matrix<Double>* P = transfer->GetP();
   const CRS_Matrix<Double>* R = transfer->GetR();
+  Jacobi<T>* jacobi = P ? dynamic_cast<Jacobi<T>*>(smoother.get()) : nullptr;
   for (int rep = 0; rep < reps; ++rep) {
-    smoother->SmoothSweeps(*sysMat, r, z, 0, numPre, rep == 0);
-    sysMat->CompRes(residual, z, r);
-    if (R)
-      R->Mult(residual, coarseRhs);
-    else if (restriction)
-      restriction->Mult(residual, coarseRhs);
-    else
-      P->MultT(residual, coarseRhs);
+    // Jacobi smoothing with an interpolation runs fused with the transfers
+    // where it can; the steps one by one give the same numbers.
+    if (!jacobi || !jacobi->SmoothRestrict(*sysMat, r, z, numPre, rep == 0, *P, coarseRhs)) {
+      smoother->SmoothSweeps(*sysMat, r, z, 0, numPre, rep == 0);
+      sysMat->CompRes(residual, z, r);
+      // Every nodal level above the coarsest keeps P^T (a complex nodal
+      // hierarchy has one level only).
+      (R ? R : restriction.get())->Mult(residual, coarseRhs);
+    }
     next->Cycle(coarseRhs, coarseSol, numPre, numPost, cycles);
-    if (P)
-      P->MultAdd(coarseSol, z);
-    else
-      R->MultTAdd(coarseSol, z);
-    smoother->SmoothSweeps(*sysMat, r, z, 1, numPost, false);
+    if (!jacobi || !jacobi->ProlongSmooth(*sysMat, r, z, numPost, *P, coarseSol)) {
+      if (P)
+        P->MultAdd(coarseSol, z);
+      else
+        R->MultTAdd(coarseSol, z);
+      smoother->SmoothSweeps(*sysMat, r, z, 1, numPost, false);
+    }
   }
 }
 

@@ -1,9 +1,13 @@
 #include "VELAX/multigrid/smoother.hh"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
+#include <omp.h>
+
 #include "General/Exception.hh"
+#include "MatVec/SparseKernels.hh"
 
 namespace Tessaron {
 
@@ -11,9 +15,28 @@ namespace {
 
 // Below this many rows a Jacobi sweep runs on one thread.
 constexpr int JACOBI_PARALLEL_MIN = 1 << 15;
+// Rows per block of the fused passes: small enough that the blocks between
+// the first and the last stage stay in cache.
+constexpr UInt WAVE_BLOCK = 256;
+
+// Stages and vectors of the fused passes.
+enum StageKind { FROM_ZERO, SWEEP, RESIDUAL, PROLONG };
+enum StageVector { NONE = -1, SOL = 0, WORK0 = 1, WORK1 = 2 };
 
 template <class T> bool IsFiniteNonZero(const T& v) {
   return v != T(0.0) && std::isfinite(std::abs(v));
+}
+
+//! The fused passes work on vectors of the smoother's size and an
+//! interpolation from a coarse vector.
+template <class T>
+void CheckFusedSizes(UInt n, const Vector<T>& rhs, const Vector<T>& sol,
+                     const CRS_Matrix<Double>& P, const Vector<T>& coarse) {
+  if (rhs.GetSize() != n || sol.GetSize() != n || P.GetNumRows() != n ||
+      P.GetNumCols() != coarse.GetSize())
+    RaiseError("AMG: a smoothing pass over " << n << " rows with vectors of " << rhs.GetSize()
+               << " and " << sol.GetSize() << " entries and a " << P.GetNumRows() << " x "
+               << P.GetNumCols() << " interpolation to " << coarse.GetSize() << " entries");
 }
 
 } // namespace
@@ -61,7 +84,181 @@ bool Jacobi<T>::Setup(const StdMatrix& A) {
   if (!PointSmoother<T>::Setup(A))
     return false;
   work.resize(this->size);
+  work2.resize(this->size);
+  SetupBlocks(RowsOf<T>(A));
   return true;
+}
+
+template <class T>
+void Jacobi<T>::SetupBlocks(const SmootherRows<T>& a) {
+  const UInt blocks = (a.n + WAVE_BLOCK - 1) / WAVE_BLOCK;
+  reach.assign(blocks, 0);
+  lastReader.assign(blocks, 0);
+  for (UInt q = 0; q < blocks; ++q) {
+    UInt lo = q, hi = q; // every row reads its own entry
+    for (UInt i = q * WAVE_BLOCK; i < std::min(a.n, (q + 1) * WAVE_BLOCK); ++i)
+      for (UInt k = a.rowPtr[i]; k < a.rowPtr[i + 1]; ++k) {
+        lo = std::min(lo, a.colInd[k] / WAVE_BLOCK);
+        hi = std::max(hi, a.colInd[k] / WAVE_BLOCK);
+      }
+    reach[q] = std::max(hi, q > 0 ? reach[q - 1] : 0);
+    // Blocks that may read block lo and every block after it.
+    lastReader[lo] = std::max(lastReader[lo], q);
+  }
+  for (UInt q = 1; q < blocks; ++q)
+    lastReader[q] = std::max({lastReader[q], lastReader[q - 1], q});
+}
+
+template <class T>
+bool Jacobi<T>::Fusable(UInt rows) const {
+  return omp_get_max_threads() == 1 || int(rows) < JACOBI_PARALLEL_MIN;
+}
+
+template <class T>
+bool Jacobi<T>::SmoothRestrict(const StdMatrix& A, const Vector<T>& rhs, Vector<T>& sol,
+                               int count, bool zeroStart, const CRS_Matrix<Double>& P,
+                               Vector<T>& coarse) {
+  if (!this->Prepare(A, false) || !Fusable(this->size))
+    return false;
+  count = std::max(count, 0);
+  // Sweep k writes the work vectors in turn, the last one sol; then the
+  // residual of sol, restricted.
+  stages.clear();
+  for (int k = 0; k < count; ++k) {
+    const int in = k == 0 ? (zeroStart ? NONE : SOL) : stages.back().out;
+    stages.push_back({k == 0 && zeroStart ? FROM_ZERO : SWEEP, in,
+                      k + 1 == count ? SOL : (k % 2 == 0 ? WORK0 : WORK1), -1});
+  }
+  stages.push_back({RESIDUAL, SOL, NONE, -1});
+  CheckFusedSizes(this->size, rhs, sol, P, coarse);
+  return RunStages(RowsOf<T>(A), rhs.GetPointer(), sol.GetPointer(), P, coarse.GetPointer(),
+                   nullptr);
+}
+
+template <class T>
+bool Jacobi<T>::ProlongSmooth(const StdMatrix& A, const Vector<T>& rhs, Vector<T>& sol,
+                              int count, const CRS_Matrix<Double>& P, const Vector<T>& coarse) {
+  if (!this->Prepare(A, false) || !Fusable(this->size))
+    return false;
+  stages.clear();
+  stages.push_back({PROLONG, NONE, SOL, -1});
+  for (int k = 0; k < count; ++k)
+    stages.push_back({SWEEP, stages.back().out,
+                      k + 1 == count ? SOL : (k % 2 == 0 ? WORK0 : WORK1), -1});
+  CheckFusedSizes(this->size, rhs, sol, P, coarse);
+  return RunStages(RowsOf<T>(A), rhs.GetPointer(), sol.GetPointer(), P, nullptr,
+                   coarse.GetPointer());
+}
+
+template <class T>
+bool Jacobi<T>::RunStages(const SmootherRows<T>& a, const T* rhs, T* sol,
+                          const CRS_Matrix<Double>& P, T* coarseOut, const T* coarseIn) {
+  // A stage that overwrites a vector waits until every stage reading the
+  // vector's previous contents has passed all readers of the block.
+  const int count = int(stages.size());
+  for (int s = 0; s < count; ++s) {
+    Stage& st = stages[s];
+    st.done = 0;
+    st.guard = -1;
+    if (st.out == NONE || st.kind == PROLONG) // PROLONG updates its own rows only
+      continue;
+    int writer = s - 1;
+    while (writer >= 0 && stages[writer].out != st.out)
+      --writer;
+    for (int t = writer + 1; t <= s; ++t)
+      if (stages[t].in == st.out) {
+        if (t == s)
+          return false; // one sweep reading and writing sol
+        st.guard = t;
+      }
+  }
+  if (coarseOut)
+    std::fill(coarseOut, coarseOut + P.GetNumCols(), T(0.0));
+  const UInt blocks = UInt(reach.size());
+  for (UInt q = 0; q < blocks; ++q)
+    Advance(count - 1, q, a, rhs, sol, P, coarseOut, coarseIn);
+  return true;
+}
+
+template <class T>
+void Jacobi<T>::Advance(int s, UInt block, const SmootherRows<T>& a, const T* rhs, T* sol,
+                        const CRS_Matrix<Double>& P, T* coarseOut, const T* coarseIn) {
+  Stage& st = stages[s];
+  T* vectors[3] = {sol, work.data(), work2.data()};
+  const T* inv = this->invDiag.data();
+  const double om = this->omega;
+  const UInt* pPtr = P.GetRowPointer();
+  const UInt* pCol = P.GetColPointer();
+  const Double* pVal = P.GetDataPointer();
+  while (st.done <= block) {
+    const UInt q = st.done;
+    // The previous stage must have written every block this one reads.
+    if (s > 0)
+      Advance(s - 1, st.kind == PROLONG || st.kind == FROM_ZERO ? q : reach[q], a, rhs, sol, P,
+              coarseOut, coarseIn);
+    if (st.guard >= 0)
+      Advance(st.guard, lastReader[q], a, rhs, sol, P, coarseOut, coarseIn);
+    const UInt first = q * WAVE_BLOCK, last = std::min(a.n, first + WAVE_BLOCK);
+    const T* from = st.in == NONE ? nullptr : vectors[st.in];
+    T* to = st.out == NONE ? nullptr : vectors[st.out];
+    switch (st.kind) {
+    case FROM_ZERO: // rhs - A 0 is rhs
+      for (UInt i = first; i < last; ++i)
+        to[i] = om * inv[i] * rhs[i];
+      break;
+    case SWEEP: {
+      // Two rows at a time, so that their sums (each in its own order)
+      // overlap in the processor.
+      const UInt* rp = a.rowPtr;
+      UInt i = first;
+      for (; i + 1 < last; i += 2) {
+        T s0 = rhs[i], s1 = rhs[i + 1];
+        const UInt *c0 = a.colInd + rp[i], *c1 = a.colInd + rp[i + 1];
+        const UInt *end0 = c1, *end1 = a.colInd + rp[i + 2];
+        const T *v0 = a.val + rp[i], *v1 = a.val + rp[i + 1];
+        for (; c0 < end0 && c1 < end1; ++c0, ++c1, ++v0, ++v1) {
+          s0 -= *v0 * from[*c0];
+          s1 -= *v1 * from[*c1];
+        }
+        for (; c0 < end0; ++c0, ++v0)
+          s0 -= *v0 * from[*c0];
+        for (; c1 < end1; ++c1, ++v1)
+          s1 -= *v1 * from[*c1];
+        to[i] = om * inv[i] * s0 + from[i];
+        to[i + 1] = om * inv[i + 1] * s1 + from[i + 1];
+      }
+      for (; i < last; ++i) {
+        T sum = rhs[i];
+        for (UInt k = rp[i]; k < rp[i + 1]; ++k)
+          sum -= a.val[k] * from[a.colInd[k]];
+        to[i] = om * inv[i] * sum + from[i];
+      }
+      break;
+    }
+    case RESIDUAL: // as CompRes, then the column-wise product with P^T
+      for (UInt i = first; i < last; ++i) {
+        T ax = T();
+        const UInt* c = a.colInd + a.rowPtr[i];
+        const UInt* end = a.colInd + a.rowPtr[i + 1];
+        for (const T* v = a.val + a.rowPtr[i]; c < end; ++c, ++v)
+          MulAdd(ax, *v, from[*c]);
+        T r = rhs[i];
+        r -= ax;
+        for (UInt k = pPtr[i]; k < pPtr[i + 1]; ++k)
+          MulAdd(coarseOut[pCol[k]], pVal[k], r);
+      }
+      break;
+    case PROLONG: // as MultAdd with P
+      for (UInt i = first; i < last; ++i) {
+        T sum = T();
+        for (UInt k = pPtr[i]; k < pPtr[i + 1]; ++k)
+          MulAdd(sum, pVal[k], coarseIn[pCol[k]]);
+        to[i] += sum;
+      }
+      break;
+    }
+    ++st.done;
+  }
 }
 
 template <class T>

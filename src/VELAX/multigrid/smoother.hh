@@ -41,6 +41,16 @@ protected:
   bool isSetup = false;
 };
 
+//! The raw compressed-row arrays the smoothers loop over.
+template <class T>
+struct SmootherRows {
+  UInt n;
+  const UInt* rowPtr;
+  const UInt* colInd;
+  const UInt* diagPos;
+  const T* val;
+};
+
 //! The common part of the point smoothers: the reciprocal diagonal of the
 //! matrix they were set up with and the damping factor.
 template <class T>
@@ -72,11 +82,48 @@ public:
                     bool zeroStart) override;
   void Reset() override;
 
+  //! The smoothing before the coarse correction and the restriction in one
+  //! pass: count sweeps (from sol = 0 when zeroStart), then
+  //! coarse = P^T (rhs - A sol). The same numbers as SmoothSweeps, CompRes
+  //! and the product with P^T, but the rows go block by block as a
+  //! wavefront, so that all sweeps read a block of A while it is in cache.
+  //! False, with nothing done, where that does not apply (a large level on
+  //! several threads, where the row-parallel steps serve; one sweep that
+  //! reads and writes sol).
+  bool SmoothRestrict(const StdMatrix& A, const Vector<T>& rhs, Vector<T>& sol, int count,
+                      bool zeroStart, const CRS_Matrix<Double>& P, Vector<T>& coarse);
+  //! The prolongation and the smoothing after the coarse correction in one
+  //! pass: sol += P coarse, then count sweeps; as above.
+  bool ProlongSmooth(const StdMatrix& A, const Vector<T>& rhs, Vector<T>& sol, int count,
+                     const CRS_Matrix<Double>& P, const Vector<T>& coarse);
+
 private:
   void Sweeps(const StdMatrix& A, const Vector<T>& rhs, Vector<T>& sol, int count, bool zeroStart,
               bool forceSetup);
+  //! One step of a fused pass over blocks of rows.
+  struct Stage {
+    int kind;       //!< FROM_ZERO, SWEEP, RESIDUAL or PROLONG
+    int in, out;    //!< vectors read through A and written: SOL, WORK0, WORK1, NONE
+    int guard;      //!< the stage that must have passed every reader of a block before this one
+                    //!< overwrites it, or -1
+    UInt done = 0;  //!< blocks finished
+  };
+  //! The block tables of A for the fused passes.
+  void SetupBlocks(const SmootherRows<T>& a);
+  //! Runs stages over all blocks; false when a stage would overwrite its own input.
+  bool RunStages(const SmootherRows<T>& a, const T* rhs, T* sol, const CRS_Matrix<Double>& P,
+                 T* coarseOut, const T* coarseIn);
+  void Advance(int s, UInt block, const SmootherRows<T>& a, const T* rhs, T* sol,
+               const CRS_Matrix<Double>& P, T* coarseOut, const T* coarseIn);
+  bool Fusable(UInt rows) const;
 
   std::vector<T> work;
+  std::vector<T> work2;
+  //! Per block of rows: the last block its rows read (running maximum) and
+  //! the last block whose rows read it.
+  std::vector<UInt> reach;
+  std::vector<UInt> lastReader;
+  std::vector<Stage> stages;
 };
 
 //! Forward point Gauss-Seidel with over-relaxation omega: every row uses
@@ -87,16 +134,6 @@ public:
   ~GaussSeidel() override { this->Reset(); }
   void Smooth(const StdMatrix& A, const Vector<T>& rhs, Vector<T>& sol, int pass,
               bool forceSetup) override;
-};
-
-//! The raw compressed-row arrays the smoothers loop over.
-template <class T>
-struct SmootherRows {
-  UInt n;
-  const UInt* rowPtr;
-  const UInt* colInd;
-  const UInt* diagPos;
-  const T* val;
 };
 
 //! A as the compressed-row matrix of the smoothers, or an error.

@@ -1,5 +1,6 @@
 #include "VELAX/multigrid/transfer.hh"
 
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -46,48 +47,27 @@ std::unique_ptr<CRS_Matrix<Double>> Interpolation(const Topology& topo, UInt dof
   const std::vector<int>& state = topo.GetState();
   const StrengthGraph& S = topo.GetStrong();
   const UInt n = topo.GetNumNodes();
-  const UInt nc = topo.GetNumCoarse();
-  // Row lengths first: 1 for a coarse node, its coarse S entries for a fine one.
-  StdVector<UInt> rowPtr(n * dofs + 1);
-  rowPtr[0] = 0;
+  CsrBuilder P(nnz * dofs);
   for (UInt i = 0; i < n; ++i) {
-    UInt count = 1;
-    if (state[i] < 0) {
-      count = 0;
-      const int* list = S.List(i);
-      for (int k = 0; k < S.count[i]; ++k)
-        count += state[list[k]] >= 0;
-    }
-    for (UInt comp = 0; comp < dofs; ++comp)
-      rowPtr[i * dofs + comp + 1] = rowPtr[i * dofs + comp] + count;
-  }
-  if (rowPtr[n * dofs] != nnz * dofs)
-    RaiseError("AMG: the interpolation holds " << rowPtr[n * dofs] << " entries, its count "
-               << nnz * dofs);
-  StdVector<UInt> colInd(nnz * dofs);
-  StdVector<Double> values(nnz * dofs);
-  for (UInt i = 0; i < n; ++i) {
-    const UInt first = rowPtr[i * dofs];
-    const UInt count = rowPtr[i * dofs + 1] - first;
-    const Double w = count == 0 ? 0.0 : 1.0 / Double(count);
+    const int* list = S.List(i);
+    UInt count = 0;
+    for (int k = 0; k < S.count[i] && state[i] < 0; ++k)
+      count += state[list[k]] >= 0;
+    const Double w = 1.0 / Double(std::max<UInt>(count, 1));
     for (UInt comp = 0; comp < dofs; ++comp) {
-      UInt p = rowPtr[i * dofs + comp];
-      if (state[i] >= 0) {
-        colInd[p] = dofs * UInt(state[i]) + comp;
-        values[p] = w;
-        continue;
-      }
-      const int* list = S.List(i);
-      for (int k = 0; k < S.count[i]; ++k)
-        if (state[list[k]] >= 0) {
-          colInd[p] = dofs * UInt(state[list[k]]) + comp;
-          values[p++] = w;
-        }
+      if (state[i] >= 0)
+        P.Add(dofs * UInt(state[i]) + comp, 1.0);
+      else
+        for (int k = 0; k < S.count[i]; ++k)
+          if (state[list[k]] >= 0)
+            P.Add(dofs * UInt(state[list[k]]) + comp, w);
+      P.EndRow();
     }
   }
-  auto P = std::make_unique<CRS_Matrix<Double>>(n * dofs, nc * dofs, nnz * dofs);
-  P->SetFromCSR(rowPtr, colInd, values);
-  return P;
+  if (P.colInd.GetSize() != nnz * dofs)
+    RaiseError("AMG: the interpolation holds " << P.colInd.GetSize() << " entries, its count "
+               << nnz * dofs);
+  return P.Build(n * dofs, UInt(topo.GetNumCoarse()) * dofs);
 }
 
 } // namespace
