@@ -31,7 +31,8 @@ struct Holder {
   const StepValueMap* refSteps = nullptr;
   double maxAmplitude = 0.0;
   //! Step number -> reference values kept from the amplitude pass, so that
-  //! the comparison does not read them again.
+  //! the comparison does not read them again (inflate them twice); values
+  //! stored uncompressed are read again, which costs less than fresh memory.
   std::map<UInt, std::shared_ptr<BaseResult>> keptRef;
 };
 
@@ -232,7 +233,8 @@ double CompareResultFiles(const ModeIO& io, const std::string& refFile,
         holder.maxAmplitude = 0.0;
         for (const auto& [s, v] : *holder.refSteps) {
           std::shared_ptr<BaseResult> ref = holder.ref;
-          if (keptValues < KEPT_REFERENCE_VALUES && holder.testSteps->count(s))
+          if (keptValues < KEPT_REFERENCE_VALUES && holder.testSteps->count(s) &&
+              !refReader->RereadIsPlainCopy(m, s, *holder.ref, history))
             ref = MakeResult(true, holder.ref->resultInfo, holder.ref->entityList);
           refReader->GetResult(m, s, ref, history);
           const double largest = LargestFiniteMagnitude(*ref);

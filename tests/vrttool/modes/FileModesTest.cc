@@ -178,34 +178,57 @@ TEST_F(FileModes, PassesOfOneComparisonReadEachMeshOnce) {
 // A reader that counts the result values it reads.
 class ResultCountingReader : public SimInputHDF5 {
 public:
-  ResultCountingReader(const std::string& file, std::map<std::string, int>& reads)
-      : SimInputHDF5(file, nullptr, nullptr), reads_(reads), file_(file) {}
+  //! forceKeeping: the reader answers that no step is a plain copy to read
+  //! again, as for compressed values.
+  ResultCountingReader(const std::string& file, std::map<std::string, int>& reads,
+                       bool forceKeeping)
+      : SimInputHDF5(file, nullptr, nullptr), reads_(reads), file_(file),
+        forceKeeping_(forceKeeping) {}
   void GetResult(UInt sequenceStep, UInt stepNum, std::shared_ptr<BaseResult> result,
                  bool isHistory) override {
     ++reads_[file_];
     SimInputHDF5::GetResult(sequenceStep, stepNum, result, isHistory);
   }
+  bool RereadIsPlainCopy(UInt sequenceStep, UInt stepNum, const BaseResult& result,
+                         bool isHistory) override {
+    return !forceKeeping_ &&
+           SimInputHDF5::RereadIsPlainCopy(sequenceStep, stepNum, result, isHistory);
+  }
 
 private:
   std::map<std::string, int>& reads_;
   std::string file_;
+  bool forceKeeping_;
 };
 
 // The largest reference amplitude and the comparison take the reference
-// values from one read: each file's results are read once per step, and
-// the output and the difference are those of the plain passes.
+// values from one read when reading them again would inflate them again:
+// each file's results are read once per step. Values stored uncompressed
+// (those of the fixtures, below 64 KiB) are read again instead of kept. The
+// difference is that of the plain passes either way.
 TEST_F(FileModes, ScalarComparisonReadsEachStepOncePerFile) {
-  std::map<std::string, int> reads;
-  ModeIO counted = io_;
-  counted.makeReader = [&reads](const std::string& file) {
-    return std::make_shared<ResultCountingReader>(file, reads);
-  };
-  std::string worst;
-  const double d = CompareResultFiles(counted, In("ref.vrt"), In("pert.vrt"), "", 1, false, worst);
-  EXPECT_NEAR(d, Expected()["pert"]["meshD"].get<double>(),
-              1e-12 * Expected()["pert"]["meshD"].get<double>());
-  EXPECT_GT(reads[In("pert.vrt")], 0);
-  EXPECT_EQ(reads[In("ref.vrt")], reads[In("pert.vrt")]);
+  for (const bool forceKeeping : {true, false}) {
+    SCOPED_TRACE(forceKeeping ? "kept" : "read again");
+    std::map<std::string, int> reads;
+    ModeIO counted = io_;
+    counted.makeReader = [&reads, forceKeeping](const std::string& file) {
+      return std::make_shared<ResultCountingReader>(file, reads, forceKeeping);
+    };
+    std::string worst;
+    const double d =
+        CompareResultFiles(counted, In("ref.vrt"), In("pert.vrt"), "", 1, false, worst);
+    EXPECT_NEAR(d, Expected()["pert"]["meshD"].get<double>(),
+                1e-12 * Expected()["pert"]["meshD"].get<double>());
+    EXPECT_GT(reads[In("pert.vrt")], 0);
+    // Read again: the real steps' reference values a second time (the
+    // complex steps have no amplitude pass).
+    if (forceKeeping) {
+      EXPECT_EQ(reads[In("ref.vrt")], reads[In("pert.vrt")]);
+    } else {
+      EXPECT_GT(reads[In("ref.vrt")], reads[In("pert.vrt")]);
+      EXPECT_LE(reads[In("ref.vrt")], 2 * reads[In("pert.vrt")]);
+    }
+  }
 }
 
 TEST_F(FileModes, PerturbedFilesGiveNumpysDifference) {

@@ -498,6 +498,18 @@ bool AttributeExists(hid_t loc, const std::string& obj, const std::string& attr)
   return H5Aexists_by_name(loc, obj.c_str(), attr.c_str(), H5P_DEFAULT) > 0;
 }
 
+bool StoredWithoutFilters(hid_t loc, const std::string& path) {
+  if (!LinkExists(loc, path))
+    return false;
+  SuppressHDF5ErrorPrinting();
+  Handle ds(H5Dopen2(loc, path.c_str(), H5P_DEFAULT), H5Dclose);
+  if (!ds.Ok())
+    return false;
+  Handle dcpl(H5Dget_create_plist(ds.Get()), H5Pclose);
+  return dcpl.Ok() && H5Pget_nfilters(dcpl.Get()) == 0 &&
+         H5Pget_layout(dcpl.Get()) != H5D_VIRTUAL && H5Pget_external_count(dcpl.Get()) == 0;
+}
+
 // ---------------------------------------------------------------------------
 
 void ReadAttribute(hid_t loc, const std::string& obj, const std::string& attr, int& value) {

@@ -81,6 +81,10 @@ bool LinkExists(hid_t loc, const std::string& path);
 //! carries an attribute of that name.
 bool AttributeExists(hid_t loc, const std::string& obj, const std::string& attr);
 
+//! True when the dataset at path (walked as by LinkExists) exists and keeps
+//! its values in this file without filters: reading it is a plain copy.
+bool StoredWithoutFilters(hid_t loc, const std::string& path);
+
 // ---------------------------------------------------------------------------
 // Attributes: one value in a one-element, one-dimensional attribute; strings
 // as a variable-length ASCII string in a scalar attribute. Writing replaces

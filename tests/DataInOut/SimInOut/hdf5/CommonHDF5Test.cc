@@ -282,6 +282,43 @@ TEST_F(CommonHDF5Test, DataSetsAreCompressedOnlyFrom64KiB) {
   }
 }
 
+TEST_F(CommonHDF5Test, OnlyDataSetsWithoutFiltersCountAsPlainCopies) {
+  {
+    H5File f(path);
+    const std::vector<double> d(8192, 1.5);
+    const hsize_t small[1] = {8191}, large[1] = {8192};
+    H5Gclose(CreateGroup(f.Id(), "G"));
+    WriteDataSet(f.Id(), "G/small", 1, small, 8191, d.data(), 6);    // below 64 KiB: plain
+    WriteDataSet(f.Id(), "G/deflated", 1, large, 8192, d.data(), 6); // shuffle + deflate
+    WriteDataSet(f.Id(), "G/level0", 1, large, 8192, d.data(), 0);
+    // Chunked but without filters: still a plain copy.
+    hid_t space = H5Screate_simple(1, large, nullptr);
+    hid_t dcpl = H5Pcreate(H5P_DATASET_CREATE);
+    const hsize_t chunk[1] = {1024};
+    ASSERT_GE(H5Pset_chunk(dcpl, 1, chunk), 0);
+    hid_t ds = H5Dcreate2(f.Id(), "G/chunked", H5T_NATIVE_DOUBLE, space, H5P_DEFAULT, dcpl,
+                          H5P_DEFAULT);
+    ASSERT_GE(ds, 0);
+    ASSERT_GE(H5Dwrite(ds, H5T_NATIVE_DOUBLE, H5S_ALL, H5S_ALL, H5P_DEFAULT, d.data()), 0);
+    H5Dclose(ds);
+    H5Pclose(dcpl);
+    H5Sclose(space);
+  }
+  // h5py's view is the reference for which datasets carry filters.
+  const json described = Describe(path);
+  EXPECT_EQ(described["/G/deflated"]["filters"], json::array({2, 1}));
+  EXPECT_EQ(described["/G/chunked"]["filters"], json::array());
+  H5File f(path, true);
+  ASSERT_GE(f.Id(), 0);
+  const std::vector<std::pair<std::string, bool>> cases = {
+      {"G/small", true},     {"/G/level0", true}, {"G/chunked", true},
+      {"G/deflated", false}, {"G", false},        {"G/missing", false},
+      {"H/small", false},    {"G/small/x", false},
+  };
+  for (const auto& [name, plain] : cases)
+    EXPECT_EQ(StoredWithoutFilters(f.Id(), name), plain) << name;
+}
+
 TEST_F(CommonHDF5Test, DataSetsReadBackWhatWasWritten) {
   H5File f(path);
   const hsize_t dims[2] = {4, 3};
