@@ -108,19 +108,22 @@ void ExpectMappedPoint(const DistortedElem& e, const LocPoint& lp,
     }
 }
 
-std::vector<UInt> AllNodes(const DistortedElem& e) {
+UInt DimOf(const DistortedElem& e) { return Elem::shapes[e.type].dim; }
+
+//! A grid of the one element, numbered 1.
+std::unique_ptr<TestGrid> GridOf(const DistortedElem& e) {
   std::vector<UInt> connect;
   for (UInt k = 1; k <= e.nodes.size(); ++k)
     connect.push_back(k);
-  return connect;
+  return MakeTestGrid(DimOf(e), {"v"}, e.nodes, {{e.type, 0, connect}});
 }
 
 TEST(NumberedPointJacobian, TwoPointsOfOneNumberEachGetTheirOwnJacobian) {
   InitStartupTables();
   for (const DistortedElem& e : distorted) {
     SCOPED_TRACE(FETypeEnum.ToString(e.type));
-    const UInt d = Elem::shapes[e.type].dim;
-    auto grid = MakeTestGrid(d, {"v"}, e.nodes, {{e.type, 0, AllNodes(e)}});
+    const UInt d = DimOf(e);
+    auto grid = GridOf(e);
     auto map = MapOf(*grid, 1);
     const LocPoint a = d == 2 ? Point({-0.7, 0.4}) : Point({-0.7, 0.4, 0.2});
     const LocPoint b = d == 2 ? Point({0.6, -0.5}) : Point({0.6, -0.5, -0.8});
@@ -139,8 +142,8 @@ TEST(NumberedPointJacobian, VolumeAndSurfaceRulesInterleavedOnOneElement) {
   InitStartupTables();
   for (const DistortedElem& e : distorted) {
     SCOPED_TRACE(FETypeEnum.ToString(e.type));
-    const UInt d = Elem::shapes[e.type].dim;
-    auto grid = MakeTestGrid(d, {"v"}, e.nodes, {{e.type, 0, AllNodes(e)}});
+    const UInt d = DimOf(e);
+    auto grid = GridOf(e);
     auto map = MapOf(*grid, 1);
     IntScheme& scheme = *grid->GetIntScheme();
     const ShapeType volShape = Elem::GetShapeType(e.type);
@@ -174,9 +177,7 @@ TEST(NumberedPointJacobian, RulesOfTwoGridsMadeInAnotherOrder) {
   InitStartupTables();
   for (const DistortedElem& e : distorted) {
     SCOPED_TRACE(FETypeEnum.ToString(e.type));
-    const UInt d = Elem::shapes[e.type].dim;
-    auto first = MakeTestGrid(d, {"v"}, e.nodes, {{e.type, 0, AllNodes(e)}});
-    auto second = MakeTestGrid(d, {"v"}, e.nodes, {{e.type, 0, AllNodes(e)}});
+    auto first = GridOf(e), second = GridOf(e);
     const ShapeType shape = Elem::GetShapeType(e.type);
     const auto high = first->GetIntScheme()->FindIntPoints(shape, IntScheme::GAUSS, IntegOrder(14));
     const auto low = second->GetIntScheme()->FindIntPoints(shape, IntScheme::GAUSS, IntegOrder(13));
