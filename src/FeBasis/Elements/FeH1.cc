@@ -19,15 +19,14 @@ FeH1::FeH1(const FeH1& other)
 void FeH1::GetShFnc(Vector<double>& out, const LocPoint& lp, const Elem* elem, UInt comp) {
   // Elements that never cache (hierarchical ones) skip the lookup.
   if (!shFncCache.empty() && comp == 1) {
-    auto hit = shFncCache.find(lp.number);
-    if (hit != shFncCache.end()) {
-      out = hit->second;
+    if (const Vector<double>* kept = shFncCache.Find(lp)) {
+      out = *kept;
       return;
     }
   }
   CalcShFnc(out, lp.coords, elem, comp);
   if (useCache && lp.number != -1)
-    shFncCache[lp.number] = out;
+    shFncCache.Keep(lp) = out;
 }
 
 void FeH1::GetShFnc(Matrix<double>&, const LocPoint&, const Elem*, UInt) {
@@ -35,14 +34,14 @@ void FeH1::GetShFnc(Matrix<double>&, const LocPoint&, const Elem*, UInt) {
 }
 
 void FeH1::GetIcModesShFnc(Vector<double>& out, const LocPoint& lp, const Elem* elem, UInt comp) {
-  auto hit = icModesCache.find(lp.number);
-  if (hit != icModesCache.end() && comp == 1) {
-    out = hit->second;
+  const Vector<double>* kept = icModesCache.Find(lp);
+  if (kept != nullptr && comp == 1) {
+    out = *kept;
     return;
   }
   CalcIcModesShFnc(out, lp.coords, elem, comp);
   if (useCache && lp.number != -1)
-    icModesCache[lp.number] = out;
+    icModesCache.Keep(lp) = out;
 }
 
 void FeH1::CalcIcModesShFnc(Vector<double>&, const Vector<double>&, const Elem*, UInt) {
@@ -54,24 +53,23 @@ void FeH1::CalcLocDerivIcModes(Matrix<double>&, const Vector<double>&, const Ele
 }
 
 void FeH1::GetLocDerivShFnc(Matrix<double>& out, const LocPoint& lp, const Elem* elem, UInt comp) {
-  auto hit = locDerivCache.find(lp.number);
-  if (hit != locDerivCache.end()) {
-    out = hit->second;
+  if (const Matrix<double>* kept = locDerivCache.Find(lp)) {
+    out = *kept;
     return;
   }
   CalcLocDerivShFnc(out, lp.coords, elem, comp);
   if (useCache && lp.number != -1)
-    locDerivCache[lp.number] = out;
+    locDerivCache.Keep(lp) = out;
 }
 
 void FeH1::GetGlobDerivShFnc(Matrix<double>& out, const LocPointMapped& lpm, const Elem* elem, UInt comp) {
-  auto hit = locDerivCache.find(lpm.lp.number);
-  if (hit != locDerivCache.end() && comp == 1) {
-    derivWork = hit->second;
+  const Matrix<double>* kept = locDerivCache.Find(lpm.lp);
+  if (kept != nullptr && comp == 1) {
+    derivWork = *kept;
   } else {
     CalcLocDerivShFnc(derivWork, lpm.lp.coords, elem, comp);
     if (useCache && lpm.lp.number != -1)
-      locDerivCache[lpm.lp.number] = derivWork;
+      locDerivCache.Keep(lpm.lp) = derivWork;
   }
   const Matrix<double>& inv = lpm.jacInv;
   const UInt rows = derivWork.GetNumRows(), dirs = derivWork.GetNumCols(), cols = inv.GetNumCols();
@@ -91,8 +89,8 @@ void FeH1::GetGlobDerivShFnc(Matrix<double>& out, const LocPointMapped& lpm, con
 void FeH1::CachePoint(const LocPoint& lp) {
   if (lp.number == -1)
     return;
-  CalcShFnc(shFncCache[lp.number], lp.coords, nullptr, 1);
-  CalcLocDerivShFnc(locDerivCache[lp.number], lp.coords, nullptr, 1);
+  CalcShFnc(shFncCache.Keep(lp), lp.coords, nullptr, 1);
+  CalcLocDerivShFnc(locDerivCache.Keep(lp), lp.coords, nullptr, 1);
 }
 
 void FeH1::CachePoints(const std::map<int, LocPoint>& points) {

@@ -2,17 +2,17 @@
 #define TESSARON_FEBASIS_ELEMENTS_FEH1_HH
 
 #include <map>
-#include <unordered_map>
 
 #include "Domain/ElemMapping/LocPoint.hh"
 #include "Domain/ElemMapping/LocPointMapped.hh"
 #include "FeBasis/Elements/BaseFE.hh"
+#include "FeBasis/Elements/PointKeptValues.hh"
 
 namespace Tessaron {
 
 //! Base of the continuous scalar elements: values and local derivatives of
 //! the shape functions through two kernels each element implements, cached
-//! per integration-point number, and global derivatives through the inverse
+//! per integration point (number and coordinates), and global derivatives through the inverse
 //! Jacobian of a mapped point. Not safe for concurrent use (caches, scratch).
 class FeH1 : public BaseFE {
 public:
@@ -26,8 +26,8 @@ public:
   FeH1* AsH1() override { return this; }
 
   //! Values of all shape functions at lp, one per function. With comp 1 a
-  //! cached entry of lp's number is returned; points numbered -1 are never
-  //! cached.
+  //! cached entry of lp (its number at its coordinates) is returned; points
+  //! numbered -1 are never cached.
   virtual void GetShFnc(Vector<double>& out, const LocPoint& lp, const Elem* elem, UInt comp = 1);
   //! Vector-valued form; H1 elements refuse it.
   virtual void GetShFnc(Matrix<double>& out, const LocPoint& lp, const Elem* elem, UInt comp = 1);
@@ -47,7 +47,8 @@ public:
   //! Whether local coordinates lie in the reference element widened by tol.
   virtual bool CoordIsInsideElem(const Vector<double>& coord, double tol) = 0;
 
-  //! Local derivatives at lp; a cached entry is returned whatever comp is.
+  //! Local derivatives at lp; a cached entry of lp is returned whatever
+  //! comp is.
   void GetLocDerivShFnc(Matrix<double>& out, const LocPoint& lp, const Elem* elem, UInt comp = 1);
   //! Global derivatives: local derivatives times the point's inverse
   //! Jacobian (one row per function, one column per global coordinate).
@@ -68,11 +69,11 @@ protected:
   //! 1 when the element carries the full Lagrange node pattern on
   //! quadrilateral faces and in the interior.
   int fullNodeSet = 0;
-  std::unordered_map<int, Vector<double>> shFncCache;
-  std::unordered_map<int, Matrix<double>> locDerivCache;
+  PointKeptValues<Vector<double>> shFncCache;
+  PointKeptValues<Matrix<double>> locDerivCache;
   bool hasIcModes = false;
-  std::unordered_map<int, Vector<double>> icModesCache;
-  std::unordered_map<int, Matrix<double>> icModesDerivCache;
+  PointKeptValues<Vector<double>> icModesCache;
+  PointKeptValues<Matrix<double>> icModesDerivCache;
   Matrix<double> derivWork;
 };
 

@@ -56,28 +56,31 @@ TEST_F(ElementBase, CachesByPointNumber) {
   fe.GetShFnc(N, LocPoint(Point({-1, -1})), nullptr);
   EXPECT_EQ(N[0], 1.0);
 
-  // Once point 5 is cached, number 5 yields its values whatever the coordinates.
+  // Point 5 is cached; number 5 at other coordinates (a point of another
+  // rule) gets the values there, which then take the entry's place.
   fe.GetShFnc(N, LocPoint(5, Point({-1, -1})), nullptr);
+  EXPECT_EQ(fe.GetNumCachedShFncs(), 1u);
   fe.GetShFnc(N, LocPoint(5, Point({1, 1})), nullptr);
+  EXPECT_EQ(N[0], 0.0);
+  EXPECT_EQ(N[2], 1.0);
+  EXPECT_EQ(fe.GetNumCachedShFncs(), 1u);
+  fe.GetShFnc(N, LocPoint(5, Point({-1, -1})), nullptr, 1);
   EXPECT_EQ(N[0], 1.0);
   EXPECT_EQ(N[2], 0.0);
-  // Component 0 recomputes and replaces the entry; component 1 returns it.
-  fe.GetShFnc(N, LocPoint(5, Point({1, 1})), nullptr, 0);
-  EXPECT_EQ(N[2], 1.0);
-  fe.GetShFnc(N, LocPoint(5, Point({-1, -1})), nullptr, 1);
-  EXPECT_EQ(N[2], 1.0);
 
-  // Local derivatives return a cached entry whatever the component.
+  // Local derivatives: number 9 at two points gives each its own values.
   fe.GetLocDerivShFnc(dN, LocPoint(9, Point({-1, -1})), nullptr);
-  const double d00 = dN[0][0];
+  EXPECT_EQ(dN[0][0], -0.5);
   fe.GetLocDerivShFnc(dN, LocPoint(9, Point({1, 1})), nullptr, 0);
-  EXPECT_EQ(dN[0][0], d00);
+  EXPECT_EQ(dN[0][0], 0.0);
+  EXPECT_EQ(dN[2][0], 0.5);
+  EXPECT_EQ(fe.GetNumCachedLocDerivs(), 1u);
 
   // Clones carry the caches when caching is on.
   std::unique_ptr<FeH1LagrangeQuad1> clone(fe.Clone());
   EXPECT_EQ(clone->GetNumCachedShFncs(), fe.GetNumCachedShFncs());
   clone->GetShFnc(N, LocPoint(5, Point({-1, -1})), nullptr);
-  EXPECT_EQ(N[2], 1.0);
+  EXPECT_EQ(N[0], 1.0);
 }
 
 TEST_F(ElementBase, CachingSwitchedOff) {
@@ -92,14 +95,16 @@ TEST_F(ElementBase, CachingSwitchedOff) {
   EXPECT_EQ(fe.GetNumCachedShFncs(), 0u);
   std::unique_ptr<FeH1LagrangeQuad1> emptyClone(fe.Clone());
 
-  // The map form fills the caches anyway, and existing entries are used; a
-  // point without number is skipped.
+  // The map form fills the caches anyway; a point without number is skipped.
   std::map<int, LocPoint> byNumber{{1, LocPoint(1, Point({1, -1}))}, {2, LocPoint(Point({0, 0}))}};
   fe.PrecomputeShapeFncs(byNumber);
   EXPECT_EQ(fe.GetNumCachedShFncs(), 1u);
   EXPECT_EQ(fe.GetNumCachedLocDerivs(), 1u);
-  fe.GetShFnc(N, LocPoint(1, Point({0, 0})), nullptr);
+  fe.GetShFnc(N, LocPoint(1, Point({1, -1})), nullptr);
   EXPECT_EQ(N[1], 1.0);
+  // Number 1 elsewhere is computed there, not taken from the entry.
+  fe.GetShFnc(N, LocPoint(1, Point({0, 0})), nullptr);
+  EXPECT_EQ(N[1], 0.25);
   // A clone of an element that does not cache starts empty.
   std::unique_ptr<FeH1LagrangeQuad1> clone(fe.Clone());
   EXPECT_EQ(clone->GetNumCachedShFncs(), 0u);

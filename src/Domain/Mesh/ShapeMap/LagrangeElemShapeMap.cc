@@ -105,7 +105,9 @@ void LagrangeElemShapeMap::SetDepth(double depth) {
 
 void LagrangeElemShapeMap::Local2Global(Vector<double>& global, const LocPoint& lp) const {
   FeH1& fe = RefElem("Local2Global");
-  fe.GetShFnc(shapeWork_, lp, nullptr, 0);
+  // Component 1 takes the values kept for the integration point, as the
+  // Jacobian does (the kernels of the geometry elements have no components).
+  fe.GetShFnc(shapeWork_, lp, nullptr, 1);
   const UInt rows = coords_.GetNumRows(), n = shapeWork_.GetSize();
   global.Resize(rows);
   for (UInt i = 0; i < rows; ++i) {

@@ -135,9 +135,7 @@ void FeH1Hi::GetShFnc(Vector<double>& out, const LocPoint& lp, const Elem* elem,
   const Vector<double>& x = lp.coords;
   // The number alone could come from another rule table: the coordinates
   // must agree too.
-  const bool samePoint = kept.coords.GetSize() == x.GetSize() &&
-                         std::equal(x.GetPointer(), x.GetPointer() + x.GetSize(), kept.coords.GetPointer());
-  if (kept.generation == generation_ && samePoint) {
+  if (kept.generation == generation_ && SameCoords(kept.coords, x)) {
     out = kept.values;
     return;
   }
