@@ -9,7 +9,8 @@ real part) and writes them, and the eigenvectors one after the other, as
 MatrixMarket arrays (complex vectors, real values for hermitian). ARPACK's
 shift-invert mode needs a symmetric positive semi-definite B: a B that is not
 symmetric is refused (of the quadratic linearisations, the first companion
-form has such a B)."""
+form has such a B). ARPACK starts from start_vector(size), the vector the
+bench's direct call starts from too, so both sides do the same iterations."""
 import sys
 
 import numpy as np
@@ -282,6 +283,13 @@ def write_array(path, v):
             f.write(part.view(np.uint8))
 
 
+def start_vector(size):
+    """ARPACK's starting vector: fixed pseudo-random entries, the same for the
+    outside program and the direct call it is compared with (ARPACK's own
+    random start makes the work, and the time, vary from run to run)."""
+    return np.random.default_rng(20261227).standard_normal(size)
+
+
 def main():
     if len(sys.argv) not in (7, 8) or sys.argv[1] not in ("hermitian", "general"):
         sys.exit(__doc__)
@@ -291,10 +299,10 @@ def main():
     if B is not None and abs(B - B.T).max() > 1e-14 * abs(B).max():
         sys.exit(f"{sys.argv[5]}: shift-invert ARPACK needs a symmetric B")
     if kind == "hermitian":
-        w, v = spla.eigsh(A, n, M=B, sigma=shift.real)
+        w, v = spla.eigsh(A, n, M=B, sigma=shift.real, v0=start_vector(A.shape[0]))
         order = np.argsort(np.abs(w - shift.real))
     else:
-        w, v = spla.eigs(A, n, M=B, sigma=shift)
+        w, v = spla.eigs(A, n, M=B, sigma=shift, v0=start_vector(A.shape[0]))
         order = np.argsort(np.abs(w - shift))
     w, v = w[order], v[:, order]
     write_array(sys.argv[-2], w)

@@ -10,7 +10,8 @@ of the unit square (mesh size h, default 0.0034: about 10^5 unknowns). The
 generalised case asks for the 20 eigenvalues of K x = l M x nearest 500
 (eigsh); the quadratic case for the 20 of (l^2 M + l C + K) x = 0 nearest 0
 with the Rayleigh damping C = 2 M + 1e-4 K, linearised by the first
-companion form (eigs on that pencil). Each case runs `runs` times (default
+companion form (eigs on that pencil). Both sides start ARPACK from the
+same vector (eigs_script.start_vector). Each case runs `runs` times (default
 3), ours and scipy's alternately."""
 import os
 import statistics
@@ -21,6 +22,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from bench_systems import poisson_pencil, threads, write_mtx  # noqa: E402
+from eigs_script import start_vector  # noqa: E402
 
 import numpy as np
 import scipy.sparse as sp
@@ -104,13 +106,13 @@ for name, mat in (("K", K), ("M", M), ("C", C)):
     paths.append(os.path.join(tmp, name + ".mtx"))
     write_mtx(paths[-1], mat, True)
 Kc, Mc = K.tocsc(), M.tocsc()
-run(tmp, "generalised", 500.0, paths[:2], lambda: spla.eigsh(Kc, NEV, M=Mc, sigma=500.0)[0])
+run(tmp, "generalised", 500.0, paths[:2], lambda: spla.eigsh(Kc, NEV, M=Mc, sigma=500.0, v0=start_vector(n))[0])
 start = time.perf_counter()
 identity = sp.identity(n, format="csr")
 A = sp.bmat([[None, identity], [-K, -C]], format="csc")
 B = sp.bmat([[identity, None], [None, M]], format="csc")
 print(f"quadratic_scipy_companion_s: {time.perf_counter() - start:.3f}")
-run(tmp, "quadratic", 0.0, [paths[0], paths[1], paths[2]], lambda: spla.eigs(A, NEV, M=B, sigma=0.0)[0])
+run(tmp, "quadratic", 0.0, [paths[0], paths[1], paths[2]], lambda: spla.eigs(A, NEV, M=B, sigma=0.0, v0=start_vector(2 * n))[0])
 for path in paths:
     os.unlink(path)
 for name in os.listdir(tmp):
