@@ -262,13 +262,20 @@ Double SmallDeterminant(const M& m, UInt n) {
          m[0][2] * m[1][1] * m[2][0] - m[1][0] * m[0][1] * m[2][2] - m[1][2] * m[0][0] * m[2][1];
 }
 
-// The closed-form inverse of the n x n matrix m (n 1 to 3) into r (sized
-// already, not m); a zero determinant is refused.
-template <class M, class R>
-void SmallInverse(const M& m, UInt n, R& r) {
+// The closed-form determinant of m, refused when it is zero (the matrix
+// has no inverse).
+template <class M>
+Double InvertibleDeterminant(const M& m, UInt n) {
   const Double d = SmallDeterminant(m, n);
   if (d == 0.0)
     RaiseError("Get divison by zero in matrix inversion");
+  return d;
+}
+
+// The closed-form inverse of the n x n matrix m (n 1 to 3) with the nonzero
+// determinant d into r (sized already, not m).
+template <class M, class R>
+void SmallInverse(const M& m, UInt n, Double d, R& r) {
   const Double s = 1.0 / d;
   if (n == 1) {
     r[0][0] = 1.0 / m[0][0];
@@ -392,10 +399,9 @@ void Matrix<T>::Invert(Matrix<Double>& result) const requires IsDoubleV<T> {
   const UInt n = rows_;
   if (n >= 1 && n <= 3) {
     // Checked before result is resized, so a refused matrix leaves it as it was.
-    if (SmallDeterminant(*this, n) == 0.0)
-      RaiseError("Get divison by zero in matrix inversion");
+    const Double d = InvertibleDeterminant(*this, n);
     result.Resize(n, n);
-    SmallInverse(*this, n, result);
+    SmallInverse(*this, n, d, result);
     return;
   }
   // In-place Gauss-Jordan elimination without pivoting.
@@ -433,7 +439,7 @@ void Matrix<T>::PseudoInverse(Matrix<Double>& result) const requires IsDoubleV<T
     for (UInt a = 0; a < cols; ++a)
       for (UInt b = 0; b < cols; ++b)
         g[a][b] = DotEntry([&](UInt k) { return j[k][a]; }, [&](UInt k) { return j[k][b]; }, rows);
-    SmallInverse(g, cols, h);
+    SmallInverse(g, cols, InvertibleDeterminant(g, cols), h);
     for (UInt a = 0; a < rows; ++a)
       for (UInt b = 0; b < cols; ++b)
         p[a][b] = DotEntry([&](UInt k) { return j[a][k]; }, [&](UInt k) { return h[k][b]; }, cols);
