@@ -109,6 +109,12 @@ constexpr unsigned long long MOST_COMPRESSION = 1100;
 // Room for a dataset of up to this many bytes is made whatever it stores.
 constexpr unsigned long long ALWAYS_READ_BYTES = 16ull << 20;
 
+//! Whether a dataset keeps its values outside the file: a virtual dataset or
+//! external raw data.
+bool KeepsValuesElsewhere(hid_t dcpl) {
+  return H5Pget_layout(dcpl) == H5D_VIRTUAL || H5Pget_external_count(dcpl) != 0;
+}
+
 //! Refuses, before room for its values is made, a dataset that keeps its
 //! values outside the file (external raw data, virtual datasets) or declares
 //! far more values than the file stores for it: chunks never written read as
@@ -118,7 +124,7 @@ void CheckStorage(hid_t loc, hid_t ds, const std::string& name, unsigned long lo
   Handle dcpl(H5Dget_create_plist(ds), H5Pclose);
   if (!dcpl.Ok())
     RaisePlainError("cannot read the storage of dataset " << name << DescribeLocation(loc));
-  if (H5Pget_layout(dcpl.Get()) == H5D_VIRTUAL || H5Pget_external_count(dcpl.Get()) != 0)
+  if (KeepsValuesElsewhere(dcpl.Get()))
     RaisePlainError("dataset " << name << " keeps its values in other files (a virtual dataset "
                     "or external raw data), which are not read" << DescribeLocation(loc));
   if (valueSize == 0 || count > std::numeric_limits<unsigned long long>::max() / valueSize)
@@ -506,8 +512,7 @@ bool StoredWithoutFilters(hid_t loc, const std::string& path) {
   if (!ds.Ok())
     return false;
   Handle dcpl(H5Dget_create_plist(ds.Get()), H5Pclose);
-  return dcpl.Ok() && H5Pget_nfilters(dcpl.Get()) == 0 &&
-         H5Pget_layout(dcpl.Get()) != H5D_VIRTUAL && H5Pget_external_count(dcpl.Get()) == 0;
+  return dcpl.Ok() && H5Pget_nfilters(dcpl.Get()) == 0 && !KeepsValuesElsewhere(dcpl.Get());
 }
 
 // ---------------------------------------------------------------------------

@@ -317,9 +317,6 @@ void SimInputHDF5::GetMeshResult(UInt sequenceStep, UInt stepNum, BaseResult& re
                                 << DescribeLocation(values));
   } else {
     inListOrder = true;
-    identity.Resize(m);
-    for (UInt i = 0; i < m; ++i)
-      identity[i] = i;
   }
   const StdVector<UInt>& positions = *positionsOf;
 
@@ -336,6 +333,12 @@ void SimInputHDF5::GetMeshResult(UInt sequenceStep, UInt stepNum, BaseResult& re
     if (d * m > 0)
       ReadDataSet(values, "Real", real->data.GetPointer(), std::size_t(d) * m);
     return;
+  }
+  // Element values are in list order: their positions are 0, 1, 2, ...
+  if (positionsOf == &identity) {
+    identity.Resize(m);
+    for (UInt i = 0; i < m; ++i)
+      identity[i] = i;
   }
   StdVector<double> re, im;
   ReadValues(values, "Real", stored, d, re);

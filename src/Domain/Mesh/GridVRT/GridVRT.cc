@@ -843,8 +843,9 @@ void GridVRT::GetElemNumsByRegion(StdVector<UInt>& elemNums, RegionIdType region
 }
 
 void GridVRT::GetNodesByRegion(StdVector<UInt>& nodes, RegionIdType region) const {
-  if (region == ALL_REGIONS ||
-      (FindVolRegion(region) < 0 && FindSurfRegion(region) < 0))
+  const int volume = region == ALL_REGIONS ? -1 : FindVolRegion(region);
+  const int surface = region == ALL_REGIONS || volume >= 0 ? -1 : FindSurfRegion(region);
+  if (volume < 0 && surface < 0)
     RaiseError("GridVRT: The region with id '" << region << "' was not found in the grid!");
   // The region's own list is walked in place, not copied.
   std::vector<bool> used(static_cast<std::size_t>(numNodes_) + 1, false);
@@ -857,11 +858,10 @@ void GridVRT::GetNodesByRegion(StdVector<UInt>& nodes, RegionIdType region) cons
           ++count;
         }
   };
-  const int volume = FindVolRegion(region);
   if (volume >= 0)
     mark(volRegionElems_[volume]);
   else
-    mark(surfRegionElems_[FindSurfRegion(region)]);
+    mark(surfRegionElems_[surface]);
   nodes.Resize(count);
   UInt k = 0;
   for (UInt node = 1; node <= numNodes_; ++node)

@@ -137,20 +137,18 @@ void GridVRT::FinishInit() {
 
   // The volume lists in ascending region id, each with room for exactly its
   // elements, filled in place by a second walk: no list grows or is copied.
-  std::vector<int> listOfRegion(regionData_.GetSize(), -1);
-  UInt numLists = 0;
-  for (UInt r = 0; r < volumeCounts.size(); ++r)
-    if (volumeCounts[r] > 0)
-      listOfRegion[r] = static_cast<int>(numLists++);
+  const UInt numLists = static_cast<UInt>(
+      std::count_if(volumeCounts.begin(), volumeCounts.end(), [](UInt n) { return n > 0; }));
   volRegionElems_.Resize(numLists);
+  UInt next = 0;
   for (UInt r = 0; r < volumeCounts.size(); ++r) {
-    if (listOfRegion[r] < 0)
+    if (volumeCounts[r] == 0)
       continue;
     RegionData& data = regionData_[r];
     data.type = 1;
-    data.listIndex = listOfRegion[r];
+    data.listIndex = static_cast<int>(next);
     volRegionIds_.Push_back(static_cast<RegionIdType>(r));
-    StdVector<Elem*>& list = volRegionElems_[listOfRegion[r]];
+    StdVector<Elem*>& list = volRegionElems_[next++];
     list.Clear(); // an entry kept from an earlier completion
     list.Reserve(volumeCounts[r]);
   }
@@ -164,7 +162,7 @@ void GridVRT::FinishInit() {
       lastType = elem->type;
     }
     if (static_cast<int>(dim_) - static_cast<int>(shapeOfType->dim) != 1)
-      volRegionElems_[listOfRegion[elem->regionId]].Push_back(elem);
+      volRegionElems_[regionData_[elem->regionId].listIndex].Push_back(elem);
   }
   for (UInt k = 0; k < numLists; ++k)
     numVolRegionNodes_.Push_back(volumes.NumDistinctNodes(volRegionElems_[k]));
