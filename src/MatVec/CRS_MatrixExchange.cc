@@ -118,18 +118,11 @@ void CRS_Matrix<T>::MultTriple_MKL(const CRS_Matrix<Double>& B, const StdMatrix&
     const auto* p = dynamic_cast<const CRS_Matrix<Double>*>(&P);
     if (p == nullptr)
       RaiseError("MultTriple_MKL: P must be a real compressed-row matrix");
+    // The product of the multigrid's own coarse operators, so both give the
+    // same numbers.
     const CsrView pv = ViewOf(*p);
-    const CsrView bv = ViewOf(B);
-    const CsrArrays pt = TransposeCsr(pv);
-    // The fused product of the multigrid's own coarse operators, so both
-    // give the same numbers.
-    CsrArrays c;
-    if (type == 1) {
-      c = TripleProduct(pt.View(), {bv, B.GetSubFormat() == LEX_DIAG_FIRST}, pv);
-    } else {
-      const CsrArrays bt = TransposeCsr(bv);
-      c = TripleProduct(pv, {bt.View(), false}, pt.View());
-    }
+    const CsrArrays c =
+        GalerkinArrays({ViewOf(B), B.GetSubFormat() == LEX_DIAG_FIRST}, pv, type);
     const UInt nnz = UInt(c.colInd.size());
     rowPtr.Resize(c.rows + 1);
     colInd.Resize(nnz);

@@ -271,6 +271,14 @@ CsrArrays TripleProduct(const CsrView& L, const OrderedCsr& M, const CsrView& Q)
   return C;
 }
 
+CsrArrays GalerkinArrays(const OrderedCsr& B, const CsrView& T, int mode) {
+  const CsrArrays tt = TransposeCsr(T);
+  if (mode == 1)
+    return TripleProduct(tt.View(), B, T);
+  const CsrArrays bt = TransposeCsr(B.view);
+  return TripleProduct(T, {bt.View(), false}, tt.View());
+}
+
 bool SameEntries(const OrderedCsr& a, const OrderedCsr& b) {
   const CsrView& x = a.view;
   const CsrView& y = b.view;

@@ -52,6 +52,10 @@ struct OrderedCsr {
 //! with any number of threads and with either row order of M.
 CsrArrays TripleProduct(const CsrView& L, const OrderedCsr& M, const CsrView& Q);
 
+//! The Galerkin product of B with the transfer T by TripleProduct: mode 1
+//! gives T^T B T, mode 2 gives T B T^T (other modes are the caller's to refuse).
+CsrArrays GalerkinArrays(const OrderedCsr& B, const CsrView& T, int mode);
+
 //! True when a and b hold the same rows: equal row pointers, and every row
 //! the same columns with the same values in ascending column order. Then
 //! TripleProduct gives the same C for both.

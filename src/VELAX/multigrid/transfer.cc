@@ -258,11 +258,7 @@ std::unique_ptr<CRS_Matrix<Double>> GalerkinProduct(const CRS_Matrix<Double>& B,
   if (mode != 1 && mode != 2)
     RaiseError("AMG: unknown Galerkin product type " << mode << " (1 or 2)");
   const OrderedCsr t = OrderedView(T);
-  const CsrArrays tt = TransposeCsr(t.view);
-  if (mode == 1)
-    return SquareFromArrays(TripleProduct(tt.View(), OrderedView(B), t.view), format);
-  const CsrArrays bt = TransposeCsr(OrderedView(B).view);
-  return SquareFromArrays(TripleProduct(t.view, {bt.View(), false}, tt.View()), format);
+  return SquareFromArrays(GalerkinArrays(OrderedView(B), t.view, mode), format);
 }
 
 template std::unique_ptr<CRS_Matrix<Double>> SquareFromCSR(const StdVector<UInt>&,
