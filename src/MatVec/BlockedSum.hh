@@ -16,11 +16,36 @@ inline constexpr UInt REDUCTION_BLOCK = 4096;
 //! it saves there; the reductions benchmark picks the value).
 inline constexpr UInt REDUCTION_PARALLEL_MIN = 1u << 16;
 
+//! Partial sums of one block: eight, in lane j the terms first + j, first + j
+//! + 8, ... . They are independent chains of additions (so the latency of an
+//! addition does not bound the loop), and the compiler keeps them in vector
+//! registers: the loop is vectorised without reordering any addition.
+inline constexpr UInt REDUCTION_LANES = 8;
+
+//! The sum of term(i) for i in [first, last): the terms go to the lanes in
+//! turn (the tail too, from lane 0 on), then the lanes are joined pairwise,
+//! lane j with lane j + 4, then j + 2, then j + 1.
+template <class T, class TERM>
+T LaneSum(UInt first, UInt last, const TERM& term) {
+  // 64-bit positions: the compiler then knows that i + j does not wrap and
+  // loads the terms of a lane group as one vector.
+  T s[REDUCTION_LANES] = {};
+  std::size_t i = first;
+  for (; i + REDUCTION_LANES <= last; i += REDUCTION_LANES)
+    for (std::size_t j = 0; j < REDUCTION_LANES; ++j)
+      s[j] += term(static_cast<UInt>(i + j));
+  for (std::size_t j = 0; i + j < last; ++j)
+    s[j] += term(static_cast<UInt>(i + j));
+  for (UInt width = REDUCTION_LANES / 2; width > 0; width /= 2)
+    for (UInt j = 0; j < width; ++j)
+      s[j] += s[j + width];
+  return s[0];
+}
+
 //! The sum of term(i) for i in [0, n): each block of REDUCTION_BLOCK
-//! entries is summed on its own (four interleaved partial sums, joined as
-//! (s0 + s1) + (s2 + s3)), then the block sums are added in block order.
-//! The order of the additions depends on n alone, so the result is the
-//! same with any number of threads.
+//! entries is summed on its own (LaneSum), then the block sums are added in
+//! block order. The order of the additions depends on n alone, so the result
+//! is the same with any number of threads.
 template <class T, class TERM>
 T BlockedSum(UInt n, const TERM& term) {
   const std::ptrdiff_t numBlocks = (static_cast<std::ptrdiff_t>(n) + REDUCTION_BLOCK - 1) /
@@ -28,19 +53,10 @@ T BlockedSum(UInt n, const TERM& term) {
   std::vector<T> partial(static_cast<std::size_t>(numBlocks));
 #pragma omp parallel for schedule(static)
   for (std::ptrdiff_t b = 0; b < numBlocks; ++b) {
-    const UInt first = static_cast<UInt>(b) * REDUCTION_BLOCK;
-    const UInt last = std::min(n, first + REDUCTION_BLOCK);
-    T s0 = T(), s1 = T(), s2 = T(), s3 = T();
-    UInt i = first;
-    for (; i + 4 <= last; i += 4) {
-      s0 += term(i);
-      s1 += term(i + 1);
-      s2 += term(i + 2);
-      s3 += term(i + 3);
-    }
-    for (; i < last; ++i)
-      s0 += term(i);
-    partial[b] = (s0 + s1) + (s2 + s3);
+    // In 64 bits: the end of the last block must not wrap for n near 2^32.
+    const std::size_t first = static_cast<std::size_t>(b) * REDUCTION_BLOCK;
+    const std::size_t last = std::min<std::size_t>(n, first + REDUCTION_BLOCK);
+    partial[b] = LaneSum<T>(static_cast<UInt>(first), static_cast<UInt>(last), term);
   }
   T total = T();
   for (const T& p : partial)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <complex>
 #include <cstring>
 #include <random>
@@ -27,9 +28,10 @@ Reductions Reduce(const Vector<double>& x, const Vector<double>& y, const Vector
 }
 
 TEST(Reductions, SameBitsWithOneAndWithManyThreads) {
-  // Sizes below, at and above the blocking threshold, one not a multiple of
-  // the block or of four.
-  for (const UInt n : {1000u, REDUCTION_PARALLEL_MIN, 3u * REDUCTION_PARALLEL_MIN + 4097u}) {
+  // Sizes below, at and above the blocking threshold, some not a multiple of
+  // the block or of the lane count (a last block of 1 and of 13 entries).
+  for (const UInt n : {1000u, REDUCTION_PARALLEL_MIN, 3u * REDUCTION_PARALLEL_MIN + 4097u,
+                       REDUCTION_PARALLEL_MIN + 3u * REDUCTION_BLOCK + 13u}) {
     SCOPED_TRACE(n);
     std::mt19937_64 random(n);
     std::uniform_real_distribution<double> value(-1.0, 1.0);
@@ -66,13 +68,35 @@ TEST(Reductions, SameBitsWithOneAndWithManyThreads) {
 
 TEST(Reductions, ShortVectorsSumInOneLoop) {
   // Below the threshold the entries are added one after the other: 1e16 + 1
-  // loses the 1 each time. The blocked order loses only the one that meets
-  // 1e16 in the first partial sum: (1e16 + 2) + (2 + 2).
+  // loses the 1 each time. The blocked order gives each entry a lane of its
+  // own and loses only the 1 that meets 1e16 when the lanes are joined:
+  // ((1e16 + 1) + (1 + 1)) + ((1 + 1) + (1 + 1)) = 1e16 + 6.
   Vector<double> x(8, 1.0);
   x[0] = 1e16;
   Vector<double> ones(8, 1.0);
   EXPECT_EQ(x.Inner(ones), 1e16);
   EXPECT_EQ(BlockedSum<double>(8, [&x](UInt i) { return x[i]; }), 1e16 + 6.0);
+}
+
+TEST(Reductions, EveryEntryCountedOnceAtBlockAndLaneEnds) {
+  // Integer terms below 2^53 sum exactly in any order, so a term dropped or
+  // counted twice at the end of a lane group or of a block shows as a wrong
+  // total: the sum of 0 .. n-1 is n (n - 1) / 2, of their squares
+  // (n - 1) n (2n - 1) / 6.
+  const UInt P = REDUCTION_PARALLEL_MIN, B = REDUCTION_BLOCK;
+  for (const UInt n : {P, P + 1u, P + 7u, P + 8u, P + 9u, P + B - 1u, P + B + 1u, P + B + 15u}) {
+    SCOPED_TRACE(n);
+    Vector<double> x(n);
+    for (UInt i = 0; i < n; ++i)
+      x[i] = i;
+    const std::uint64_t m = n;
+    const double exact = static_cast<double>(m * (m - 1) / 2);
+    const double squares = static_cast<double>((m - 1) * m * (2 * m - 1) / 6);
+    EXPECT_EQ(x.NormL2Squared(), squares);
+    EXPECT_EQ(BlockedSum<double>(n, [&x](UInt i) { return x[i]; }), exact);
+    Vector<double> ones(n, 1.0);
+    EXPECT_EQ(x.Inner(ones), exact);
+  }
 }
 
 } // namespace
