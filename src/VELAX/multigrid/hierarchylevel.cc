@@ -274,11 +274,10 @@ void HierarchyLevel<T>::Cycle(const Vector<T>& r, Vector<T>& z, int numPre, int 
   const int reps = index == 0 ? 1 : cycles;
   const CRS_Matrix<Double>* P = transfer->GetP();
   const CRS_Matrix<Double>* R = transfer->GetR();
-  Jacobi<T>* jacobi = P ? dynamic_cast<Jacobi<T>*>(smoother.get()) : nullptr;
   for (int rep = 0; rep < reps; ++rep) {
-    // Jacobi smoothing with an interpolation runs fused with the transfers
-    // where it can; the steps one by one give the same numbers.
-    if (!jacobi || !jacobi->SmoothRestrict(*sysMat, r, z, numPre, rep == 0, *P, coarseRhs)) {
+    // Smoothing with an interpolation runs fused with the transfers where
+    // the smoother can; the steps one by one give the same numbers.
+    if (!P || !smoother->SmoothRestrict(*sysMat, r, z, numPre, rep == 0, *P, coarseRhs)) {
       smoother->SmoothSweeps(*sysMat, r, z, 0, numPre, rep == 0);
       sysMat->CompRes(residual, z, r);
       // Every nodal level above the coarsest keeps P^T (a complex nodal
@@ -286,7 +285,7 @@ void HierarchyLevel<T>::Cycle(const Vector<T>& r, Vector<T>& z, int numPre, int 
       (R ? R : restriction.get())->Mult(residual, coarseRhs);
     }
     next->Cycle(coarseRhs, coarseSol, numPre, numPost, cycles);
-    if (!jacobi || !jacobi->ProlongSmooth(*sysMat, r, z, numPost, *P, coarseSol)) {
+    if (!P || !smoother->ProlongSmooth(*sysMat, r, z, numPost, *P, coarseSol)) {
       if (P)
         P->MultAdd(coarseSol, z);
       else

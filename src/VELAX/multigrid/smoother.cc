@@ -73,7 +73,7 @@ bool PointSmoother<T>::Setup(const StdMatrix& A) {
 
 template <class T>
 void PointSmoother<T>::Reset() {
-  invDiag.clear();
+  invDiag = {};
   size = 0;
   omega = 1.0;
   this->isSetup = false;
@@ -120,19 +120,12 @@ bool Jacobi<T>::SmoothRestrict(const StdMatrix& A, const Vector<T>& rhs, Vector<
                                Vector<T>& coarse) {
   if (!this->Prepare(A, false) || !Fusable(this->size))
     return false;
-  count = std::max(count, 0);
-  // Sweep k writes the work vectors in turn, the last one sol; then the
-  // residual of sol, restricted.
-  stages.clear();
-  for (int k = 0; k < count; ++k) {
-    const int in = k == 0 ? (zeroStart ? NONE : SOL) : stages.back().out;
-    stages.push_back({k == 0 && zeroStart ? FROM_ZERO : SWEEP, in,
-                      k + 1 == count ? SOL : (k % 2 == 0 ? WORK0 : WORK1), -1});
-  }
-  stages.push_back({RESIDUAL, SOL, NONE, -1});
   CheckFusedSizes(this->size, rhs, sol, P, coarse);
-  return RunStages(RowsOf<T>(A), rhs.GetPointer(), sol.GetPointer(), P, coarse.GetPointer(),
-                   nullptr);
+  if (!PlanStages(false, std::max(count, 0), zeroStart, true))
+    return false;
+  std::fill(coarse.GetPointer(), coarse.GetPointer() + coarse.GetSize(), T(0.0));
+  RunStages(RowsOf<T>(A), rhs.GetPointer(), sol.GetPointer(), P, coarse.GetPointer(), nullptr);
+  return true;
 }
 
 template <class T>
@@ -140,26 +133,31 @@ bool Jacobi<T>::ProlongSmooth(const StdMatrix& A, const Vector<T>& rhs, Vector<T
                               int count, const CRS_Matrix<Double>& P, const Vector<T>& coarse) {
   if (!this->Prepare(A, false) || !Fusable(this->size))
     return false;
-  stages.clear();
-  stages.push_back({PROLONG, NONE, SOL, -1});
-  for (int k = 0; k < count; ++k)
-    stages.push_back({SWEEP, stages.back().out,
-                      k + 1 == count ? SOL : (k % 2 == 0 ? WORK0 : WORK1), -1});
   CheckFusedSizes(this->size, rhs, sol, P, coarse);
-  return RunStages(RowsOf<T>(A), rhs.GetPointer(), sol.GetPointer(), P, nullptr,
-                   coarse.GetPointer());
+  if (!PlanStages(true, std::max(count, 0), false, false))
+    return false;
+  RunStages(RowsOf<T>(A), rhs.GetPointer(), sol.GetPointer(), P, nullptr, coarse.GetPointer());
+  return true;
 }
 
 template <class T>
-bool Jacobi<T>::RunStages(const SmootherRows<T>& a, const T* rhs, T* sol,
-                          const CRS_Matrix<Double>& P, T* coarseOut, const T* coarseIn) {
+bool Jacobi<T>::PlanStages(bool prolongFirst, int count, bool zeroStart, bool restrictLast) {
+  // Sweep k writes the work vectors in turn, the last one sol.
+  stages.clear();
+  if (prolongFirst)
+    stages.push_back({PROLONG, NONE, SOL});
+  for (int k = 0; k < count; ++k) {
+    const bool fromZero = k == 0 && zeroStart && !prolongFirst;
+    const int in = fromZero ? NONE : stages.empty() ? SOL : stages.back().out;
+    stages.push_back({fromZero ? FROM_ZERO : SWEEP, in,
+                      k + 1 == count ? SOL : (k % 2 == 0 ? WORK0 : WORK1)});
+  }
+  if (restrictLast)
+    stages.push_back({RESIDUAL, SOL, NONE});
   // A stage that overwrites a vector waits until every stage reading the
   // vector's previous contents has passed all readers of the block.
-  const int count = int(stages.size());
-  for (int s = 0; s < count; ++s) {
+  for (int s = 0; s < int(stages.size()); ++s) {
     Stage& st = stages[s];
-    st.done = 0;
-    st.guard = -1;
     if (st.out == NONE || st.kind == PROLONG) // PROLONG updates its own rows only
       continue;
     int writer = s - 1;
@@ -172,12 +170,15 @@ bool Jacobi<T>::RunStages(const SmootherRows<T>& a, const T* rhs, T* sol,
         st.guard = t;
       }
   }
-  if (coarseOut)
-    std::fill(coarseOut, coarseOut + P.GetNumCols(), T(0.0));
+  return true;
+}
+
+template <class T>
+void Jacobi<T>::RunStages(const SmootherRows<T>& a, const T* rhs, T* sol,
+                          const CRS_Matrix<Double>& P, T* coarseOut, const T* coarseIn) {
   const UInt blocks = UInt(reach.size());
   for (UInt q = 0; q < blocks; ++q)
-    Advance(count - 1, q, a, rhs, sol, P, coarseOut, coarseIn);
-  return true;
+    Advance(int(stages.size()) - 1, q, a, rhs, sol, P, coarseOut, coarseIn);
 }
 
 template <class T>
@@ -314,7 +315,12 @@ void Jacobi<T>::Sweeps(const StdMatrix& A, const Vector<T>& rhs, Vector<T>& sol,
 
 template <class T>
 void Jacobi<T>::Reset() {
-  work.clear();
+  // Released, not only emptied: a reset level gives its memory back.
+  work = {};
+  work2 = {};
+  reach = {};
+  lastReader = {};
+  stages = {};
   PointSmoother<T>::Reset();
 }
 
