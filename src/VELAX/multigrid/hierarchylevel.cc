@@ -83,6 +83,7 @@ void HierarchyLevel<T>::Reset() {
   smoother.reset();
   directSolver.reset();
   directSolverInfo.reset();
+  pWeights = {};
   residual.Resize(0);
   coarseRhs.Resize(0);
   coarseSol.Resize(0);
@@ -213,6 +214,8 @@ bool HierarchyLevel<T>::Setup(const AMGSettings& settings, int badSteps) {
   if (!transfer->CreateOperators(*sysMat, *auxMat, topology.get(), nullptr,
                                  settings.interpolationType, kind))
     return false;
+  if (transfer->GetP())
+    pWeights = UniformRowWeights(*transfer->GetP());
   if (!settings.keepTopology)
     topology.reset();
   std::unique_ptr<CRS_Matrix<T>> coarseSys;
@@ -277,7 +280,8 @@ void HierarchyLevel<T>::Cycle(const Vector<T>& r, Vector<T>& z, int numPre, int 
   for (int rep = 0; rep < reps; ++rep) {
     // Smoothing with an interpolation runs fused with the transfers where
     // the smoother can; the steps one by one give the same numbers.
-    if (!P || !smoother->SmoothRestrict(*sysMat, r, z, numPre, rep == 0, *P, coarseRhs)) {
+    if (!P || !smoother->SmoothRestrict(*sysMat, r, z, numPre, rep == 0, *P, coarseRhs,
+                                          PWeights())) {
       smoother->SmoothSweeps(*sysMat, r, z, 0, numPre, rep == 0);
       sysMat->CompRes(residual, z, r);
       // Every nodal level above the coarsest keeps P^T (a complex nodal
@@ -285,7 +289,7 @@ void HierarchyLevel<T>::Cycle(const Vector<T>& r, Vector<T>& z, int numPre, int 
       (R ? R : restriction.get())->Mult(residual, coarseRhs);
     }
     next->Cycle(coarseRhs, coarseSol, numPre, numPost, cycles);
-    if (!P || !smoother->ProlongSmooth(*sysMat, r, z, numPost, *P, coarseSol)) {
+    if (!P || !smoother->ProlongSmooth(*sysMat, r, z, numPost, *P, coarseSol, PWeights())) {
       if (P)
         P->MultAdd(coarseSol, z);
       else

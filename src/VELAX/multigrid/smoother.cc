@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 #include <omp.h>
@@ -40,6 +41,21 @@ void CheckFusedSizes(UInt n, const Vector<T>& rhs, const Vector<T>& sol,
 }
 
 } // namespace
+
+std::vector<Double> UniformRowWeights(const CRS_Matrix<Double>& P) {
+  const UInt n = P.GetNumRows();
+  const UInt* rp = P.GetRowPointer();
+  const Double* val = P.GetDataPointer();
+  std::vector<Double> weights(n, 0.0);
+  for (UInt i = 0; i < n; ++i)
+    for (UInt k = rp[i]; k < rp[i + 1]; ++k) {
+      // Compared as bits: the pass must multiply by exactly P's value.
+      if (k > rp[i] && std::memcmp(&val[k], &val[rp[i]], sizeof(Double)) != 0)
+        return {};
+      weights[i] = val[k];
+    }
+  return weights;
+}
 
 template <class T>
 const CRS_Matrix<T>& SmootherMatrix(const StdMatrix& A) {
@@ -117,26 +133,31 @@ bool Jacobi<T>::Fusable(UInt rows) const {
 template <class T>
 bool Jacobi<T>::SmoothRestrict(const StdMatrix& A, const Vector<T>& rhs, Vector<T>& sol,
                                int count, bool zeroStart, const CRS_Matrix<Double>& P,
-                               Vector<T>& coarse) {
+                               Vector<T>& coarse, const Double* rowWeights) {
   if (!this->Prepare(A, false) || !Fusable(this->size))
     return false;
   CheckFusedSizes(this->size, rhs, sol, P, coarse);
   if (!PlanStages(false, std::max(count, 0), zeroStart, true))
     return false;
   std::fill(coarse.GetPointer(), coarse.GetPointer() + coarse.GetSize(), T(0.0));
+  pWeights = rowWeights;
   RunStages(RowsOf<T>(A), rhs.GetPointer(), sol.GetPointer(), P, coarse.GetPointer(), nullptr);
+  pWeights = nullptr;
   return true;
 }
 
 template <class T>
 bool Jacobi<T>::ProlongSmooth(const StdMatrix& A, const Vector<T>& rhs, Vector<T>& sol,
-                              int count, const CRS_Matrix<Double>& P, const Vector<T>& coarse) {
+                              int count, const CRS_Matrix<Double>& P, const Vector<T>& coarse,
+                              const Double* rowWeights) {
   if (!this->Prepare(A, false) || !Fusable(this->size))
     return false;
   CheckFusedSizes(this->size, rhs, sol, P, coarse);
   if (!PlanStages(true, std::max(count, 0), false, false))
     return false;
+  pWeights = rowWeights;
   RunStages(RowsOf<T>(A), rhs.GetPointer(), sol.GetPointer(), P, nullptr, coarse.GetPointer());
+  pWeights = nullptr;
   return true;
 }
 
@@ -191,6 +212,7 @@ void Jacobi<T>::Advance(int s, UInt block, const SmootherRows<T>& a, const T* rh
   const UInt* pPtr = P.GetRowPointer();
   const UInt* pCol = P.GetColPointer();
   const Double* pVal = P.GetDataPointer();
+  const Double* pw = pWeights;
   while (st.done <= block) {
     const UInt q = st.done;
     // The previous stage must have written every block this one reads.
@@ -245,15 +267,27 @@ void Jacobi<T>::Advance(int s, UInt block, const SmootherRows<T>& a, const T* rh
           MulAdd(ax, *v, from[*c]);
         T r = rhs[i];
         r -= ax;
-        for (UInt k = pPtr[i]; k < pPtr[i + 1]; ++k)
-          MulAdd(coarseOut[pCol[k]], pVal[k], r);
+        if (pw) {
+          const Double w = pw[i];
+          for (UInt k = pPtr[i]; k < pPtr[i + 1]; ++k)
+            MulAdd(coarseOut[pCol[k]], w, r);
+        } else {
+          for (UInt k = pPtr[i]; k < pPtr[i + 1]; ++k)
+            MulAdd(coarseOut[pCol[k]], pVal[k], r);
+        }
       }
       break;
     case PROLONG: // as MultAdd with P
       for (UInt i = first; i < last; ++i) {
         T sum = T();
-        for (UInt k = pPtr[i]; k < pPtr[i + 1]; ++k)
-          MulAdd(sum, pVal[k], coarseIn[pCol[k]]);
+        if (pw) {
+          const Double w = pw[i];
+          for (UInt k = pPtr[i]; k < pPtr[i + 1]; ++k)
+            MulAdd(sum, w, coarseIn[pCol[k]]);
+        } else {
+          for (UInt k = pPtr[i]; k < pPtr[i + 1]; ++k)
+            MulAdd(sum, pVal[k], coarseIn[pCol[k]]);
+        }
         to[i] += sum;
       }
       break;

@@ -34,16 +34,19 @@ public:
   //! pass: count sweeps (from sol = 0 when zeroStart), then
   //! coarse = P^T (rhs - A sol). False, with nothing done, when the
   //! smoother has no such pass; the caller then takes the steps one by one.
+  //! rowWeights, when given, holds the one value all entries of a row of P
+  //! share (UniformRowWeights), which the pass then reads instead of P's.
   virtual bool SmoothRestrict(const StdMatrix& /*A*/, const Vector<T>& /*rhs*/,
                               Vector<T>& /*sol*/, int /*count*/, bool /*zeroStart*/,
-                              const CRS_Matrix<Double>& /*P*/, Vector<T>& /*coarse*/) {
+                              const CRS_Matrix<Double>& /*P*/, Vector<T>& /*coarse*/,
+                              const Double* /*rowWeights*/ = nullptr) {
     return false;
   }
   //! The prolongation and the smoothing after the coarse correction in one
   //! pass: sol += P coarse, then count sweeps; false as above.
   virtual bool ProlongSmooth(const StdMatrix& /*A*/, const Vector<T>& /*rhs*/,
                              Vector<T>& /*sol*/, int /*count*/, const CRS_Matrix<Double>& /*P*/,
-                             const Vector<T>& /*coarse*/) {
+                             const Vector<T>& /*coarse*/, const Double* /*rowWeights*/ = nullptr) {
     return false;
   }
   virtual void Reset() { isSetup = false; }
@@ -105,9 +108,11 @@ public:
   //! several threads, where the row-parallel steps serve; one sweep that
   //! reads and writes sol).
   bool SmoothRestrict(const StdMatrix& A, const Vector<T>& rhs, Vector<T>& sol, int count,
-                      bool zeroStart, const CRS_Matrix<Double>& P, Vector<T>& coarse) override;
+                      bool zeroStart, const CRS_Matrix<Double>& P, Vector<T>& coarse,
+                      const Double* rowWeights = nullptr) override;
   bool ProlongSmooth(const StdMatrix& A, const Vector<T>& rhs, Vector<T>& sol, int count,
-                     const CRS_Matrix<Double>& P, const Vector<T>& coarse) override;
+                     const CRS_Matrix<Double>& P, const Vector<T>& coarse,
+                     const Double* rowWeights = nullptr) override;
 
 private:
   void Sweeps(const StdMatrix& A, const Vector<T>& rhs, Vector<T>& sol, int count, bool zeroStart,
@@ -133,6 +138,8 @@ private:
   void Advance(int s, UInt block, const SmootherRows<T>& a, const T* rhs, T* sol,
                const CRS_Matrix<Double>& P, T* coarseOut, const T* coarseIn);
   bool Fusable(UInt rows) const;
+  //! The shared value of every row of P during a pass, or null.
+  const Double* pWeights = nullptr;
 
   std::vector<T> work;
   std::vector<T> work2;
@@ -152,6 +159,12 @@ public:
   void Smooth(const StdMatrix& A, const Vector<T>& rhs, Vector<T>& sol, int pass,
               bool forceSetup) override;
 };
+
+//! Per row of P the value all its stored entries share (0 for an empty
+//! row); empty when some row holds different values. Equal-weight
+//! interpolations have one value a row, so a pass over P need not read
+//! P's values.
+std::vector<Double> UniformRowWeights(const CRS_Matrix<Double>& P);
 
 //! A as the compressed-row matrix of the smoothers, or an error.
 template <class T>
