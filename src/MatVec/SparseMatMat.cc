@@ -79,15 +79,17 @@ public:
   //! Row r of L M Q appended to out, columns ascending; returns its length.
   //! r marks the accumulator's slots, so no two rows may share it.
   UInt AppendRow(const CsrView& L, const OrderedCsr& M, const CsrView& Q, UInt r, RowBlock& out) {
-    if (!Accumulate<true>(L, M, Q, r)) {
+    GatherTerms(L, M, Q, r);
+    const bool inTable = Accumulate<true>(Q, r);
+    if (!inTable) {
       if (dense.empty())
         dense.resize(numCols);
-      Accumulate<false>(L, M, Q, r);
+      Accumulate<false>(Q, r);
     }
     std::sort(cols.begin(), cols.end());
     for (const UInt j : cols) {
       out.colInd.push_back(j);
-      out.values.push_back(usedTable ? table[Find(j, r)].sum : dense[j].sum);
+      out.values.push_back(inTable ? table[Find(j, r)].sum : dense[j].sum);
     }
     return UInt(cols.size());
   }
@@ -97,6 +99,8 @@ private:
   static constexpr UInt TABLE_SIZE = 1u << TABLE_BITS;
   //! Distinct columns a row may have in the table (half full at most).
   static constexpr std::size_t TABLE_LIMIT = TABLE_SIZE / 2;
+  //! Terms between the fetch of a row of Q and its use.
+  static constexpr std::size_t PREFETCH_AHEAD = 4;
 
   //! The table position of column j in row r: its slot or the free one
   //! where it goes.
@@ -107,57 +111,83 @@ private:
     return h;
   }
 
-  //! The terms of row r summed per column in the table (HASHED) or in the
-  //! dense array; false when the table cannot take the row.
-  template <bool HASHED>
-  bool Accumulate(const CsrView& L, const OrderedCsr& M, const CsrView& Q, UInt r) {
-    cols.clear();
-    usedTable = HASHED;
-    Slot* __restrict slots = HASHED ? table.data() : dense.data();
+  //! A product l m of an entry of L's row r with an entry of M, and the
+  //! row k of Q it multiplies.
+  struct Term {
+    Double lm;
+    UInt k;
+  };
+
+  //! The terms of row r in summation order: L's row, M's row in ascending
+  //! columns. Gathered first so that the rows of M and Q they read can be
+  //! fetched ahead: those reads are what the product waits for.
+  void GatherTerms(const CsrView& L, const OrderedCsr& M, const CsrView& Q, UInt r) {
+    terms.clear();
+    const UInt* __restrict mPtr = M.view.rowPtr;
     const Double* __restrict mVal = M.view.values;
     const UInt* __restrict mCol = M.view.colInd;
+    const UInt end = L.rowPtr[r + 1];
+    for (UInt a = L.rowPtr[r]; a < end; ++a) {
+      if (a + 1 < end) {
+        const UInt next = mPtr[L.colInd[a + 1]];
+        __builtin_prefetch(mCol + next);
+        __builtin_prefetch(mVal + next);
+      }
+      const Double l = L.values[a];
+      ForRowAscending(M, L.colInd[a], [&](UInt b) {
+        const UInt k = mCol[b];
+        __builtin_prefetch(Q.rowPtr + k);
+        terms.push_back({l * mVal[b], k});
+      });
+    }
+  }
+
+  //! The gathered terms of row r summed per column in the table (HASHED) or
+  //! in the dense array; false when the table cannot take the row.
+  template <bool HASHED>
+  bool Accumulate(const CsrView& Q, UInt r) {
+    cols.clear();
+    Slot* __restrict slots = HASHED ? table.data() : dense.data();
     const UInt* __restrict qPtr = Q.rowPtr;
     const UInt* __restrict qCol = Q.colInd;
     const Double* __restrict qVal = Q.values;
-    bool fits = true;
-    for (UInt a = L.rowPtr[r]; a < L.rowPtr[r + 1] && fits; ++a) {
-      const UInt i = L.colInd[a];
-      const Double l = L.values[a];
-      ForRowAscending(M, i, [&](UInt b) {
-        if (!fits)
-          return;
-        const UInt k = mCol[b];
-        const Double lm = l * mVal[b];
-        const UInt end = qPtr[k + 1];
-        for (UInt c = qPtr[k]; c < end; ++c) {
-          const UInt j = qCol[c];
-          Slot& slot = slots[HASHED ? Find(j, r) : j];
-          if (slot.row != r) {
-            if (HASHED && cols.size() == TABLE_LIMIT) {
-              fits = false;
-              return;
-            }
-            slot.row = r;
-            slot.col = j;
-            slot.sum = 0.0;
-            cols.push_back(j);
+    const std::size_t count = terms.size();
+    for (std::size_t t = 0; t < count; ++t) {
+      if (t + PREFETCH_AHEAD < count) {
+        const UInt ahead = qPtr[terms[t + PREFETCH_AHEAD].k];
+        __builtin_prefetch(qCol + ahead);
+        __builtin_prefetch(qVal + ahead);
+      }
+      const UInt k = terms[t].k;
+      const Double lm = terms[t].lm;
+      const UInt end = qPtr[k + 1];
+      for (UInt c = qPtr[k]; c < end; ++c) {
+        const UInt j = qCol[c];
+        Slot& slot = slots[HASHED ? Find(j, r) : j];
+        if (slot.row != r) {
+          if (HASHED && cols.size() == TABLE_LIMIT) {
+            // The table's entries of row r must not be read as another row's.
+            for (Slot& used : table)
+              if (used.row == r)
+                used.row = NO_ROW;
+            return false;
           }
-          slot.sum += lm * qVal[c];
+          slot.row = r;
+          slot.col = j;
+          slot.sum = 0.0;
+          cols.push_back(j);
         }
-      });
+        slot.sum += lm * qVal[c];
+      }
     }
-    if (!fits) // the table's entries of row r must not be read as another row's
-      for (Slot& slot : table)
-        if (slot.row == r)
-          slot.row = NO_ROW;
-    return fits;
+    return true;
   }
 
   UInt numCols;
   std::vector<Slot> table;
   std::vector<Slot> dense;
   std::vector<UInt> cols;
-  bool usedTable = true;
+  std::vector<Term> terms;
 };
 
 //! The rows of L by ascending first column (stable; empty rows last), and

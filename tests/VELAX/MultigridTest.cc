@@ -589,6 +589,16 @@ std::unique_ptr<CRS_Matrix<Double>> ScatteredInterpolation(UInt n, UInt nc) {
   return LexFromRows(rows, nc);
 }
 
+//! The same pattern with one value a row, 1 / (entries of the row), as
+//! the equal-weight interpolation has.
+std::unique_ptr<CRS_Matrix<Double>> EqualWeightInterpolation(UInt n, UInt nc) {
+  std::vector<Row> rows(n);
+  for (UInt i = 0; i < n; ++i)
+    for (UInt e = 0; e < i % 4; ++e)
+      rows[i].push_back({(i * 37u + e * 101u) % nc, 1.0 / double(i % 4)});
+  return LexFromRows(rows, nc);
+}
+
 template <class T>
 void ExpectFusedPassesEqualStepByStep(const std::vector<Row>& rows, const char* name) {
   const UInt n = UInt(rows.size()), nc = n / 3 + 1;
@@ -602,45 +612,70 @@ void ExpectFusedPassesEqualStepByStep(const std::vector<Row>& rows, const char* 
   };
   for (UInt k = 0; k < A->GetNnz(); ++k)
     A->GetDataPointer()[k] *= value(1.0, 0.25);
-  auto P = ScatteredInterpolation(n, nc);
-  Vector<T> rhs(n), start(n), coarse(nc);
-  for (UInt i = 0; i < n; ++i) {
-    rhs[i] = value(std::sin(0.3 * i) + 0.1, std::cos(0.1 * i));
-    start[i] = value(std::cos(0.7 * i), 0.5 * std::sin(0.9 * i));
-  }
-  for (UInt c = 0; c < nc; ++c)
-    coarse[c] = value(std::cos(0.2 * c), std::sin(0.4 * c));
-  for (int count = 0; count <= 4; ++count)
-    for (bool fromZero : {true, false}) {
-      const std::string what = std::string(name) + ", " + std::to_string(count) + " sweeps" +
-                               (fromZero ? " from zero" : " from a start");
-      Jacobi<T> steps, fused;
-      Vector<T> x(n), y(n), res(n), cx(nc), cy(nc, T(5.0));
-      if (!fromZero) {
-        x = start;
-        y = start;
-      }
-      steps.SmoothSweeps(*A, rhs, x, 0, count, fromZero);
-      A->CompRes(res, x, rhs);
-      P->MultT(res, cx);
-      // One sweep from a start would read and write sol at once: refused, nothing done.
-      const bool expectFused = fromZero || count != 1;
-      ASSERT_EQ(fused.SmoothRestrict(*A, rhs, y, count, fromZero, *P, cy), expectFused) << what;
-      if (!expectFused)
-        continue;
-      for (UInt i = 0; i < n; ++i)
-        ASSERT_EQ(y[i], x[i]) << what << ", row " << i;
-      for (UInt c = 0; c < nc; ++c)
-        ASSERT_EQ(cy[c], cx[c]) << what << ", coarse row " << c;
-
-      P->MultAdd(coarse, x);
-      steps.SmoothSweeps(*A, rhs, x, 1, count, false);
-      ASSERT_EQ(fused.ProlongSmooth(*A, rhs, y, count, *P, coarse), count != 1) << what;
-      if (count == 1)
-        continue;
-      for (UInt i = 0; i < n; ++i)
-        ASSERT_EQ(y[i], x[i]) << what << ", after the correction, row " << i;
+  for (bool equalWeights : {false, true}) {
+    // With one value a row the passes may read the row weights instead of P's values.
+    auto P = equalWeights ? EqualWeightInterpolation(n, nc) : ScatteredInterpolation(n, nc);
+    const std::vector<Double> weights = UniformRowWeights(*P);
+    ASSERT_EQ(weights.empty(), !equalWeights) << name;
+    const Double* w = weights.empty() ? nullptr : weights.data();
+    Vector<T> rhs(n), start(n), coarse(nc);
+    for (UInt i = 0; i < n; ++i) {
+      rhs[i] = value(std::sin(0.3 * i) + 0.1, std::cos(0.1 * i));
+      start[i] = value(std::cos(0.7 * i), 0.5 * std::sin(0.9 * i));
     }
+    for (UInt c = 0; c < nc; ++c)
+      coarse[c] = value(std::cos(0.2 * c), std::sin(0.4 * c));
+    for (int count = 0; count <= 4; ++count)
+      for (bool fromZero : {true, false}) {
+        const std::string what = std::string(name) + ", " + std::to_string(count) + " sweeps" +
+                                 (fromZero ? " from zero" : " from a start") +
+                                 (equalWeights ? ", row weights" : "");
+        Jacobi<T> steps, fused;
+        Vector<T> x(n), y(n), res(n), cx(nc), cy(nc, T(5.0));
+        if (!fromZero) {
+          x = start;
+          y = start;
+        }
+        steps.SmoothSweeps(*A, rhs, x, 0, count, fromZero);
+        A->CompRes(res, x, rhs);
+        P->MultT(res, cx);
+        // One sweep from a start would read and write sol at once: refused, nothing done.
+        const bool expectFused = fromZero || count != 1;
+        ASSERT_EQ(fused.SmoothRestrict(*A, rhs, y, count, fromZero, *P, cy, w), expectFused)
+            << what;
+        if (!expectFused)
+          continue;
+        for (UInt i = 0; i < n; ++i)
+          ASSERT_EQ(y[i], x[i]) << what << ", row " << i;
+        for (UInt c = 0; c < nc; ++c)
+          ASSERT_EQ(cy[c], cx[c]) << what << ", coarse row " << c;
+
+        P->MultAdd(coarse, x);
+        steps.SmoothSweeps(*A, rhs, x, 1, count, false);
+        ASSERT_EQ(fused.ProlongSmooth(*A, rhs, y, count, *P, coarse, w), count != 1) << what;
+        if (count == 1)
+          continue;
+        for (UInt i = 0; i < n; ++i)
+          ASSERT_EQ(y[i], x[i]) << what << ", after the correction, row " << i;
+      }
+  }
+}
+
+TEST(Smoothers, UniformRowWeightsNeedTheSameBitsInEveryRow) {
+  struct Case {
+    const char* what;
+    std::vector<Row> rows;
+    std::vector<Double> expected; // empty: not uniform
+  };
+  const std::vector<Case> cases = {
+      {"one value a row, an empty row", {{{0, 0.5}, {2, 0.5}}, {}, {{1, 1.0}}}, {0.5, 0.0, 1.0}},
+      {"a row of two values", {{{0, 0.5}}, {{0, 0.25}, {1, 0.75}}}, {}},
+      {"zero and minus zero", {{{0, 0.0}, {1, -0.0}}}, {}},
+  };
+  for (const Case& c : cases) {
+    auto P = LexFromRows(c.rows, 3);
+    EXPECT_EQ(UniformRowWeights(*P), c.expected) << c.what;
+  }
 }
 
 TEST(Smoothers, FusedJacobiPassesEqualTheStepsOneByOne) {

@@ -83,6 +83,7 @@ void HierarchyLevel<T>::Reset() {
   smoother.reset();
   directSolver.reset();
   directSolverInfo.reset();
+  pWeights = {};
   residual.Resize(0);
   coarseRhs.Resize(0);
   coarseSol.Resize(0);
@@ -213,6 +214,8 @@ bool HierarchyLevel<T>::Setup(const AMGSettings& settings, int badSteps) {
   if (!transfer->CreateOperators(*sysMat, *auxMat, topology.get(), nullptr,
                                  settings.interpolationType, kind))
     return false;
+  if (transfer->GetP())
+    pWeights = UniformRowWeights(*transfer->GetP());
   if (!settings.keepTopology)
     topology.reset();
   std::unique_ptr<CRS_Matrix<T>> coarseSys;
@@ -274,11 +277,11 @@ void HierarchyLevel<T>::Cycle(const Vector<T>& r, Vector<T>& z, int numPre, int 
   const int reps = index == 0 ? 1 : cycles;
   const CRS_Matrix<Double>* P = transfer->GetP();
   const CRS_Matrix<Double>* R = transfer->GetR();
-  Jacobi<T>* jacobi = P ? dynamic_cast<Jacobi<T>*>(smoother.get()) : nullptr;
   for (int rep = 0; rep < reps; ++rep) {
-    // Jacobi smoothing with an interpolation runs fused with the transfers
-    // where it can; the steps one by one give the same numbers.
-    if (!jacobi || !jacobi->SmoothRestrict(*sysMat, r, z, numPre, rep == 0, *P, coarseRhs)) {
+    // Smoothing with an interpolation runs fused with the transfers where
+    // the smoother can; the steps one by one give the same numbers.
+    if (!P || !smoother->SmoothRestrict(*sysMat, r, z, numPre, rep == 0, *P, coarseRhs,
+                                          PWeights())) {
       smoother->SmoothSweeps(*sysMat, r, z, 0, numPre, rep == 0);
       sysMat->CompRes(residual, z, r);
       // Every nodal level above the coarsest keeps P^T (a complex nodal
@@ -286,7 +289,7 @@ void HierarchyLevel<T>::Cycle(const Vector<T>& r, Vector<T>& z, int numPre, int 
       (R ? R : restriction.get())->Mult(residual, coarseRhs);
     }
     next->Cycle(coarseRhs, coarseSol, numPre, numPost, cycles);
-    if (!jacobi || !jacobi->ProlongSmooth(*sysMat, r, z, numPost, *P, coarseSol)) {
+    if (!P || !smoother->ProlongSmooth(*sysMat, r, z, numPost, *P, coarseSol, PWeights())) {
       if (P)
         P->MultAdd(coarseSol, z);
       else

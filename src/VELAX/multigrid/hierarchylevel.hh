@@ -79,6 +79,9 @@ private:
   std::unique_ptr<TransferOperator> transfer;
   //! P^T of a nodal level, for a row-wise restriction in the cycle.
   std::unique_ptr<CRS_Matrix<Double>> restriction;
+  //! The value every row of P shares (UniformRowWeights), or empty.
+  std::vector<Double> pWeights;
+  const Double* PWeights() const { return pWeights.empty() ? nullptr : pWeights.data(); }
   std::unique_ptr<Agglomerate> agglomerate;
   std::unique_ptr<Smoother<T>> smoother;
   std::unique_ptr<BaseSolver> directSolver;

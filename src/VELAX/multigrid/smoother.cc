@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 #include <omp.h>
@@ -41,6 +42,21 @@ void CheckFusedSizes(UInt n, const Vector<T>& rhs, const Vector<T>& sol,
 
 } // namespace
 
+std::vector<Double> UniformRowWeights(const CRS_Matrix<Double>& P) {
+  const UInt n = P.GetNumRows();
+  const UInt* rp = P.GetRowPointer();
+  const Double* val = P.GetDataPointer();
+  std::vector<Double> weights(n, 0.0);
+  for (UInt i = 0; i < n; ++i)
+    for (UInt k = rp[i]; k < rp[i + 1]; ++k) {
+      // Compared as bits: the pass must multiply by exactly P's value.
+      if (k > rp[i] && std::memcmp(&val[k], &val[rp[i]], sizeof(Double)) != 0)
+        return {};
+      weights[i] = val[k];
+    }
+  return weights;
+}
+
 template <class T>
 const CRS_Matrix<T>& SmootherMatrix(const StdMatrix& A) {
   const auto* crs = dynamic_cast<const CRS_Matrix<T>*>(&A);
@@ -73,7 +89,7 @@ bool PointSmoother<T>::Setup(const StdMatrix& A) {
 
 template <class T>
 void PointSmoother<T>::Reset() {
-  invDiag.clear();
+  invDiag = {};
   size = 0;
   omega = 1.0;
   this->isSetup = false;
@@ -117,49 +133,52 @@ bool Jacobi<T>::Fusable(UInt rows) const {
 template <class T>
 bool Jacobi<T>::SmoothRestrict(const StdMatrix& A, const Vector<T>& rhs, Vector<T>& sol,
                                int count, bool zeroStart, const CRS_Matrix<Double>& P,
-                               Vector<T>& coarse) {
+                               Vector<T>& coarse, const Double* rowWeights) {
   if (!this->Prepare(A, false) || !Fusable(this->size))
     return false;
-  count = std::max(count, 0);
-  // Sweep k writes the work vectors in turn, the last one sol; then the
-  // residual of sol, restricted.
-  stages.clear();
-  for (int k = 0; k < count; ++k) {
-    const int in = k == 0 ? (zeroStart ? NONE : SOL) : stages.back().out;
-    stages.push_back({k == 0 && zeroStart ? FROM_ZERO : SWEEP, in,
-                      k + 1 == count ? SOL : (k % 2 == 0 ? WORK0 : WORK1), -1});
-  }
-  stages.push_back({RESIDUAL, SOL, NONE, -1});
   CheckFusedSizes(this->size, rhs, sol, P, coarse);
-  return RunStages(RowsOf<T>(A), rhs.GetPointer(), sol.GetPointer(), P, coarse.GetPointer(),
-                   nullptr);
+  if (!PlanStages(false, std::max(count, 0), zeroStart, true))
+    return false;
+  std::fill(coarse.GetPointer(), coarse.GetPointer() + coarse.GetSize(), T(0.0));
+  pWeights = rowWeights;
+  RunStages(RowsOf<T>(A), rhs.GetPointer(), sol.GetPointer(), P, coarse.GetPointer(), nullptr);
+  pWeights = nullptr;
+  return true;
 }
 
 template <class T>
 bool Jacobi<T>::ProlongSmooth(const StdMatrix& A, const Vector<T>& rhs, Vector<T>& sol,
-                              int count, const CRS_Matrix<Double>& P, const Vector<T>& coarse) {
+                              int count, const CRS_Matrix<Double>& P, const Vector<T>& coarse,
+                              const Double* rowWeights) {
   if (!this->Prepare(A, false) || !Fusable(this->size))
     return false;
-  stages.clear();
-  stages.push_back({PROLONG, NONE, SOL, -1});
-  for (int k = 0; k < count; ++k)
-    stages.push_back({SWEEP, stages.back().out,
-                      k + 1 == count ? SOL : (k % 2 == 0 ? WORK0 : WORK1), -1});
   CheckFusedSizes(this->size, rhs, sol, P, coarse);
-  return RunStages(RowsOf<T>(A), rhs.GetPointer(), sol.GetPointer(), P, nullptr,
-                   coarse.GetPointer());
+  if (!PlanStages(true, std::max(count, 0), false, false))
+    return false;
+  pWeights = rowWeights;
+  RunStages(RowsOf<T>(A), rhs.GetPointer(), sol.GetPointer(), P, nullptr, coarse.GetPointer());
+  pWeights = nullptr;
+  return true;
 }
 
 template <class T>
-bool Jacobi<T>::RunStages(const SmootherRows<T>& a, const T* rhs, T* sol,
-                          const CRS_Matrix<Double>& P, T* coarseOut, const T* coarseIn) {
+bool Jacobi<T>::PlanStages(bool prolongFirst, int count, bool zeroStart, bool restrictLast) {
+  // Sweep k writes the work vectors in turn, the last one sol.
+  stages.clear();
+  if (prolongFirst)
+    stages.push_back({PROLONG, NONE, SOL});
+  for (int k = 0; k < count; ++k) {
+    const bool fromZero = k == 0 && zeroStart && !prolongFirst;
+    const int in = fromZero ? NONE : stages.empty() ? SOL : stages.back().out;
+    stages.push_back({fromZero ? FROM_ZERO : SWEEP, in,
+                      k + 1 == count ? SOL : (k % 2 == 0 ? WORK0 : WORK1)});
+  }
+  if (restrictLast)
+    stages.push_back({RESIDUAL, SOL, NONE});
   // A stage that overwrites a vector waits until every stage reading the
   // vector's previous contents has passed all readers of the block.
-  const int count = int(stages.size());
-  for (int s = 0; s < count; ++s) {
+  for (int s = 0; s < int(stages.size()); ++s) {
     Stage& st = stages[s];
-    st.done = 0;
-    st.guard = -1;
     if (st.out == NONE || st.kind == PROLONG) // PROLONG updates its own rows only
       continue;
     int writer = s - 1;
@@ -172,12 +191,15 @@ bool Jacobi<T>::RunStages(const SmootherRows<T>& a, const T* rhs, T* sol,
         st.guard = t;
       }
   }
-  if (coarseOut)
-    std::fill(coarseOut, coarseOut + P.GetNumCols(), T(0.0));
+  return true;
+}
+
+template <class T>
+void Jacobi<T>::RunStages(const SmootherRows<T>& a, const T* rhs, T* sol,
+                          const CRS_Matrix<Double>& P, T* coarseOut, const T* coarseIn) {
   const UInt blocks = UInt(reach.size());
   for (UInt q = 0; q < blocks; ++q)
-    Advance(count - 1, q, a, rhs, sol, P, coarseOut, coarseIn);
-  return true;
+    Advance(int(stages.size()) - 1, q, a, rhs, sol, P, coarseOut, coarseIn);
 }
 
 template <class T>
@@ -190,6 +212,7 @@ void Jacobi<T>::Advance(int s, UInt block, const SmootherRows<T>& a, const T* rh
   const UInt* pPtr = P.GetRowPointer();
   const UInt* pCol = P.GetColPointer();
   const Double* pVal = P.GetDataPointer();
+  const Double* pw = pWeights;
   while (st.done <= block) {
     const UInt q = st.done;
     // The previous stage must have written every block this one reads.
@@ -244,15 +267,27 @@ void Jacobi<T>::Advance(int s, UInt block, const SmootherRows<T>& a, const T* rh
           MulAdd(ax, *v, from[*c]);
         T r = rhs[i];
         r -= ax;
-        for (UInt k = pPtr[i]; k < pPtr[i + 1]; ++k)
-          MulAdd(coarseOut[pCol[k]], pVal[k], r);
+        if (pw) {
+          const Double w = pw[i];
+          for (UInt k = pPtr[i]; k < pPtr[i + 1]; ++k)
+            MulAdd(coarseOut[pCol[k]], w, r);
+        } else {
+          for (UInt k = pPtr[i]; k < pPtr[i + 1]; ++k)
+            MulAdd(coarseOut[pCol[k]], pVal[k], r);
+        }
       }
       break;
     case PROLONG: // as MultAdd with P
       for (UInt i = first; i < last; ++i) {
         T sum = T();
-        for (UInt k = pPtr[i]; k < pPtr[i + 1]; ++k)
-          MulAdd(sum, pVal[k], coarseIn[pCol[k]]);
+        if (pw) {
+          const Double w = pw[i];
+          for (UInt k = pPtr[i]; k < pPtr[i + 1]; ++k)
+            MulAdd(sum, w, coarseIn[pCol[k]]);
+        } else {
+          for (UInt k = pPtr[i]; k < pPtr[i + 1]; ++k)
+            MulAdd(sum, pVal[k], coarseIn[pCol[k]]);
+        }
         to[i] += sum;
       }
       break;
@@ -314,7 +349,12 @@ void Jacobi<T>::Sweeps(const StdMatrix& A, const Vector<T>& rhs, Vector<T>& sol,
 
 template <class T>
 void Jacobi<T>::Reset() {
-  work.clear();
+  // Released, not only emptied: a reset level gives its memory back.
+  work = {};
+  work2 = {};
+  reach = {};
+  lastReader = {};
+  stages = {};
   PointSmoother<T>::Reset();
 }
 

@@ -30,6 +30,25 @@ public:
     for (int s = 0; s < count; ++s)
       Smooth(A, rhs, sol, pass, false);
   }
+  //! The smoothing before the coarse correction and the restriction in one
+  //! pass: count sweeps (from sol = 0 when zeroStart), then
+  //! coarse = P^T (rhs - A sol). False, with nothing done, when the
+  //! smoother has no such pass; the caller then takes the steps one by one.
+  //! rowWeights, when given, holds the one value all entries of a row of P
+  //! share (UniformRowWeights), which the pass then reads instead of P's.
+  virtual bool SmoothRestrict(const StdMatrix& /*A*/, const Vector<T>& /*rhs*/,
+                              Vector<T>& /*sol*/, int /*count*/, bool /*zeroStart*/,
+                              const CRS_Matrix<Double>& /*P*/, Vector<T>& /*coarse*/,
+                              const Double* /*rowWeights*/ = nullptr) {
+    return false;
+  }
+  //! The prolongation and the smoothing after the coarse correction in one
+  //! pass: sol += P coarse, then count sweeps; false as above.
+  virtual bool ProlongSmooth(const StdMatrix& /*A*/, const Vector<T>& /*rhs*/,
+                             Vector<T>& /*sol*/, int /*count*/, const CRS_Matrix<Double>& /*P*/,
+                             const Vector<T>& /*coarse*/, const Double* /*rowWeights*/ = nullptr) {
+    return false;
+  }
   virtual void Reset() { isSetup = false; }
 
 protected:
@@ -82,20 +101,18 @@ public:
                     bool zeroStart) override;
   void Reset() override;
 
-  //! The smoothing before the coarse correction and the restriction in one
-  //! pass: count sweeps (from sol = 0 when zeroStart), then
-  //! coarse = P^T (rhs - A sol). The same numbers as SmoothSweeps, CompRes
-  //! and the product with P^T, but the rows go block by block as a
+  //! The fused passes: the same numbers as SmoothSweeps, CompRes and the
+  //! products with P^T and P, but the rows go block by block as a
   //! wavefront, so that all sweeps read a block of A while it is in cache.
   //! False, with nothing done, where that does not apply (a large level on
   //! several threads, where the row-parallel steps serve; one sweep that
   //! reads and writes sol).
   bool SmoothRestrict(const StdMatrix& A, const Vector<T>& rhs, Vector<T>& sol, int count,
-                      bool zeroStart, const CRS_Matrix<Double>& P, Vector<T>& coarse);
-  //! The prolongation and the smoothing after the coarse correction in one
-  //! pass: sol += P coarse, then count sweeps; as above.
+                      bool zeroStart, const CRS_Matrix<Double>& P, Vector<T>& coarse,
+                      const Double* rowWeights = nullptr) override;
   bool ProlongSmooth(const StdMatrix& A, const Vector<T>& rhs, Vector<T>& sol, int count,
-                     const CRS_Matrix<Double>& P, const Vector<T>& coarse);
+                     const CRS_Matrix<Double>& P, const Vector<T>& coarse,
+                     const Double* rowWeights = nullptr) override;
 
 private:
   void Sweeps(const StdMatrix& A, const Vector<T>& rhs, Vector<T>& sol, int count, bool zeroStart,
@@ -104,18 +121,25 @@ private:
   struct Stage {
     int kind;       //!< FROM_ZERO, SWEEP, RESIDUAL or PROLONG
     int in, out;    //!< vectors read through A and written: SOL, WORK0, WORK1, NONE
-    int guard;      //!< the stage that must have passed every reader of a block before this one
+    int guard = -1; //!< the stage that must have passed every reader of a block before this one
                     //!< overwrites it, or -1
     UInt done = 0;  //!< blocks finished
   };
+  //! The stages of a fused pass: PROLONG first (prolongFirst) or the first sweep
+  //! from zero (zeroStart), count sweeps that end in sol, then RESIDUAL
+  //! (restrictLast); with their guards. False when a stage would overwrite its
+  //! own input.
+  bool PlanStages(bool prolongFirst, int count, bool zeroStart, bool restrictLast);
   //! The block tables of A for the fused passes.
   void SetupBlocks(const SmootherRows<T>& a);
-  //! Runs stages over all blocks; false when a stage would overwrite its own input.
-  bool RunStages(const SmootherRows<T>& a, const T* rhs, T* sol, const CRS_Matrix<Double>& P,
+  //! Runs the planned stages over all blocks.
+  void RunStages(const SmootherRows<T>& a, const T* rhs, T* sol, const CRS_Matrix<Double>& P,
                  T* coarseOut, const T* coarseIn);
   void Advance(int s, UInt block, const SmootherRows<T>& a, const T* rhs, T* sol,
                const CRS_Matrix<Double>& P, T* coarseOut, const T* coarseIn);
   bool Fusable(UInt rows) const;
+  //! The shared value of every row of P during a pass, or null.
+  const Double* pWeights = nullptr;
 
   std::vector<T> work;
   std::vector<T> work2;
@@ -135,6 +159,12 @@ public:
   void Smooth(const StdMatrix& A, const Vector<T>& rhs, Vector<T>& sol, int pass,
               bool forceSetup) override;
 };
+
+//! Per row of P the value all its stored entries share (0 for an empty
+//! row); empty when some row holds different values. Equal-weight
+//! interpolations have one value a row, so a pass over P need not read
+//! P's values.
+std::vector<Double> UniformRowWeights(const CRS_Matrix<Double>& P);
 
 //! A as the compressed-row matrix of the smoothers, or an error.
 template <class T>
