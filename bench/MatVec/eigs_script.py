@@ -112,12 +112,13 @@ def _strided(body, dtype, offset, stride, count):
     return np.ndarray((count,), dtype=dtype, buffer=body, offset=offset, strides=(stride,))
 
 
-def fixed_width_entries(raw, start, count, width):
+def fixed_width_entries(raw, start, count, width, indices=True):
     """The entries of a coordinate file whose data lines all have the layout
     of the first, as this system writes them: two tab-ended index fields of
     at most 8 characters and width - 2 value fields ' sd.ddddddddddddddddEsdd',
     read with array operations. None when the data is not of that form (the
-    caller then parses it as text)."""
+    caller then parses it as text). Without indices the index fields are
+    taken as checked already (rows and cols come back as None)."""
     end = raw.find(b"\n", start)
     if count == 0 or end < 0 or not EXTENDED:
         return None
@@ -130,8 +131,8 @@ def fixed_width_entries(raw, start, count, width):
             or length != tab2 + 1 + 24 * values + 1):
         return None
     body = np.frombuffer(raw, np.uint8, offset=start)
-    rows = np.empty(count, np.int64)
-    cols = np.empty(count, np.int64)
+    rows = np.empty(count, np.int64) if indices else None
+    cols = np.empty(count, np.int64) if indices else None
     data = np.empty((values, count))
     chunk = 1 << 14
     for at in range(0, count, chunk):
@@ -139,11 +140,13 @@ def fixed_width_entries(raw, start, count, width):
         lines = body[at * length:(at + n) * length]
         word = lambda offset: np.array(_strided(lines, "<u8", offset, length, n))  # noqa: E731
         byte = lambda offset: _strided(lines, np.uint8, offset, length, n)  # noqa: E731
-        i, ok_i = _index_words(word(0), tab1)
-        j, ok_j = _index_words(word(tab1 + 1), tab2 - tab1 - 1)
-        ok = ok_i & ok_j & (byte(tab1) == 9) & (byte(tab2) == 9) & (byte(length - 1) == 10)
-        rows[at:at + n] = i
-        cols[at:at + n] = j
+        ok = byte(length - 1) == 10
+        if indices:
+            i, ok_i = _index_words(word(0), tab1)
+            j, ok_j = _index_words(word(tab1 + 1), tab2 - tab1 - 1)
+            ok &= ok_i & ok_j & (byte(tab1) == 9) & (byte(tab2) == 9)
+            rows[at:at + n] = i
+            cols[at:at + n] = j
         for k in range(values):
             v = tab2 + 1 + 24 * k
             x, ok_x, hard = _decimal_values(word(v), word(v + 4), word(v + 12), word(v + 16))
@@ -157,9 +160,48 @@ def fixed_width_entries(raw, start, count, width):
     return rows, cols, data
 
 
-def read_coordinate(path):
-    """A real or complex coordinate MatrixMarket file as a CSC matrix, and
-    whether the file was symmetric (one triangle)."""
+class Layout:
+    """The positions of a matrix file read by the array path: its header, the
+    bytes of its index fields and, for every entry of the CSC arrays, the
+    line it came from. A second file of the pencil that lists the same
+    positions in the same form (the matrices of one mesh share their
+    pattern) takes its structure instead of parsing and sorting them again."""
+
+    def __init__(self, header, raw, start, matrix, lines):
+        self.header, self.raw, self.start = header, raw, start
+        self.matrix, self.lines = matrix, lines
+
+    def index_bytes(self, raw, start, count):
+        end = raw.find(b"\n", start)
+        length = end - start + 1
+        tab2 = raw.find(b"\t", raw.find(b"\t", start) + 1) - start
+        if end < 0 or tab2 < 0 or len(raw) - start != count * length:
+            return None
+        return np.ndarray((count, tab2 + 1), np.uint8, raw, start, (length, 1))
+
+    def values_of(self, header, raw, start, width):
+        """The CSC matrix of a file with this file's positions, or None."""
+        count = header[2]
+        if header != self.header or count == 0:
+            return None
+        mine = self.index_bytes(self.raw, self.start, count)
+        theirs = self.index_bytes(raw, start, count)
+        if mine is None or theirs is None or mine.shape != theirs.shape or not np.array_equal(mine, theirs):
+            return None
+        entries = fixed_width_entries(raw, start, count, width, indices=False)
+        if entries is None:
+            return None
+        data = entries[2]
+        values = data[0] + 1j * data[1] if width == 4 else data[0]
+        m = self.matrix
+        return sp.csc_matrix((values[self.lines], m.indices, m.indptr), shape=m.shape)
+
+
+def read_coordinate(path, like=None):
+    """A real or complex coordinate MatrixMarket file as a CSC matrix,
+    whether the file was symmetric (one triangle), and its Layout when it
+    took the array path (else None); like, the Layout of a file read before,
+    spares the parsing of the same positions."""
     with open(path, "rb") as f:
         raw = f.read()
     end = raw.find(b"\n")
@@ -177,6 +219,12 @@ def read_coordinate(path):
     rows, cols, count = (int(word) for word in size)
     start = end + 1
     width = 4 if banner[3] == "complex" else 3
+    symmetric = banner[4] == "symmetric"
+    header = (rows, cols, count, banner[3], banner[4])
+    if like is not None:
+        matrix = like.values_of(header, raw, start, width)
+        if matrix is not None:
+            return matrix, symmetric, like
     entries = fixed_width_entries(raw, start, count, width)
     if entries is None:
         data = np.fromstring(raw[start:], sep=" ")
@@ -192,15 +240,17 @@ def read_coordinate(path):
         sys.exit(f"{path}: an index outside the {rows} x {cols} matrix")
     values = values[0] + 1j * values[1] if width == 4 else values[0]
     i, j = i - 1, j - 1
-    symmetric = banner[4] == "symmetric"
-    matrix = _sorted_matrix(i, j, values, (rows, cols), symmetric)
-    if matrix is None:
-        if symmetric:
-            off = i != j
-            i, j, values = (np.concatenate([i, j[off]]), np.concatenate([j, i[off]]),
-                            np.concatenate([values, values[off]]))
-        matrix = sp.csc_matrix((values, (i, j)), shape=(rows, cols))
-    return matrix, symmetric
+    # The structure is built with the line numbers as values, which then
+    # pick the file's values (and those of a file of the same positions).
+    matrix = _sorted_matrix(i, j, np.arange(count, dtype=np.float64), (rows, cols), symmetric)
+    if matrix is not None:
+        lines = matrix.data.astype(np.intp)
+        layout = Layout(header, raw, start, matrix, lines) if entries is not None else None
+        return sp.csc_matrix((values[lines], matrix.indices, matrix.indptr), shape=matrix.shape), symmetric, layout
+    if symmetric:
+        off = i != j
+        i, j, values = np.concatenate([i, j[off]]), np.concatenate([j, i[off]]), np.concatenate([values, values[off]])
+    return sp.csc_matrix((values, (i, j)), shape=(rows, cols)), symmetric, None
 
 
 def _pointers(major, minor, n):
@@ -357,8 +407,8 @@ def main():
     if len(sys.argv) not in (7, 8) or sys.argv[1] not in ("hermitian", "general"):
         sys.exit(__doc__)
     kind, n, shift = sys.argv[1], int(sys.argv[2]), complex(sys.argv[3])
-    A, _ = read_coordinate(sys.argv[4])
-    B, symmetric = read_coordinate(sys.argv[5]) if len(sys.argv) == 8 else (None, True)
+    A, _, layout = read_coordinate(sys.argv[4])
+    B, symmetric, _ = read_coordinate(sys.argv[5], layout) if len(sys.argv) == 8 else (None, True, None)
     if not symmetric and abs(B - B.T).max() > 1e-14 * abs(B).max():
         sys.exit(f"{sys.argv[5]}: shift-invert ARPACK needs a symmetric B")
     if kind == "hermitian":

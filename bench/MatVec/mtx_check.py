@@ -147,6 +147,7 @@ with tempfile.TemporaryDirectory() as d:
         lower = sp.tril(dense).tocoo()
         for kind, (r, c, v) in (("symmetric", (lower.row, lower.col, lower.data)),
                                 ("general", sp.coo_matrix(dense).nonzero() + (dense[dense != 0],))):
+            earlier = None
             for order in ("columns", "rows", "shuffled", "repeated", "upper"):
                 if order == "upper" and kind == "general":
                     continue
@@ -162,17 +163,26 @@ with tempfile.TemporaryDirectory() as d:
                 zero = (rr == cc) & (rr == 0)
                 vv = np.where(zero, 0, vv)
                 want_m[0, 0] = 0
-                with open(f"{d}/order.mtx", "w") as f:
-                    f.write(f"%%MatrixMarket matrix coordinate {field} {kind}\n%\n37\t37\t{rr.size}\n")
-                    for a, b, x in zip(rr + 1, cc + 1, vv):
-                        text = " % 22.16E % 22.16E" % (x.real, x.imag) if field == "complex" else " % 22.16E" % x.real
-                        f.write("%6u\t%6u\t%s\n" % (a, b, text))
-                got, symmetric = eigs_script.read_coordinate(f"{d}/order.mtx")
-                got.check_format(full_check=True)
-                if (symmetric != (kind == "symmetric") or not np.array_equal(got.toarray(), want_m)
-                        or not got.has_sorted_indices or (order != "repeated" and got.nnz != rr.size
-                                                          + (kind == "symmetric") * int(np.sum(rr != cc)))):
-                    failures.append(f"eigs_script.read_coordinate: {field} {kind} entries by {order} read wrongly")
+                for name, factor in (("order", 1), ("scaled", -2.5)):
+                    with open(f"{d}/{name}.mtx", "w") as f:
+                        f.write(f"%%MatrixMarket matrix coordinate {field} {kind}\n%\n37\t37\t{rr.size}\n")
+                        for a, b, x in zip(rr + 1, cc + 1, vv * factor):
+                            text = " % 22.16E % 22.16E" % (x.real, x.imag) if field == "complex" else " % 22.16E" % x.real
+                            f.write("%6u\t%6u\t%s\n" % (a, b, text))
+                got, symmetric, layout = eigs_script.read_coordinate(f"{d}/order.mtx")
+                # The same positions with other values take the first file's
+                # structure; the positions of an earlier order (other bytes)
+                # must not.
+                again = [(eigs_script.read_coordinate(f"{d}/scaled.mtx", layout)[0], -2.5)]
+                if earlier is not None:
+                    again.append((eigs_script.read_coordinate(f"{d}/order.mtx", earlier)[0], 1))
+                earlier = layout or earlier
+                for matrix, factor in [(got, 1)] + again:
+                    matrix.check_format(full_check=True)
+                    if (symmetric != (kind == "symmetric") or not np.array_equal(matrix.toarray(), want_m * factor)
+                            or not matrix.has_sorted_indices or (order != "repeated" and matrix.nnz != rr.size
+                                                                 + (kind == "symmetric") * int(np.sum(rr != cc)))):
+                        failures.append(f"eigs_script.read_coordinate: {field} {kind} entries by {order} read wrongly")
     # The eigensolver section: a 1-D P1 pencil (standard, generalised and
     # damped) through eigs_script.py, against dense scipy.linalg eigenvalues.
     script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "eigs_script.py")
