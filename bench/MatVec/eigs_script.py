@@ -161,7 +161,8 @@ def fixed_width_entries(raw, start, count, width, indices=True):
 
 
 class Layout:
-    """The positions of a matrix file read by the array path: its header, the
+    """The positions of a symmetric matrix file whose lower triangle came by
+    columns through the array path: its header, the
     bytes of its index fields and, for every entry of the CSC arrays, the
     line it came from. A second file of the pencil that lists the same
     positions in the same form (the matrices of one mesh share their
@@ -199,9 +200,9 @@ class Layout:
 
 def read_coordinate(path, like=None):
     """A real or complex coordinate MatrixMarket file as a CSC matrix,
-    whether the file was symmetric (one triangle), and its Layout when it
-    took the array path (else None); like, the Layout of a file read before,
-    spares the parsing of the same positions."""
+    whether the file was symmetric (one triangle), and its Layout where it
+    has one (else None); like, the Layout of a file read before, spares the
+    parsing of the same positions."""
     with open(path, "rb") as f:
         raw = f.read()
     end = raw.find(b"\n")
@@ -242,7 +243,7 @@ def read_coordinate(path, like=None):
     i, j = i - 1, j - 1
     # The structure is built with the line numbers as values, which then
     # pick the file's values (and those of a file of the same positions).
-    matrix = _sorted_matrix(i, j, np.arange(count, dtype=np.float64), (rows, cols), symmetric)
+    matrix = _mirrored_lower(i, j, np.arange(count, dtype=np.float64), (rows, cols)) if symmetric else None
     if matrix is not None:
         lines = matrix.data.astype(np.intp)
         layout = Layout(header, raw, start, matrix, lines) if entries is not None else None
@@ -257,22 +258,17 @@ def _pointers(major, minor, n):
     """The start of each of the n lines of entries listed by major, then
     minor index, each position once; None for entries in any other order."""
     step = np.diff(major)
-    if not np.all((step > 0) | ((step == 0) & (np.diff(minor) > 0))):
+    if not (np.all(step >= 0) and np.all((step > 0) | (np.diff(minor) > 0))):
         return None
     return np.concatenate([[0], np.cumsum(np.bincount(major, minlength=n))])
 
 
-def _sorted_matrix(i, j, values, shape, symmetric):
-    """The entries (0-based) as a CSC matrix built without sorting them when
-    they come in the orders this system writes: a general file by rows (or
-    by columns), a symmetric one as its lower triangle by columns. None for
-    any other order, which the caller sorts."""
-    if not symmetric:
-        for major, minor, n, kind in ((j, i, shape[1], sp.csc_matrix), (i, j, shape[0], sp.csr_matrix)):
-            pointers = _pointers(major, minor, n)
-            if pointers is not None:
-                return kind((values, minor, pointers), shape=shape).tocsc()
-        return None
+def _mirrored_lower(i, j, values, shape):
+    """The whole matrix of a symmetric file's entries (0-based) as CSC,
+    built without sorting when they are the lower triangle by columns, as
+    this system writes them; None for any other order, which the caller
+    sorts. (A general file goes through scipy's conversion, which is as fast
+    for entries by rows.)"""
     n = shape[0]
     if shape[1] != n or not np.all(i >= j):
         return None

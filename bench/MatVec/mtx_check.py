@@ -137,10 +137,10 @@ with tempfile.TemporaryDirectory() as d:
     if not np.array_equal(mixed.toarray(), total):
         failures.append("eigs_script.read_coordinate: a file off the layout is not read as numpy parses it")
     print(f"eigs_script texts: {every.size} doubles written, {len(texts)} matrix lines read")
-    # The matrix built from the entries: by columns or rows as this system
-    # writes them (built without sorting), in any other order, with a
-    # repeated position (summed), symmetric as its lower triangle (mirrored)
-    # or not a lower triangle; real and complex; an explicit zero stays.
+    # The matrix built from the entries: by columns or rows, in any other
+    # order, with a repeated position (summed), symmetric as its lower
+    # triangle (by columns: mirrored without sorting) or not a lower
+    # triangle; real and complex; an explicit zero stays.
     for field, scale in (("real", 1), ("complex", 1 + 2j)):
         dense = sp.random(37, 37, density=0.2, random_state=7).toarray() * scale
         dense = dense + dense.T + np.diag(np.arange(1, 38.0))
