@@ -11,6 +11,7 @@ shift-invert mode needs a symmetric positive semi-definite B: a B that is not
 symmetric is refused (of the quadratic linearisations, the first companion
 form has such a B). ARPACK starts from start_vector(size), the vector the
 bench's direct call starts from too, so both sides do the same iterations."""
+import os
 import sys
 
 import numpy as np
@@ -111,12 +112,13 @@ def _strided(body, dtype, offset, stride, count):
     return np.ndarray((count,), dtype=dtype, buffer=body, offset=offset, strides=(stride,))
 
 
-def fixed_width_entries(raw, start, count, width):
+def fixed_width_entries(raw, start, count, width, indices=True):
     """The entries of a coordinate file whose data lines all have the layout
     of the first, as this system writes them: two tab-ended index fields of
     at most 8 characters and width - 2 value fields ' sd.ddddddddddddddddEsdd',
     read with array operations. None when the data is not of that form (the
-    caller then parses it as text)."""
+    caller then parses it as text). Without indices the index fields are
+    taken as checked already (rows and cols come back as None)."""
     end = raw.find(b"\n", start)
     if count == 0 or end < 0 or not EXTENDED:
         return None
@@ -129,8 +131,8 @@ def fixed_width_entries(raw, start, count, width):
             or length != tab2 + 1 + 24 * values + 1):
         return None
     body = np.frombuffer(raw, np.uint8, offset=start)
-    rows = np.empty(count, np.int64)
-    cols = np.empty(count, np.int64)
+    rows = np.empty(count, np.int64) if indices else None
+    cols = np.empty(count, np.int64) if indices else None
     data = np.empty((values, count))
     chunk = 1 << 14
     for at in range(0, count, chunk):
@@ -138,11 +140,13 @@ def fixed_width_entries(raw, start, count, width):
         lines = body[at * length:(at + n) * length]
         word = lambda offset: np.array(_strided(lines, "<u8", offset, length, n))  # noqa: E731
         byte = lambda offset: _strided(lines, np.uint8, offset, length, n)  # noqa: E731
-        i, ok_i = _index_words(word(0), tab1)
-        j, ok_j = _index_words(word(tab1 + 1), tab2 - tab1 - 1)
-        ok = ok_i & ok_j & (byte(tab1) == 9) & (byte(tab2) == 9) & (byte(length - 1) == 10)
-        rows[at:at + n] = i
-        cols[at:at + n] = j
+        ok = byte(length - 1) == 10
+        if indices:
+            i, ok_i = _index_words(word(0), tab1)
+            j, ok_j = _index_words(word(tab1 + 1), tab2 - tab1 - 1)
+            ok &= ok_i & ok_j & (byte(tab1) == 9) & (byte(tab2) == 9)
+            rows[at:at + n] = i
+            cols[at:at + n] = j
         for k in range(values):
             v = tab2 + 1 + 24 * k
             x, ok_x, hard = _decimal_values(word(v), word(v + 4), word(v + 12), word(v + 16))
@@ -156,8 +160,49 @@ def fixed_width_entries(raw, start, count, width):
     return rows, cols, data
 
 
-def read_coordinate(path):
-    """A real or complex coordinate MatrixMarket file as a CSC matrix."""
+class Layout:
+    """The positions of a symmetric matrix file whose lower triangle came by
+    columns through the array path: its header, the
+    bytes of its index fields and, for every entry of the CSC arrays, the
+    line it came from. A second file of the pencil that lists the same
+    positions in the same form (the matrices of one mesh share their
+    pattern) takes its structure instead of parsing and sorting them again."""
+
+    def __init__(self, header, raw, start, matrix, lines):
+        self.header, self.raw, self.start = header, raw, start
+        self.matrix, self.lines = matrix, lines
+
+    def index_bytes(self, raw, start, count):
+        end = raw.find(b"\n", start)
+        length = end - start + 1
+        tab2 = raw.find(b"\t", raw.find(b"\t", start) + 1) - start
+        if end < 0 or tab2 < 0 or len(raw) - start != count * length:
+            return None
+        return np.ndarray((count, tab2 + 1), np.uint8, raw, start, (length, 1))
+
+    def values_of(self, header, raw, start, width):
+        """The CSC matrix of a file with this file's positions, or None."""
+        count = header[2]
+        if header != self.header or count == 0:
+            return None
+        mine = self.index_bytes(self.raw, self.start, count)
+        theirs = self.index_bytes(raw, start, count)
+        if mine is None or theirs is None or mine.shape != theirs.shape or not np.array_equal(mine, theirs):
+            return None
+        entries = fixed_width_entries(raw, start, count, width, indices=False)
+        if entries is None:
+            return None
+        data = entries[2]
+        values = data[0] + 1j * data[1] if width == 4 else data[0]
+        m = self.matrix
+        return sp.csc_matrix((values[self.lines], m.indices, m.indptr), shape=m.shape)
+
+
+def read_coordinate(path, like=None):
+    """A real or complex coordinate MatrixMarket file as a CSC matrix,
+    whether the file was symmetric (one triangle), and its Layout where it
+    has one (else None); like, the Layout of a file read before, spares the
+    parsing of the same positions."""
     with open(path, "rb") as f:
         raw = f.read()
     end = raw.find(b"\n")
@@ -175,6 +220,12 @@ def read_coordinate(path):
     rows, cols, count = (int(word) for word in size)
     start = end + 1
     width = 4 if banner[3] == "complex" else 3
+    symmetric = banner[4] == "symmetric"
+    header = (rows, cols, count, banner[3], banner[4])
+    if like is not None:
+        matrix = like.values_of(header, raw, start, width)
+        if matrix is not None:
+            return matrix, symmetric, like
     entries = fixed_width_entries(raw, start, count, width)
     if entries is None:
         data = np.fromstring(raw[start:], sep=" ")
@@ -190,96 +241,154 @@ def read_coordinate(path):
         sys.exit(f"{path}: an index outside the {rows} x {cols} matrix")
     values = values[0] + 1j * values[1] if width == 4 else values[0]
     i, j = i - 1, j - 1
-    if banner[4] == "symmetric":
+    # The structure is built with the line numbers as values, which then
+    # pick the file's values (and those of a file of the same positions).
+    matrix = _mirrored_lower(i, j, np.arange(count, dtype=np.float64), (rows, cols)) if symmetric else None
+    if matrix is not None:
+        lines = matrix.data.astype(np.intp)
+        layout = Layout(header, raw, start, matrix, lines) if entries is not None else None
+        return sp.csc_matrix((values[lines], matrix.indices, matrix.indptr), shape=matrix.shape), symmetric, layout
+    if symmetric:
         off = i != j
         i, j, values = np.concatenate([i, j[off]]), np.concatenate([j, i[off]]), np.concatenate([values, values[off]])
-    return sp.csc_matrix((values, (i, j)), shape=(rows, cols))
+    return sp.csc_matrix((values, (i, j)), shape=(rows, cols)), symmetric, None
 
 
-def _ascii_eight(v):
-    """The eight ASCII digits of numbers below 10^8 as words, first digit in
-    the lowest byte: quadruples in 32-bit lanes, pairs in 16-bit lanes, then
-    single digits, each split by a multiplication with a reciprocal (exact in
-    these ranges)."""
-    high = v // U64(10000)
-    x = high | ((v - high * U64(10000)) << U64(32))
-    q = ((x * U64(5243)) >> U64(19)) & U64(0x0000007F0000007F)
-    x = q | ((x - q * U64(100)) << U64(16))
-    q = ((x * U64(103)) >> U64(10)) & U64(0x000F000F000F000F)
-    return (q | ((x - q * U64(10)) << U64(8))) | _bytes(0x30)
+def _pointers(major, minor, n):
+    """The start of each of the n lines of entries listed by major, then
+    minor index, each position once; None for entries in any other order."""
+    step = np.diff(major)
+    if not (np.all(step >= 0) and np.all((step > 0) | (np.diff(minor) > 0))):
+        return None
+    return np.concatenate([[0], np.cumsum(np.bincount(major, minlength=n))])
 
 
-def decimal_words(x):
-    """Finite doubles as texts of 24 bytes, ' d.dddddddddddddddde+ddd' (or a
-    leading '-'), returned as three words each (little-endian): Python's own
-    formatting takes about half a microsecond a number. 17 significant digits
-    within half a unit of the exact value read back to the same double: the
-    mantissa x 10^(16-k) is computed in extended precision (64-bit
-    significand), whose error of about 1e-19 relative keeps it within 0.52
-    units of the last digit, below the 0.555 units that the gap between
-    neighbouring doubles leaves."""
+def _mirrored_lower(i, j, values, shape):
+    """The whole matrix of a symmetric file's entries (0-based) as CSC,
+    built without sorting when they are the lower triangle by columns, as
+    this system writes them; None for any other order, which the caller
+    sorts. (A general file goes through scipy's conversion, which is as fast
+    for entries by rows.)"""
+    n = shape[0]
+    if shape[1] != n or not np.all(i >= j):
+        return None
+    pointers = _pointers(j, i, n)
+    if pointers is None:
+        return None
+    # Column c of the whole matrix: row c of the strict lower triangle
+    # (mirrored), then column c of the lower triangle; a row-wise copy of the
+    # strict part lists those rows.
+    off = i != j
+    strict = np.concatenate([[0], np.cumsum(np.bincount(j[off], minlength=n))])
+    upper = sp.csc_matrix((values[off], i[off], strict), shape=shape).tocsr()
+    start = upper.indptr + pointers
+    at_upper = np.arange(upper.nnz) + np.repeat(pointers[:-1], np.diff(upper.indptr))
+    at_lower = np.arange(i.size) + np.repeat(upper.indptr[1:], np.diff(pointers))
+    indices = np.empty(start[-1], upper.indices.dtype)
+    data = np.empty(start[-1], values.dtype)
+    indices[at_upper], data[at_upper] = upper.indices, upper.data
+    indices[at_lower], data[at_lower] = i, values
+    return sp.csc_matrix((data, indices, start), shape=shape)
+
+
+# 0 to 9999 as four ASCII digits, the first in the lowest byte.
+_FOUR_DIGITS = sum((0x30 + np.arange(10000, dtype="<u4") // 10**(3 - d) % 10) << (8 * d) for d in range(4))
+# The sign (blank or "-") and the lead digit; negative numbers at 10 to 19.
+_HEADS = np.array([int.from_bytes(sign + bytes([0x30 + d]), "little") for sign in (b" ", b"-") for d in range(10)],
+                  dtype="<u2")
+_EXPONENTS = 400
+
+
+def _exponent_texts(suffix):
+    """'e+ddd' and the bytes that follow the number, for the decimal exponents
+    -400 to 400 (index exponent + 400)."""
+    texts = [b"e%+04d" % k + suffix for k in range(-_EXPONENTS, _EXPONENTS + 1)]
+    return np.array(texts, dtype=f"S{5 + len(suffix)}")
+
+
+def _mantissas(x):
+    """The 17 significant digits of finite doubles as whole numbers m in
+    [10^16, 10^17) (0 for zeros) and the decimal exponents k, x = m 10^(k-16)
+    within half a unit of m. m = a 10^(16-k) is computed in extended
+    precision (64-bit significand), whose error of about 1e-19 relative keeps
+    it within 0.52 units of the last digit, below the 0.555 units that the gap
+    between neighbouring doubles leaves: the text reads back to the same
+    double."""
     a = np.abs(x)
     nonzero = a != 0
-    k = np.zeros(x.size, dtype=np.int64)
-    k[nonzero] = np.floor(np.log10(a[nonzero])).astype(np.int64)
-    m = np.rint(a.astype(np.longdouble) * np.take(_POW10, 16 - k + 340))
+    k = np.floor(np.log10(np.where(nonzero, a, 1.0))).astype(np.int64)
+    m = np.rint(a.astype(np.longdouble) * np.take(_POW10, 16 - k + 340)).astype(np.int64)
     # log10 can be one off near powers of ten: put the mantissa in [1e16, 1e17).
-    for wrong, step in ((m >= 1e17, 1), (nonzero & (m < 1e16), -1)):
+    for wrong, step in ((m >= 10**17, 1), (nonzero & (m < 10**16), -1)):
         if wrong.any():
             k[wrong] += step
-            m[wrong] = np.rint(a[wrong].astype(np.longdouble) * np.take(_POW10, 16 - k[wrong] + 340))
-    m = m.astype(U64)
+            m[wrong] = np.rint(a[wrong].astype(np.longdouble) * np.take(_POW10, 16 - k[wrong] + 340)).astype(np.int64)
+    return m, k
+
+
+def _number_fields(at):
+    """The fields of a text ' d.dddddddddddddddde+ddd' that starts at byte at:
+    sign and lead digit, the point, four groups of four digits, then the
+    exponent with the bytes after the number."""
+    return [("h", "<u2", at), ("dot", "S1", at + 2), ("g0", "<u4", at + 3), ("g1", "<u4", at + 7),
+            ("g2", "<u4", at + 11), ("g3", "<u4", at + 15), ("e", None, at + 19)]
+
+
+def _put_numbers(lines, prefix, x, exponents):
+    """Composes the texts of the finite doubles x into the fields of lines
+    (names beginning with prefix); exponents from _exponent_texts."""
+    m, k = _mantissas(x)
+    # Unsigned division by constants is the fast kind; the quotients are
+    # indices below 10^4 (viewed as signed for take).
+    m = m.view(U64)
     lead = m // U64(10**16)
-    fraction = m - lead * U64(10**16)
-    high = fraction // U64(10**8)
-    first, second = _ascii_eight(high), _ascii_eight(fraction - high * U64(10**8))
-    e = np.abs(k).astype(U64)
-    exponent = (e // U64(100) | (e // U64(10) % U64(10)) << U64(8) | (e % U64(10)) << U64(16)) | U64(0x303030)
-    words = np.empty((3, x.size), dtype=U64)
-    words[0] = (np.where(np.signbit(x), U64(0x2D), U64(0x20)) | (lead + U64(0x30)) << U64(8)
-                | U64(0x2E) << U64(16) | first << U64(24))
-    words[1] = first >> U64(40) | second << U64(24)
-    words[2] = (second >> U64(40) | U64(0x65) << U64(24) | np.where(k < 0, U64(0x2D), U64(0x2B)) << U64(32)
-                | exponent << U64(40))
-    return words
+    rest = m - lead * U64(10**16)
+    high = rest // U64(10**8)
+    low = rest - high * U64(10**8)
+    for name, group in (("g0", high // U64(10**4)), ("g1", high % U64(10**4)),
+                        ("g2", low // U64(10**4)), ("g3", low % U64(10**4))):
+        lines[prefix + name] = np.take(_FOUR_DIGITS, group.view(np.int64))
+    lines[prefix + "h"] = np.take(_HEADS, lead.view(np.int64) + 10 * np.signbit(x))
+    lines[prefix + "e"] = np.take(exponents, k + _EXPONENTS)
 
 
-def write_array(path, v):
+def write_array(path, v, field=None):
     """A column as a MatrixMarket array: real, or complex as two columns
-    (a real mode's zero imaginary parts as "0"). Lines are composed in place
-    as records of words; non-finite values, which decimal_words does not
+    (zero imaginary parts throughout as "0"); field "complex" writes real
+    values as complex ones. Numbers as
+    ' d.dddddddddddddddde+ddd' (or a leading '-'), composed in place as
+    records of fields from digit tables: Python's own formatting takes about
+    half a microsecond a number. Non-finite values, which these texts do not
     take, are written by Python's repr."""
-    field = "complex" if np.iscomplexobj(v) else "real"
+    field = field or ("complex" if np.iscomplexobj(v) else "real")
     with open(path, "wb") as f:
         f.write(f"%%MatrixMarket matrix array {field} general\n{v.size} 1\n".encode())
         if not np.all(np.isfinite(v)):
             rows = zip(v.real.tolist(), v.imag.tolist()) if field == "complex" else ((r,) for r in v.tolist())
             f.write("".join(" ".join(map(repr, row)) + "\n" for row in rows).encode())
             return
-        imaginary = field == "complex" and bool(np.any(v.imag))
-        tail = b"\n" if field == "real" else b" 0\n"
-        names, formats, offsets = ["r0", "r1", "r2"], [U64] * 3, [0, 8, 16]
+        imaginary = field == "complex" and np.iscomplexobj(v) and bool(np.any(v.imag))
+        parts = [("r", v.real, b" " if imaginary else b" 0\n" if field == "complex" else b"\n")]
         if imaginary:
-            names += ["blank", "i0", "i1", "i2"]
-            formats += ["S1", U64, U64, U64]
-            offsets += [24, 25, 33, 41]
-            tail = b"\n"
-        at = offsets[-1] + 8
-        names.append("tail")
-        formats.append(f"S{len(tail)}")
-        offsets.append(at)
-        chunk = 1 << 14
-        lines = np.empty(min(chunk, v.size), np.dtype({"names": names, "formats": formats, "offsets": offsets,
-                                                       "itemsize": at + len(tail)}))
-        lines["tail"] = tail
-        if imaginary:
-            lines["blank"] = b" "
+            parts.append(("i", v.imag, b"\n"))
+        names, formats, offsets, tables = [], [], [], {}
+        at = 0
+        for prefix, _, suffix in parts:
+            tables[prefix] = _exponent_texts(suffix)
+            for name, dtype, offset in _number_fields(at):
+                names.append(prefix + name)
+                formats.append(tables[prefix].dtype if dtype is None else dtype)
+                offsets.append(offset)
+            at += 24 + len(suffix)
+        record = np.dtype({"names": names, "formats": formats, "offsets": offsets, "itemsize": at})
+        chunk = 1 << 15
+        lines = np.empty(min(chunk, v.size), record)
+        for prefix, _, _ in parts:
+            lines[prefix + "dot"] = b"."
         for start in range(0, v.size, chunk):
             part = lines[:min(chunk, v.size - start)]
-            for prefix, values in (("r", v.real), ("i", v.imag))[:2 if imaginary else 1]:
-                words = decimal_words(values[start:start + part.size])
-                for w in range(3):
-                    part[f"{prefix}{w}"] = words[w]
+            for prefix, values, _ in parts:
+                _put_numbers(part, prefix, values[start:start + part.size], tables[prefix])
             f.write(part.view(np.uint8))
 
 
@@ -294,9 +403,9 @@ def main():
     if len(sys.argv) not in (7, 8) or sys.argv[1] not in ("hermitian", "general"):
         sys.exit(__doc__)
     kind, n, shift = sys.argv[1], int(sys.argv[2]), complex(sys.argv[3])
-    A = read_coordinate(sys.argv[4])
-    B = read_coordinate(sys.argv[5]) if len(sys.argv) == 8 else None
-    if B is not None and abs(B - B.T).max() > 1e-14 * abs(B).max():
+    A, _, layout = read_coordinate(sys.argv[4])
+    B, symmetric, _ = read_coordinate(sys.argv[5], layout) if len(sys.argv) == 8 else (None, True, None)
+    if not symmetric and abs(B - B.T).max() > 1e-14 * abs(B).max():
         sys.exit(f"{sys.argv[5]}: shift-invert ARPACK needs a symmetric B")
     if kind == "hermitian":
         w, v = spla.eigsh(A, n, M=B, sigma=shift.real, v0=start_vector(A.shape[0]))
@@ -304,10 +413,14 @@ def main():
     else:
         w, v = spla.eigs(A, n, M=B, sigma=shift, v0=start_vector(A.shape[0]))
         order = np.argsort(np.abs(w - shift))
-    w, v = w[order], v[:, order]
-    write_array(sys.argv[-2], w)
-    write_array(sys.argv[-1], v.T.reshape(-1).astype(complex))
+    write_array(sys.argv[-2], w[order])
+    write_array(sys.argv[-1], np.ascontiguousarray(v[:, order].T).reshape(-1), "complex")
 
 
 if __name__ == "__main__":
     main()
+    # The files are written and closed: the interpreter's teardown of numpy
+    # and scipy (about 0.1 s) would only delay the caller.
+    sys.stdout.flush()
+    sys.stderr.flush()
+    os._exit(0)

@@ -130,13 +130,59 @@ with tempfile.TemporaryDirectory() as d:
     with open(f"{d}/mixed.mtx", "wb") as f:
         f.write(b"%%MatrixMarket matrix coordinate real general\n%\n999\t997\t" + str(len(texts) + 1).encode()
                 + b"\n" + body + b"     1\t     1\t  1.0000000000000000E+100\n")
-    mixed = eigs_script.read_coordinate(f"{d}/mixed.mtx").tocoo()
+    mixed = eigs_script.read_coordinate(f"{d}/mixed.mtx")[0].tocoo()
     total = np.zeros((999, 997))
     np.add.at(total, (np.arange(len(texts)) % 999, np.arange(len(texts)) % 997), want)
     total[0, 0] += 1e100
     if not np.array_equal(mixed.toarray(), total):
         failures.append("eigs_script.read_coordinate: a file off the layout is not read as numpy parses it")
     print(f"eigs_script texts: {every.size} doubles written, {len(texts)} matrix lines read")
+    # The matrix built from the entries: by columns or rows, in any other
+    # order, with a repeated position (summed), symmetric as its lower
+    # triangle (by columns: mirrored without sorting) or not a lower
+    # triangle; real and complex; an explicit zero stays.
+    for field, scale in (("real", 1), ("complex", 1 + 2j)):
+        dense = sp.random(37, 37, density=0.2, random_state=7).toarray() * scale
+        dense = dense + dense.T + np.diag(np.arange(1, 38.0))
+        lower = sp.tril(dense).tocoo()
+        for kind, (r, c, v) in (("symmetric", (lower.row, lower.col, lower.data)),
+                                ("general", sp.coo_matrix(dense).nonzero() + (dense[dense != 0],))):
+            earlier = None
+            for order in ("columns", "rows", "shuffled", "repeated", "upper"):
+                if order == "upper" and kind == "general":
+                    continue
+                rr, cc, vv = (c, r, v) if order == "upper" else (r, c, v)
+                p = {"columns": np.lexsort((rr, cc)), "rows": np.lexsort((cc, rr))}.get(order, rng.permutation(rr.size))
+                rr, cc, vv = rr[p], cc[p], vv[p]
+                want_m = dense.copy()
+                if order == "repeated":
+                    # The first entry twice (halves that sum to it), at the end.
+                    half = vv[0] / 2
+                    vv = np.concatenate([[half], vv[1:], [vv[0] - half]])
+                    rr, cc = np.concatenate([rr, rr[:1]]), np.concatenate([cc, cc[:1]])
+                zero = (rr == cc) & (rr == 0)
+                vv = np.where(zero, 0, vv)
+                want_m[0, 0] = 0
+                for name, factor in (("order", 1), ("scaled", -2.5)):
+                    with open(f"{d}/{name}.mtx", "w") as f:
+                        f.write(f"%%MatrixMarket matrix coordinate {field} {kind}\n%\n37\t37\t{rr.size}\n")
+                        for a, b, x in zip(rr + 1, cc + 1, vv * factor):
+                            text = " % 22.16E % 22.16E" % (x.real, x.imag) if field == "complex" else " % 22.16E" % x.real
+                            f.write("%6u\t%6u\t%s\n" % (a, b, text))
+                got, symmetric, layout = eigs_script.read_coordinate(f"{d}/order.mtx")
+                # The same positions with other values take the first file's
+                # structure; the positions of an earlier order (other bytes)
+                # must not.
+                again = [(eigs_script.read_coordinate(f"{d}/scaled.mtx", layout)[0], -2.5)]
+                if earlier is not None:
+                    again.append((eigs_script.read_coordinate(f"{d}/order.mtx", earlier)[0], 1))
+                earlier = layout or earlier
+                for matrix, factor in [(got, 1)] + again:
+                    matrix.check_format(full_check=True)
+                    if (symmetric != (kind == "symmetric") or not np.array_equal(matrix.toarray(), want_m * factor)
+                            or not matrix.has_sorted_indices or (order != "repeated" and matrix.nnz != rr.size
+                                                                 + (kind == "symmetric") * int(np.sum(rr != cc)))):
+                        failures.append(f"eigs_script.read_coordinate: {field} {kind} entries by {order} read wrongly")
     # The eigensolver section: a 1-D P1 pencil (standard, generalised and
     # damped) through eigs_script.py, against dense scipy.linalg eigenvalues.
     script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "eigs_script.py")

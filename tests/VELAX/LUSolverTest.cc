@@ -103,6 +103,45 @@ TEST(LUSolver, ReproducesAnUnsymmetricPatternInEverySubFormat) {
     }
 }
 
+TEST(LUSolver, SetUpAgainMatchesAFreshSolverWhetherOrNotThePatternChanged) {
+  // The second matrix has the pattern of the first with new values; the
+  // third keeps every row's count but moves entries to other columns, the
+  // fourth is of another size: each must factorise as a fresh solver does.
+  const std::vector<std::vector<Double>> dense = {
+      {4, 1, 0, 0, 2, 0, 5, 0, 1, 0, 0, 1, 6, 0, 1, 3, 0, 0, 7, 0, 0, 2, 1, 0, 8},
+      {9, -1, 0, 0, 3, 0, 4, 0, 2, 0, 0, 2, 7, 0, 3, 1, 0, 0, 5, 0, 0, 1, 2, 0, 6},
+      {4, 0, 1, 0, 2, 1, 5, 0, 0, 0, 0, 1, 6, 1, 0, 3, 0, 0, 7, 0, 2, 0, 0, 1, 8},
+      {3, 1, 0, 1, 4, 1, 0, 1, 5}};
+  const std::vector<UInt> sizes = {5, 5, 5, 3};
+  auto options = [] { return Element("directLU", {{"itRefSteps", "0"}}); };
+  LUSolver<Double> reused(options(), InfoRoot());
+  for (std::size_t c = 0; c < dense.size(); ++c) {
+    SCOPED_TRACE("matrix " + std::to_string(c));
+    auto A = CrsFromDense<Double>(sizes[c], dense[c]);
+    reused.Setup(*A);
+    LUSolver<Double> fresh(options(), InfoRoot());
+    fresh.Setup(*A);
+    EXPECT_EQ(reused.GetLColPtr(), fresh.GetLColPtr());
+    EXPECT_EQ(reused.GetLRowInd(), fresh.GetLRowInd());
+    EXPECT_EQ(reused.GetLValues(), fresh.GetLValues());
+    EXPECT_EQ(reused.GetURowPtr(), fresh.GetURowPtr());
+    EXPECT_EQ(reused.GetUColInd(), fresh.GetUColInd());
+    EXPECT_EQ(reused.GetUValues(), fresh.GetUValues());
+    // And the solve gives A x = b.
+    const UInt n = sizes[c];
+    Vector<Double> b(n), x(n);
+    for (UInt i = 0; i < n; ++i)
+      b[i] = Double(i + 1);
+    reused.Solve(*A, b, x);
+    for (UInt i = 0; i < n; ++i) {
+      Double row = 0.0;
+      for (UInt j = 0; j < n; ++j)
+        row += dense[c][i * n + j] * x[j];
+      EXPECT_NEAR(row, b[i], 1e-12);
+    }
+  }
+}
+
 TEST(LUSolver, Refusals) {
   InitStartupTables();
   auto scrs = ScrsFromDense<Double>(2, {4, 1, 1, 4});

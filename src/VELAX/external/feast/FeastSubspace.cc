@@ -172,11 +172,12 @@ private:
 };
 
 //! Adds node e's terms of w (z B - A)^-1 B Y to Q (left: of conj(w) (z B - A)^-H B^H Y),
-//! given BY (left: B^H Y).
+//! given BY (left: B^H Y). rhs and g are scratch blocks of BY's size: the
+//! solve gets a copy of BY, which it may overwrite.
 int AddNodeTerms(const Pencil& p, const Search& s, std::size_t e, NodeFactor& factor,
-                 const Block& by, int m, bool left, Block& q, Block& g) {
+                 const Block& by, int m, bool left, Block& q, Block& rhs, Block& g) {
   const std::size_t size = by.size();
-  Block rhs = by;
+  std::copy(by.begin(), by.end(), rhs.begin());
   if (factor.Solve(left, m, rhs.data(), g.data()) != 0)
     return -2;
   const Cx w = left ? std::conj(s.w[e]) : s.w[e];
@@ -190,7 +191,7 @@ int AddNodeTerms(const Pencil& p, const Search& s, std::size_t e, NodeFactor& fa
     q[k] += w * g[k];
   if (s.half) {
     // The mirrored node conj(z) with weight conj(w): (conj(z) B - A)^-1 = (z B - A)^-H.
-    rhs = by;
+    std::copy(by.begin(), by.end(), rhs.begin());
     if (factor.Solve(true, m, rhs.data(), g.data()) != 0)
       return -2;
     for (std::size_t k = 0; k < size; ++k)
@@ -206,7 +207,7 @@ int AddNodeTerms(const Pencil& p, const Search& s, std::size_t e, NodeFactor& fa
 int Filter(const Pencil& p, const Search& s, NodeFactors& factors, int m, const Block& y,
            Block& q, const Block* yl = nullptr, Block* ql = nullptr) {
   const std::size_t size = y.size();
-  Block by(size), byl(yl ? size : 0), g(size);
+  Block by(size), byl(yl ? size : 0), rhs(size), g(size);
   Multiply(p, p.b, false, y.data(), by.data(), m);
   std::fill(q.begin(), q.end(), Cx(0.0));
   if (yl) {
@@ -218,10 +219,10 @@ int Filter(const Pencil& p, const Search& s, NodeFactors& factors, int m, const 
     NodeFactor* factor = factors.Get(e, error);
     if (!factor)
       return error;
-    if (const int code = AddNodeTerms(p, s, e, *factor, by, m, false, q, g))
+    if (const int code = AddNodeTerms(p, s, e, *factor, by, m, false, q, rhs, g))
       return code;
     if (yl)
-      if (const int code = AddNodeTerms(p, s, e, *factor, byl, m, true, *ql, g))
+      if (const int code = AddNodeTerms(p, s, e, *factor, byl, m, true, *ql, rhs, g))
         return code;
   }
   return 0;

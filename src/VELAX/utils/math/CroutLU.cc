@@ -156,8 +156,7 @@ UInt CroutLU<T>::StartFactorisation(CRS_Matrix<T>& A) {
 template <class T>
 void CroutLU<T>::FactoriseComplete(CRS_Matrix<T>& A) {
   const UInt n = StartFactorisation(A);
-  SupernodalLU<T> lu;
-  lu.Factorise(n, A.GetRowPointer(), A.GetColPointer(), A.GetDataPointer(),
+  complete_.Factorise(n, A.GetRowPointer(), A.GetColPointer(), A.GetDataPointer(),
                {lColPtr_, lRowInd_, lVal_, uRowPtr_, uColInd_, uVal_}, "CroutLU::Factorise");
   factorsAvailable_ = true;
 }

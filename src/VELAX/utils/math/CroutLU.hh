@@ -8,6 +8,7 @@
 #include "DataInOut/ParamHandling/ParamNode.hh"
 #include "MatVec/CRS_Matrix.hh"
 #include "MatVec/Vector.hh"
+#include "VELAX/utils/math/SupernodalLU.hh"
 
 namespace Tessaron {
 
@@ -40,7 +41,8 @@ public:
   //! The complete factorisation (nothing dropped, DropEntries not called)
   //! in dense blocks on the supernodes of the pattern of A + A^T: the
   //! factors of Factorise with a rule that keeps everything, in the same
-  //! layout, to rounding; no levels. Same refusals as Factorise.
+  //! layout, to rounding; no levels. Same refusals as Factorise. The
+  //! symbolic analysis is kept for the next call with the same pattern.
   void FactoriseComplete(CRS_Matrix<T>& A);
   //! The dropping rule, called once per step after row k (candidate columns
   //! zCols, ascending, the pivot k first) and column k (candidate rows
@@ -92,6 +94,8 @@ protected:
 
 private:
   struct Work;
+  //! The complete factorisation's analysis, kept between set-ups.
+  SupernodalLU<T> complete_;
   void Reserve(UInt n, UInt nnz);
   //! Checks and prepares A for a factorisation; returns n.
   UInt StartFactorisation(CRS_Matrix<T>& A);

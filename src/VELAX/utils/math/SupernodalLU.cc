@@ -38,8 +38,16 @@ void SymmetricUpperPattern(UInt n, const UInt* rp, const UInt* ci, const ColumnI
 } // namespace
 
 template <class T>
-void SupernodalLU<T>::Factorise(UInt n, const UInt* rp, const UInt* ci, const T* av, Factors factors,
-                                const char* who) {
+bool SupernodalLU<T>::IsAnalysed(UInt n, const UInt* rp, const UInt* ci) const {
+  return analysedRowPtr_.size() == std::size_t(n) + 1 && std::equal(rp, rp + n + 1, analysedRowPtr_.begin()) &&
+         std::equal(ci, ci + rp[n], analysedColInd_.begin(), analysedColInd_.end());
+}
+
+template <class T>
+void SupernodalLU<T>::AnalysePattern(UInt n, const UInt* rp, const UInt* ci, const char* who) {
+  // Until the analysis is complete no pattern counts as analysed.
+  analysedRowPtr_.clear();
+  analysedColInd_.clear();
   lower_.Build(n, rp, ci, [](UInt r, UInt c) { return c < r; });
   {
     std::vector<UInt> sp, sc;
@@ -47,6 +55,15 @@ void SupernodalLU<T>::Factorise(UInt n, const UInt* rp, const UInt* ci, const T*
     FactorPattern(n, sp.data(), sc.data(), R_, col_, who);
   }
   Analyse(n, R_.data(), col_.data());
+  analysedRowPtr_.assign(rp, rp + n + 1);
+  analysedColInd_.assign(ci, ci + rp[n]);
+}
+
+template <class T>
+void SupernodalLU<T>::Factorise(UInt n, const UInt* rp, const UInt* ci, const T* av, Factors factors,
+                                const char* who) {
+  if (!IsAnalysed(n, rp, ci))
+    AnalysePattern(n, rp, ci, who);
   const std::size_t bound = std::size_t(R_[n]);
   factors.lColPtr.assign(1, 0);
   factors.uRowPtr.assign(1, 0);

@@ -33,10 +33,15 @@ public:
 
   //! Factorises the n x n matrix (rp, ci, av; the columns of a row in any
   //! order, each at most once) into factors. A zero or non-finite pivot is an error naming who
-  //! and the row, in the words of the Crout factorisation.
+  //! and the row, in the words of the Crout factorisation. The symbolic
+  //! analysis (factor pattern, supernodes) of the last call serves again
+  //! when rp and ci are the same arrays of numbers; any other pattern is
+  //! analysed afresh.
   void Factorise(UInt n, const UInt* rp, const UInt* ci, const T* av, Factors factors, const char* who);
 
 private:
+  bool IsAnalysed(UInt n, const UInt* rp, const UInt* ci) const;
+  void AnalysePattern(UInt n, const UInt* rp, const UInt* ci, const char* who);
   void Assemble(UInt s, const UInt* rp, const UInt* ci, const T* av);
   void Update(UInt s, UInt d);
   void FactoriseBlock(UInt s, const char* who);
@@ -50,6 +55,9 @@ private:
   std::vector<T> lBlock_;
   std::vector<T> uBlock_;
   std::vector<T> product_;
+  //! The pattern the analysis above was made for (empty: none).
+  std::vector<UInt> analysedRowPtr_;
+  std::vector<UInt> analysedColInd_;
 };
 
 extern template class SupernodalLU<Double>;
