@@ -86,10 +86,10 @@ TEST(GridRegionNodeCount, LargeGridListsFollowElementOrder) {
   EXPECT_EQ(grid->GetMaxNumNodesPerElem(), 4u);
 }
 
-// Mixed dimensions in one region of a large grid: the element order
-// decides, as for a small one. Points first and lines after them pass (the
-// region takes the lines' dimension); a point after lines is refused,
-// naming that element.
+// Mixed dimensions in one region of a large grid (a point moved into the
+// region of lines after the fill): the element order decides, as for a
+// small grid. A point before the lines passes (the region takes the lines'
+// dimension); a point after them is refused, naming that element.
 TEST(GridRegionNodeCount, LargeGridMixedDimensionsFollowElementOrder) {
   const UInt n = 40000;
   std::vector<std::vector<double>> coords;
@@ -98,20 +98,23 @@ TEST(GridRegionNodeCount, LargeGridMixedDimensionsFollowElementOrder) {
   for (const bool pointFirst : {true, false}) {
     std::vector<ElemSpec> elems;
     if (pointFirst)
-      elems.push_back({ET_POINT, 0, {1}});
+      elems.push_back({ET_POINT, Grid::NO_REGION, {1}});
     for (UInt k = 0; k < n; ++k)
       elems.push_back({ET_LINE2, 0, {k + 1, k + 2}});
     if (!pointFirst)
-      elems.push_back({ET_POINT, 0, {1}});
+      elems.push_back({ET_POINT, Grid::NO_REGION, {1}});
     auto grid = MakeGrid(3, {"mixed"}, coords, elems);
+    const UInt point = pointFirst ? 1 : n + 1;
+    grid->SetElemRegion(point, 0);
     if (pointFirst) {
       grid->FinishInit();
+      EXPECT_EQ(grid->GetNumElems(0), n + 1);
       EXPECT_EQ(grid->GetNumNodes(0), n + 1);
     } else {
       EXPECT_EQ(ErrorOf([&] { grid->FinishInit(); }),
                 "Elements with different dimensions have been encountered in region "
                 "'mixed'!\nThe error occurred while examining element " +
-                    std::to_string(n + 1) + ".\nPlease check your mesh file!");
+                    std::to_string(point) + ".\nPlease check your mesh file!");
     }
   }
 }

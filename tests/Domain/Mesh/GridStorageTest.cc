@@ -311,7 +311,7 @@ TEST(GridStorage, AdditionsToAFinishedGrid) {
 // the region deleted. The region's list keeps every element in order while
 // the element array grows (the sanitizers see a list left on freed storage).
 TEST(GridStorage, SingleVolumeRegionFollowsAdditionsAndDeletion) {
-  auto grid = MakeGrid(2, {"all"}, {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {2, 0}},
+  auto grid = MakeGrid(2, {"body"}, {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {2, 0}},
                        {{ET_TRIA3, 0, {1, 2, 3}}, {ET_TRIA3, 0, {1, 3, 4}}});
   grid->FinishInit();
   StdVector<UInt> nums;
