@@ -307,6 +307,35 @@ TEST(GridStorage, AdditionsToAFinishedGrid) {
   ASSERT_NE(s2->Extended(), nullptr);
 }
 
+// A grid of one volume region: elements added after the completion, then
+// the region deleted. The region's list keeps every element in order while
+// the element array grows (the sanitizers see a list left on freed storage).
+TEST(GridStorage, SingleVolumeRegionFollowsAdditionsAndDeletion) {
+  auto grid = MakeGrid(2, {"body"}, {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {2, 0}},
+                       {{ET_TRIA3, 0, {1, 2, 3}}, {ET_TRIA3, 0, {1, 3, 4}}});
+  grid->FinishInit();
+  StdVector<UInt> nums;
+  for (UInt k = 0; k < 40; ++k) {
+    auto* elem = new Elem();
+    elem->type = ET_TRIA3;
+    elem->connect = StdVector<UInt>{2, 5, 3};
+    grid->AddVolElems(0, StdVector<Elem*>{elem}, nums);
+    ASSERT_EQ(ToStd(nums), (std::vector<UInt>{k + 3}));
+  }
+  StdVector<UInt> elemNums;
+  grid->GetElemNumsByRegion(elemNums, 0);
+  std::vector<UInt> expected(42);
+  for (UInt k = 0; k < 42; ++k)
+    expected[k] = k + 1;
+  EXPECT_EQ(ToStd(elemNums), expected);
+  EXPECT_EQ(grid->GetNumNodes(0), 5u);
+  EXPECT_EQ(grid->GetElem(42)->connect[1], 5u);
+
+  grid->DeleteElemsOfRegion(0);
+  EXPECT_EQ(grid->GetNumElems(), 0u);
+  EXPECT_EQ(grid->GetNumElems(0), 0u);
+}
+
 TEST(GridStorage, NodesAddedWithTheOtherLengthReadBackSafely) {
   auto grid = MakeGrid(3, {"a"}, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{ET_TRIA3, 0, {1, 2, 3}}});
   grid->FinishInit();

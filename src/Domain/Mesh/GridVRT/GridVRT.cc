@@ -1,9 +1,13 @@
 #include "Domain/Mesh/GridVRT/GridVRT.hh"
 
 #include <algorithm>
+#include <atomic>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <sstream>
+
+#include <omp.h>
 
 #include "General/Exception.hh"
 #include "Utils/Timer.hh"
@@ -301,6 +305,7 @@ UInt* GridVRT::ConnectSlice(UInt n) {
 }
 
 void GridVRT::AddElems(UInt count) {
+  OwnVolumeList();
   if (count > 0 && edges_.GetSize() > 0)
     RaiseError("GridVRT::AddElems() with " << count << " elements and " << edges_.GetSize()
                << " edges already set");
@@ -342,7 +347,20 @@ void GridVRT::MakeExtendedRecords() {
   extBlocks_.push_back(std::move(block));
 }
 
-void GridVRT::ReserveElems(UInt count) { elems_.Reserve(elems_.GetCapacity() + count); }
+void GridVRT::OwnVolumeList() {
+  if (!volListViewsElems_)
+    return;
+  // The view becomes a copy of its own before the element array changes.
+  const StdVector<Elem*> copy(volRegionElems_[0]);
+  volRegionElems_[0].Clear();
+  volRegionElems_[0] = copy;
+  volListViewsElems_ = false;
+}
+
+void GridVRT::ReserveElems(UInt count) {
+  OwnVolumeList();
+  elems_.Reserve(elems_.GetCapacity() + count);
+}
 
 void GridVRT::CheckElemNumber(UInt elemNum) const {
   if (elemNum == 0 || elemNum > elems_.GetSize())
@@ -370,6 +388,20 @@ std::string GridVRT::ElemDataError(UInt elemNum, FEType type, RegionIdType regio
         break;
       }
   return msg.str();
+}
+
+std::size_t GridVRT::ElemWalkChunks(std::size_t numElems, std::size_t tableSize) {
+  std::size_t chunks =
+      numElems >= PARALLEL_MIN_ELEMS ? static_cast<std::size_t>(omp_get_max_threads()) : 1;
+  return std::max<std::size_t>(1, std::min(chunks, numElems / (tableSize + 1)));
+}
+
+std::vector<const ElemShape*> GridVRT::ShapesByTypeCode() {
+  std::vector<const ElemShape*> shapeOf(MAX_TYPE_CODE, nullptr);
+  for (const auto& [type, shape] : Elem::shapes)
+    if (type >= 0 && type < MAX_TYPE_CODE)
+      shapeOf[type] = &shape;
+  return shapeOf;
 }
 
 bool GridVRT::ElemDataFits(const ElemShape& shape, RegionIdType region,
@@ -450,10 +482,7 @@ void GridVRT::SetElemsData(UInt firstElem, const StdVector<int>& types,
   CheckElemNumber(firstElem + count - 1);
 
   // Shape records by type code, looked up once instead of per element.
-  std::vector<const ElemShape*> shapeOf(MAX_TYPE_CODE, nullptr);
-  for (const auto& [type, shape] : Elem::shapes)
-    if (type >= 0 && type < MAX_TYPE_CODE)
-      shapeOf[type] = &shape;
+  const std::vector<const ElemShape*> shapeOf = ShapesByTypeCode();
   const std::ptrdiff_t n = count;
   const int* typeCodes = types.GetPointer();
   // Types without a record, or rows too short for them, take the one-element
@@ -478,29 +507,74 @@ void GridVRT::SetElemsData(UInt firstElem, const StdVector<int>& types,
     if (i < firstBad && !ElemDataFits(*shapeOf[typeCodes[i]], regionIds[i],
                                       rows + std::size_t(i) * width))
       firstBad = i;
-  // Dimension of every region as the earlier elements fix it.
-  std::vector<UInt> regionDim(regionData_.GetSize(), 0);
-  for (UInt r = 0; r < regionData_.GetSize(); ++r) {
+  // Dimension of every region as the earlier elements fix it (0: none yet).
+  const UInt numRegions = regionData_.GetSize();
+  std::vector<UInt> regionDim(numRegions, 0);
+  for (UInt r = 0; r < numRegions; ++r) {
     auto it = entityDims_.find(regionData_[r].name);
     if (it != entityDims_.end())
       regionDim[r] = it->second;
   }
-  std::vector<UInt> fresh(MAX_TYPE_CODE, 0);
+  // In parallel chunks: per region a mask with bit d set for the dimensions
+  // d met, the new elements per type and whether one is quadratic.
+  const std::size_t chunks = ElemWalkChunks(static_cast<std::size_t>(firstBad), numRegions);
+  std::vector<unsigned char> dimsMet(chunks * numRegions, 0);
+  std::vector<UInt> freshOf(chunks * MAX_TYPE_CODE, 0);
   bool quadratic = false;
-  std::ptrdiff_t good = 0;
-  for (; good < firstBad; ++good) {
-    const ElemShape& shape = *shapeOf[typeCodes[good]];
-    const RegionIdType region = regionIds[good];
-    if (region != NO_REGION) {
-      UInt& known = regionDim[region];
-      if (known == 0)
-        known = shape.dim;
-      else if (known != shape.dim)
-        break;
+  Elem* const* targets = elems_.begin() + (firstElem - 1);
+  const std::ptrdiff_t numChunks = static_cast<std::ptrdiff_t>(chunks);
+#pragma omp parallel for schedule(static, 1) reduction(|| : quadratic) if (numChunks > 1)
+  for (std::ptrdiff_t c = 0; c < numChunks; ++c) {
+    unsigned char* mask = dimsMet.data() + std::size_t(c) * numRegions;
+    UInt* fresh = freshOf.data() + std::size_t(c) * MAX_TYPE_CODE;
+    const std::ptrdiff_t end = firstBad * (c + 1) / numChunks;
+    for (std::ptrdiff_t i = firstBad * c / numChunks; i < end; ++i) {
+      const ElemShape& shape = *shapeOf[typeCodes[i]];
+      if (regionIds[i] != NO_REGION)
+        mask[regionIds[i]] |= static_cast<unsigned char>(1u << std::min(shape.dim, 7u));
+      if (targets[i]->type == ET_UNDEF)
+        ++fresh[typeCodes[i]];
+      quadratic = quadratic || shape.order == 2;
     }
-    if (elems_[firstElem - 1 + good]->type == ET_UNDEF)
-      ++fresh[typeCodes[good]];
-    quadratic = quadratic || shape.order == 2;
+  }
+  // Every region with a single dimension (its known one included): all
+  // elements before the first refused one pass. Otherwise the walk in
+  // element order finds the first that clashes (points before lines in a
+  // region pass, points after them do not).
+  std::vector<UInt> fixedDim(regionDim);
+  bool agree = true;
+  for (UInt r = 0; r < numRegions && agree; ++r) {
+    unsigned mask = regionDim[r] == 0 ? 0u : 1u << std::min(regionDim[r], 7u);
+    for (std::size_t c = 0; c < chunks; ++c)
+      mask |= dimsMet[c * numRegions + r];
+    agree = std::popcount(mask) <= 1;
+    if (mask > 1)
+      fixedDim[r] = static_cast<UInt>(std::countr_zero(mask));
+  }
+  std::vector<UInt> fresh(MAX_TYPE_CODE, 0);
+  for (std::size_t c = 0; c < chunks; ++c)
+    for (int t = 0; t < MAX_TYPE_CODE; ++t)
+      fresh[t] += freshOf[c * MAX_TYPE_CODE + t];
+  std::ptrdiff_t good = firstBad;
+  if (agree) {
+    regionDim = fixedDim;
+  } else {
+    fresh.assign(MAX_TYPE_CODE, 0);
+    quadratic = false;
+    for (good = 0; good < firstBad; ++good) {
+      const ElemShape& shape = *shapeOf[typeCodes[good]];
+      const RegionIdType region = regionIds[good];
+      if (region != NO_REGION) {
+        UInt& known = regionDim[region];
+        if (known == 0)
+          known = shape.dim;
+        else if (known != shape.dim)
+          break;
+      }
+      if (targets[good]->type == ET_UNDEF)
+        ++fresh[typeCodes[good]];
+      quadratic = quadratic || shape.order == 2;
+    }
   }
 
   // The grid keeps the rows: the records view them.
@@ -583,6 +657,7 @@ void GridVRT::GetElemRegion(UInt elemNum, RegionIdType& region) const {
 
 void GridVRT::AddSurfElems(RegionIdType region, const StdVector<SurfElem*>& elems,
                            StdVector<UInt>& elemNums) {
+  OwnVolumeList();
   ResolveRegularity();
   if (!initialized_)
     RaiseError("Cannot add surface elements to uninitialized grid!");
@@ -610,6 +685,7 @@ void GridVRT::AddSurfElems(RegionIdType region, const StdVector<SurfElem*>& elem
 
 void GridVRT::AddVolElems(RegionIdType region, const StdVector<Elem*>& elems,
                           StdVector<UInt>& elemNums) {
+  OwnVolumeList();
   ResolveRegularity();
   if (!initialized_)
     RaiseError("Cannot add volume elements to uninitialized grid!");
@@ -636,6 +712,7 @@ void GridVRT::AddVolElems(RegionIdType region, const StdVector<Elem*>& elems,
 }
 
 void GridVRT::DeleteElemsOfRegion(RegionIdType region) {
+  OwnVolumeList();
   ResolveRegularity();
   int pos = FindVolRegion(region);
   const bool volume = pos >= 0;
@@ -847,21 +924,25 @@ void GridVRT::GetNodesByRegion(StdVector<UInt>& nodes, RegionIdType region) cons
   const int surface = region == ALL_REGIONS || volume >= 0 ? -1 : FindSurfRegion(region);
   if (volume < 0 && surface < 0)
     RaiseError("GridVRT: The region with id '" << region << "' was not found in the grid!");
-  // The region's own list is walked in place, not copied.
-  std::vector<bool> used(static_cast<std::size_t>(numNodes_) + 1, false);
-  UInt count = 0;
-  auto mark = [&](const auto& list) {
-    for (const Elem* elem : list)
-      for (UInt node : elem->connect)
-        if (node <= numNodes_ && !used[node]) {
-          used[node] = true;
-          ++count;
-        }
+  // The region's own list is walked in place, not copied; large lists in
+  // parallel (every thread stores the same mark, atomically).
+  std::vector<unsigned char> used(static_cast<std::size_t>(numNodes_) + 1, 0);
+  unsigned char* marks = used.data();
+  const UInt numNodes = numNodes_;
+  auto mark = [marks, numNodes](const auto& list) {
+    const std::ptrdiff_t n = list.GetSize();
+    const auto* elems = list.begin();
+#pragma omp parallel for schedule(static) if (n >= PARALLEL_MIN_ELEMS)
+    for (std::ptrdiff_t i = 0; i < n; ++i)
+      for (UInt node : elems[i]->connect)
+        if (node <= numNodes)
+          std::atomic_ref<unsigned char>(marks[node]).store(1, std::memory_order_relaxed);
   };
   if (volume >= 0)
     mark(volRegionElems_[volume]);
   else
     mark(surfRegionElems_[surface]);
+  const UInt count = static_cast<UInt>(std::count(used.begin() + 1, used.end(), 1));
   nodes.Resize(count);
   UInt k = 0;
   for (UInt node = 1; node <= numNodes_; ++node)

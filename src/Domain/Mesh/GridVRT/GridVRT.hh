@@ -294,12 +294,57 @@ private:
   void ReleaseElem(Elem* elem);
   //! n entries of connectivity storage that never moves.
   UInt* ConnectSlice(UInt n);
+  //! Gives the volume list that views elems_ storage of its own.
+  void OwnVolumeList();
   //! Throws the "not contiguous" message for a number outside the elements.
   void CheckElemNumber(UInt elemNum) const;
   //! The refusal of SetElemData for these data (region id, dimension, node
   //! numbers), empty when they pass.
   std::string ElemDataError(UInt elemNum, FEType type, RegionIdType region,
                             const UInt* connect) const;
+  //! Chunks of consecutive elements for a parallel walk that keeps tables
+  //! of tableSize entries per chunk: one per thread for large walks, fewer
+  //! where the tables would cost more than the walk saves.
+  static std::size_t ElemWalkChunks(std::size_t numElems, std::size_t tableSize);
+  //! The shape records by type code (null for codes without one), for
+  //! parallel loops that must not insert into Elem::shapes.
+  static std::vector<const ElemShape*> ShapesByTypeCode();
+  //! What the classification walk of FinishInit finds in one chunk of
+  //! consecutive elements.
+  struct ElemTally {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    //! Per region id: the chunk's volume elements; after MergeTallies the
+    //! position of its first one in the region's list.
+    std::vector<UInt> volumes;
+    //! Per region id: bit d set when an element of dimension d was met.
+    std::vector<unsigned char> dims;
+    UInt candidates = 0;     //!< surface candidates of the chunk
+    UInt firstCandidate = 0; //!< position of its first one (MergeTallies)
+    UInt maxNodes = 0;
+    //! False when an element is left to the sequential walk (a region id or
+    //! type it does not know).
+    bool plain = true;
+  };
+  //! The classification walk in parallel chunks; false when the sequential
+  //! one (ClassifyElemsInOrder) must run instead: an element it does not
+  //! know, or a region with elements of more than one dimension.
+  bool TallyElems(RegionIdType designRegion, const StdVector<unsigned char>& designFlags,
+                  std::vector<ElemTally>& tallies) const;
+  //! Volume counts per region, list positions per chunk and the largest
+  //! element from the tallies.
+  void MergeTallies(std::vector<ElemTally>& tallies, std::vector<UInt>& volumeCounts);
+  //! Moves designed elements to the design region and fills the volume
+  //! lists and the surface candidates in element order, chunks in parallel.
+  void FillRegionLists(const std::vector<ElemTally>& tallies, const std::vector<UInt>& volumeCounts,
+                       RegionIdType designRegion, const StdVector<unsigned char>& designFlags,
+                       StdVector<Elem*>& candidates);
+  //! The same walk element by element, raising the refusals of bad region
+  //! ids and of regions with elements of different dimensions.
+  void ClassifyElemsInOrder(RegionIdType designRegion, const StdVector<unsigned char>& designFlags,
+                            std::vector<UInt>& volumeCounts, StdVector<Elem*>& candidates);
+  //! Fills the volume lists element by element (after ClassifyElemsInOrder).
+  void FillRegionListsInOrder(UInt numLists);
   //! Whether ElemDataError would be empty; safe to call from parallel code.
   bool ElemDataFits(const ElemShape& shape, RegionIdType region, const UInt* connect) const;
   //! Writes checked data into a record; wrap makes the record view the n
@@ -355,6 +400,9 @@ private:
   std::vector<StdVector<UInt>> connectChunks_;
   UInt connectChunkUsed_ = 0;
   std::map<FEType, UInt> numElemsOfType_;
+  //! Set by FinishInit when the only volume list views elems_ (one volume
+  //! region of every element); OwnVolumeList ends that before elems_ changes.
+  bool volListViewsElems_ = false;
   UInt maxNodesPerElem_ = 0;
   //! Set by FinishInit: the regions' regular flags are not checked yet.
   mutable bool regularityPending_ = false;

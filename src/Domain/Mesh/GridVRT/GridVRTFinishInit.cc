@@ -2,6 +2,8 @@
 // with their volume neighbours, and the neighbour queries built on them.
 
 #include <algorithm>
+#include <atomic>
+#include <bit>
 #include <map>
 #include <vector>
 
@@ -44,9 +46,36 @@ struct RegionGather {
   }
 
   //! One pass over the region's connectivity: a node counts when first met.
+  //! In parallel for large regions, the marks set atomically: exactly one
+  //! thread finds a node's old stamp, so the count does not depend on timing.
   UInt NumDistinctNodes(const StdVector<ELEMPTR>& regionElems) {
     if (marks.empty())
       marks.assign(static_cast<std::size_t>(numNodes) + 1, 0);
+    const UInt current = ++stamp;
+    const std::ptrdiff_t n = regionElems.GetSize();
+    const ELEMPTR* elems = regionElems.begin();
+    const std::size_t size = marks.size();
+    UInt* markData = marks.data();
+    UInt count = 0;
+    bool outside = false;
+#pragma omp parallel for schedule(static) reduction(+ : count) reduction(|| : outside) if (n >= PARALLEL_MIN)
+    for (std::ptrdiff_t i = 0; i < n; ++i)
+      for (UInt node : elems[i]->connect) {
+        if (node >= size) {
+          outside = true;
+          continue;
+        }
+        std::atomic_ref<UInt> mark(markData[node]);
+        if (mark.load(std::memory_order_relaxed) != current &&
+            mark.exchange(current, std::memory_order_relaxed) != current)
+          ++count;
+      }
+    return outside ? NumDistinctNodesInOrder(regionElems) : count;
+  }
+
+  //! The same count element by element; the marks grow for node numbers
+  //! beyond the grid's (the grid refuses those when elements are set).
+  UInt NumDistinctNodesInOrder(const StdVector<ELEMPTR>& regionElems) {
     ++stamp;
     UInt count = 0;
     for (const ELEMPTR elem : regionElems)
@@ -60,44 +89,127 @@ struct RegionGather {
       }
     return count;
   }
+
+  //! Regions below this many elements are counted sequentially.
+  static constexpr std::ptrdiff_t PARALLEL_MIN = 1 << 14;
 };
 
 } // namespace
 
-void GridVRT::ResolveRegularity() const {
-  if (!regularityPending_)
-    return;
-  // Cached answers of a const question: the flags change from unknown to known.
-  GridVRT* self = const_cast<GridVRT*>(this);
-#pragma omp critical(gridRegularity)
-  if (regularityPending_) {
-    for (UInt i = 0; i < regionData_.GetSize(); ++i)
-      if (!regionData_[i].regular)
-        self->regionData_[i].regular = self->CheckRegularRegion(regionData_[i].id);
-    regularityPending_ = false;
+bool GridVRT::TallyElems(RegionIdType designRegion, const StdVector<unsigned char>& designFlags,
+                         std::vector<ElemTally>& tallies) const {
+  const UInt numRegions = regionData_.GetSize();
+  const std::size_t chunks = ElemWalkChunks(numElems_, numRegions);
+  tallies.assign(chunks, ElemTally());
+  const std::vector<const ElemShape*> shapeOf = ShapesByTypeCode();
+  const bool design = designRegion != NO_REGION;
+  const int gridDim = static_cast<int>(dim_);
+  Elem* const* elems = elems_.begin();
+  const std::ptrdiff_t numChunks = static_cast<std::ptrdiff_t>(chunks);
+#pragma omp parallel for schedule(static, 1) if (numChunks > 1)
+  for (std::ptrdiff_t c = 0; c < numChunks; ++c) {
+    ElemTally& tally = tallies[c];
+    tally.begin = std::size_t(numElems_) * c / chunks;
+    tally.end = std::size_t(numElems_) * (c + 1) / chunks;
+    tally.volumes.assign(numRegions, 0);
+    tally.dims.assign(numRegions, 0);
+    for (std::size_t i = tally.begin; i < tally.end; ++i) {
+      const Elem* elem = elems[i];
+      const int type = elem->type;
+      RegionIdType region = elem->regionId;
+      if (region < NO_REGION || region >= static_cast<RegionIdType>(numRegions) || type < 0 ||
+          type >= MAX_TYPE_CODE || shapeOf[type] == nullptr || shapeOf[type]->dim > 7) {
+        tally.plain = false;
+        break;
+      }
+      if (design && designFlags[elem->elemNum])
+        region = designRegion;
+      const ElemShape& shape = *shapeOf[type];
+      tally.maxNodes = std::max(tally.maxNodes, shape.numNodes);
+      if (region != NO_REGION)
+        tally.dims[region] |= static_cast<unsigned char>(1u << shape.dim);
+      if (gridDim - static_cast<int>(shape.dim) == 1)
+        ++tally.candidates;
+      else if (region != NO_REGION)
+        ++tally.volumes[region];
+    }
+  }
+  for (const ElemTally& tally : tallies)
+    if (!tally.plain)
+      return false;
+  // A region with elements of more than one dimension is left to the
+  // sequential walk: it decides by element order whether that is refused.
+  for (UInt r = 0; r < numRegions; ++r) {
+    unsigned dims = 0;
+    for (const ElemTally& tally : tallies)
+      dims |= tally.dims[r];
+    if (std::popcount(dims) > 1)
+      return false;
+  }
+  return true;
+}
+
+void GridVRT::MergeTallies(std::vector<ElemTally>& tallies, std::vector<UInt>& volumeCounts) {
+  // In chunk order: each chunk's counts become the positions of its first
+  // entries, so that the lists keep element order.
+  volumeCounts.assign(regionData_.GetSize(), 0);
+  UInt candidates = 0;
+  for (ElemTally& tally : tallies) {
+    for (UInt r = 0; r < volumeCounts.size(); ++r) {
+      const UInt count = tally.volumes[r];
+      tally.volumes[r] = volumeCounts[r];
+      volumeCounts[r] += count;
+    }
+    tally.firstCandidate = candidates;
+    candidates += tally.candidates;
+    maxNodesPerElem_ = std::max(maxNodesPerElem_, tally.maxNodes);
   }
 }
 
-void GridVRT::FinishInit() {
-  ResolveRegularity();
-  finishInitTimer_->Start();
-  volRegionIds_.Clear(true);
-  surfRegionIds_.Clear(true);
-  volRegionElems_.Clear(true);
-  surfRegionElems_.Clear(true);
-  numVolRegionNodes_.Clear(true);
-  numSurfRegionNodes_.Clear(true);
-  maxNodesPerElem_ = 0;
+void GridVRT::FillRegionLists(const std::vector<ElemTally>& tallies,
+                              const std::vector<UInt>& volumeCounts, RegionIdType designRegion,
+                              const StdVector<unsigned char>& designFlags,
+                              StdVector<Elem*>& candidates) {
+  const UInt numRegions = regionData_.GetSize();
+  std::vector<Elem**> listOf(numRegions, nullptr);
+  for (UInt r = 0; r < numRegions; ++r)
+    if (volumeCounts[r] > 0) {
+      StdVector<Elem*>& list = volRegionElems_[regionData_[r].listIndex];
+      list.Resize(volumeCounts[r]);
+      listOf[r] = list.begin();
+    }
+  candidates.Resize(tallies.back().firstCandidate + tallies.back().candidates);
+  const std::vector<const ElemShape*> shapeOf = ShapesByTypeCode();
+  const bool design = designRegion != NO_REGION;
+  const int gridDim = static_cast<int>(dim_);
+  Elem* const* elems = elems_.begin();
+  Elem** candidateList = candidates.begin();
+  const std::ptrdiff_t numChunks = static_cast<std::ptrdiff_t>(tallies.size());
+#pragma omp parallel for schedule(static, 1) if (numChunks > 1)
+  for (std::ptrdiff_t c = 0; c < numChunks; ++c) {
+    const ElemTally& tally = tallies[c];
+    std::vector<UInt> next(tally.volumes);
+    UInt nextCandidate = tally.firstCandidate;
+    for (std::size_t i = tally.begin; i < tally.end; ++i) {
+      Elem* elem = elems[i];
+      if (design && designFlags[elem->elemNum])
+        elem->regionId = designRegion;
+      const RegionIdType region = elem->regionId;
+      if (gridDim - static_cast<int>(shapeOf[elem->type]->dim) == 1)
+        candidateList[nextCandidate++] = elem;
+      else if (region != NO_REGION)
+        listOf[region][next[region]++] = elem;
+    }
+  }
+}
 
-  StdVector<unsigned char> designFlags;
-  const RegionIdType designRegion = ReadDesignRegions(designFlags);
-
+void GridVRT::ClassifyElemsInOrder(RegionIdType designRegion,
+                                   const StdVector<unsigned char>& designFlags,
+                                   std::vector<UInt>& volumeCounts, StdVector<Elem*>& candidates) {
   // Dimension per region (the first element's), surface candidates and the
   // number of volume elements per region.
   std::map<RegionIdType, UInt> regionDims;
-  std::vector<UInt> volumeCounts(regionData_.GetSize(), 0);
-  StdVector<Elem*> candidates;
-  RegionGather<Elem*> volumes(numNodes_);
+  volumeCounts.assign(regionData_.GetSize(), 0);
   // Lookups of the type and region last met, kept across elements.
   const ElemShape* shapeOfType = nullptr;
   FEType lastType = ET_UNDEF;
@@ -134,6 +246,66 @@ void GridVRT::FinishInit() {
     else if (elem->regionId != NO_REGION)
       ++volumeCounts[elem->regionId];
   }
+}
+
+void GridVRT::FillRegionListsInOrder(UInt numLists) {
+  const ElemShape* shapeOfType = nullptr;
+  FEType lastType = ET_UNDEF;
+  for (UInt i = 0; i < numElems_ && numLists > 0; ++i) {
+    Elem* elem = elems_[i];
+    if (elem->regionId == NO_REGION)
+      continue;
+    if (shapeOfType == nullptr || elem->type != lastType) {
+      shapeOfType = &Elem::shapes[elem->type];
+      lastType = elem->type;
+    }
+    if (static_cast<int>(dim_) - static_cast<int>(shapeOfType->dim) != 1)
+      volRegionElems_[regionData_[elem->regionId].listIndex].Push_back(elem);
+  }
+}
+
+void GridVRT::ResolveRegularity() const {
+  if (!regularityPending_)
+    return;
+  // Cached answers of a const question: the flags change from unknown to known.
+  GridVRT* self = const_cast<GridVRT*>(this);
+#pragma omp critical(gridRegularity)
+  if (regularityPending_) {
+    for (UInt i = 0; i < regionData_.GetSize(); ++i)
+      if (!regionData_[i].regular)
+        self->regionData_[i].regular = self->CheckRegularRegion(regionData_[i].id);
+    regularityPending_ = false;
+  }
+}
+
+void GridVRT::FinishInit() {
+  ResolveRegularity();
+  finishInitTimer_->Start();
+  volListViewsElems_ = false;
+  volRegionIds_.Clear(true);
+  surfRegionIds_.Clear(true);
+  volRegionElems_.Clear(true);
+  surfRegionElems_.Clear(true);
+  numVolRegionNodes_.Clear(true);
+  numSurfRegionNodes_.Clear(true);
+  maxNodesPerElem_ = 0;
+
+  StdVector<unsigned char> designFlags;
+  const RegionIdType designRegion = ReadDesignRegions(designFlags);
+
+  // Region ids checked, designed elements moved to the design region,
+  // surface candidates and the number of volume elements per region: in
+  // parallel when every element is plain, else by the sequential walk that
+  // raises the refusals.
+  std::vector<UInt> volumeCounts;
+  StdVector<Elem*> candidates;
+  RegionGather<Elem*> volumes(numNodes_);
+  std::vector<ElemTally> tallies;
+  const bool plain = TallyElems(designRegion, designFlags, tallies);
+  if (plain)
+    MergeTallies(tallies, volumeCounts);
+  else
+    ClassifyElemsInOrder(designRegion, designFlags, volumeCounts, candidates);
 
   // The volume lists in ascending region id, each with room for exactly its
   // elements, filled in place by a second walk: no list grows or is copied.
@@ -152,17 +324,20 @@ void GridVRT::FinishInit() {
     list.Clear(); // an entry kept from an earlier completion
     list.Reserve(volumeCounts[r]);
   }
-  shapeOfType = nullptr;
-  for (UInt i = 0; i < numElems_ && numLists > 0; ++i) {
-    Elem* elem = elems_[i];
-    if (elem->regionId == NO_REGION)
-      continue;
-    if (shapeOfType == nullptr || elem->type != lastType) {
-      shapeOfType = &Elem::shapes[elem->type];
-      lastType = elem->type;
-    }
-    if (static_cast<int>(dim_) - static_cast<int>(shapeOfType->dim) != 1)
-      volRegionElems_[regionData_[elem->regionId].listIndex].Push_back(elem);
+  // A single volume region of every element, in element order, is the
+  // element array itself: its list views that array instead of a copy.
+  const bool oneVolume = plain && designRegion == NO_REGION && numLists == 1 &&
+                         volumeCounts[volRegionIds_[0]] == numElems_ &&
+                         elems_.GetSize() == numElems_ && numElems_ > 0;
+  if (oneVolume) {
+    elems_.ShrinkToFit();
+    volRegionElems_[0].Clear();
+    volRegionElems_[0].Assign(elems_.begin(), numElems_, false);
+    volListViewsElems_ = true;
+  } else if (plain) {
+    FillRegionLists(tallies, volumeCounts, designRegion, designFlags, candidates);
+  } else {
+    FillRegionListsInOrder(numLists);
   }
   for (UInt k = 0; k < numLists; ++k)
     numVolRegionNodes_.Push_back(volumes.NumDistinctNodes(volRegionElems_[k]));
