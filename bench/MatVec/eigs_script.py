@@ -162,11 +162,11 @@ def fixed_width_entries(raw, start, count, width, indices=True):
 
 class Layout:
     """The positions of a symmetric matrix file whose lower triangle came by
-    columns through the array path: its header, the
-    bytes of its index fields and, for every entry of the CSC arrays, the
-    line it came from. A second file of the pencil that lists the same
-    positions in the same form (the matrices of one mesh share their
-    pattern) takes its structure instead of parsing and sorting them again."""
+    columns through the array path: its header, the bytes of its index
+    fields and, for every entry of the CSC arrays, the line it came from. A
+    second file of the pencil that lists the same positions in the same form
+    (the matrices of one mesh share their pattern) takes its structure
+    instead of parsing and mirroring them again."""
 
     def __init__(self, header, raw, start, matrix, lines):
         self.header, self.raw, self.start = header, raw, start
@@ -355,11 +355,11 @@ def _put_numbers(lines, prefix, x, exponents):
 def write_array(path, v, field=None):
     """A column as a MatrixMarket array: real, or complex as two columns
     (zero imaginary parts throughout as "0"); field "complex" writes real
-    values as complex ones. Numbers as
-    ' d.dddddddddddddddde+ddd' (or a leading '-'), composed in place as
-    records of fields from digit tables: Python's own formatting takes about
-    half a microsecond a number. Non-finite values, which these texts do not
-    take, are written by Python's repr."""
+    values as complex ones. Numbers as ' d.dddddddddddddddde+ddd' (or a
+    leading '-'), composed in place as records of fields from digit tables:
+    Python's own formatting takes about half a microsecond a number.
+    Non-finite values, which these texts do not take, are written by
+    Python's repr."""
     field = field or ("complex" if np.iscomplexobj(v) else "real")
     with open(path, "wb") as f:
         f.write(f"%%MatrixMarket matrix array {field} general\n{v.size} 1\n".encode())
