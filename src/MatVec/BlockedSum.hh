@@ -26,7 +26,7 @@ inline constexpr UInt REDUCTION_LANES = 8;
 //! turn (the tail too, from lane 0 on), then the lanes are joined pairwise,
 //! lane j with lane j + 4, then j + 2, then j + 1.
 template <class T, class TERM>
-T LaneSum(UInt first, UInt last, const TERM& term) {
+[[gnu::always_inline]] inline T LaneSum(UInt first, UInt last, const TERM& term) {
   // 64-bit positions: the compiler then knows that i + j does not wrap and
   // loads the terms of a lane group as one vector.
   T s[REDUCTION_LANES] = {};
@@ -42,6 +42,31 @@ T LaneSum(UInt first, UInt last, const TERM& term) {
   return s[0];
 }
 
+//! LaneSum compiled for AVX2: the same additions in the same order, so the
+//! same bits, with loads twice as wide. AVX2 only, without FMA: a fused
+//! multiply-add would round the terms differently.
+#if defined(__x86_64__)
+template <class T, class TERM>
+[[gnu::target("avx2")]] T LaneSumAvx2(UInt first, UInt last, const TERM& term) {
+  return LaneSum<T>(first, last, term);
+}
+
+//! Whether the processor (and the system) runs AVX2 code.
+inline bool HasAvx2() {
+  static const bool has = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
+  return has;
+}
+#else
+template <class T, class TERM>
+T LaneSumAvx2(UInt first, UInt last, const TERM& term) {
+  return LaneSum<T>(first, last, term);
+}
+inline bool HasAvx2() { return false; }
+#endif
+
 //! The sum of term(i) for i in [0, n): each block of REDUCTION_BLOCK
 //! entries is summed on its own (LaneSum), then the block sums are added in
 //! block order. The order of the additions depends on n alone, so the result
@@ -51,12 +76,14 @@ T BlockedSum(UInt n, const TERM& term) {
   const std::ptrdiff_t numBlocks = (static_cast<std::ptrdiff_t>(n) + REDUCTION_BLOCK - 1) /
                                    REDUCTION_BLOCK;
   std::vector<T> partial(static_cast<std::size_t>(numBlocks));
+  const bool avx2 = HasAvx2();
 #pragma omp parallel for schedule(static)
   for (std::ptrdiff_t b = 0; b < numBlocks; ++b) {
     // In 64 bits: the end of the last block must not wrap for n near 2^32.
     const std::size_t first = static_cast<std::size_t>(b) * REDUCTION_BLOCK;
     const std::size_t last = std::min<std::size_t>(n, first + REDUCTION_BLOCK);
-    partial[b] = LaneSum<T>(static_cast<UInt>(first), static_cast<UInt>(last), term);
+    partial[b] = avx2 ? LaneSumAvx2<T>(static_cast<UInt>(first), static_cast<UInt>(last), term)
+                      : LaneSum<T>(static_cast<UInt>(first), static_cast<UInt>(last), term);
   }
   T total = T();
   for (const T& p : partial)

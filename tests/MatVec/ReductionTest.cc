@@ -8,6 +8,7 @@
 #include <complex>
 #include <cstring>
 #include <random>
+#include <vector>
 
 #include "MatVec/BlockedSum.hh"
 #include "MatVec/Vector.hh"
@@ -76,6 +77,33 @@ TEST(Reductions, ShortVectorsSumInOneLoop) {
   Vector<double> ones(8, 1.0);
   EXPECT_EQ(x.Inner(ones), 1e16);
   EXPECT_EQ(BlockedSum<double>(8, [&x](UInt i) { return x[i]; }), 1e16 + 6.0);
+}
+
+TEST(Reductions, WideLoadsGiveTheSameBits) {
+  // Machines with and without AVX2 take different code for a block; both must
+  // add the same terms in the same order. Lengths cover a full block, lane
+  // groups with and without a tail, and a tail alone; real and complex terms.
+  if (!HasAvx2())
+    GTEST_SKIP() << "the processor has no AVX2";
+  std::mt19937_64 random(7);
+  std::uniform_real_distribution<double> value(-1.0, 1.0);
+  std::vector<double> x(REDUCTION_BLOCK), y(REDUCTION_BLOCK);
+  std::vector<Complex> z(REDUCTION_BLOCK);
+  for (UInt i = 0; i < REDUCTION_BLOCK; ++i) {
+    x[i] = value(random) * std::pow(10.0, 8.0 * value(random));
+    y[i] = value(random);
+    z[i] = Complex(value(random), value(random) * 1e6);
+  }
+  const auto inner = [&](UInt i) { return x[i] * y[i]; };
+  const auto complexInner = [&](UInt i) { return z[i] * std::conj(z[(i * 7) % REDUCTION_BLOCK]); };
+  for (const UInt last : {REDUCTION_BLOCK, 4000u + 3u, 64u, 5u}) {
+    SCOPED_TRACE(last);
+    EXPECT_TRUE(SameBits(LaneSum<double>(1, last, inner), LaneSumAvx2<double>(1, last, inner)));
+    const Complex narrow = LaneSum<Complex>(0, last, complexInner);
+    const Complex wide = LaneSumAvx2<Complex>(0, last, complexInner);
+    EXPECT_TRUE(SameBits(narrow.real(), wide.real()));
+    EXPECT_TRUE(SameBits(narrow.imag(), wide.imag()));
+  }
 }
 
 TEST(Reductions, EveryEntryCountedOnceAtBlockAndLaneEnds) {
