@@ -335,8 +335,9 @@ private:
   //! element from the tallies.
   void MergeTallies(std::vector<ElemTally>& tallies, std::vector<UInt>& volumeCounts);
   //! Moves designed elements to the design region and fills the volume
-  //! lists and the surface candidates in element order, chunks in parallel.
-  void FillRegionLists(const std::vector<ElemTally>& tallies, const std::vector<UInt>& volumeCounts,
+  //! lists and the surface candidates in element order, chunks in parallel
+  //! (the tallies' list positions are used up).
+  void FillRegionLists(std::vector<ElemTally>& tallies, const std::vector<UInt>& volumeCounts,
                        RegionIdType designRegion, const StdVector<unsigned char>& designFlags,
                        StdVector<Elem*>& candidates);
   //! The same walk element by element, raising the refusals of bad region

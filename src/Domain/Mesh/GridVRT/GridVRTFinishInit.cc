@@ -105,14 +105,17 @@ bool GridVRT::TallyElems(RegionIdType designRegion, const StdVector<unsigned cha
   const bool design = designRegion != NO_REGION;
   const int gridDim = static_cast<int>(dim_);
   Elem* const* elems = elems_.begin();
+  // The tables are made here: nothing allocates inside the parallel loop.
+  for (std::size_t c = 0; c < chunks; ++c) {
+    tallies[c].begin = std::size_t(numElems_) * c / chunks;
+    tallies[c].end = std::size_t(numElems_) * (c + 1) / chunks;
+    tallies[c].volumes.assign(numRegions, 0);
+    tallies[c].dims.assign(numRegions, 0);
+  }
   const std::ptrdiff_t numChunks = static_cast<std::ptrdiff_t>(chunks);
 #pragma omp parallel for schedule(static, 1) if (numChunks > 1)
   for (std::ptrdiff_t c = 0; c < numChunks; ++c) {
     ElemTally& tally = tallies[c];
-    tally.begin = std::size_t(numElems_) * c / chunks;
-    tally.end = std::size_t(numElems_) * (c + 1) / chunks;
-    tally.volumes.assign(numRegions, 0);
-    tally.dims.assign(numRegions, 0);
     for (std::size_t i = tally.begin; i < tally.end; ++i) {
       const Elem* elem = elems[i];
       const int type = elem->type;
@@ -166,7 +169,7 @@ void GridVRT::MergeTallies(std::vector<ElemTally>& tallies, std::vector<UInt>& v
   }
 }
 
-void GridVRT::FillRegionLists(const std::vector<ElemTally>& tallies,
+void GridVRT::FillRegionLists(std::vector<ElemTally>& tallies,
                               const std::vector<UInt>& volumeCounts, RegionIdType designRegion,
                               const StdVector<unsigned char>& designFlags,
                               StdVector<Elem*>& candidates) {
@@ -187,8 +190,9 @@ void GridVRT::FillRegionLists(const std::vector<ElemTally>& tallies,
   const std::ptrdiff_t numChunks = static_cast<std::ptrdiff_t>(tallies.size());
 #pragma omp parallel for schedule(static, 1) if (numChunks > 1)
   for (std::ptrdiff_t c = 0; c < numChunks; ++c) {
-    const ElemTally& tally = tallies[c];
-    std::vector<UInt> next(tally.volumes);
+    ElemTally& tally = tallies[c];
+    // The chunk's list positions advance in place.
+    UInt* next = tally.volumes.data();
     UInt nextCandidate = tally.firstCandidate;
     for (std::size_t i = tally.begin; i < tally.end; ++i) {
       Elem* elem = elems[i];
