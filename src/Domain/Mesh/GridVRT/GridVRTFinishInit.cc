@@ -315,6 +315,11 @@ void GridVRT::FinishInit() {
   // elements, filled in place by a second walk: no list grows or is copied.
   const UInt numLists = static_cast<UInt>(
       std::count_if(volumeCounts.begin(), volumeCounts.end(), [](UInt n) { return n > 0; }));
+  // A single volume region of every element, in element order, is the
+  // element array itself: its list views that array instead of a copy.
+  const bool oneVolume = plain && designRegion == NO_REGION && numLists == 1 &&
+                         std::count(volumeCounts.begin(), volumeCounts.end(), numElems_) == 1 &&
+                         elems_.GetSize() == numElems_ && numElems_ > 0;
   volRegionElems_.Resize(numLists);
   UInt next = 0;
   for (UInt r = 0; r < volumeCounts.size(); ++r) {
@@ -326,13 +331,9 @@ void GridVRT::FinishInit() {
     volRegionIds_.Push_back(static_cast<RegionIdType>(r));
     StdVector<Elem*>& list = volRegionElems_[next++];
     list.Clear(); // an entry kept from an earlier completion
-    list.Reserve(volumeCounts[r]);
+    if (!oneVolume)
+      list.Reserve(volumeCounts[r]);
   }
-  // A single volume region of every element, in element order, is the
-  // element array itself: its list views that array instead of a copy.
-  const bool oneVolume = plain && designRegion == NO_REGION && numLists == 1 &&
-                         volumeCounts[volRegionIds_[0]] == numElems_ &&
-                         elems_.GetSize() == numElems_ && numElems_ > 0;
   if (oneVolume) {
     elems_.ShrinkToFit();
     volRegionElems_[0].Clear();
