@@ -73,7 +73,7 @@ bool ReadContiguousInParallel(hid_t ds, hid_t memType, void* buffer, std::size_t
   off_t offset = 0;
   if (!PlainStorage(ds, memType, bytes, fd, offset))
     return false;
-  constexpr std::ptrdiff_t chunk = std::ptrdiff_t(1) << 19;
+  constexpr std::ptrdiff_t chunk = std::ptrdiff_t(1) << 18;
   unsigned char* first = static_cast<unsigned char*>(buffer);
   const std::ptrdiff_t n = static_cast<std::ptrdiff_t>(bytes);
   std::atomic<bool> ok{true};

@@ -13,7 +13,7 @@
 namespace Tessaron {
 
 //! Below this size a dataset is left to the library.
-inline constexpr std::size_t kParallelReadMinBytes = std::size_t(4) << 20;
+inline constexpr std::size_t kParallelReadMinBytes = std::size_t(1) << 20;
 
 //! Reads all of dataset ds (bytes in total, values of memType) into buffer
 //! with several threads, when it is stored contiguously in its file (the

@@ -520,7 +520,7 @@ TEST_F(CommonHDF5Test, ConvertedReadsOfEveryCountGiveTheStoredValues) {
 }
 
 TEST_F(CommonHDF5Test, LargeDataSetsReadTheStoredValuesWhateverTheirStorage) {
-  // From 4 MiB on, contiguous data in the memory type's own layout is copied
+  // From 1 MiB on, contiguous data in the memory type's own layout is copied
   // from the file by several threads; every other storage goes through the
   // library's conversion. A user block shifts every offset in the file.
   const UInt n = 700001;
