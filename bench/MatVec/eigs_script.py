@@ -345,8 +345,10 @@ def _put_numbers(lines, prefix, x, exponents):
     rest = m - lead * U64(10**16)
     high = rest // U64(10**8)
     low = rest - high * U64(10**8)
-    for name, group in (("g0", high // U64(10**4)), ("g1", high % U64(10**4)),
-                        ("g2", low // U64(10**4)), ("g3", low % U64(10**4))):
+    # (numpy's remainder by a constant divides; its quotient multiplies.)
+    high_4, low_4 = high // U64(10**4), low // U64(10**4)
+    for name, group in (("g0", high_4), ("g1", high - high_4 * U64(10**4)),
+                        ("g2", low_4), ("g3", low - low_4 * U64(10**4))):
         lines[prefix + name] = np.take(_FOUR_DIGITS, group.view(np.int64))
     lines[prefix + "h"] = np.take(_HEADS, lead.view(np.int64) + 10 * np.signbit(x))
     lines[prefix + "e"] = np.take(exponents, k + _EXPONENTS)

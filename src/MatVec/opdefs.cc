@@ -1,13 +1,13 @@
 #include "MatVec/opdefs.hh"
 
-#include "MatVec/DecimalDigits.hh"
-
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+
+#include "MatVec/DecimalDigits.hh"
 
 namespace Tessaron {
 
@@ -181,9 +181,9 @@ std::size_t FormatEntryText(Double value, char* out) {
   if (SeventeenDigits(value, digits, exponent))
     return ComposeEntryText(std::signbit(value), digits, exponent, out);
   // Zeros, infinities, NaNs and the rare values next to a rounding
-  // boundary: to_chars in scientific form with a precision gives printf's digits and
-  // exponent; what is left is the upper case, the blank for a missing sign
-  // and the padding to the width of 22.
+  // boundary: to_chars in scientific form with a precision gives printf's
+  // digits and exponent; what is left is the upper case, the blank for a
+  // missing sign and the padding to the width of 22.
   char text[32];
   const auto result = std::to_chars(text, text + sizeof text, value,
                                     std::chars_format::scientific, 16);
