@@ -9,8 +9,9 @@ namespace Tessaron {
 // the vector and matrix files, which outside programs exchange by the
 // million. Both work with 128-bit truncated powers of ten and know how far
 // their result can be off; where the exact value lies too close to a
-// rounding boundary to decide (about one case in 2^60, and the exact ties)
-// they decline, and the caller uses the C++ library's exact conversion.
+// rounding boundary to decide (the exact ties, and fewer than one other
+// case in 2^60) they decline, and the caller uses the C++ library's exact
+// conversion.
 
 //! The 17 significant digits of the finite, non-zero |x|, rounded to
 //! nearest: |x| = digits * 10^(exponent - 16) within half a unit of the last
