@@ -5,7 +5,10 @@ GAMG) through petsc4py, and PyAMG when it imports, on the same matrices in
 one run with the same thread count. Prints `key: value` lines: set-up and
 solve seconds, iterations, operator complexity and the true relative
 residual (target 1e-8, from x = 0) of every side, and the ratios of the
-total times.
+total times. Ours runs twice: with the default settings and, as "ours
+tuned", with one Jacobi sweep before and after the coarse correction
+damped by 0.8 (settings numPreSmooth, numPostSmooth, gs_jacobi_omega),
+the counterpart of BoomerAMG at strong threshold 0.5.
 
 Usage: run_amg_bench.py build/release/bench/MatVec/mtx_bench [--reps K] [n3 [n2 ...]]
 n3 (default 100) gives the 3-D 7-point Laplacian of n3^3 unknowns; further
@@ -43,8 +46,12 @@ if args[:1] == ["--reps"]:
     args = args[2:]
 sizes = [int(v) for v in args] or [100]
 
-MG_XML = ('<solverList><cg id="default"><tol>1e-8</tol><maxIter>500</maxIter></cg></solverList>'
-          '<precondList><MG id="default"/></precondList>')
+CG_XML = '<solverList><cg id="default"><tol>1e-8</tol><maxIter>500</maxIter></cg></solverList>'
+MG_XML = CG_XML + '<precondList><MG id="default"/></precondList>'
+# Fewer, more strongly damped sweeps: cheaper cycles for a few more iterations.
+MG_TUNED_XML = (CG_XML + '<precondList><MG id="default"><numPreSmooth>1</numPreSmooth>'
+                '<numPostSmooth>1</numPostSmooth><gs_jacobi_omega>0.8</gs_jacobi_omega>'
+                '</MG></precondList>')
 
 
 def lap1d(n):
@@ -66,14 +73,14 @@ def write_mtx(path, A):
         np.savetxt(f, np.column_stack([A.row + 1, A.col + 1, A.data]), fmt="%d %d %.17g")
 
 
-def ours(tag, mtx):
+def ours(tag, mtx, side="ours", xml=MG_XML):
     with tempfile.NamedTemporaryFile("w", suffix=".xml", delete=False) as f:
-        f.write(MG_XML)
+        f.write(xml)
     out = subprocess.run([bench, mtx, "--storage", "crs", "--solver", f.name], check=True,
                          capture_output=True, text=True).stdout
     os.unlink(f.name)
     figures = dict(m.groups() for m in re.finditer(r"^(\w+): (.*)$", out, re.M))
-    return {f"{tag}_ours_{key}": figures[key]
+    return {f"{tag}_{side}_{key}": figures[key]
             for key in ("iterations", "levels", "operator_complexity", "true_relres", "setup_s", "solve_s")}
 
 
@@ -157,7 +164,8 @@ for n in sizes:
     except ImportError:
         have_petsc = False
         print(f"{tag}_petsc4py: absent")
-    sides = {"ours": (f"{tag}_ours", lambda: ours(tag, path))}
+    sides = {"ours": (f"{tag}_ours", lambda: ours(tag, path)),
+             "ours_tuned": (f"{tag}_ours_tuned", lambda: ours(tag, path, "ours_tuned", MG_TUNED_XML))}
     if have_petsc:
         sides["boomeramg"] = (f"{tag}_boomeramg", lambda: petsc_run(
             tag + "_boomeramg", A, b, "hypre", {"pc_hypre_type": "boomeramg"}))
@@ -187,7 +195,9 @@ for n in sizes:
             print(f"{key}: {value}")
         totals[name] = median([total(f, prefix) for f in runs[name]])
         print(f"{prefix}_total_s: {totals[name]:.3f}")
-    for name, seconds in totals.items():
-        if name != "ours":
-            print(f"{tag}_ratio_total_time_vs_{name}: {totals['ours'] / seconds:.3f}")
+    for mine in ("ours", "ours_tuned"):
+        for name, seconds in totals.items():
+            if not name.startswith("ours"):
+                label = "" if mine == "ours" else "tuned_"
+                print(f"{tag}_ratio_{label}total_time_vs_{name}: {totals[mine] / seconds:.3f}")
 print(f"load_1min_end: {os.getloadavg()[0]:.1f}")

@@ -24,6 +24,20 @@ UInt* CopyOf(const UInt* src, std::size_t n) {
   return dst;
 }
 
+//! Refuses compressed-row arrays whose row pointers do not run from 0 to
+//! nnz without decreasing or whose columns are not below ncols.
+void CheckRowArrays(UInt nrows, UInt ncols, UInt nnz, const UInt* rowPtr, const UInt* colInd) {
+  if (rowPtr[0] != 0 || rowPtr[nrows] != nnz)
+    RaiseError("CRS_Matrix: row pointers run from " << rowPtr[0] << " to " << rowPtr[nrows]
+               << " but the matrix has " << nnz << " entries");
+  for (UInt i = 0; i < nrows; ++i)
+    if (rowPtr[i] > rowPtr[i + 1])
+      RaiseError("CRS_Matrix: row pointers decrease at row " << i);
+  for (UInt k = 0; k < nnz; ++k)
+    if (colInd[k] >= ncols)
+      RaiseError("CRS_Matrix: column index " << colInd[k] << " is not below " << ncols);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -104,19 +118,28 @@ CRS_Matrix<T>::CRS_Matrix(UInt nrows, UInt ncols, UInt nnz, const UInt* rowPtr,
                           const UInt* colInd, const Double* values)
   requires IsDoubleV<T>
     : Base(nrows, ncols, nnz), data_(new T[nnz]) {
-  if (rowPtr[0] != 0 || rowPtr[nrows] != nnz)
-    RaiseError("CRS_Matrix: row pointers run from " << rowPtr[0] << " to " << rowPtr[nrows]
-               << " but the matrix has " << nnz << " entries");
-  for (UInt i = 0; i < nrows; ++i)
-    if (rowPtr[i] > rowPtr[i + 1])
-      RaiseError("CRS_Matrix: row pointers decrease at row " << i);
-  for (UInt k = 0; k < nnz; ++k)
-    if (colInd[k] >= ncols)
-      RaiseError("CRS_Matrix: column index " << colInd[k] << " is not below " << ncols);
+  CheckRowArrays(nrows, ncols, nnz, rowPtr, colInd);
   rowPtr_ = CopyOf(rowPtr, std::size_t(nrows) + 1);
   colInd_ = CopyOf(colInd, nnz);
   diagPtr_ = new UInt[nrows]();
   std::copy(values, values + nnz, data_);
+  FindDiagonals();
+}
+
+template <class T>
+CRS_Matrix<T>::CRS_Matrix(UInt nrows, UInt ncols, std::unique_ptr<UInt[]> rowPtr,
+                          std::unique_ptr<UInt[]> colInd, std::unique_ptr<Double[]> values)
+  requires IsDoubleV<T>
+    : Base(nrows, ncols, rowPtr ? rowPtr[nrows] : 0) {
+  if (!rowPtr || (nnz_ > 0 && (!colInd || !values)))
+    RaiseError("CRS_Matrix: " << nrows << " x " << ncols << " arrays to take over are missing");
+  CheckRowArrays(nrows, ncols, nnz_, rowPtr.get(), colInd.get());
+  // The diagonal positions first: a failed allocation leaves the arrays to
+  // their unique_ptrs.
+  diagPtr_ = new UInt[nrows]();
+  rowPtr_ = rowPtr.release();
+  colInd_ = colInd ? colInd.release() : new UInt[0];
+  data_ = values ? values.release() : new T[0];
   FindDiagonals();
 }
 

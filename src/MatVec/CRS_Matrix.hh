@@ -1,6 +1,8 @@
 #ifndef TESSARON_MATVEC_CRS_MATRIX_HH
 #define TESSARON_MATVEC_CRS_MATRIX_HH
 
+#include <memory>
+
 #include "MatVec/SparseVELAXMatrix.hh"
 
 namespace Tessaron {
@@ -55,6 +57,12 @@ public:
   //! The rectangular form of the array constructor.
   CRS_Matrix(UInt nrows, UInt ncols, UInt nnz, const UInt* rowPtr, const UInt* colInd,
              const Double* values)
+    requires IsDoubleV<T>;
+  //! Takes over compressed-row arrays made by new[] instead of copying them:
+  //! nrows + 1 row pointers, and columns and values of rowPtr[nrows]
+  //! entries; checked as the copying constructor checks them.
+  CRS_Matrix(UInt nrows, UInt ncols, std::unique_ptr<UInt[]> rowPtr, std::unique_ptr<UInt[]> colInd,
+             std::unique_ptr<Double[]> values)
     requires IsDoubleV<T>;
   ~CRS_Matrix() override;
   CRS_Matrix& operator=(const CRS_Matrix&) = delete;

@@ -53,11 +53,46 @@ inline void ForRowAscending(const OrderedCsr& m, UInt i, F&& f) {
     f(k);
 }
 
+//! An array that grows at its end, in one new[] block, so that its storage
+//! can be handed on as a HeapArray.
+template <class V>
+class GrowingArray {
+public:
+  void reserve(std::size_t n) {
+    if (n > capacity)
+      Regrow(n);
+  }
+  void push_back(V v) {
+    if (count == capacity)
+      Regrow(std::max<std::size_t>(16, 2 * capacity));
+    data[count++] = v;
+  }
+  const V* begin() const { return data.get(); }
+  //! The whole block, capacity values; the array is empty after.
+  HeapArray<V> Release() {
+    HeapArray<V> block(std::move(data), capacity);
+    count = capacity = 0;
+    return block;
+  }
+
+private:
+  void Regrow(std::size_t n) {
+    std::unique_ptr<V[]> bigger(new V[n]);
+    std::copy_n(data.get(), count, bigger.get());
+    data = std::move(bigger);
+    capacity = n;
+  }
+
+  std::unique_ptr<V[]> data;
+  std::size_t count = 0;
+  std::size_t capacity = 0;
+};
+
 //! The rows of C a thread computed, one after the other in the order it
 //! computed them: their columns and values.
 struct RowBlock {
-  std::vector<UInt> colInd;
-  std::vector<Double> values;
+  GrowingArray<UInt> colInd;
+  GrowingArray<Double> values;
 };
 
 //! An accumulator slot: the last row that touched it, its column and its
@@ -207,9 +242,9 @@ std::vector<UInt> WalkOrder(const CsrView& L, CsrArrays& walk) {
     order[start[key(r)]++] = r;
   walk.rows = L.rows;
   walk.cols = L.cols;
-  walk.rowPtr.assign(std::size_t(L.rows) + 1, 0);
-  walk.colInd.resize(L.rowPtr[L.rows]);
-  walk.values.resize(L.rowPtr[L.rows]);
+  walk.rowPtr = HeapArray<UInt>(std::size_t(L.rows) + 1, 0);
+  walk.colInd = HeapArray<UInt>(L.rowPtr[L.rows]);
+  walk.values = HeapArray<Double>(L.rowPtr[L.rows]);
   for (UInt p = 0; p < L.rows; ++p) {
     const UInt lo = L.rowPtr[order[p]], len = L.rowPtr[order[p] + 1] - lo;
     std::copy_n(L.colInd + lo, len, walk.colInd.begin() + walk.rowPtr[p]);
@@ -226,13 +261,13 @@ CsrArrays TransposeCsr(const CsrView& a) {
   t.rows = a.cols;
   t.cols = a.rows;
   const UInt nnz = a.rowPtr[a.rows];
-  t.rowPtr.assign(std::size_t(a.cols) + 1, 0);
+  t.rowPtr = HeapArray<UInt>(std::size_t(a.cols) + 1, 0);
   for (UInt k = 0; k < nnz; ++k)
     ++t.rowPtr[a.colInd[k] + 1];
   for (UInt j = 0; j < a.cols; ++j)
     t.rowPtr[j + 1] += t.rowPtr[j];
-  t.colInd.resize(nnz);
-  t.values.resize(nnz);
+  t.colInd = HeapArray<UInt>(nnz);
+  t.values = HeapArray<Double>(nnz);
   std::vector<UInt> next(t.rowPtr.begin(), t.rowPtr.end() - 1);
   for (UInt i = 0; i < a.rows; ++i)
     for (UInt k = a.rowPtr[i]; k < a.rowPtr[i + 1]; ++k) {
@@ -243,7 +278,8 @@ CsrArrays TransposeCsr(const CsrView& a) {
   return t;
 }
 
-CsrArrays TripleProduct(const CsrView& L, const OrderedCsr& M, const CsrView& Q) {
+CsrArrays TripleProduct(const CsrView& L, const OrderedCsr& M, const CsrView& Q,
+                        CsrArrays* spare) {
   if (L.cols != M.view.rows || M.view.rows != M.view.cols || M.view.cols != Q.rows)
     RaiseError("a triple product of " << L.rows << " x " << L.cols << ", "
                << M.view.rows << " x " << M.view.cols << " and " << Q.rows << " x " << Q.cols
@@ -261,7 +297,7 @@ CsrArrays TripleProduct(const CsrView& L, const OrderedCsr& M, const CsrView& Q)
   // land in rowPtr[r + 1]. A row's value does not depend on when it is
   // computed, so C is the same in any walk order.
   std::vector<RowBlock> parts(blocks);
-  C.rowPtr.assign(std::size_t(n) + 1, 0);
+  C.rowPtr = HeapArray<UInt>(std::size_t(n) + 1, 0);
   const double perRow = M.view.rows ? 4.0 * double(M.view.rowPtr[M.view.rows]) / M.view.rows : 0.0;
 #pragma omp parallel num_threads(blocks) if (blocks > 1)
   {
@@ -283,8 +319,8 @@ CsrArrays TripleProduct(const CsrView& L, const OrderedCsr& M, const CsrView& Q)
     total += C.rowPtr[r + 1];
     C.rowPtr[r + 1] = CheckedCount(total, "Triple product: number of entries");
   }
-  C.colInd.resize(total);
-  C.values.resize(total);
+  C.colInd = HeapArray<UInt>(total);
+  C.values = HeapArray<Double>(total);
 #pragma omp parallel for schedule(static, 1) num_threads(blocks) if (blocks > 1)
   for (int t = 0; t < blocks; ++t) {
     const UInt first = UInt(std::uint64_t(n) * t / blocks);
@@ -297,6 +333,11 @@ CsrArrays TripleProduct(const CsrView& L, const OrderedCsr& M, const CsrView& Q)
       std::copy_n(parts[t].values.begin() + from, len, C.values.begin() + to);
       from += len;
     }
+  }
+  if (spare != nullptr && blocks == 1) {
+    // One block holds all of C's entries: its storage can take another copy.
+    spare->colInd = parts[0].colInd.Release();
+    spare->values = parts[0].values.Release();
   }
   return C;
 }

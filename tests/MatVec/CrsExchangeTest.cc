@@ -85,6 +85,45 @@ TEST(CRS_MatrixExchange, SetFromCSRRefusesBadArraysUnchanged) {
   EXPECT_EQ(ErrorOf([&] { withPattern->SetFromCSR({0, 1, 1}, {0}, {1}); }), taken);
 }
 
+//! Heap arrays of the given values, as a matrix takes them over.
+template <class V>
+std::unique_ptr<V[]> HeapOf(std::vector<V> values) {
+  auto block = std::make_unique<V[]>(values.size());
+  std::copy(values.begin(), values.end(), block.get());
+  return block;
+}
+
+TEST(CRS_MatrixExchange, TakesOverCheckedArrays) {
+  // 2 x 3: row 0 holds columns 0 and 2, row 1 column 2 only (no diagonal).
+  CRS_Matrix<Double> a(2, 3, HeapOf<UInt>({0, 2, 3}), HeapOf<UInt>({0, 2, 2}),
+                       HeapOf<Double>({1.5, -2.0, 4.0}));
+  EXPECT_EQ(a.GetNnz(), 3u);
+  EXPECT_EQ(a.GetDiagValue(0), 1.5);
+  EXPECT_EQ(a.GetDiagValue(1), 0.0);
+  Double v = 0.0;
+  a.GetMatrixEntry(0, 2, v);
+  EXPECT_EQ(v, -2.0);
+  CRS_Matrix<Double> empty(2, 2, HeapOf<UInt>({0, 0, 0}), nullptr, nullptr);
+  EXPECT_EQ(empty.GetNnz(), 0u);
+  struct Case {
+    std::vector<UInt> rowPtr, colInd;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {{1, 1, 2}, {0, 1}, "CRS_Matrix: row pointers run from 1 to 2 but the matrix has 2 entries"},
+      {{0, 2, 1}, {0}, "CRS_Matrix: row pointers decrease at row 1"},
+      {{0, 1, 2}, {0, 3}, "CRS_Matrix: column index 3 is not below 3"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ErrorOf([&] {
+                CRS_Matrix<Double>(2, 3, HeapOf(c.rowPtr), HeapOf(c.colInd),
+                                   HeapOf(std::vector<Double>(c.colInd.size(), 1.0)));
+              }),
+              c.message);
+  EXPECT_EQ(ErrorOf([] { CRS_Matrix<Double>(2, 2, HeapOf<UInt>({0, 1, 1}), nullptr, nullptr); }),
+            "CRS_Matrix: 2 x 2 arrays to take over are missing");
+}
+
 TEST(CRS_MatrixExchange, CopiesToRowsAndColumns) {
   auto a = RectOf<Complex>(2, 3, {{0, 2}, {1, 0}, {1, 2}});
   a->SetMatrixEntry(0, 2, Complex(1, 1), false);

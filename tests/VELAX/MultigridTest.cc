@@ -498,6 +498,41 @@ TEST(Galerkin, SameEntriesComparesRowsInColumnOrder) {
   EXPECT_FALSE(SameEntries(OrderedView(*lex), OrderedView(*smaller)));
 }
 
+TEST(Galerkin, DiagonalFirstCopyEqualsTheConvertedMatrix) {
+  // The diagonal first, in the middle, last and missing; an empty row.
+  const std::vector<Row> rows = {{{0, 4.0}, {2, -1.0}},
+                                 {{0, -1.0}, {1, 3.0}, {3, 0.5}},
+                                 {{0, 0.25}, {1, -2.0}, {2, 5.0}},
+                                 {{1, 1.0}, {2, -1.0}},
+                                 {}};
+  auto lex = LexFromRows(rows, 5);
+  auto copy = DiagonalFirstCopy(*lex);
+  CRS_Matrix<Double> converted(*lex);
+  converted.ConvertToSubFormat(LEX_DIAG_FIRST);
+  EXPECT_EQ(copy->GetSubFormat(), LEX_DIAG_FIRST);
+  ASSERT_EQ(copy->GetNnz(), converted.GetNnz());
+  auto same = [](const auto* a, const auto* b, UInt n) { return std::equal(a, a + n, b); };
+  EXPECT_TRUE(same(copy->GetRowPointer(), converted.GetRowPointer(), 6));
+  EXPECT_TRUE(same(copy->GetColPointer(), converted.GetColPointer(), copy->GetNnz()));
+  EXPECT_TRUE(same(copy->GetDataPointer(), converted.GetDataPointer(), copy->GetNnz()));
+  EXPECT_TRUE(same(copy->GetDiagPointer(), converted.GetDiagPointer(), 5));
+  EXPECT_EQ(copy->GetColPointer()[2], 1u); // row 1 starts with its diagonal
+  EXPECT_EQ(copy->GetColPointer()[5], 2u);
+  // Into given storage: larger than needed and filled with other values, or
+  // too small (then the copy takes arrays of its own); the same matrix.
+  for (std::size_t size : {std::size_t(40), std::size_t(3)}) {
+    CsrArrays storage;
+    storage.colInd = HeapArray<UInt>(size, 77u);
+    storage.values = HeapArray<Double>(size, -9.0);
+    auto into = DiagonalFirstCopy(*lex, std::move(storage));
+    ASSERT_EQ(into->GetNnz(), converted.GetNnz()) << size;
+    EXPECT_TRUE(same(into->GetColPointer(), converted.GetColPointer(), into->GetNnz())) << size;
+    EXPECT_TRUE(same(into->GetDataPointer(), converted.GetDataPointer(), into->GetNnz())) << size;
+  }
+  EXPECT_EQ(MessageOf([&] { DiagonalFirstCopy(converted); }),
+            "AMG: a diagonal-first copy needs a matrix with ascending columns (LEX)");
+}
+
 // ---------------------------------------------------------------------------
 // smoothers
 

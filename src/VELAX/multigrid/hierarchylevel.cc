@@ -63,6 +63,7 @@ void HierarchyLevel<T>::SetMatrices(CRS_Matrix<T>* sys, CRS_Matrix<Double>* aux,
   sysMat = sys;
   auxMat = aux;
   ownsMatrices = own;
+  auxCopiesSys = false;
 }
 
 template <class T>
@@ -165,7 +166,7 @@ bool HierarchyLevel<T>::SetupDirectSolver(const AMGSettings& settings) {
 }
 
 template <class T>
-void HierarchyLevel<T>::CoarseNodalMatrices(std::unique_ptr<CRS_Matrix<T>>& coarseSys,
+bool HierarchyLevel<T>::CoarseNodalMatrices(std::unique_ptr<CRS_Matrix<T>>& coarseSys,
                                             std::unique_ptr<CRS_Matrix<Double>>& coarseAux) {
   const CRS_Matrix<Double>& P = *transfer->GetP();
   if constexpr (IsComplexV<T>) {
@@ -176,21 +177,21 @@ void HierarchyLevel<T>::CoarseNodalMatrices(std::unique_ptr<CRS_Matrix<T>>& coar
   } else {
     // P^T, kept as the restriction of the cycle, and P^T A P from it.
     const OrderedCsr p = OrderedView(P);
-    const CsrArrays pt = TransposeCsr(p.view);
+    CsrArrays pt = TransposeCsr(p.view);
     const OrderedCsr a = OrderedView(*sysMat);
-    coarseSys = SquareFromArrays(TripleProduct(pt.View(), a, p.view), LEX);
-    restriction = std::make_unique<CRS_Matrix<Double>>(pt.rows, pt.cols, UInt(pt.colInd.size()),
-                                                       pt.rowPtr.data(), pt.colInd.data(),
-                                                       pt.values.data());
+    CsrArrays spare;
+    coarseSys = MatrixFromArrays(TripleProduct(pt.View(), a, p.view, &spare), LEX);
+    restriction = MatrixFromArrays(std::move(pt), LEX);
     // Scalar unknowns with an auxiliary matrix of the same entries (the
     // usual aux = A): the same product, so its result is copied.
-    if (kind == 0 && SameEntries(a, OrderedView(*auxMat))) {
-      coarseAux = std::make_unique<CRS_Matrix<Double>>(*coarseSys);
-      coarseAux->ConvertToSubFormat(LEX_DIAG_FIRST);
-      return;
+    if (kind == 0 && (auxCopiesSys || SameEntries(a, OrderedView(*auxMat)))) {
+      // Into the product's spare storage, whose pages are already in use.
+      coarseAux = DiagonalFirstCopy(*coarseSys, std::move(spare));
+      return true;
     }
   }
   coarseAux = GalerkinProduct(*auxMat, *transfer->GetPAux(), 1, LEX_DIAG_FIRST);
+  return false;
 }
 
 template <class T>
@@ -220,8 +221,10 @@ bool HierarchyLevel<T>::Setup(const AMGSettings& settings, int badSteps) {
     topology.reset();
   std::unique_ptr<CRS_Matrix<T>> coarseSys;
   std::unique_ptr<CRS_Matrix<Double>> coarseAux;
-  CoarseNodalMatrices(coarseSys, coarseAux);
-  return MakeNext(std::move(coarseSys), std::move(coarseAux)).Setup(settings, bad);
+  const bool copied = CoarseNodalMatrices(coarseSys, coarseAux);
+  HierarchyLevel& coarse = MakeNext(std::move(coarseSys), std::move(coarseAux));
+  coarse.auxCopiesSys = copied;
+  return coarse.Setup(settings, bad);
 }
 
 template <class T>

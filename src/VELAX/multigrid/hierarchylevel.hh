@@ -68,13 +68,17 @@ private:
                            std::unique_ptr<CRS_Matrix<Double>> aux);
   void ReleaseMatrices();
   //! P^T A P and P_aux^T B P_aux of the nodal variant; sets the restriction.
-  void CoarseNodalMatrices(std::unique_ptr<CRS_Matrix<T>>& coarseSys,
+  //! True when the coarse auxiliary matrix is the coarse system matrix's
+  //! diagonal-first copy.
+  bool CoarseNodalMatrices(std::unique_ptr<CRS_Matrix<T>>& coarseSys,
                            std::unique_ptr<CRS_Matrix<Double>>& coarseAux);
 
   int index;
   CRS_Matrix<T>* sysMat = nullptr;
   CRS_Matrix<Double>* auxMat = nullptr;
   bool ownsMatrices = false;
+  //! The auxiliary matrix is the system matrix's diagonal-first copy.
+  bool auxCopiesSys = false;
   std::unique_ptr<Topology> topology;
   std::unique_ptr<TransferOperator> transfer;
   //! P^T of a nodal level, for a row-wise restriction in the cycle.

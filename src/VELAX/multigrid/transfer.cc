@@ -43,11 +43,21 @@ struct CsrBuilder {
 //! a dofs x dofs block.
 std::unique_ptr<CRS_Matrix<Double>> Interpolation(const Topology& topo, UInt dofs) {
   StdVector<UInt> perCoarse;
-  const UInt nnz = topo.CountInterpolationEntries(perCoarse);
+  const UInt nnz = topo.CountInterpolationEntries(perCoarse) * dofs;
   const std::vector<int>& state = topo.GetState();
   const StrengthGraph& S = topo.GetStrong();
   const UInt n = topo.GetNumNodes();
-  CsrBuilder P(nnz * dofs);
+  // Written straight into the arrays the matrix takes over: the count is exact.
+  HeapArray<UInt> rowPtr(std::size_t(n) * dofs + 1), colInd(nnz);
+  HeapArray<Double> values(nnz);
+  UInt filled = 0, row = 0;
+  rowPtr[0] = 0;
+  auto add = [&](UInt col, Double value) {
+    if (filled == nnz)
+      RaiseError("AMG: the interpolation holds more entries than its count " << nnz);
+    colInd[filled] = col;
+    values[filled++] = value;
+  };
   for (UInt i = 0; i < n; ++i) {
     const int* list = S.List(i);
     UInt count = 0;
@@ -56,18 +66,18 @@ std::unique_ptr<CRS_Matrix<Double>> Interpolation(const Topology& topo, UInt dof
     const Double w = 1.0 / Double(std::max<UInt>(count, 1));
     for (UInt comp = 0; comp < dofs; ++comp) {
       if (state[i] >= 0)
-        P.Add(dofs * UInt(state[i]) + comp, 1.0);
+        add(dofs * UInt(state[i]) + comp, 1.0);
       else
         for (int k = 0; k < S.count[i]; ++k)
           if (state[list[k]] >= 0)
-            P.Add(dofs * UInt(state[list[k]]) + comp, w);
-      P.EndRow();
+            add(dofs * UInt(state[list[k]]) + comp, w);
+      rowPtr[++row] = filled;
     }
   }
-  if (P.colInd.GetSize() != nnz * dofs)
-    RaiseError("AMG: the interpolation holds " << P.colInd.GetSize() << " entries, its count "
-               << nnz * dofs);
-  return P.Build(n * dofs, UInt(topo.GetNumCoarse()) * dofs);
+  if (filled != nnz)
+    RaiseError("AMG: the interpolation holds " << filled << " entries, its count " << nnz);
+  return std::make_unique<CRS_Matrix<Double>>(n * dofs, UInt(topo.GetNumCoarse()) * dofs,
+                                              rowPtr.Release(), colInd.Release(), values.Release());
 }
 
 } // namespace
@@ -102,11 +112,12 @@ bool TransferOperator::CreateOperators(const StdMatrix& sysMat, const CRS_Matrix
     return false;
   if (topology == nullptr)
     RaiseError("AMG: no coarse/fine splitting for the interpolation");
-  P_aux = Interpolation(*topology, 1);
   if (kind == 0) {
-    P = std::make_unique<CRS_Matrix<Double>>(*P_aux);
+    // Scalar unknowns: one matrix serves as P and P_aux.
+    P = Interpolation(*topology, 1);
     return true;
   }
+  P_aux = Interpolation(*topology, 1);
   const UInt nodes = auxMat.GetNumRows();
   if (nodes == 0 || sysMat.GetNumRows() % nodes != 0)
     RaiseError("AMG: Ah and Bh have wrong dimension!");
@@ -258,7 +269,7 @@ std::unique_ptr<CRS_Matrix<Double>> GalerkinProduct(const CRS_Matrix<Double>& B,
   if (mode != 1 && mode != 2)
     RaiseError("AMG: unknown Galerkin product type " << mode << " (1 or 2)");
   const OrderedCsr t = OrderedView(T);
-  return SquareFromArrays(GalerkinArrays(OrderedView(B), t.view, mode), format);
+  return MatrixFromArrays(GalerkinArrays(OrderedView(B), t.view, mode), format);
 }
 
 template std::unique_ptr<CRS_Matrix<Double>> SquareFromCSR(const StdVector<UInt>&,

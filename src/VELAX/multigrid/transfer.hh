@@ -37,7 +37,8 @@ public:
 
   const CRS_Matrix<Double>* GetP() const { return P.get(); }
   const CRS_Matrix<Double>* GetR() const { return R.get(); }
-  const CRS_Matrix<Double>* GetPAux() const { return P_aux.get(); }
+  //! The nodal interpolation; for kind 0 the same matrix as P.
+  const CRS_Matrix<Double>* GetPAux() const { return P_aux ? P_aux.get() : P.get(); }
   const CRS_Matrix<Double>* GetRAux() const { return R_aux.get(); }
   const StdVector<StdVector<UInt>>& GetCoarseEdges() const { return coarseEdges; }
 
