@@ -453,6 +453,16 @@ def build(outdir):
         write_file_info(f, [1])
     expected["quad4_mesh.vrt"] = {"mesh": mesh.to_json(), "multiSteps": {}}
 
+    # The same mesh without named element groups.
+    plain = quad4_mesh()
+    plain.elem_groups = {}
+    with new_file(os.path.join(outdir, "quad4_plain.vrt")) as f:
+        write_mesh(f, plain)
+        f.create_group("UserData")
+        f.create_group("Results")
+        write_file_info(f, [1])
+    expected["quad4_plain.vrt"] = {"mesh": plain.to_json(), "multiSteps": {}}
+
     steps, static = static_results(mesh)
     hist = history_results(mesh, steps)
     harmonic = harmonic_results(mesh)
