@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "General/Exception.hh"
+#include "Utils/FreshPages.hh"
 
 namespace Tessaron {
 
@@ -217,7 +218,12 @@ void StdVector<T>::Reallocate(UInt newCapacity, UInt keep) {
 
 template <class T>
 StdVector<T>::StdVector(UInt n) : size_(n), capacity_(n) {
-  data_ = n == 0 ? nullptr : new T[n]();
+  if constexpr (std::is_trivial_v<T>) {
+    data_ = Allocate(n);
+    ZeroFill(data_, sizeof(T) * std::size_t(n));
+  } else {
+    data_ = n == 0 ? nullptr : new T[n]();
+  }
 }
 
 template <class T>
@@ -340,8 +346,20 @@ T* StdVector<T>::GrowAndPush_back(const T& value) {
 
 template <class T>
 void StdVector<T>::Resize(UInt n) {
-  if (capacity_ < n)
-    Reallocate(n, size_);
+  if (capacity_ < n) {
+    if constexpr (std::is_trivial_v<T>) {
+      if (size_ == 0) {
+        // Nothing to keep: the caller fills the whole array, often from one
+        // thread (a file read), so its pages are mapped here in parallel.
+        ReleaseStorage();
+        data_ = Allocate(n);
+        capacity_ = n;
+        TouchPagesForWrite(data_, sizeof(T) * std::size_t(n));
+      }
+    }
+    if (capacity_ < n)
+      Reallocate(n, size_);
+  }
   size_ = n;
 }
 
@@ -371,7 +389,7 @@ void StdVector<T>::Init(const T& value) {
     static const T zero{};
     if (std::memcmp(static_cast<const void*>(&value), static_cast<const void*>(&zero),
                     sizeof(T)) == 0) {
-      std::memset(static_cast<void*>(data_), 0, sizeof(T) * size_);
+      ZeroFill(static_cast<void*>(data_), sizeof(T) * std::size_t(size_));
       return;
     }
   }

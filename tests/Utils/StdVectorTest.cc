@@ -129,6 +129,39 @@ TEST(StdVector, ConstructorsValueInitialise) {
   EXPECT_EQ(none.begin(), nullptr);
 }
 
+TEST(StdVector, LargeArraysAreZeroedAndResizedLikeSmallOnes) {
+  // From 1 MiB on the pages are taken in parallel chunks; a size that ends
+  // within a chunk checks the last one.
+  const UInt n = (UInt(3) << 18) + 5; // 6 MiB and 40 bytes of doubles
+  StdVector<double> zero(n);
+  UInt nonzero = 0;
+  for (UInt i = 0; i < n; ++i)
+    nonzero += zero[i] != 0.0 || std::signbit(zero[i]);
+  EXPECT_EQ(nonzero, 0u);
+
+  for (UInt i = 0; i < n; ++i)
+    zero[i] = 1.0 + i;
+  zero.Init(0.0);
+  nonzero = 0;
+  for (UInt i = 0; i < n; ++i)
+    nonzero += zero[i] != 0.0;
+  EXPECT_EQ(nonzero, 0u);
+
+  // Growth from empty and growth that keeps entries.
+  StdVector<UInt> grown;
+  grown.Resize(n);
+  EXPECT_EQ(grown.GetSize(), n);
+  EXPECT_EQ(grown.GetCapacity(), n);
+  for (UInt i = 0; i < n; ++i)
+    grown[i] = i;
+  grown.Resize(2 * n);
+  UInt moved = 0;
+  for (UInt i = 0; i < n; ++i)
+    moved += grown[i] != i;
+  EXPECT_EQ(moved, 0u);
+  EXPECT_EQ(grown.GetCapacity(), 2 * n);
+}
+
 TEST(StdVector, CopyAssignmentCapacity) {
   StdVector<int> big = {1, 2, 3, 4, 5};
   const StdVector<int> small = {9, 8};

@@ -8,7 +8,9 @@
 #include <type_traits>
 #include <vector>
 
+#include "DataInOut/SimInOut/hdf5/ParallelRead.hh"
 #include "General/Exception.hh"
+#include "Utils/FreshPages.hh"
 
 namespace Tessaron {
 
@@ -244,8 +246,14 @@ void ReadNumericDataSet(hid_t loc, const std::string& name, T* buffer, std::size
                << DescribeLocation(loc));
   if (n == 0)
     return;
+  const std::size_t bytes = static_cast<std::size_t>(n) * sizeof(T);
+  if (ReadContiguousInParallel(ds.Get(), NativeType<T>(), buffer, bytes))
+    return;
   const ReadTransfer transfer(static_cast<std::size_t>(n),
                               std::max(sizeof(T), H5Tget_size(type.Get())));
+  // The read replaces the first n values; their pages are mapped in parallel
+  // first, instead of one by one inside the library's copy.
+  TouchPagesForWrite(buffer, bytes);
   const herr_t status =
       H5Dread(ds.Get(), NativeType<T>(), H5S_ALL, H5S_ALL, transfer.Get(), buffer);
   if (status < 0)
@@ -261,10 +269,19 @@ void ReadNumericDataSet(hid_t loc, const std::string& name, VEC& data) {
     CheckStorage(loc, ds.Get(), name, n, sizeof(T));
   }
   try {
-    if constexpr (std::is_same_v<VEC, StdVector<T>>)
+    if constexpr (std::is_same_v<VEC, StdVector<T>>) {
       data.Resize(n);
-    else
+    } else {
+      if (data.capacity() < n) {
+        // Fresh storage: its pages are mapped in parallel before the
+        // zero-fill of resize writes them.
+        VEC fresh;
+        fresh.reserve(n);
+        TouchPagesForWrite(fresh.data(), std::size_t(n) * sizeof(T));
+        data.swap(fresh);
+      }
       data.resize(n);
+    }
   } catch (const std::bad_alloc&) {
     RaisePlainError("error reading dataset " << name << ": its " << n
                     << " values do not fit into memory" << DescribeLocation(loc));

@@ -99,6 +99,15 @@ bool Contains(const StdVector<std::string>& names, const std::string& name) {
   return false;
 }
 
+//! The file a reader of fileName opens: absolute, normalised, with the
+//! extension .vrt when it has none.
+std::filesystem::path InputPath(const std::string& fileName) {
+  std::filesystem::path path = std::filesystem::absolute(fileName).lexically_normal();
+  if (!path.has_extension())
+    path += ".vrt";
+  return path;
+}
+
 } // namespace
 
 SimInputHDF5::SimInputHDF5(const std::string& fileName, std::shared_ptr<ParamNode> param,
@@ -121,6 +130,16 @@ SimInputHDF5::SimInputHDF5(const std::string& fileName, std::shared_ptr<ParamNod
     readEntities_.insert("__all__");
   if (linearizeEntities_.empty())
     linearizeEntities_.insert("__none__");
+  // The check of the file's strings runs while this process is small and
+  // other files are read; the opening takes its verdict.
+  // A name that cannot be resolved here is left to the opening to report.
+  try {
+    std::error_code ec;
+    const std::filesystem::path path = InputPath(fileName);
+    if (std::filesystem::is_regular_file(path, ec))
+      StartStringStorageCheck(path.string());
+  } catch (const std::exception&) {
+  }
 }
 
 SimInputHDF5::~SimInputHDF5() {
@@ -147,10 +166,8 @@ void SimInputHDF5::InitModule() {
   if (rootGroup_ >= 1)
     return;
   SuppressHDF5ErrorPrinting();
-  std::filesystem::path path = std::filesystem::absolute(fileName).lexically_normal();
+  const std::filesystem::path path = InputPath(fileName);
   fileDir_ = path.parent_path().string();
-  if (!path.has_extension())
-    path += ".vrt";
   fileName = path.string();
   entityNamesRead_ = false;
 

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <map>
 #include <mutex>
 #include <set>
 #include <tuple>
@@ -131,23 +132,46 @@ herr_t VisitObject(hid_t file, const char* name, const H5O_info_t* info, void* d
   return 0;
 }
 
-// The child's whole work. It reports its verdict through `verdict` before it
-// exits, so that the parent need not wait for its exit (the release of its
-// copy of the address space) to go on; its exit code says the same.
-[[noreturn]] void ReadAllStringsAndExit(hid_t file, int verdict) {
-  // Die of the signal itself, so that the parent sees it.
+// Set first in the child: it dies of a signal itself, so that the parent
+// sees it.
+void PrepareChild() {
   for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
     signal(sig, SIG_DFL);
   if (__sanitizer_set_death_callback)
     __sanitizer_set_death_callback([] { _exit(kChildDied); });
   SuppressHDF5ErrorPrinting();
-  bool ok = true;
-  if (H5Ovisit2(file, H5_INDEX_NAME, H5_ITER_NATIVE, VisitObject, &ok, H5O_INFO_BASIC) < 0)
-    ok = false;
+}
+
+// The child reports its verdict through `verdict` before it exits, so that
+// the parent need not wait for its exit (the release of its copy of the
+// address space) to go on; its exit code says the same.
+[[noreturn]] void ReportAndExit(bool ok, int verdict) {
   const unsigned char code = ok ? kChildReadAll : kChildReadFailed;
   if (verdict >= 0 && write(verdict, &code, 1) != 1)
     _exit(kChildDied);
   _exit(code);
+}
+
+// The child's whole work on the open file.
+[[noreturn]] void ReadAllStringsAndExit(hid_t file, int verdict) {
+  PrepareChild();
+  bool ok = true;
+  if (H5Ovisit2(file, H5_INDEX_NAME, H5_ITER_NATIVE, VisitObject, &ok, H5O_INFO_BASIC) < 0)
+    ok = false;
+  ReportAndExit(ok, verdict);
+}
+
+// The same on a file the child opens itself, as the reader opens it. A file
+// the library cannot open is a failed read: the reader's open names it.
+[[noreturn]] void OpenAndReadAllStringsAndExit(const std::string& fileName, int verdict) {
+  PrepareChild();
+  hid_t fapl = H5Pcreate(H5P_FILE_ACCESS);
+  if (fapl < 0 || H5Pset_file_locking(fapl, false, true) < 0)
+    ReportAndExit(false, verdict);
+  const hid_t file = H5Fopen(fileName.c_str(), H5F_ACC_RDONLY, fapl);
+  if (file < 0)
+    ReportAndExit(false, verdict);
+  ReadAllStringsAndExit(file, verdict);
 }
 
 enum class ChildEnd { Finished, Crashed, Died, TimedOut, NotStarted };
@@ -231,8 +255,15 @@ ChildEnd WaitForChild(pid_t pid, int verdict, double seconds, int& signalNumber)
   }
 }
 
-ChildEnd RunChild(hid_t file, double seconds, int& signalNumber) {
-  ReapExitingChildren(1);
+// A started child and the parent's end of its verdict pipe (-1: none).
+struct StartedChild {
+  pid_t pid = -1;
+  int verdict = -1;
+};
+
+// Forks a child that runs work(its end of the verdict pipe).
+template <class Work>
+StartedChild StartChild(Work work) {
   int ends[2] = {-1, -1};
   if (pipe2(ends, O_CLOEXEC) != 0)
     ends[0] = ends[1] = -1;
@@ -240,33 +271,67 @@ ChildEnd RunChild(hid_t file, double seconds, int& signalNumber) {
   if (pid == 0) {
     if (ends[0] >= 0)
       close(ends[0]);
-    ReadAllStringsAndExit(file, ends[1]);
+    work(ends[1]);
   }
   if (ends[1] >= 0)
     close(ends[1]);
-  const int verdict = ends[0];
-  const ChildEnd end =
-      pid < 0 ? ChildEnd::NotStarted : WaitForChild(pid, verdict, seconds, signalNumber);
-  if (verdict >= 0)
-    close(verdict);
+  if (pid < 0 && ends[0] >= 0) {
+    close(ends[0]);
+    ends[0] = -1;
+  }
+  return {pid, ends[0]};
+}
+
+ChildEnd AwaitChild(StartedChild child, double seconds, int& signalNumber) {
+  const ChildEnd end = child.pid < 0 ? ChildEnd::NotStarted
+                                     : WaitForChild(child.pid, child.verdict, seconds, signalNumber);
+  if (child.verdict >= 0)
+    close(child.verdict);
   return end;
+}
+
+ChildEnd RunChild(hid_t file, double seconds, int& signalNumber) {
+  ReapExitingChildren(1);
+  const StartedChild child =
+      StartChild([file](int verdict) { ReadAllStringsAndExit(file, verdict); });
+  return AwaitChild(child, seconds, signalNumber);
 }
 
 // Files already checked in this run: (device, inode, size, modification time).
 using FileKey = std::tuple<dev_t, ino_t, off_t, long, long>;
 
-bool KeyOf(const std::string& fileName, FileKey& key) {
+bool KeyOf(const std::string& fileName, FileKey& key, bool* regular = nullptr) {
   struct stat st {};
   if (stat(fileName.c_str(), &st) != 0)
     return false;
   key = FileKey(st.st_dev, st.st_ino, st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+  if (regular)
+    *regular = S_ISREG(st.st_mode);
   return true;
 }
 
 std::mutex checkedMutex;
 std::set<FileKey> checkedFiles;
+// Checks started ahead of the file's opening, by file.
+std::map<FileKey, StartedChild> startedChecks;
 
 } // namespace
+
+void StartStringStorageCheck(const std::string& fileName) {
+  FileKey key;
+  bool regular = false;
+  // Only regular files: opening anything else could block the child.
+  if (!KeyOf(fileName, key, &regular) || !regular)
+    return;
+  std::lock_guard<std::mutex> lock(checkedMutex);
+  if (checkedFiles.count(key) || startedChecks.count(key))
+    return;
+  ReapExitingChildren(1);
+  const StartedChild child = StartChild(
+      [&fileName](int verdict) { OpenAndReadAllStringsAndExit(fileName, verdict); });
+  if (child.pid >= 0)
+    startedChecks.emplace(key, child);
+}
 
 void CheckStringStorage(hid_t file, const std::string& fileName, double seconds) {
   FileKey key;
@@ -275,7 +340,16 @@ void CheckStringStorage(hid_t file, const std::string& fileName, double seconds)
   if (known && checkedFiles.count(key))
     return;
   int signalNumber = 0;
-  const ChildEnd end = RunChild(file, seconds, signalNumber);
+  ChildEnd end;
+  const auto started = known ? startedChecks.find(key) : startedChecks.end();
+  if (started != startedChecks.end()) {
+    // Started on this very file (same device, inode, size and time).
+    const StartedChild child = started->second;
+    startedChecks.erase(started);
+    end = AwaitChild(child, seconds, signalNumber);
+  } else {
+    end = RunChild(file, seconds, signalNumber);
+  }
   switch (end) {
   case ChildEnd::Crashed:
     RaisePlainError("The HDF5 file '" << fileName

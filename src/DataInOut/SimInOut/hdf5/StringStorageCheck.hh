@@ -17,6 +17,12 @@ namespace Tessaron {
 //! How long the child may take, in seconds, before the file counts as damaged.
 inline constexpr double kStringCheckSeconds = 10.0;
 
+//! Starts the check of a file (by name, as it will be opened for reading)
+//! ahead of its opening, while the process is still small and other files
+//! can be read meanwhile; CheckStringStorage then takes that check's
+//! verdict. Nothing is started for a file that is no regular file.
+void StartStringStorageCheck(const std::string& fileName);
+
 //! Refuses the open file (read-only) when reading its variable-length strings
 //! crashes or hangs the library. A file seen before with the same size and
 //! modification time is not checked again in this run.

@@ -519,6 +519,64 @@ TEST_F(CommonHDF5Test, ConvertedReadsOfEveryCountGiveTheStoredValues) {
   }
 }
 
+TEST_F(CommonHDF5Test, LargeDataSetsReadTheStoredValuesWhateverTheirStorage) {
+  // From 1 MiB on, contiguous data in the memory type's own layout is copied
+  // from the file by several threads; every other storage goes through the
+  // library's conversion. A user block shifts every offset in the file.
+  const UInt n = 700001;
+  const std::string script = dir.File("large.py");
+  Tessaron::Test::WriteFile(
+      script,
+      "import sys, h5py, numpy as np\n"
+      "n = int(sys.argv[2])\n"
+      "v = (np.arange(n, dtype=np.int64) * 7919) % 30011\n"
+      "with h5py.File(sys.argv[1], 'w', userblock_size=4096) as f:\n"
+      "    f['f8'] = v * 0.5 - 3.25\n"
+      "    f['f8be'] = (v * 0.5 - 3.25).astype('>f8')\n"
+      "    f.create_dataset('f8zip', data=v * 0.5 - 3.25, chunks=(65536,), compression='gzip')\n"
+      "    f['u4'] = np.concatenate([v, v]).astype('<u4')\n"
+      "    f['i4'] = np.concatenate([v, v]).astype('<i4')\n");
+  std::string out;
+  ASSERT_EQ(Tessaron::Test::RunCommand(Tessaron::Test::Python() + " " + script + " '" + path +
+                                           "' " + std::to_string(n) + " 2>&1",
+                                       &out),
+            0)
+      << out;
+  const auto stored = [](UInt k) { return static_cast<UInt>((std::uint64_t(k) * 7919) % 30011); };
+  H5File f(path, true);
+  for (const char* name : {"f8", "f8be", "f8zip"}) {
+    SCOPED_TRACE(name);
+    StdVector<double> d;
+    std::vector<double> v;
+    ReadDataSet(f.Id(), name, d);
+    ReadDataSet(f.Id(), name, v);
+    ASSERT_EQ(d.GetSize(), n);
+    ASSERT_EQ(v.size(), std::size_t(n));
+    UInt wrong = 0;
+    for (UInt k = 0; k < n; ++k)
+      wrong += d[k] != stored(k) * 0.5 - 3.25 || v[k] != d[k];
+    EXPECT_EQ(wrong, 0u);
+  }
+  for (const char* name : {"u4", "i4"}) {
+    SCOPED_TRACE(name);
+    StdVector<UInt> u;
+    StdVector<int> i;
+    StdVector<double> d;
+    ReadDataSet(f.Id(), name, u);
+    ReadDataSet(f.Id(), name, i);
+    ReadDataSet(f.Id(), name, d);
+    ASSERT_EQ(u.GetSize(), 2 * n);
+    ASSERT_EQ(i.GetSize(), 2 * n);
+    ASSERT_EQ(d.GetSize(), 2 * n);
+    UInt wrong = 0;
+    for (UInt k = 0; k < 2 * n; ++k) {
+      const UInt expected = stored(k % n);
+      wrong += u[k] != expected || i[k] != static_cast<int>(expected) || d[k] != expected;
+    }
+    EXPECT_EQ(wrong, 0u);
+  }
+}
+
 TEST_F(CommonHDF5Test, ExtendibleDataSetsGrowInOrder) {
   {
     H5File f(path);

@@ -3,6 +3,7 @@
 
 #include <hdf5.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -99,6 +100,44 @@ TEST(StringStorageCheck, CleanFilesPassAndLeaveAtMostTwoChildren) {
     const std::string file = CleanFile(temp.Path(), i);
     EXPECT_EQ(CheckMessage(file, kStringCheckSeconds), "") << file;
     EXPECT_LE(ChildCount(), before + 2) << "after file " << i;
+  }
+}
+
+// A check started ahead of the opening gives the same verdicts; a file that
+// changed since (another size or time) is checked anew; anything but a
+// regular file starts nothing.
+TEST(StringStorageCheck, ChecksStartedAheadGiveTheSameVerdicts) {
+  const Tessaron::Test::TempDir temp;
+  const std::string damaged = DamagedFile("heap-segv.vrt");
+  StartStringStorageCheck(damaged);
+  const std::string message = CheckMessage(damaged, kStringCheckSeconds);
+  EXPECT_NE(message.find("The HDF5 file '" + damaged + "' holds damaged variable-length strings"),
+            std::string::npos)
+      << message;
+
+  const std::string hang = DamagedFile("heap-hang.vrt");
+  StartStringStorageCheck(hang);
+  EXPECT_NE(CheckMessage(hang, 1.0).find("did not finish reading them within 1 s"),
+            std::string::npos);
+
+  // Started on a clean file that is then replaced by a damaged one.
+  const std::string replaced = CleanFile(temp.Path(), 100);
+  StartStringStorageCheck(replaced);
+  std::filesystem::copy_file(damaged, replaced, std::filesystem::copy_options::overwrite_existing);
+  EXPECT_NE(CheckMessage(replaced, kStringCheckSeconds).find("holds damaged variable-length strings"),
+            std::string::npos);
+
+  const std::string clean = CleanFile(temp.Path(), 101);
+  StartStringStorageCheck(clean);
+  EXPECT_EQ(CheckMessage(clean, kStringCheckSeconds), "");
+
+  if (std::filesystem::exists("/proc/self/task/" + std::to_string(gettid()) + "/children")) {
+    const std::string fifo = (temp.Path() / "pipe.vrt").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const int before = ChildCount();
+    StartStringStorageCheck(fifo);
+    StartStringStorageCheck((temp.Path() / "missing.vrt").string());
+    EXPECT_EQ(ChildCount(), before);
   }
 }
 
