@@ -378,10 +378,10 @@ void GridVRT::ReserveElems(UInt count) {
     elems_.Reserve(elems_.GetCapacity() + count);
     return;
   }
-  const std::size_t total = flatTypes_.size() + count;
-  flatTypes_.reserve(total);
-  flatRegions_.reserve(total);
-  flatRows_.reserve(total);
+  const UInt total = flatTypes_.GetCapacity() + count;
+  flatTypes_.Reserve(total);
+  flatRegions_.Reserve(total);
+  flatRows_.Reserve(total);
 }
 
 void GridVRT::CheckElemNumber(UInt elemNum) const {
@@ -518,7 +518,7 @@ void GridVRT::SetElemsData(UInt firstElem, const StdVector<int>& types,
   DropFlatElems();
   // The types the elements had before: from the records or the flat arrays.
   Elem* const* targets = HasElemRecords() ? elems_.begin() + (firstElem - 1) : nullptr;
-  const FEType* flatBefore = targets == nullptr ? flatTypes_.data() + (firstElem - 1) : nullptr;
+  const FEType* flatBefore = targets == nullptr ? flatTypes_.begin() + (firstElem - 1) : nullptr;
   auto fresh = [targets, flatBefore](std::ptrdiff_t i) {
     return (targets != nullptr ? targets[i]->type : flatBefore[i]) == ET_UNDEF;
   };
@@ -628,9 +628,9 @@ void GridVRT::SetElemsData(UInt firstElem, const StdVector<int>& types,
       StoreElemData(targets[i], static_cast<FEType>(typeCodes[i]), regionIds[i],
                     kept + std::size_t(i) * width, shapeOf[typeCodes[i]]->numNodes, true);
   } else {
-    FEType* flatType = flatTypes_.data() + (firstElem - 1);
-    RegionIdType* flatRegion = flatRegions_.data() + (firstElem - 1);
-    const UInt** flatRow = flatRows_.data() + (firstElem - 1);
+    FEType* flatType = flatTypes_.begin() + (firstElem - 1);
+    RegionIdType* flatRegion = flatRegions_.begin() + (firstElem - 1);
+    const UInt** flatRow = flatRows_.begin() + (firstElem - 1);
 #pragma omp parallel for schedule(static) if (good >= PARALLEL_MIN_ELEMS)
     for (std::ptrdiff_t i = 0; i < good; ++i) {
       flatType[i] = static_cast<FEType>(typeCodes[i]);

@@ -96,7 +96,8 @@ public:
   void AddNodesWithCoordinates(std::vector<double>&& xyz) override;
   void GetElemData(UInt elemNum, FEType& type, RegionIdType& region, UInt* connect) const override;
   Elem* GetElem(UInt elemNum) const override {
-    MakeElemRecords();
+    if (!recordsMade_.load(std::memory_order_acquire))
+      MakeElemRecordsOnce();
     return elems_[elemNum - 1];
   }
   //! Whether the element records exist.
@@ -494,9 +495,9 @@ private:
   //! Element data before the records exist (index elemNum − 1): type,
   //! region and the start of the connectivity row, whose length the type
   //! gives (rows lie in connectChunks_, which the records view later).
-  std::vector<FEType> flatTypes_;
-  std::vector<RegionIdType> flatRegions_;
-  std::vector<const UInt*> flatRows_;
+  StdVector<FEType> flatTypes_;
+  StdVector<RegionIdType> flatRegions_;
+  StdVector<const UInt*> flatRows_;
   //! The volume lists as element numbers while the records do not exist
   //! (after FinishInit); with volNumsAll_ the single list holds every
   //! element in order and is not stored.

@@ -263,7 +263,7 @@ bool GridVRT::ClassifyFlatElems(RegionIdType designRegion) {
         list.Resize(volumeCounts[r]);
         listOf[r] = list.begin();
       }
-    const RegionIdType* regions = flatRegions_.data();
+    const RegionIdType* regions = flatRegions_.begin();
     const std::ptrdiff_t numChunks = static_cast<std::ptrdiff_t>(tallies.size());
 #pragma omp parallel for schedule(static, 1) if (numChunks > 1)
     for (std::ptrdiff_t c = 0; c < numChunks; ++c) {

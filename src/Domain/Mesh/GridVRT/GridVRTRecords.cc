@@ -18,7 +18,7 @@ const Elem* GridVRT::FlatView::Record(std::size_t i, Elem& scratch) const {
 }
 
 GridVRT::FlatView GridVRT::MakeFlatView(const UInt* nums) const {
-  FlatView view{flatTypes_.data(), flatRegions_.data(), flatRows_.data(), nums, {}};
+  FlatView view{flatTypes_.begin(), flatRegions_.begin(), flatRows_.begin(), nums, {}};
   const std::vector<const ElemShape*> shapeOf = ShapesByTypeCode();
   for (int t = 0; t < MAX_TYPE_CODE; ++t)
     view.numNodesOf[t] = shapeOf[t] == nullptr ? 0 : shapeOf[t]->numNodes;
@@ -36,10 +36,23 @@ void GridVRT::ViewFlatElem(UInt index, Elem& scratch) const {
 }
 
 void GridVRT::AddFlatElems(UInt count) {
-  const std::size_t total = std::size_t(numElems_) + count;
-  flatTypes_.resize(total, ET_UNDEF);
-  flatRegions_.resize(total, NO_REGION);
-  flatRows_.resize(total, nullptr);
+  // The new entries are set in parallel: their pages are fresh memory,
+  // whose first write costs more than the write itself.
+  const UInt first = numElems_;
+  const UInt total = first + count;
+  flatTypes_.Resize(total);
+  flatRegions_.Resize(total);
+  flatRows_.Resize(total);
+  FEType* types = flatTypes_.begin();
+  RegionIdType* regions = flatRegions_.begin();
+  const UInt** rows = flatRows_.begin();
+  const std::ptrdiff_t n = total;
+#pragma omp parallel for schedule(static) if (count >= PARALLEL_MIN_ELEMS)
+  for (std::ptrdiff_t i = first; i < n; ++i) {
+    types[i] = ET_UNDEF;
+    regions[i] = NO_REGION;
+    rows[i] = nullptr;
+  }
 }
 
 UInt GridVRT::VolListSize(int pos) const {
@@ -76,6 +89,7 @@ void GridVRT::MakeElemRecordsOnce() const {
   for (UInt k = 0; k < volRegionNums_.GetSize(); ++k) {
     StdVector<Elem*>& list = self->volRegionElems_[k];
     if (volNumsAll_) {
+      self->elems_.ShrinkToFit();
       list.Clear();
       list.Assign(self->elems_.begin(), count, false);
       self->volListViewsElems_ = true;
@@ -97,9 +111,9 @@ void GridVRT::MakeElemRecordsOnce() const {
 void GridVRT::DropFlatElems() {
   if (!HasElemRecords())
     return;
-  std::vector<FEType>().swap(flatTypes_);
-  std::vector<RegionIdType>().swap(flatRegions_);
-  std::vector<const UInt*>().swap(flatRows_);
+  flatTypes_.Clear();
+  flatRegions_.Clear();
+  flatRows_.Clear();
   volRegionNums_.Clear();
   volNumsAll_ = false;
 }
