@@ -345,32 +345,38 @@ def _put_numbers(lines, prefix, x, exponents):
     rest = m - lead * U64(10**16)
     high = rest // U64(10**8)
     low = rest - high * U64(10**8)
-    for name, group in (("g0", high // U64(10**4)), ("g1", high % U64(10**4)),
-                        ("g2", low // U64(10**4)), ("g3", low % U64(10**4))):
+    # (numpy's remainder by a constant divides; its quotient multiplies.)
+    high_4, low_4 = high // U64(10**4), low // U64(10**4)
+    for name, group in (("g0", high_4), ("g1", high - high_4 * U64(10**4)),
+                        ("g2", low_4), ("g3", low - low_4 * U64(10**4))):
         lines[prefix + name] = np.take(_FOUR_DIGITS, group.view(np.int64))
     lines[prefix + "h"] = np.take(_HEADS, lead.view(np.int64) + 10 * np.signbit(x))
     lines[prefix + "e"] = np.take(exponents, k + _EXPONENTS)
 
 
-def write_array(path, v, field=None):
+def write_array(path, columns, field=None):
     """A column as a MatrixMarket array: real, or complex as two columns
     (zero imaginary parts throughout as "0"); field "complex" writes real
-    values as complex ones. Numbers as ' d.dddddddddddddddde+ddd' (or a
-    leading '-'), composed in place as records of fields from digit tables:
-    Python's own formatting takes about half a microsecond a number.
-    Non-finite values, which these texts do not take, are written by
-    Python's repr."""
-    field = field or ("complex" if np.iscomplexobj(v) else "real")
+    values as complex ones. columns is one 1-D array or a list of them,
+    written one after the other (the eigenvectors, without a copy of them
+    all). Numbers as ' d.dddddddddddddddde+ddd' (or a leading '-'), composed
+    in place as records of fields from digit tables: Python's own formatting
+    takes about half a microsecond a number. Non-finite values, which these
+    texts do not take, are written by Python's repr."""
+    pieces = [columns] if isinstance(columns, np.ndarray) else list(columns)
+    size = sum(piece.size for piece in pieces)
+    field = field or ("complex" if any(np.iscomplexobj(piece) for piece in pieces) else "real")
     with open(path, "wb") as f:
-        f.write(f"%%MatrixMarket matrix array {field} general\n{v.size} 1\n".encode())
-        if not np.all(np.isfinite(v)):
+        f.write(f"%%MatrixMarket matrix array {field} general\n{size} 1\n".encode())
+        if not all(np.all(np.isfinite(piece)) for piece in pieces):
+            v = np.concatenate(pieces) if pieces else np.zeros(0)
             rows = zip(v.real.tolist(), v.imag.tolist()) if field == "complex" else ((r,) for r in v.tolist())
             f.write("".join(" ".join(map(repr, row)) + "\n" for row in rows).encode())
             return
-        imaginary = field == "complex" and np.iscomplexobj(v) and bool(np.any(v.imag))
-        parts = [("r", v.real, b" " if imaginary else b" 0\n" if field == "complex" else b"\n")]
+        imaginary = field == "complex" and any(np.iscomplexobj(piece) and bool(np.any(piece.imag)) for piece in pieces)
+        parts = [("r", np.real, b" " if imaginary else b" 0\n" if field == "complex" else b"\n")]
         if imaginary:
-            parts.append(("i", v.imag, b"\n"))
+            parts.append(("i", np.imag, b"\n"))
         names, formats, offsets, tables = [], [], [], {}
         at = 0
         for prefix, _, suffix in parts:
@@ -382,14 +388,16 @@ def write_array(path, v, field=None):
             at += 24 + len(suffix)
         record = np.dtype({"names": names, "formats": formats, "offsets": offsets, "itemsize": at})
         chunk = 1 << 15
-        lines = np.empty(min(chunk, v.size), record)
+        lines = np.empty(min(chunk, size), record)
         for prefix, _, _ in parts:
             lines[prefix + "dot"] = b"."
-        for start in range(0, v.size, chunk):
-            part = lines[:min(chunk, v.size - start)]
-            for prefix, values, _ in parts:
-                _put_numbers(part, prefix, values[start:start + part.size], tables[prefix])
-            f.write(part.view(np.uint8))
+        for piece in pieces:
+            for start in range(0, piece.size, chunk):
+                part = lines[:min(chunk, piece.size - start)]
+                values = piece[start:start + part.size]
+                for prefix, component, _ in parts:
+                    _put_numbers(part, prefix, component(values), tables[prefix])
+                f.write(part.view(np.uint8))
 
 
 def start_vector(size):
@@ -414,7 +422,7 @@ def main():
         w, v = spla.eigs(A, n, M=B, sigma=shift, v0=start_vector(A.shape[0]))
         order = np.argsort(np.abs(w - shift))
     write_array(sys.argv[-2], w[order])
-    write_array(sys.argv[-1], np.ascontiguousarray(v[:, order].T).reshape(-1), "complex")
+    write_array(sys.argv[-1], [v[:, j] for j in order], "complex")
 
 
 if __name__ == "__main__":

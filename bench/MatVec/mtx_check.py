@@ -96,6 +96,17 @@ with tempfile.TemporaryDirectory() as d:
         if not (np.array_equal(back.real.view(np.uint64), v.real.view(np.uint64))
                 and np.array_equal(np.imag(back).view(np.uint64), np.imag(v).view(np.uint64))):
             failures.append(f"eigs_script.write_array ({name}): a text that does not read back to its double")
+    # Several columns (the eigenvectors, written without a copy of them all)
+    # give the bytes of their concatenation: strided columns, one of them
+    # real, chunks that end inside a column.
+    modes = (rng.standard_normal((70001, 4)) + 1j * rng.standard_normal((70001, 4)))[::-1]
+    modes[:, 2] = modes[:, 2].real
+    columns = [modes[:, 2].real, modes[:, 3], modes[:, 0]]
+    eigs_script.write_array(f"{d}/pieces.mtx", columns, "complex")
+    eigs_script.write_array(f"{d}/whole.mtx", np.concatenate(columns), "complex")
+    with open(f"{d}/pieces.mtx", "rb") as f, open(f"{d}/whole.mtx", "rb") as g:
+        if f.read() != g.read():
+            failures.append("eigs_script.write_array: columns written one after the other differ from their concatenation")
     # Read: the system's matrix lines ("%6u\t%6u\t % 22.16E", printed here by
     # Python) take the array path and give the doubles printed; texts near
     # the midpoint between two doubles give what float() gives; a line that

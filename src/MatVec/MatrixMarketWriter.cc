@@ -1,6 +1,5 @@
 #include "MatVec/MatrixMarketWriter.hh"
 
-#include <charconv>
 #include <cstring>
 #include <iomanip>
 #include <sstream>
@@ -27,18 +26,21 @@ MatrixMarketWriter::MatrixMarketWriter(const std::string& fileName, bool isCompl
 
 namespace {
 
-//! "%6u\t" of a 1-based index.
+//! "%6u\t" of a 1-based index, composed in place (a call of to_chars and
+//! a copy of a variable length took longer than the digits themselves).
 std::size_t IndexText(UInt index, char* out) {
-  char digits[16];
-  const auto result = std::to_chars(digits, digits + sizeof digits, index);
-  const std::size_t length = static_cast<std::size_t>(result.ptr - digits);
-  std::size_t at = 0;
-  for (std::size_t pad = length; pad < 6; ++pad)
-    out[at++] = ' ';
-  std::memcpy(out + at, digits, length);
-  at += length;
-  out[at++] = '\t';
-  return at;
+  std::size_t length = 1;
+  for (UInt rest = index; rest >= 10; rest /= 10)
+    ++length;
+  const std::size_t width = length > 6 ? length : 6;
+  std::memset(out, ' ', 6);
+  char* digit = out + width;
+  do {
+    *--digit = char('0' + index % 10);
+    index /= 10;
+  } while (index != 0);
+  out[width] = '\t';
+  return width + 1;
 }
 
 } // namespace

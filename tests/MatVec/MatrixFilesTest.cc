@@ -2,6 +2,7 @@
 // by a Harwell-Boeing reader of our own, the worked example byte by byte,
 // the text listings and the raw pattern copies.
 
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <random>
@@ -41,6 +42,26 @@ TEST(MatrixFiles, WorkedHarwellBoeingExampleIsByteExact) {
   ref::TempDir dir;
   a->Export(dir.File("A"), HARWELL_BOEING, "ignored");
   EXPECT_EQ(ReadFile(dir.File("A.rua")), ReadFile(ref::DataFile("MatVec/A.rua")));
+}
+
+// The entry lines are printf's "%6u\t%6u\t % 22.16E": indices of six
+// digits fill the field, longer ones widen it.
+TEST(MatrixFiles, EntryLinesEqualPrintfForIndicesOfAnyLength) {
+  const UInt cols = 12345678;
+  CRS_Matrix<Double> wide(2, cols, 4);
+  StdVector<UInt> rp{0, 2, 4}, ci{0, 999999, 1000000, cols - 1};
+  StdVector<Double> v{1.0, -2.5e-300, 1.0 / 3, 6.02214076e23};
+  wide.SetFromCSR(rp, ci, v);
+  ref::TempDir dir;
+  wide.Export(dir.File("w"), MATRIX_MARKET, "");
+  std::string want = "%%MatrixMarket matrix coordinate real general\n%\n% Matrix exported by Dorvane\n%\n"
+                     "2\t12345678\t4\n";
+  for (UInt k = 0; k < 4; ++k) {
+    char line[96];
+    std::snprintf(line, sizeof line, "%6u\t%6u\t % 22.16E\n", k < 2 ? 1u : 2u, ci[k] + 1, v[k]);
+    want += line;
+  }
+  EXPECT_EQ(ReadFile(dir.File("w.mtx")), want);
 }
 
 TEST(MatrixFiles, HeadersEmptyMatricesAndRefusals) {
