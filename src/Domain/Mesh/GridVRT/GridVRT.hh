@@ -323,9 +323,6 @@ private:
   void DropFlatElems();
   //! Node count of an element in the flat arrays (index elemNum − 1).
   UInt FlatRowSize(UInt index) const;
-  //! Makes scratch a record that views the flat data of element index + 1,
-  //! for the shape maps of the questions answered without records.
-  void ViewFlatElem(UInt index, Elem& scratch) const;
   //! Grows the flat arrays by count fresh elements (no type, no region).
   void AddFlatElems(UInt count);
   //! The completion of a grid without records: classification, region

@@ -30,11 +30,6 @@ UInt GridVRT::FlatRowSize(UInt index) const {
   return shape == Elem::shapes.end() ? 0 : shape->second.numNodes;
 }
 
-void GridVRT::ViewFlatElem(UInt index, Elem& scratch) const {
-  const UInt nums[1] = {index + 1};
-  MakeFlatView(nums).Record(0, scratch);
-}
-
 void GridVRT::AddFlatElems(UInt count) {
   // The new entries are set in parallel: their pages are fresh memory,
   // whose first write costs more than the write itself.
