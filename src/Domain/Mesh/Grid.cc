@@ -72,6 +72,7 @@ RegionIdType Grid::AddRegion(const std::string& name, int type) {
     RaiseError("Cannot add a region to an uninitialized grid!");
   // The regions present at completion are checked as they stood then.
   ResolveRegularity();
+  MakeElemRecords();
   const RegionIdType id = RegisterRegion(name, false);
   RegionData& data = regionData_[id];
   data.type = type;

@@ -325,6 +325,11 @@ protected:
   //! defers that check to first use.
   virtual void ResolveRegularity() const {}
 
+  //! Makes the element records when an implementation keeps the element
+  //! data without them until first use; called before the region lists
+  //! change.
+  virtual void MakeElemRecords() const {}
+
   //! The id of a region name: through the name index, else as the region
   //! enumeration parses it (with its message for an unknown name).
   RegionIdType RegionIdOf(const std::string& name) const;

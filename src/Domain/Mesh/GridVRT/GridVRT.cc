@@ -33,7 +33,7 @@ GridVRT::GridVRT(UInt dim, std::shared_ptr<ParamNode> param, std::shared_ptr<Par
 
 GridVRT::~GridVRT() {
   // Adopted records one by one; the blocks free the others in one go.
-  for (UInt i = 0; i < numElems_; ++i)
+  for (UInt i = 0; i < elems_.GetSize(); ++i)
     ReleaseElem(elems_[i]);
   elems_.Clear();
 }
@@ -315,6 +315,12 @@ void GridVRT::AddElems(UInt count) {
                << " elements exceed the element number range");
   if (count == 0)
     return;
+  if (!HasElemRecords()) {
+    AddFlatElems(count);
+    numElems_ = total;
+    return;
+  }
+  DropFlatElems();
   // One block of records for all new elements; their extension records
   // wait until edges, faces, neighbours or midpoints are asked for.
   const UInt first = numElems_;
@@ -331,6 +337,7 @@ void GridVRT::AddElems(UInt count) {
 }
 
 void GridVRT::MakeExtendedRecords() {
+  MakeElemRecords();
   std::vector<Elem*> pending;
   for (UInt i = 0; i < numElems_; ++i)
     if (elems_[i] != nullptr && elems_[i]->ExtendedPending())
@@ -348,6 +355,14 @@ void GridVRT::MakeExtendedRecords() {
 }
 
 void GridVRT::OwnVolumeList() {
+  if (volNumsAll_) {
+    // The list of every element is stored before the element count changes.
+    StdVector<UInt>& nums = volRegionNums_[0];
+    nums.Resize(numElems_);
+    for (UInt i = 0; i < numElems_; ++i)
+      nums[i] = i + 1;
+    volNumsAll_ = false;
+  }
   if (!volListViewsElems_)
     return;
   // The view becomes a copy of its own before the element array changes.
@@ -359,11 +374,18 @@ void GridVRT::OwnVolumeList() {
 
 void GridVRT::ReserveElems(UInt count) {
   OwnVolumeList();
-  elems_.Reserve(elems_.GetCapacity() + count);
+  if (HasElemRecords()) {
+    elems_.Reserve(elems_.GetCapacity() + count);
+    return;
+  }
+  const UInt total = flatTypes_.GetCapacity() + count;
+  flatTypes_.Reserve(total);
+  flatRegions_.Reserve(total);
+  flatRows_.Reserve(total);
 }
 
 void GridVRT::CheckElemNumber(UInt elemNum) const {
-  if (elemNum == 0 || elemNum > elems_.GetSize())
+  if (elemNum == 0 || elemNum > numElems_)
     RaiseError("Element numbers are not contiguous: Element number " << elemNum
                << " is out of allowed range. Either you forgot to write out some elements or"
                   " you need to compress the element numbering. Please check your mesh!");
@@ -440,8 +462,13 @@ void GridVRT::StoreElemData(Elem* elem, FEType type, RegionIdType region, const 
 void GridVRT::SetElemData(UInt elemNum, FEType type, RegionIdType region, const UInt* connect) {
   ResolveRegularity();
   CheckElemNumber(elemNum);
-  Elem* elem = elems_[elemNum - 1];
-  const FEType previous = elem->type;
+  // Type codes outside the flat tables are kept by the records only.
+  if (type < 0 || type >= MAX_TYPE_CODE)
+    MakeElemRecords();
+  DropFlatElems();
+  const bool flat = !HasElemRecords();
+  Elem* elem = flat ? nullptr : elems_[elemNum - 1];
+  const FEType previous = flat ? flatTypes_[elemNum - 1] : elem->type;
   const ElemShape& shape = Elem::shapes[type];
   const UInt n = shape.numNodes;
 
@@ -461,7 +488,15 @@ void GridVRT::SetElemData(UInt elemNum, FEType type, RegionIdType region, const 
     isQuadratic_ = true;
   if (previous == ET_UNDEF)
     ++numElemsOfType_[type];
-  StoreElemData(elem, type, region, connect, n, false);
+  if (flat) {
+    UInt* row = ConnectSlice(n);
+    std::copy(connect, connect + n, row);
+    flatTypes_[elemNum - 1] = type;
+    flatRegions_[elemNum - 1] = region;
+    flatRows_[elemNum - 1] = row;
+  } else {
+    StoreElemData(elem, type, region, connect, n, false);
+  }
   if (region != NO_REGION)
     entityDims_.emplace(regionName, shape.dim);
 }
@@ -480,6 +515,13 @@ void GridVRT::SetElemsData(UInt firstElem, const StdVector<int>& types,
   ResolveRegularity();
   CheckElemNumber(firstElem);
   CheckElemNumber(firstElem + count - 1);
+  DropFlatElems();
+  // The types the elements had before: from the records or the flat arrays.
+  Elem* const* targets = HasElemRecords() ? elems_.begin() + (firstElem - 1) : nullptr;
+  const FEType* flatBefore = targets == nullptr ? flatTypes_.begin() + (firstElem - 1) : nullptr;
+  auto fresh = [targets, flatBefore](std::ptrdiff_t i) {
+    return (targets != nullptr ? targets[i]->type : flatBefore[i]) == ET_UNDEF;
+  };
 
   // Shape records by type code, looked up once instead of per element.
   const std::vector<const ElemShape*> shapeOf = ShapesByTypeCode();
@@ -521,19 +563,18 @@ void GridVRT::SetElemsData(UInt firstElem, const StdVector<int>& types,
   std::vector<unsigned char> dimsMet(chunks * numRegions, 0);
   std::vector<UInt> freshOf(chunks * MAX_TYPE_CODE, 0);
   bool quadratic = false;
-  Elem* const* targets = elems_.begin() + (firstElem - 1);
   const std::ptrdiff_t numChunks = static_cast<std::ptrdiff_t>(chunks);
 #pragma omp parallel for schedule(static, 1) reduction(|| : quadratic) if (numChunks > 1)
   for (std::ptrdiff_t c = 0; c < numChunks; ++c) {
     unsigned char* mask = dimsMet.data() + std::size_t(c) * numRegions;
-    UInt* fresh = freshOf.data() + std::size_t(c) * MAX_TYPE_CODE;
+    UInt* freshCount = freshOf.data() + std::size_t(c) * MAX_TYPE_CODE;
     const std::ptrdiff_t end = firstBad * (c + 1) / numChunks;
     for (std::ptrdiff_t i = firstBad * c / numChunks; i < end; ++i) {
       const ElemShape& shape = *shapeOf[typeCodes[i]];
       if (regionIds[i] != NO_REGION)
         mask[regionIds[i]] |= static_cast<unsigned char>(1u << std::min(shape.dim, 7u));
-      if (targets[i]->type == ET_UNDEF)
-        ++fresh[typeCodes[i]];
+      if (fresh(i))
+        ++freshCount[typeCodes[i]];
       quadratic = quadratic || shape.order == 2;
     }
   }
@@ -551,15 +592,15 @@ void GridVRT::SetElemsData(UInt firstElem, const StdVector<int>& types,
     if (mask > 1)
       fixedDim[r] = static_cast<UInt>(std::countr_zero(mask));
   }
-  std::vector<UInt> fresh(MAX_TYPE_CODE, 0);
+  std::vector<UInt> freshOfType(MAX_TYPE_CODE, 0);
   for (std::size_t c = 0; c < chunks; ++c)
     for (int t = 0; t < MAX_TYPE_CODE; ++t)
-      fresh[t] += freshOf[c * MAX_TYPE_CODE + t];
+      freshOfType[t] += freshOf[c * MAX_TYPE_CODE + t];
   std::ptrdiff_t good = firstBad;
   if (agree) {
     regionDim = fixedDim;
   } else {
-    fresh.assign(MAX_TYPE_CODE, 0);
+    freshOfType.assign(MAX_TYPE_CODE, 0);
     quadratic = false;
     for (good = 0; good < firstBad; ++good) {
       const ElemShape& shape = *shapeOf[typeCodes[good]];
@@ -571,8 +612,8 @@ void GridVRT::SetElemsData(UInt firstElem, const StdVector<int>& types,
         else if (known != shape.dim)
           break;
       }
-      if (targets[good]->type == ET_UNDEF)
-        ++fresh[typeCodes[good]];
+      if (fresh(good))
+        ++freshOfType[typeCodes[good]];
       quadratic = quadratic || shape.order == 2;
     }
   }
@@ -581,16 +622,27 @@ void GridVRT::SetElemsData(UInt firstElem, const StdVector<int>& types,
   connectChunks_.push_back(std::move(connect));
   const UInt* kept = connectChunks_.back().GetPointer();
   connectChunkUsed_ = connectChunks_.back().GetCapacity();
-  Elem* const* records = elems_.GetPointer() + (firstElem - 1);
+  if (targets != nullptr) {
 #pragma omp parallel for schedule(static) if (good >= PARALLEL_MIN_ELEMS)
-  for (std::ptrdiff_t i = 0; i < good; ++i)
-    StoreElemData(records[i], static_cast<FEType>(typeCodes[i]), regionIds[i],
-                  kept + std::size_t(i) * width, shapeOf[typeCodes[i]]->numNodes, true);
+    for (std::ptrdiff_t i = 0; i < good; ++i)
+      StoreElemData(targets[i], static_cast<FEType>(typeCodes[i]), regionIds[i],
+                    kept + std::size_t(i) * width, shapeOf[typeCodes[i]]->numNodes, true);
+  } else {
+    FEType* flatType = flatTypes_.begin() + (firstElem - 1);
+    RegionIdType* flatRegion = flatRegions_.begin() + (firstElem - 1);
+    const UInt** flatRow = flatRows_.begin() + (firstElem - 1);
+#pragma omp parallel for schedule(static) if (good >= PARALLEL_MIN_ELEMS)
+    for (std::ptrdiff_t i = 0; i < good; ++i) {
+      flatType[i] = static_cast<FEType>(typeCodes[i]);
+      flatRegion[i] = regionIds[i];
+      flatRow[i] = kept + std::size_t(i) * width;
+    }
+  }
   if (quadratic)
     isQuadratic_ = true;
   for (int t = 0; t < MAX_TYPE_CODE; ++t)
-    if (fresh[t] > 0)
-      numElemsOfType_[static_cast<FEType>(t)] += fresh[t];
+    if (freshOfType[t] > 0)
+      numElemsOfType_[static_cast<FEType>(t)] += freshOfType[t];
   for (UInt r = 0; r < regionDim.size(); ++r)
     if (regionDim[r] != 0)
       entityDims_.emplace(regionData_[r].name, regionDim[r]);
@@ -601,6 +653,13 @@ void GridVRT::SetElemsData(UInt firstElem, const StdVector<int>& types,
 }
 
 void GridVRT::GetElemData(UInt elemNum, FEType& type, RegionIdType& region, UInt* connect) const {
+  if (!HasElemRecords()) {
+    type = flatTypes_[elemNum - 1];
+    region = flatRegions_[elemNum - 1];
+    const UInt* row = flatRows_[elemNum - 1];
+    std::copy(row, row + FlatRowSize(elemNum - 1), connect);
+    return;
+  }
   const Elem* elem = elems_[elemNum - 1];
   type = elem->type;
   region = elem->regionId;
@@ -614,6 +673,11 @@ void GridVRT::GetElemNodes(StdVector<UInt>& nodes, UInt elemNum) const {
     RaiseError("GridVRT: There are only " << numElems_
                << " elements in the grid! You requested element number " << elemNum
                << ". Go check your mesh file!");
+  if (!HasElemRecords()) {
+    const UInt* row = flatRows_[elemNum - 1];
+    nodes = StdVector<UInt>(row, row + FlatRowSize(elemNum - 1));
+    return;
+  }
   nodes = elems_[elemNum - 1]->connect;
 }
 
@@ -646,17 +710,26 @@ void GridVRT::GetNodesOfElems(StdVector<UInt>& nodes, const StdVector<const Elem
 
 void GridVRT::SetElemRegion(UInt elemNum, RegionIdType region) {
   ResolveRegularity();
-  elems_[elemNum - 1]->regionId = region;
+  DropFlatElems();
+  if (HasElemRecords())
+    elems_[elemNum - 1]->regionId = region;
+  else
+    flatRegions_[elemNum - 1] = region;
 }
 
-RegionIdType GridVRT::GetElemRegion(UInt elemNum) const { return elems_[elemNum - 1]->regionId; }
+RegionIdType GridVRT::GetElemRegion(UInt elemNum) const {
+  return HasElemRecords() ? elems_[elemNum - 1]->regionId : flatRegions_[elemNum - 1];
+}
 
 void GridVRT::GetElemRegion(UInt elemNum, RegionIdType& region) const {
-  region = elems_[elemNum - 1]->regionId;
+  region = GetElemRegion(elemNum);
 }
 
 void GridVRT::AddSurfElems(RegionIdType region, const StdVector<SurfElem*>& elems,
                            StdVector<UInt>& elemNums) {
+  // Records are the element data from here on.
+  MakeElemRecords();
+  DropFlatElems();
   OwnVolumeList();
   ResolveRegularity();
   if (!initialized_)
@@ -685,6 +758,9 @@ void GridVRT::AddSurfElems(RegionIdType region, const StdVector<SurfElem*>& elem
 
 void GridVRT::AddVolElems(RegionIdType region, const StdVector<Elem*>& elems,
                           StdVector<UInt>& elemNums) {
+  // Records are the element data from here on.
+  MakeElemRecords();
+  DropFlatElems();
   OwnVolumeList();
   ResolveRegularity();
   if (!initialized_)
@@ -712,6 +788,9 @@ void GridVRT::AddVolElems(RegionIdType region, const StdVector<Elem*>& elems,
 }
 
 void GridVRT::DeleteElemsOfRegion(RegionIdType region) {
+  // Records are the element data from here on.
+  MakeElemRecords();
+  DropFlatElems();
   OwnVolumeList();
   ResolveRegularity();
   int pos = FindVolRegion(region);
@@ -818,13 +897,13 @@ UInt GridVRT::GetNumElems(const StdVector<RegionIdType>& regions) const {
 UInt GridVRT::GetNumVolElems(RegionIdType region) const {
   if (region == ALL_REGIONS) {
     UInt sum = 0;
-    for (const auto& list : volRegionElems_)
-      sum += list.GetSize();
+    for (UInt k = 0; k < volRegionIds_.GetSize(); ++k)
+      sum += VolListSize(static_cast<int>(k));
     return sum;
   }
   // Only a classified volume region has a list; anything else counts 0.
   const int pos = FindVolRegion(region);
-  return pos < 0 ? 0 : volRegionElems_[pos].GetSize();
+  return pos < 0 ? 0 : VolListSize(pos);
 }
 
 UInt GridVRT::GetNumSurfElems(RegionIdType region) const {
@@ -869,6 +948,7 @@ UInt GridVRT::GetNumElemsOfDim(UInt dim) const {
 }
 
 void GridVRT::GetElems(StdVector<Elem*>& elems, RegionIdType region) const {
+  MakeElemRecords();
   if (region == ALL_REGIONS) {
     elems = StdVector<Elem*>(elems_.begin(), elems_.begin() + numElems_);
     return;
@@ -888,6 +968,7 @@ void GridVRT::GetElems(StdVector<Elem*>& elems, RegionIdType region) const {
 }
 
 void GridVRT::GetVolElems(StdVector<Elem*>& elems, RegionIdType region) const {
+  MakeElemRecords();
   if (region == ALL_REGIONS) {
     for (const auto& list : volRegionElems_)
       for (Elem* elem : list)
@@ -901,6 +982,7 @@ void GridVRT::GetVolElems(StdVector<Elem*>& elems, RegionIdType region) const {
 }
 
 void GridVRT::GetSurfElems(StdVector<SurfElem*>& elems, RegionIdType region) const {
+  MakeElemRecords();
   const int pos = FindSurfRegion(region);
   if (pos < 0)
     RaiseError("GridVRT: The surface region with id '" << region << "' ("
@@ -913,6 +995,18 @@ void GridVRT::GetElemNumsByRegion(StdVector<UInt>& elemNums, RegionIdType region
   if (region == ALL_REGIONS ||
       (FindVolRegion(region) < 0 && FindSurfRegion(region) < 0))
     RaiseError("GridVRT: The region with id '" << region << "' was not found in the grid!");
+  const int volume = FindVolRegion(region);
+  if (!HasElemRecords() && volume >= 0) {
+    // Surface lists exist only with records: this is a volume list.
+    if (!volNumsAll_) {
+      elemNums = volRegionNums_[volume];
+      return;
+    }
+    elemNums.Resize(numElems_);
+    for (UInt i = 0; i < numElems_; ++i)
+      elemNums[i] = i + 1;
+    return;
+  }
   GetElems(elems, region);
   elemNums.Resize(elems.GetSize());
   for (UInt i = 0; i < elems.GetSize(); ++i)
@@ -929,19 +1023,22 @@ void GridVRT::GetNodesByRegion(StdVector<UInt>& nodes, RegionIdType region) cons
   std::vector<unsigned char> used(static_cast<std::size_t>(numNodes_) + 1, 0);
   unsigned char* marks = used.data();
   const UInt numNodes = numNodes_;
-  auto mark = [marks, numNodes](const auto& list) {
-    const std::ptrdiff_t n = list.GetSize();
-    const auto* elems = list.begin();
+  auto mark = [marks, numNodes](const auto& view, std::ptrdiff_t n) {
 #pragma omp parallel for schedule(static) if (n >= PARALLEL_MIN_ELEMS)
-    for (std::ptrdiff_t i = 0; i < n; ++i)
-      for (UInt node : elems[i]->connect)
-        if (node <= numNodes)
-          std::atomic_ref<unsigned char>(marks[node]).store(1, std::memory_order_relaxed);
+    for (std::ptrdiff_t i = 0; i < n; ++i) {
+      const UInt* row = view.Row(i);
+      const UInt size = view.Size(i);
+      for (UInt k = 0; k < size; ++k)
+        if (row[k] <= numNodes)
+          std::atomic_ref<unsigned char>(marks[row[k]]).store(1, std::memory_order_relaxed);
+    }
   };
-  if (volume >= 0)
-    mark(volRegionElems_[volume]);
-  else
-    mark(surfRegionElems_[surface]);
+  if (volume >= 0) {
+    VisitVolList(volume, mark);
+  } else {
+    const StdVector<SurfElem*>& list = surfRegionElems_[surface];
+    mark(RecordView<SurfElem*>{list.begin()}, list.GetSize());
+  }
   const UInt count = static_cast<UInt>(std::count(used.begin() + 1, used.end(), 1));
   nodes.Resize(count);
   UInt k = 0;

@@ -1,9 +1,11 @@
 #ifndef TESSARON_DOMAIN_MESH_GRIDVRT_GRIDVRT_HH
 #define TESSARON_DOMAIN_MESH_GRIDVRT_GRIDVRT_HH
 
+#include <array>
 #include <atomic>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -29,6 +31,12 @@ class PointKDTree;
 //! GridVRTDGSurface.cc (surface elements for DG methods), GridVRTSurfGeometry.cc
 //! (nodal surface geometry and geometry files), GridVRTLayers.cc (external
 //! layers), GridVRTInfo.cc (grid information).
+//!
+//! The elements' type, region and connectivity are kept in flat arrays
+//! until a caller first asks for an element record (an Elem*); then the
+//! records of all elements are made at once (GridVRTRecords.cc) and are the
+//! elements' data from there on. Completion, counts, region node lists and
+//! the element data queries work from either.
 class GridVRT : public Grid {
 public:
   GridVRT(UInt dim, std::shared_ptr<ParamNode> param, std::shared_ptr<ParamNode> info,
@@ -87,7 +95,13 @@ public:
   //! checks; otherwise it copies through SetNodeCoordinates.
   void AddNodesWithCoordinates(std::vector<double>&& xyz) override;
   void GetElemData(UInt elemNum, FEType& type, RegionIdType& region, UInt* connect) const override;
-  Elem* GetElem(UInt elemNum) const override { return elems_[elemNum - 1]; }
+  Elem* GetElem(UInt elemNum) const override {
+    if (!recordsMade_.load(std::memory_order_acquire))
+      MakeElemRecordsOnce();
+    return elems_[elemNum - 1];
+  }
+  //! Whether the element records exist.
+  bool HasElemRecords() const { return recordsMade_.load(std::memory_order_acquire); }
   void GetElemNodes(StdVector<UInt>& nodes, UInt elemNum) const override;
   void GetNodesOfElems(StdVector<UInt>& nodes, const StdVector<Elem*>& elems,
                        bool byType) const override;
@@ -199,8 +213,46 @@ public:
   //! Whether the region consists of equal axis-parallel boxes (quadrilaterals
   //! in 2-D, hexahedra in 3-D; lines and quadrilaterals for surface regions).
   bool CheckRegularRegion(RegionIdType region);
+  //! Whether the view's elements (of a region of the type, 1 volume, 2
+  //! surface) are equal axis-parallel boxes.
+  template <class VIEW>
+  bool HasEqualBoxes(const VIEW& elems, UInt numElems, int regionType) const;
   //! Elements along x, y and z of a regular grid; empty when not regular.
   StdVector<UInt> GetNumElemsPerDim() const override;
+
+  // ---- views of the element data for the walks over elements ------------------------
+  //! Type codes below this have a slot in the per-type tables.
+  static constexpr int MAX_TYPE_CODE = 64;
+  //! Element data of a list of records, by list position.
+  template <class ELEMPTR>
+  struct RecordView {
+    const ELEMPTR* elems;
+    FEType Type(std::size_t i) const { return elems[i]->type; }
+    RegionIdType Region(std::size_t i) const { return elems[i]->regionId; }
+    const UInt* Row(std::size_t i) const { return elems[i]->connect.begin(); }
+    UInt Size(std::size_t i) const { return elems[i]->connect.GetSize(); }
+    const Elem* Record(std::size_t i, Elem&) const { return elems[i]; }
+  };
+  //! The same from the flat arrays: position i is element nums[i], or
+  //! element i + 1 without nums.
+  struct FlatView {
+    const FEType* types;
+    const RegionIdType* regions;
+    const UInt* const* rows;
+    const UInt* nums;
+    //! Node count by type code (0 for codes without a shape).
+    std::array<UInt, MAX_TYPE_CODE> numNodesOf;
+    std::size_t Index(std::size_t i) const { return nums != nullptr ? nums[i] - 1 : i; }
+    FEType Type(std::size_t i) const { return types[Index(i)]; }
+    RegionIdType Region(std::size_t i) const { return regions[Index(i)]; }
+    const UInt* Row(std::size_t i) const { return rows[Index(i)]; }
+    UInt Size(std::size_t i) const {
+      const int type = Type(i);
+      return type >= 0 && type < MAX_TYPE_CODE ? numNodesOf[type] : 0;
+    }
+    //! scratch made a record that views element i's data.
+    const Elem* Record(std::size_t i, Elem& scratch) const;
+  };
 
   // ---- grid information (GridVRTInfo.cc) -------------------------------------------------
   //! Appends the grid's entry (counts, timers, regions, named groups; the
@@ -247,6 +299,13 @@ public:
   UInt SearchKDTree(bool nodes, const Vector<double>& point, double radius);
 
 protected:
+  //! Makes the records of all elements from the flat arrays unless they
+  //! exist; safe to call from parallel code.
+  void MakeElemRecords() const override {
+    if (!recordsMade_.load(std::memory_order_acquire))
+      MakeElemRecordsOnce();
+  }
+
   //! Runs the regular-grid check that FinishInit deferred: once, before the
   //! first question or change that could depend on it.
   void ResolveRegularity() const override;
@@ -257,6 +316,23 @@ protected:
                                             unsigned long long numEntries);
 
 private:
+  //! The slow path of MakeElemRecords, under recordsMutex_.
+  void MakeElemRecordsOnce() const;
+  //! Frees the flat element arrays once the records hold the element data
+  //! (called before the grid's elements change).
+  void DropFlatElems();
+  //! Node count of an element in the flat arrays (index elemNum − 1).
+  UInt FlatRowSize(UInt index) const;
+  //! Grows the flat arrays by count fresh elements (no type, no region).
+  void AddFlatElems(UInt count);
+  //! The completion of a grid without records: classification, region
+  //! lists as element numbers and node counts, without making records;
+  //! false (nothing changed) when the grid needs the walk over records:
+  //! a design region, an element the parallel walk does not know, a region
+  //! of mixed dimensions or surface elements.
+  bool ClassifyFlatElems(RegionIdType designRegion);
+  //! Number of entries of volume list pos.
+  UInt VolListSize(int pos) const;
   //! Coordinate d of a checked node, plus its offset when asked; 0 beyond
   //! the stored entries.
   double CoordEntry(UInt node, UInt d, bool updated) const;
@@ -277,14 +353,30 @@ private:
   //! Flags (in parallel, without allocation per element) the elements
   //! that may be inverted: all but those whose Jacobian determinant at the
   //! reference midpoint is clearly positive.
-  void ScreenOrientation(Elem* const* elems, UInt numElems,
+  //! view.Type(e), view.Row(e) and view.Size(e) give element e of the
+  //! numElems screened; view.View(e, scratch) a record of it.
+  template <class VIEW>
+  void ScreenOrientation(const VIEW& view, UInt numElems,
                          std::vector<unsigned char>& suspect) const;
   //! The bounded search over node arrangements of an inverted element;
   //! true when one gives a positive determinant (connect then holds it).
   static bool SearchOrientation(ElemShapeMap& map, Elem* elem, const LocPoint& midPoint,
                                 Matrix<double>& jac);
-  //! Type codes below this have a slot in the per-type tables.
-  static constexpr int MAX_TYPE_CODE = 64;
+  //! The flat arrays as a view, through nums when given.
+  FlatView MakeFlatView(const UInt* nums = nullptr) const;
+  //! Calls visit(view) with a view of all elements by element index: of
+  //! the records, or of the flat arrays while there are none.
+  template <class VISIT>
+  void VisitElems(VISIT visit) const {
+    if (HasElemRecords())
+      visit(RecordView<Elem*>{elems_.begin()});
+    else
+      visit(MakeFlatView());
+  }
+  //! Calls visit(view, count) with the view of volume list pos: of the
+  //! records, or of the flat arrays while there are none.
+  template <class VISIT>
+  void VisitVolList(int pos, VISIT visit) const;
   //! Element loops below this many elements stay sequential.
   static constexpr std::ptrdiff_t PARALLEL_MIN_ELEMS = 1 << 14;
   //! Whether the record lies in one of the grid's record blocks (else the
@@ -329,8 +421,12 @@ private:
   //! The classification walk in parallel chunks; false when the sequential
   //! one (ClassifyElemsInOrder) must run instead: an element it does not
   //! know, or a region with elements of more than one dimension.
-  bool TallyElems(RegionIdType designRegion, const StdVector<unsigned char>& designFlags,
+  template <class VIEW>
+  bool TallyElems(const VIEW& view, RegionIdType designRegion, const StdVector<unsigned char>& designFlags,
                   std::vector<ElemTally>& tallies) const;
+  //! Marks the regions with volume elements as volume regions (in
+  //! ascending id) with an empty list each; returns their number.
+  UInt SetUpVolumeLists(const std::vector<UInt>& volumeCounts);
   //! Volume counts per region, list positions per chunk and the largest
   //! element from the tallies.
   void MergeTallies(std::vector<ElemTally>& tallies, std::vector<UInt>& volumeCounts);
@@ -340,6 +436,9 @@ private:
   void FillRegionLists(std::vector<ElemTally>& tallies, const std::vector<UInt>& volumeCounts,
                        RegionIdType designRegion, const StdVector<unsigned char>& designFlags,
                        StdVector<Elem*>& candidates);
+  //! The classification and the region lists from the records (the walk
+  //! of FinishInit when the flat arrays do not suffice).
+  void ClassifyElemRecords(RegionIdType designRegion, const StdVector<unsigned char>& designFlags);
   //! The same walk element by element, raising the refusals of bad region
   //! ids and of regions with elements of different dimensions.
   void ClassifyElemsInOrder(RegionIdType designRegion, const StdVector<unsigned char>& designFlags,
@@ -390,6 +489,19 @@ private:
   bool useKDTrees_ = false;
   //! Node offsets, dim_ entries per node; empty when the grid has none.
   std::vector<double> offsetValues_;
+  //! Element data before the records exist (index elemNum − 1): type,
+  //! region and the start of the connectivity row, whose length the type
+  //! gives (rows lie in connectChunks_, which the records view later).
+  StdVector<FEType> flatTypes_;
+  StdVector<RegionIdType> flatRegions_;
+  StdVector<const UInt*> flatRows_;
+  //! The volume lists as element numbers while the records do not exist
+  //! (after FinishInit); with volNumsAll_ the single list holds every
+  //! element in order and is not stored.
+  StdVector<StdVector<UInt>> volRegionNums_;
+  bool volNumsAll_ = false;
+  mutable std::atomic<bool> recordsMade_{false};
+  mutable std::mutex recordsMutex_;
   //! Element records by number (index elemNum − 1); they lie in the record
   //! blocks below, or were adopted from callers (AddVolElems, AddSurfElems).
   StdVector<Elem*> elems_;
@@ -442,6 +554,16 @@ private:
   std::shared_ptr<PointKDTree> nodeTree_;
   std::shared_ptr<PointKDTree> elemTree_;
 };
+
+template <class VISIT>
+void GridVRT::VisitVolList(int pos, VISIT visit) const {
+  if (HasElemRecords()) {
+    const StdVector<Elem*>& list = volRegionElems_[pos];
+    visit(RecordView<Elem*>{list.begin()}, list.GetSize());
+  } else {
+    visit(MakeFlatView(volNumsAll_ ? nullptr : volRegionNums_[pos].begin()), VolListSize(pos));
+  }
+}
 
 } // namespace Tessaron
 

@@ -51,6 +51,7 @@ void GridVRT::GetElemMidPoint(Vector<double>& midPoint, UInt elemNum, bool updat
   if (elemNum == 0 || elemNum > numElems_)
     RaiseError("GridVRT: There are only " << numElems_ << " elements in the grid. You asked for "
                "the midpoint of element number " << elemNum);
+  MakeElemRecords();
   Elem* elem = elems_[elemNum - 1];
   // Elements of no region have no region list to compute the midpoints for.
   if (elem->Extended() != nullptr && elem->regionId >= 0) {
@@ -278,40 +279,52 @@ bool GridVRT::CheckRegularRegion(RegionIdType region) {
   if (region < 0 || static_cast<UInt>(region) >= regionData_.GetSize())
     return false;
   const RegionData& data = regionData_[region];
-  // A volume region's list is used in place; a surface region's is copied
-  // as volume element pointers.
+  // A volume region's list is used in place (from the flat arrays while
+  // the grid has no records); a surface region's is copied as volume
+  // element pointers.
+  if (data.type == 1 && data.listIndex >= 0 &&
+      static_cast<UInt>(data.listIndex) < volRegionIds_.GetSize()) {
+    bool regular = false;
+    VisitVolList(data.listIndex, [&](const auto& view, std::ptrdiff_t n) {
+      regular = HasEqualBoxes(view, static_cast<UInt>(n), data.type);
+    });
+    return regular;
+  }
   StdVector<Elem*> surfList;
-  const StdVector<Elem*>* list = &surfList;
-  if (data.type == 1 && data.listIndex >= 0 && static_cast<UInt>(data.listIndex) < volRegionElems_.GetSize())
-    list = &volRegionElems_[data.listIndex];
-  else if (data.type == 2 && data.listIndex >= 0 &&
-           static_cast<UInt>(data.listIndex) < surfRegionElems_.GetSize())
+  if (data.type == 2 && data.listIndex >= 0 &&
+      static_cast<UInt>(data.listIndex) < surfRegionElems_.GetSize())
     for (SurfElem* elem : surfRegionElems_[data.listIndex])
       surfList.Push_back(elem);
-  const StdVector<Elem*>& elems = *list;
-  if (elems.GetSize() == 0)
-    return false;
+  return HasEqualBoxes(RecordView<Elem*>{surfList.begin()}, surfList.GetSize(), data.type);
+}
 
-  const ShapeType shape = Elem::GetShapeType(elems[0]->type);
-  if (dim_ == 2 && ((data.type == 1 && shape != ST_QUAD) || (data.type == 2 && shape != ST_LINE)))
+template <class VIEW>
+bool GridVRT::HasEqualBoxes(const VIEW& elems, UInt numElems, int regionType) const {
+  if (numElems == 0)
     return false;
-  if (dim_ == 3 && ((data.type == 1 && shape != ST_HEX) || (data.type == 2 && shape != ST_QUAD)))
+  const ShapeType shape = Elem::GetShapeType(elems.Type(0));
+  if (dim_ == 2 && ((regionType == 1 && shape != ST_QUAD) || (regionType == 2 && shape != ST_LINE)))
+    return false;
+  if (dim_ == 3 && ((regionType == 1 && shape != ST_HEX) || (regionType == 2 && shape != ST_QUAD)))
     return false;
   // Shapes without a shape map have no extent to compare.
   if (shape == ST_UNDEF || shape == ST_POINT || shape == ST_POLYGON || shape == ST_POLYHEDRON)
     return false;
 
-  auto map = GetElemShapeMap(elems[0], false);
+  // The shape map reads the element it is bound to: scratch records of the
+  // flat arrays live through the walk.
+  Elem firstScratch, scratch;
+  auto map = GetElemShapeMap(elems.Record(0, firstScratch), false);
   Vector<double> first, extent;
   map->CalcExtent(first);
   double norm2 = 0.0;
   for (UInt i = 0; i < first.GetSize(); ++i)
     norm2 += first[i] * first[i];
   const double tol = 1e-12 * norm2; // (1e-6 |e0|)^2
-  for (UInt k = 1; k < elems.GetSize(); ++k) {
-    if (Elem::GetShapeType(elems[k]->type) != shape)
+  for (UInt k = 1; k < numElems; ++k) {
+    if (Elem::GetShapeType(elems.Type(k)) != shape)
       return false;
-    map->SetElem(elems[k], false);
+    map->SetElem(elems.Record(k, scratch), false);
     map->CalcExtent(extent);
     double diff = 0.0;
     for (UInt i = 0; i < first.GetSize(); ++i)
@@ -327,10 +340,13 @@ StdVector<UInt> GridVRT::GetNumElemsPerDim() const {
   if (!IsRegular())
     return counts;
   counts.Resize(3, 0);
-  if (volRegionElems_.GetSize() == 0 || volRegionElems_[0].GetSize() == 0)
+  if (volRegionIds_.GetSize() == 0 || VolListSize(0) == 0)
     RaisePlainError("no volume elements in grid found, maybe dimension mismatch with analysis");
   StdVector<double> h;
-  GetElemShapeMap(volRegionElems_[0][0], false)->CalcBoxEdgeLengths(h);
+  Elem scratch;
+  VisitVolList(0, [&](const auto& view, std::ptrdiff_t) {
+    GetElemShapeMap(view.Record(0, scratch), false)->CalcBoxEdgeLengths(h);
+  });
   // The bounding box is a cache of the grid, filled on first use.
   const Matrix<double>& box = const_cast<GridVRT*>(this)->GetBoundingBox(nullptr, false);
   const UInt computed = dim_ == 2 ? 2 : 3;

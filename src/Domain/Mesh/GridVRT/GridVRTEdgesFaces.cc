@@ -247,6 +247,7 @@ void GridVRT::MapFaces() {
 void GridVRT::MapHigherOrderNodes() {
   if (!isQuadratic_)
     return;
+  MakeElemRecords();
   ShapeCache shapes;
   for (UInt i = 0; i < numElems_; ++i) {
     Elem* elem = elems_[i];

@@ -49,18 +49,26 @@ struct RegionGather {
   //! In parallel for large regions, the marks set atomically: exactly one
   //! thread finds a node's old stamp, so the count does not depend on timing.
   UInt NumDistinctNodes(const StdVector<ELEMPTR>& regionElems) {
+    return NumDistinctNodes(GridVRT::RecordView<ELEMPTR>{regionElems.begin()},
+                            regionElems.GetSize());
+  }
+
+  //! The same for the n elements of a view of records or flat arrays.
+  template <class VIEW>
+  UInt NumDistinctNodes(const VIEW& view, std::ptrdiff_t n) {
     if (marks.empty())
       marks.assign(static_cast<std::size_t>(numNodes) + 1, 0);
     const UInt current = ++stamp;
-    const std::ptrdiff_t n = regionElems.GetSize();
-    const ELEMPTR* elems = regionElems.begin();
     const std::size_t size = marks.size();
     UInt* markData = marks.data();
     UInt count = 0;
     bool outside = false;
 #pragma omp parallel for schedule(static) reduction(+ : count) reduction(|| : outside) if (n >= PARALLEL_MIN)
-    for (std::ptrdiff_t i = 0; i < n; ++i)
-      for (UInt node : elems[i]->connect) {
+    for (std::ptrdiff_t i = 0; i < n; ++i) {
+      const UInt* row = view.Row(i);
+      const UInt rowSize = view.Size(i);
+      for (UInt k = 0; k < rowSize; ++k) {
+        const UInt node = row[k];
         if (node >= size) {
           outside = true;
           continue;
@@ -70,16 +78,19 @@ struct RegionGather {
             mark.exchange(current, std::memory_order_relaxed) != current)
           ++count;
       }
-    return outside ? NumDistinctNodesInOrder(regionElems) : count;
+    }
+    return outside ? NumDistinctNodesInOrder(view, n) : count;
   }
 
   //! The same count element by element; the marks grow for node numbers
   //! beyond the grid's (the grid refuses those when elements are set).
-  UInt NumDistinctNodesInOrder(const StdVector<ELEMPTR>& regionElems) {
+  template <class VIEW>
+  UInt NumDistinctNodesInOrder(const VIEW& view, std::ptrdiff_t n) {
     ++stamp;
     UInt count = 0;
-    for (const ELEMPTR elem : regionElems)
-      for (UInt node : elem->connect) {
+    for (std::ptrdiff_t i = 0; i < n; ++i)
+      for (UInt k = 0; k < view.Size(i); ++k) {
+        const UInt node = view.Row(i)[k];
         if (node >= marks.size())
           marks.resize(static_cast<std::size_t>(node) + 1, 0);
         if (marks[node] != stamp) {
@@ -96,7 +107,9 @@ struct RegionGather {
 
 } // namespace
 
-bool GridVRT::TallyElems(RegionIdType designRegion, const StdVector<unsigned char>& designFlags,
+template <class VIEW>
+bool GridVRT::TallyElems(const VIEW& view, RegionIdType designRegion,
+                         const StdVector<unsigned char>& designFlags,
                          std::vector<ElemTally>& tallies) const {
   const UInt numRegions = regionData_.GetSize();
   const std::size_t chunks = ElemWalkChunks(numElems_, numRegions);
@@ -104,7 +117,6 @@ bool GridVRT::TallyElems(RegionIdType designRegion, const StdVector<unsigned cha
   const std::vector<const ElemShape*> shapeOf = ShapesByTypeCode();
   const bool design = designRegion != NO_REGION;
   const int gridDim = static_cast<int>(dim_);
-  Elem* const* elems = elems_.begin();
   // The tables are made here: nothing allocates inside the parallel loop.
   for (std::size_t c = 0; c < chunks; ++c) {
     tallies[c].begin = std::size_t(numElems_) * c / chunks;
@@ -117,15 +129,14 @@ bool GridVRT::TallyElems(RegionIdType designRegion, const StdVector<unsigned cha
   for (std::ptrdiff_t c = 0; c < numChunks; ++c) {
     ElemTally& tally = tallies[c];
     for (std::size_t i = tally.begin; i < tally.end; ++i) {
-      const Elem* elem = elems[i];
-      const int type = elem->type;
-      RegionIdType region = elem->regionId;
+      const int type = view.Type(i);
+      RegionIdType region = view.Region(i);
       if (region < NO_REGION || region >= static_cast<RegionIdType>(numRegions) || type < 0 ||
           type >= MAX_TYPE_CODE || shapeOf[type] == nullptr || shapeOf[type]->dim > 7) {
         tally.plain = false;
         break;
       }
-      if (design && designFlags[elem->elemNum])
+      if (design && designFlags[i + 1])
         region = designRegion;
       const ElemShape& shape = *shapeOf[type];
       tally.maxNodes = std::max(tally.maxNodes, shape.numNodes);
@@ -205,6 +216,70 @@ void GridVRT::FillRegionLists(std::vector<ElemTally>& tallies,
         listOf[region][next[region]++] = elem;
     }
   }
+}
+
+UInt GridVRT::SetUpVolumeLists(const std::vector<UInt>& volumeCounts) {
+  const UInt numLists = static_cast<UInt>(
+      std::count_if(volumeCounts.begin(), volumeCounts.end(), [](UInt n) { return n > 0; }));
+  volRegionElems_.Resize(numLists);
+  UInt next = 0;
+  for (UInt r = 0; r < volumeCounts.size(); ++r) {
+    if (volumeCounts[r] == 0)
+      continue;
+    RegionData& data = regionData_[r];
+    data.type = 1;
+    data.listIndex = static_cast<int>(next);
+    volRegionIds_.Push_back(static_cast<RegionIdType>(r));
+    volRegionElems_[next++].Clear(); // an entry kept from an earlier completion
+  }
+  return numLists;
+}
+
+bool GridVRT::ClassifyFlatElems(RegionIdType designRegion) {
+  if (HasElemRecords() || designRegion != NO_REGION)
+    return false;
+  std::vector<ElemTally> tallies;
+  const StdVector<unsigned char> noFlags;
+  if (!TallyElems(MakeFlatView(), NO_REGION, noFlags, tallies))
+    return false;
+  // Surface elements get records with their volume neighbours (and the
+  // warnings of that search) in the walk over records.
+  for (const ElemTally& tally : tallies)
+    if (tally.candidates > 0)
+      return false;
+  std::vector<UInt> volumeCounts;
+  MergeTallies(tallies, volumeCounts);
+  const UInt numLists = SetUpVolumeLists(volumeCounts);
+  volRegionNums_.Resize(numLists);
+  // A single volume region of every element needs no list of numbers.
+  volNumsAll_ = numLists == 1 && numElems_ > 0 &&
+                std::count(volumeCounts.begin(), volumeCounts.end(), numElems_) == 1;
+  if (!volNumsAll_) {
+    // The lists in element order, chunks in parallel at their positions.
+    std::vector<UInt*> listOf(volumeCounts.size(), nullptr);
+    for (UInt r = 0; r < volumeCounts.size(); ++r)
+      if (volumeCounts[r] > 0) {
+        StdVector<UInt>& list = volRegionNums_[regionData_[r].listIndex];
+        list.Resize(volumeCounts[r]);
+        listOf[r] = list.begin();
+      }
+    const RegionIdType* regions = flatRegions_.begin();
+    const std::ptrdiff_t numChunks = static_cast<std::ptrdiff_t>(tallies.size());
+#pragma omp parallel for schedule(static, 1) if (numChunks > 1)
+    for (std::ptrdiff_t c = 0; c < numChunks; ++c) {
+      ElemTally& tally = tallies[c];
+      UInt* next = tally.volumes.data();
+      for (std::size_t i = tally.begin; i < tally.end; ++i)
+        if (regions[i] != NO_REGION)
+          listOf[regions[i]][next[regions[i]]++] = static_cast<UInt>(i) + 1;
+    }
+  }
+  RegionGather<Elem*> volumes(numNodes_);
+  for (UInt k = 0; k < numLists; ++k)
+    VisitVolList(static_cast<int>(k), [&](const auto& view, std::ptrdiff_t n) {
+      numVolRegionNodes_.Push_back(volumes.NumDistinctNodes(view, n));
+    });
+  return true;
 }
 
 void GridVRT::ClassifyElemsInOrder(RegionIdType designRegion,
@@ -290,6 +365,8 @@ void GridVRT::FinishInit() {
   surfRegionIds_.Clear(true);
   volRegionElems_.Clear(true);
   surfRegionElems_.Clear(true);
+  volRegionNums_.Clear();
+  volNumsAll_ = false;
   numVolRegionNodes_.Clear(true);
   numSurfRegionNodes_.Clear(true);
   maxNodesPerElem_ = 0;
@@ -297,6 +374,51 @@ void GridVRT::FinishInit() {
   StdVector<unsigned char> designFlags;
   const RegionIdType designRegion = ReadDesignRegions(designFlags);
 
+  // Without records the flat arrays are classified where they can be;
+  // anything else takes the walk over the records.
+  if (!ClassifyFlatElems(designRegion)) {
+    MakeElemRecords();
+    DropFlatElems();
+    ClassifyElemRecords(designRegion, designFlags);
+  }
+
+  if (regionData_.GetSize() > 0 &&
+      regionData_.GetSize() != volRegionElems_.GetSize() + surfRegionElems_.GetSize())
+    for (const RegionData& data : regionData_)
+      if (FindVolRegion(data.id) < 0 && FindSurfRegion(data.id) < 0)
+        RaiseError("Region has neither volume nor surface elements: " << data.name);
+
+  // The regular-grid check runs on first use (most callers never ask); a
+  // reader may have flagged a region regular already.
+  regularityPending_ = true;
+
+  initialized_ = true;
+  ReorientElems(NO_REGION);
+  ReadSurfRegionList();
+  ReadUserDefinedEntities();
+
+  coordValues_.shrink_to_fit();
+  offsetValues_.shrink_to_fit();
+  elems_.ShrinkToFit();
+  DropFlatElems();
+  finishInitTimer_->Stop();
+
+  // Only a simulation domain reports the grid and publishes the element
+  // counts of a regular grid.
+  if (domain != nullptr && info_) {
+    WriteInfo(info_->Get("header", ParamNode::INSERT)->Get("domain", ParamNode::INSERT));
+    const StdVector<UInt> counts = GetNumElemsPerDim();
+    if (counts.GetSize() > 0) {
+      MathParser* parser = domain->GetMathParser();
+      parser->RegisterVariable(MathParser::GLOBAL, "nx", static_cast<double>(counts[0]));
+      parser->RegisterVariable(MathParser::GLOBAL, "ny", static_cast<double>(counts[1]));
+      parser->RegisterVariable(MathParser::GLOBAL, "nz", static_cast<double>(counts[2]));
+    }
+  }
+}
+
+void GridVRT::ClassifyElemRecords(RegionIdType designRegion,
+                                  const StdVector<unsigned char>& designFlags) {
   // Region ids checked, designed elements moved to the design region,
   // surface candidates and the number of volume elements per region: in
   // parallel when every element is plain, else by the sequential walk that
@@ -305,7 +427,7 @@ void GridVRT::FinishInit() {
   StdVector<Elem*> candidates;
   RegionGather<Elem*> volumes(numNodes_);
   std::vector<ElemTally> tallies;
-  const bool plain = TallyElems(designRegion, designFlags, tallies);
+  const bool plain = TallyElems(RecordView<Elem*>{elems_.begin()}, designRegion, designFlags, tallies);
   if (plain)
     MergeTallies(tallies, volumeCounts);
   else
@@ -313,27 +435,16 @@ void GridVRT::FinishInit() {
 
   // The volume lists in ascending region id, each with room for exactly its
   // elements, filled in place by a second walk: no list grows or is copied.
-  const UInt numLists = static_cast<UInt>(
-      std::count_if(volumeCounts.begin(), volumeCounts.end(), [](UInt n) { return n > 0; }));
+  const UInt numLists = SetUpVolumeLists(volumeCounts);
   // A single volume region of every element, in element order, is the
   // element array itself: its list views that array instead of a copy.
   const bool oneVolume = plain && designRegion == NO_REGION && numLists == 1 &&
                          std::count(volumeCounts.begin(), volumeCounts.end(), numElems_) == 1 &&
                          elems_.GetSize() == numElems_ && numElems_ > 0;
-  volRegionElems_.Resize(numLists);
-  UInt next = 0;
-  for (UInt r = 0; r < volumeCounts.size(); ++r) {
-    if (volumeCounts[r] == 0)
-      continue;
-    RegionData& data = regionData_[r];
-    data.type = 1;
-    data.listIndex = static_cast<int>(next);
-    volRegionIds_.Push_back(static_cast<RegionIdType>(r));
-    StdVector<Elem*>& list = volRegionElems_[next++];
-    list.Clear(); // an entry kept from an earlier completion
-    if (!oneVolume)
-      list.Reserve(volumeCounts[r]);
-  }
+  if (!oneVolume)
+    for (UInt r = 0; r < volumeCounts.size(); ++r)
+      if (volumeCounts[r] > 0)
+        volRegionElems_[regionData_[r].listIndex].Reserve(volumeCounts[r]);
   if (oneVolume) {
     elems_.ShrinkToFit();
     volRegionElems_[0].Clear();
@@ -363,39 +474,6 @@ void GridVRT::FinishInit() {
     surfRegionElems_.Push_back(entry.second);
     surfRegionIds_.Push_back(entry.first);
     numSurfRegionNodes_.Push_back(surfaces.NumDistinctNodes(entry.second));
-  }
-
-  if (regionData_.GetSize() > 0 &&
-      regionData_.GetSize() != volRegionElems_.GetSize() + surfRegionElems_.GetSize())
-    for (const RegionData& data : regionData_)
-      if (FindVolRegion(data.id) < 0 && FindSurfRegion(data.id) < 0)
-        RaiseError("Region has neither volume nor surface elements: " << data.name);
-
-  // The regular-grid check runs on first use (most callers never ask); a
-  // reader may have flagged a region regular already.
-  regularityPending_ = true;
-
-  initialized_ = true;
-  ReorientElems(NO_REGION);
-  ReadSurfRegionList();
-  ReadUserDefinedEntities();
-
-  coordValues_.shrink_to_fit();
-  offsetValues_.shrink_to_fit();
-  elems_.ShrinkToFit();
-  finishInitTimer_->Stop();
-
-  // Only a simulation domain reports the grid and publishes the element
-  // counts of a regular grid.
-  if (domain != nullptr && info_) {
-    WriteInfo(info_->Get("header", ParamNode::INSERT)->Get("domain", ParamNode::INSERT));
-    const StdVector<UInt> counts = GetNumElemsPerDim();
-    if (counts.GetSize() > 0) {
-      MathParser* parser = domain->GetMathParser();
-      parser->RegisterVariable(MathParser::GLOBAL, "nx", static_cast<double>(counts[0]));
-      parser->RegisterVariable(MathParser::GLOBAL, "ny", static_cast<double>(counts[1]));
-      parser->RegisterVariable(MathParser::GLOBAL, "nz", static_cast<double>(counts[2]));
-    }
   }
 }
 
@@ -457,6 +535,7 @@ void GridVRT::MapSurfElemsToVolElems(const StdVector<Elem*>& candidates,
 }
 
 void GridVRT::MapElemNeighbours() {
+  MakeElemRecords();
   if (numElems_ == 0 || elems_[0]->Extended()->neighbours)
     return;
   MakeExtendedRecords();
@@ -487,6 +566,7 @@ void GridVRT::MapElemNeighbours() {
 void GridVRT::GetSurfElemsNextToElem(UInt elemNum, StdVector<SurfElem*>& surfElems,
                                      RegionIdType surfRegion) const {
   surfElems.Clear(true);
+  MakeElemRecords();
   const int pos = FindSurfRegion(surfRegion);
   if (pos < 0)
     RaiseError("GridVRT: The surface region with id '" << surfRegion

@@ -24,6 +24,7 @@ void GridVRT::InitKDTrees(bool nodes) {
     tree = std::make_shared<PointKDTree>(coordValues_, coordStride_, dim_, numNodes_);
   } else {
     // The midpoints as they stand now: later changes are not seen.
+    MakeElemRecords();
     std::vector<double> mids(std::size_t(numElems_) * 3, FAR_AWAY);
     for (UInt i = 0; i < numElems_; ++i) {
       const Elem* elem = elems_[i];

@@ -56,15 +56,17 @@ void GridVRT::AddNamedElems(const std::string& name, const StdVector<UInt>& elem
   // An empty list has no elements whose dimension it could take: it gets 0.
   UInt dim = 0;
   std::vector<UInt> nodes;
-  for (UInt i = 0; i < elemNums.GetSize(); ++i) {
-    const Elem* elem = elems_[elemNums[i] - 1];
-    const UInt elemDim = Elem::shapes[elem->type].dim;
-    if (i == 0)
-      dim = elemDim;
-    else if (elemDim != dim)
-      RaiseError("Element list '" << name << "' contains elements of different dimensions!");
-    nodes.insert(nodes.end(), elem->connect.begin(), elem->connect.end());
-  }
+  VisitElems([&](const auto& view) {
+    for (UInt i = 0; i < elemNums.GetSize(); ++i) {
+      const std::size_t index = elemNums[i] - 1;
+      const UInt elemDim = Elem::shapes[view.Type(index)].dim;
+      if (i == 0)
+        dim = elemDim;
+      else if (elemDim != dim)
+        RaiseError("Element list '" << name << "' contains elements of different dimensions!");
+      nodes.insert(nodes.end(), view.Row(index), view.Row(index) + view.Size(index));
+    }
+  });
   std::sort(nodes.begin(), nodes.end());
   nodes.erase(std::unique(nodes.begin(), nodes.end()), nodes.end());
 
@@ -136,6 +138,7 @@ void GridVRT::GetNamedElems(StdVector<Elem*>& elems, const std::string& name) co
   const StdVector<UInt>& nums = namedElems_[pos];
   // Element numbers can fall behind the array when a region was deleted.
   CheckNumbers(nums, numElems_, "element", name);
+  MakeElemRecords();
   elems.Resize(nums.GetSize());
   for (UInt i = 0; i < nums.GetSize(); ++i)
     elems[i] = elems_[nums[i] - 1];

@@ -154,6 +154,7 @@ void GridVRT::EntityPosition(bool nodes, UInt index, double* position) const {
 }
 
 void GridVRT::PrepareNearestSearch(bool nodes) {
+  MakeElemRecords();
   if (!nodes)
     for (const RegionData& region : regionData_)
       ComputeElemMidPoints(region.id, false);

@@ -74,6 +74,8 @@ void GridVRT::MapNodesToElems() {
   // Queries call this every time: a built index needs no lock.
   if (nodeElemMapBuilt_.load(std::memory_order_acquire))
     return;
+  // The index hands out records.
+  MakeElemRecords();
   std::string error;
 #pragma omp critical(gridNodeElemMap)
   {

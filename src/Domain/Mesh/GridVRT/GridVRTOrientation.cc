@@ -82,7 +82,8 @@ bool ClearlyPositive(const UInt* connect, UInt k, const double* deriv, const dou
 
 } // namespace
 
-void GridVRT::ScreenOrientation(Elem* const* elems, UInt numElems,
+template <class VIEW>
+void GridVRT::ScreenOrientation(const VIEW& view, UInt numElems,
                                 std::vector<unsigned char>& suspect) const {
   // Shape-function derivatives at the reference midpoint per element type,
   // taken once on this thread. Only elements of the grid's dimension have a
@@ -96,8 +97,9 @@ void GridVRT::ScreenOrientation(Elem* const* elems, UInt numElems,
   std::size_t typesToMeet = 0;
   for (const auto& [type, count] : numElemsOfType_)
     typesToMeet += count > 0 && type >= 0 && type < MAX_TYPE_CODE;
+  Elem scratch;
   for (UInt i = 0; i < numElems && typesToMeet > 0; ++i) {
-    const FEType type = elems[i]->type;
+    const FEType type = view.Type(i);
     if (type < 0 || type >= MAX_TYPE_CODE || screened[type] != 0)
       continue;
     const auto counted = numElemsOfType_.find(type);
@@ -113,7 +115,7 @@ void GridVRT::ScreenOrientation(Elem* const* elems, UInt numElems,
     if (fe == nullptr)
       continue;
     Matrix<double> deriv;
-    fe->GetLocDerivShFnc(deriv, LocPoint(shape.midPointCoord), elems[i], 1);
+    fe->GetLocDerivShFnc(deriv, LocPoint(shape.midPointCoord), view.Record(i, scratch), 1);
     if (deriv.GetNumRows() != shape.numNodes || deriv.GetNumCols() != dim_)
       continue;
     // Row by row in one array, for the loop below.
@@ -134,8 +136,7 @@ void GridVRT::ScreenOrientation(Elem* const* elems, UInt numElems,
   // nothing.
 #pragma omp parallel for schedule(static) if (n >= PARALLEL_MIN_ELEMS)
   for (std::ptrdiff_t e = 0; e < n; ++e) {
-    const Elem* elem = elems[e];
-    const FEType type = elem->type;
+    const FEType type = view.Type(e);
     if (type < 0 || type >= MAX_TYPE_CODE)
       continue;
     if (screened[type] != 1) {
@@ -143,8 +144,8 @@ void GridVRT::ScreenOrientation(Elem* const* elems, UInt numElems,
       continue;
     }
     const std::vector<double>& deriv = derivs[type];
-    const UInt* connect = elem->connect.begin();
-    const UInt k = elem->connect.GetSize();
+    const UInt* connect = view.Row(e);
+    const UInt k = view.Size(e);
     if (std::size_t(k) * d != deriv.size()) {
       suspect[e] = 1;
       continue;
@@ -165,18 +166,26 @@ void GridVRT::ReorientElems(RegionIdType region) {
     ~StopTimer() { timer.Stop(); }
   } stopTimer{*correctElemConnTimer_};
 
-  // The whole grid is checked in place; a region through its list.
+  // A parallel screening leaves out the elements that are clearly not
+  // inverted; the exact check, the repair, its warnings and its failures
+  // then run in element order over the others. The whole grid is screened
+  // in place (from the flat arrays while it has no records), a region
+  // through its list.
+  std::vector<unsigned char> suspect;
   StdVector<Elem*> regionElems;
   if (region != NO_REGION)
     GetElems(regionElems, region);
-  Elem* const* elems = region == NO_REGION ? elems_.begin() : regionElems.begin();
   const UInt numElems = region == NO_REGION ? numElems_ : regionElems.GetSize();
-
-  // A parallel screening leaves out the elements that are clearly not
-  // inverted; the exact check, the repair, its warnings and its failures
-  // then run in element order over the others.
-  std::vector<unsigned char> suspect;
-  ScreenOrientation(elems, numElems, suspect);
+  if (region == NO_REGION && !HasElemRecords())
+    ScreenOrientation(MakeFlatView(), numElems, suspect);
+  else
+    ScreenOrientation(RecordView<Elem*>{region == NO_REGION ? elems_.begin() : regionElems.begin()},
+                      numElems, suspect);
+  // Only elements to check exactly need records.
+  if (std::find(suspect.begin(), suspect.end(), 1) == suspect.end())
+    return;
+  MakeElemRecords();
+  Elem* const* elems = region == NO_REGION ? elems_.begin() : regionElems.begin();
 
   std::set<UInt> corrected, uncorrected;
   std::shared_ptr<ElemShapeMap> map;

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "DataInOut/SimInOut/hdf5/SimOutputHDF5.hh"
 #include "Domain/Mesh/NodeList.hh"
 #include "Domain/Results/Result.hh"
 #include "Hdf5TestSupport.hh"
@@ -98,6 +99,57 @@ TEST_F(SimInputHDF5Test, MeshesAreReadAsNumpyHoldsThem) {
     EXPECT_TRUE(f.reader->Supports(SimInput::MESH));
     EXPECT_TRUE(f.reader->Supports(SimInput::RESULTS));
     CheckMesh(*f.grid, Expected(name)["mesh"]);
+  }
+}
+
+// A comparison reads counts, region lists and element data, and a
+// conversion writes the grid again: none of that needs element records,
+// and the records made afterwards hold what the file holds.
+TEST_F(SimInputHDF5Test, ComparisonAndWriterReadsMakeNoElementRecords) {
+  for (const char* name : {"quad4_mesh.vrt", "quad4_plain.vrt"}) {
+    SCOPED_TRACE(name);
+    OpenedFile f = OpenFile(File(name));
+    GridVRT& grid = *f.grid;
+    const json& mesh = Expected(name)["mesh"];
+    const auto& types = mesh["types"];
+    ASSERT_EQ(grid.GetNumElems(), types.size());
+    std::vector<RegionIdType> regionOf(types.size(), Grid::NO_REGION);
+    for (const auto& [region, lists] : mesh["regions"].items()) {
+      const RegionIdType id = grid.GetRegionId(region, false);
+      StdVector<UInt> elems, nodes;
+      grid.GetElemNumsByRegion(elems, id);
+      grid.GetNodesByRegion(nodes, id);
+      EXPECT_EQ(Std(elems), Numbers(lists["elements"])) << region;
+      EXPECT_EQ(Std(nodes), Numbers(lists["nodes"])) << region;
+      EXPECT_EQ(grid.GetNumElems(id), lists["elements"].size()) << region;
+      EXPECT_EQ(grid.GetNumNodes(id), lists["nodes"].size()) << region;
+      for (UInt e : Numbers(lists["elements"]))
+        regionOf[e - 1] = id;
+    }
+    std::vector<UInt> connect(grid.GetMaxNumNodesPerElem());
+    for (UInt e = 0; e < types.size(); ++e) {
+      FEType type = ET_UNDEF;
+      RegionIdType region = Grid::NO_REGION;
+      grid.GetElemData(e + 1, type, region, connect.data());
+      const std::vector<UInt> row = Numbers(mesh["connectivity"][e]);
+      EXPECT_EQ(static_cast<int>(type), types[e].get<int>()) << "element " << e + 1;
+      EXPECT_EQ(region, regionOf[e]) << "element " << e + 1;
+      EXPECT_EQ(grid.GetElemRegion(e + 1), regionOf[e]) << "element " << e + 1;
+      EXPECT_EQ(std::vector<UInt>(connect.begin(), connect.begin() + row.size()), row)
+          << "element " << e + 1;
+    }
+    if (mesh["elemGroups"].empty()) {
+      // Named element groups are written from their records.
+      Tessaron::Test::TempDir out;
+      auto settings = Tessaron::Test::ReaderSettings();
+      Tessaron::Test::SetChild(settings, "directory", out.Path().string());
+      SimOutputHDF5 writer("again", settings, nullptr, false);
+      writer.Init(&grid, true);
+      writer.Finalize();
+    }
+    EXPECT_FALSE(grid.HasElemRecords());
+    CheckMesh(grid, mesh);
+    EXPECT_TRUE(grid.HasElemRecords());
   }
 }
 

@@ -441,17 +441,27 @@ def multistep_json(analysis, mesh_results, hist_results, mesh):
 
 # ---------------------------------------------------------------------------
 
+def write_mesh_file(outdir, name, mesh, expected):
+    """A file of the mesh alone, with empty user data and results."""
+    with new_file(os.path.join(outdir, name)) as f:
+        write_mesh(f, mesh)
+        f.create_group("UserData")
+        f.create_group("Results")
+        write_file_info(f, [1])
+    expected[name] = {"mesh": mesh.to_json(), "multiSteps": {}}
+
+
 def build(outdir):
     os.makedirs(outdir, exist_ok=True)
     expected = {}
     mesh = quad4_mesh()
 
-    with new_file(os.path.join(outdir, "quad4_mesh.vrt")) as f:
-        write_mesh(f, mesh)
-        f.create_group("UserData")
-        f.create_group("Results")
-        write_file_info(f, [1])
-    expected["quad4_mesh.vrt"] = {"mesh": mesh.to_json(), "multiSteps": {}}
+    write_mesh_file(outdir, "quad4_mesh.vrt", mesh, expected)
+
+    # The same mesh without named element groups.
+    plain = quad4_mesh()
+    plain.elem_groups = {}
+    write_mesh_file(outdir, "quad4_plain.vrt", plain, expected)
 
     steps, static = static_results(mesh)
     hist = history_results(mesh, steps)
@@ -480,20 +490,10 @@ def build(outdir):
         "multiSteps": {"1": multistep_json("static", static, [], mesh)}}
 
     mixed = mixed_mesh()
-    with new_file(os.path.join(outdir, "mixed.vrt")) as f:
-        write_mesh(f, mixed)
-        f.create_group("UserData")
-        f.create_group("Results")
-        write_file_info(f, [1])
-    expected["mixed.vrt"] = {"mesh": mixed.to_json(), "multiSteps": {}}
+    write_mesh_file(outdir, "mixed.vrt", mixed, expected)
 
     hexa = hexa_mesh()
-    with new_file(os.path.join(outdir, "hexa.vrt")) as f:
-        write_mesh(f, hexa)
-        f.create_group("UserData")
-        f.create_group("Results")
-        write_file_info(f, [1])
-    expected["hexa.vrt"] = {"mesh": hexa.to_json(), "multiSteps": {}}
+    write_mesh_file(outdir, "hexa.vrt", hexa, expected)
 
     large = large_mesh()
     count = len(large.coords)
