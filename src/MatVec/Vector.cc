@@ -71,13 +71,9 @@ void Vector<T>::Resize(UInt n) {
     storage_.resize(n);
     for (UInt i = 0; i < keep; ++i)
       storage_[i] = adopted[i];
+  } else if (storage_.empty()) {
+    ResizeWithFreshPages(storage_, n);
   } else {
-    if (storage_.empty() && n > storage_.capacity()) {
-      // Fresh storage: its pages are mapped in parallel before the serial
-      // zero-fill writes them.
-      storage_.reserve(n);
-      TouchPagesForWrite(storage_.data(), std::size_t(n) * sizeof(T));
-    }
     storage_.resize(n);
   }
   PointAtStorage();

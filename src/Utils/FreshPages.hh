@@ -56,6 +56,21 @@ inline void ZeroFill(void* data, std::size_t bytes) {
     std::memset(first + offset, 0, static_cast<std::size_t>(n - offset < chunk ? n - offset : chunk));
 }
 
+//! Resizes v to n values, zero or default ones, without keeping its
+//! entries: storage it has to make anew gets its pages mapped in parallel
+//! before the serial fill of resize writes them.
+//! VEC is a std::vector of any allocator.
+template <class VEC>
+void ResizeWithFreshPages(VEC& v, std::size_t n) {
+  if (v.capacity() < n) {
+    VEC fresh;
+    fresh.reserve(n);
+    TouchPagesForWrite(fresh.data(), n * sizeof(typename VEC::value_type));
+    v.swap(fresh);
+  }
+  v.resize(n);
+}
+
 } // namespace Tessaron
 
 #endif

@@ -272,15 +272,7 @@ void ReadNumericDataSet(hid_t loc, const std::string& name, VEC& data) {
     if constexpr (std::is_same_v<VEC, StdVector<T>>) {
       data.Resize(n);
     } else {
-      if (data.capacity() < n) {
-        // Fresh storage: its pages are mapped in parallel before the
-        // zero-fill of resize writes them.
-        VEC fresh;
-        fresh.reserve(n);
-        TouchPagesForWrite(fresh.data(), std::size_t(n) * sizeof(T));
-        data.swap(fresh);
-      }
-      data.resize(n);
+      ResizeWithFreshPages(data, n); // the read replaces every entry
     }
   } catch (const std::bad_alloc&) {
     RaisePlainError("error reading dataset " << name << ": its " << n

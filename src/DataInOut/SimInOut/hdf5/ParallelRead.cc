@@ -6,42 +6,33 @@
 #include <atomic>
 #include <cerrno>
 
+#include "DataInOut/SimInOut/hdf5/HDF5Handle.hh"
 #include "Utils/FreshPages.hh"
 
 namespace Tessaron {
 
 namespace {
 
-//! Closes an HDF5 identifier when it goes out of scope.
-struct Closer {
-  hid_t id;
-  herr_t (*close)(hid_t);
-  ~Closer() {
-    if (id >= 0)
-      close(id);
-  }
-};
-
 //! The file's open descriptor and the dataset's offset in it, when the
 //! dataset is a plain contiguous copy of bytes of memType.
 bool PlainStorage(hid_t ds, hid_t memType, std::size_t bytes, int& fd, off_t& offset) {
-  const Closer dcpl{H5Dget_create_plist(ds), H5Pclose};
-  if (dcpl.id < 0 || H5Pget_layout(dcpl.id) != H5D_CONTIGUOUS || H5Pget_external_count(dcpl.id) != 0)
+  const HDF5Handle dcpl(H5Dget_create_plist(ds));
+  if (!dcpl.IsOpen() || H5Pget_layout(dcpl) != H5D_CONTIGUOUS || H5Pget_external_count(dcpl) != 0)
     return false;
-  const Closer type{H5Dget_type(ds), H5Tclose};
-  if (type.id < 0 || H5Tequal(type.id, memType) <= 0)
+  const HDF5Handle type(H5Dget_type(ds));
+  if (!type.IsOpen() || H5Tequal(type, memType) <= 0)
     return false;
   if (H5Dget_storage_size(ds) != static_cast<hsize_t>(bytes))
     return false;
   const haddr_t address = H5Dget_offset(ds); // from the start of the file
   if (address == HADDR_UNDEF)
     return false;
-  const Closer file{H5Iget_file_id(ds), H5Fclose};
-  const Closer fapl{file.id < 0 ? -1 : H5Fget_access_plist(file.id), H5Pclose};
-  if (fapl.id < 0 || H5Pget_driver(fapl.id) != H5FD_SEC2)
+  const HDF5Handle file(H5Iget_file_id(ds));
+  const HDF5Handle fapl(file.IsOpen() ? H5Fget_access_plist(file) : -1);
+  if (!fapl.IsOpen() || H5Pget_driver(fapl) != H5FD_SEC2)
     return false;
   int* handle = nullptr;
-  if (H5Fget_vfd_handle(file.id, fapl.id, reinterpret_cast<void**>(&handle)) < 0 || !handle ||
+  if (H5Fget_vfd_handle(file, fapl, reinterpret_cast<void**>(&handle)) < 0 || !handle ||
       *handle < 0)
     return false;
   fd = *handle;
@@ -67,7 +58,7 @@ bool ReadFully(int fd, unsigned char* into, std::size_t length, off_t offset) {
 } // namespace
 
 bool ReadContiguousInParallel(hid_t ds, hid_t memType, void* buffer, std::size_t bytes) {
-  if (bytes < kParallelReadMinBytes || !FreshPagesInParallel(bytes))
+  if (!FreshPagesInParallel(bytes))
     return false;
   int fd = -1;
   off_t offset = 0;

@@ -12,11 +12,9 @@
 
 namespace Tessaron {
 
-//! Below this size a dataset is left to the library.
-inline constexpr std::size_t kParallelReadMinBytes = std::size_t(1) << 20;
-
 //! Reads all of dataset ds (bytes in total, values of memType) into buffer
-//! with several threads, when it is stored contiguously in its file (the
+//! with several threads, when it is large enough for a parallel region
+//! (kFreshPagesParallelBytes) and it is stored contiguously in its file (the
 //! default file driver, no external storage) with exactly memType as its
 //! type. Returns false when any of that does not hold or a read fails: the
 //! buffer's content is then undefined and the caller reads through the
