@@ -103,30 +103,41 @@ struct Slot {
   UInt row = NO_ROW;
 };
 
-//! The accumulator of one row of C: a small open-addressing table keyed by
-//! column, which stays in the first-level cache; a row with more distinct
-//! columns than it takes falls back to a dense array over all columns.
-//! Either way every column sums its terms in the same order.
-class RowAccumulator {
+//! The sums per column of the terms of one row: a small open-addressing
+//! table keyed by column, which stays in the first-level cache; a row with
+//! more distinct columns than it takes falls back to a dense array over all
+//! columns. Either way every column sums its terms in the order they come.
+class ColumnSums {
 public:
-  explicit RowAccumulator(UInt cols) : numCols(cols), table(TABLE_SIZE) {}
+  explicit ColumnSums(UInt cols) : numCols(cols), table(TABLE_SIZE) {}
 
-  //! Row r of L M Q appended to out, columns ascending; returns its length.
-  //! r marks the accumulator's slots, so no two rows may share it.
-  UInt AppendRow(const CsrView& L, const OrderedCsr& M, const CsrView& Q, UInt r, RowBlock& out) {
-    GatherTerms(L, M, Q, r);
-    const bool inTable = Accumulate<true>(Q, r);
-    if (!inTable) {
+  //! Sums the terms that terms(add) hands to add(column, value), for row r
+  //! (r marks the slots, so no two rows may share it). After it, Count()
+  //! columns in the order of their first term, Entry(t) the t-th.
+  template <class Terms>
+  void Sum(UInt r, Terms&& terms) {
+    if (!Collect<true>(r, terms)) {
       if (dense.empty())
         dense.resize(numCols);
-      Accumulate<false>(Q, r);
+      Collect<false>(r, terms);
     }
-    std::sort(cols.begin(), cols.end());
-    for (const UInt j : cols) {
-      out.colInd.push_back(j);
-      out.values.push_back(inTable ? table[Find(j, r)].sum : dense[j].sum);
+  }
+
+  std::size_t Count() const { return used.size(); }
+  const Slot& Entry(std::size_t t) const { return slots[used[t]]; }
+
+  //! The summed columns ascending, with their sums, appended to out.
+  template <class Out>
+  void AppendAscending(Out& out) {
+    keys.clear();
+    for (const UInt s : used)
+      keys.push_back(std::uint64_t(slots[s].col) << 32 | s);
+    std::sort(keys.begin(), keys.end());
+    for (const std::uint64_t key : keys) {
+      const Slot& slot = slots[UInt(key)];
+      out.colInd.push_back(slot.col);
+      out.values.push_back(slot.sum);
     }
-    return UInt(cols.size());
   }
 
 private:
@@ -134,8 +145,6 @@ private:
   static constexpr UInt TABLE_SIZE = 1u << TABLE_BITS;
   //! Distinct columns a row may have in the table (half full at most).
   static constexpr std::size_t TABLE_LIMIT = TABLE_SIZE / 2;
-  //! Terms between the fetch of a row of Q and its use.
-  static constexpr std::size_t PREFETCH_AHEAD = 4;
 
   //! The table position of column j in row r: its slot or the free one
   //! where it goes.
@@ -146,74 +155,34 @@ private:
     return h;
   }
 
-  //! A product l m of an entry of L's row r with an entry of M, and the
-  //! row k of Q it multiplies.
-  struct Term {
-    Double lm;
-    UInt k;
-  };
-
-  //! The terms of row r in summation order: L's row, M's row in ascending
-  //! columns. Gathered first so that the rows of M and Q they read can be
-  //! fetched ahead: those reads are what the product waits for.
-  void GatherTerms(const CsrView& L, const OrderedCsr& M, const CsrView& Q, UInt r) {
-    terms.clear();
-    const UInt* __restrict mPtr = M.view.rowPtr;
-    const Double* __restrict mVal = M.view.values;
-    const UInt* __restrict mCol = M.view.colInd;
-    const UInt end = L.rowPtr[r + 1];
-    for (UInt a = L.rowPtr[r]; a < end; ++a) {
-      if (a + 1 < end) {
-        const UInt next = mPtr[L.colInd[a + 1]];
-        __builtin_prefetch(mCol + next);
-        __builtin_prefetch(mVal + next);
-      }
-      const Double l = L.values[a];
-      ForRowAscending(M, L.colInd[a], [&](UInt b) {
-        const UInt k = mCol[b];
-        __builtin_prefetch(Q.rowPtr + k);
-        terms.push_back({l * mVal[b], k});
-      });
-    }
-  }
-
-  //! The gathered terms of row r summed per column in the table (HASHED) or
-  //! in the dense array; false when the table cannot take the row.
-  template <bool HASHED>
-  bool Accumulate(const CsrView& Q, UInt r) {
-    cols.clear();
-    Slot* __restrict slots = HASHED ? table.data() : dense.data();
-    const UInt* __restrict qPtr = Q.rowPtr;
-    const UInt* __restrict qCol = Q.colInd;
-    const Double* __restrict qVal = Q.values;
-    const std::size_t count = terms.size();
-    for (std::size_t t = 0; t < count; ++t) {
-      if (t + PREFETCH_AHEAD < count) {
-        const UInt ahead = qPtr[terms[t + PREFETCH_AHEAD].k];
-        __builtin_prefetch(qCol + ahead);
-        __builtin_prefetch(qVal + ahead);
-      }
-      const UInt k = terms[t].k;
-      const Double lm = terms[t].lm;
-      const UInt end = qPtr[k + 1];
-      for (UInt c = qPtr[k]; c < end; ++c) {
-        const UInt j = qCol[c];
-        Slot& slot = slots[HASHED ? Find(j, r) : j];
-        if (slot.row != r) {
-          if (HASHED && cols.size() == TABLE_LIMIT) {
-            // The table's entries of row r must not be read as another row's.
-            for (Slot& used : table)
-              if (used.row == r)
-                used.row = NO_ROW;
-            return false;
-          }
-          slot.row = r;
-          slot.col = j;
-          slot.sum = 0.0;
-          cols.push_back(j);
+  //! The terms summed in the table (HASHED) or in the dense array; false
+  //! when the table cannot take the row.
+  template <bool HASHED, class Terms>
+  bool Collect(UInt r, Terms& terms) {
+    used.clear();
+    slots = HASHED ? table.data() : dense.data();
+    Slot* __restrict s = slots;
+    bool full = false;
+    terms([&](UInt j, Double v) {
+      const UInt h = HASHED ? Find(j, r) : j;
+      Slot& slot = s[h];
+      if (slot.row != r) {
+        if (HASHED && (full || used.size() == TABLE_LIMIT)) {
+          full = true;
+          return;
         }
-        slot.sum += lm * qVal[c];
+        slot.row = r;
+        slot.col = j;
+        slot.sum = 0.0;
+        used.push_back(h);
       }
+      slot.sum += v;
+    });
+    if (full) {
+      // The table's entries of row r must not be read as another row's.
+      for (const UInt h : used)
+        table[h].row = NO_ROW;
+      return false;
     }
     return true;
   }
@@ -221,8 +190,66 @@ private:
   UInt numCols;
   std::vector<Slot> table;
   std::vector<Slot> dense;
-  std::vector<UInt> cols;
-  std::vector<Term> terms;
+  Slot* slots = nullptr;
+  std::vector<UInt> used;
+  std::vector<std::uint64_t> keys;
+};
+
+//! One row of C = L M Q as the product is defined: first the row of L M
+//! (each l_ra m_ab summed per column b), then that row times Q (each
+//! w_b q_bj summed per column j, b in the order of its first term).
+class RowAccumulator {
+public:
+  RowAccumulator(UInt middleCols, UInt cols) : lm(middleCols), lmq(cols) {}
+
+  //! Row r of L M Q appended to out, columns ascending; returns its length.
+  UInt AppendRow(const CsrView& L, const OrderedCsr& M, const CsrView& Q, UInt r, RowBlock& out) {
+    const UInt* __restrict mPtr = M.view.rowPtr;
+    const Double* __restrict mVal = M.view.values;
+    const UInt* __restrict mCol = M.view.colInd;
+    const UInt* __restrict qPtr = Q.rowPtr;
+    const UInt* __restrict qCol = Q.colInd;
+    const Double* __restrict qVal = Q.values;
+    lm.Sum(r, [&](auto&& add) {
+      const UInt end = L.rowPtr[r + 1];
+      for (UInt a = L.rowPtr[r]; a < end; ++a) {
+        // The rows of M and Q are what the product waits for: fetched ahead.
+        if (a + 1 < end) {
+          const UInt next = mPtr[L.colInd[a + 1]];
+          __builtin_prefetch(mCol + next);
+          __builtin_prefetch(mVal + next);
+        }
+        const Double l = L.values[a];
+        ForRowAscending(M, L.colInd[a], [&](UInt b) {
+          __builtin_prefetch(qPtr + mCol[b]);
+          add(mCol[b], l * mVal[b]);
+        });
+      }
+    });
+    lmq.Sum(r, [&](auto&& add) {
+      const std::size_t count = lm.Count();
+      for (std::size_t t = 0; t < count; ++t) {
+        if (t + PREFETCH_AHEAD < count) {
+          const UInt ahead = qPtr[lm.Entry(t + PREFETCH_AHEAD).col];
+          __builtin_prefetch(qCol + ahead);
+          __builtin_prefetch(qVal + ahead);
+        }
+        const Slot& w = lm.Entry(t);
+        const UInt stop = qPtr[w.col + 1];
+        for (UInt c = qPtr[w.col]; c < stop; ++c)
+          add(qCol[c], w.sum * qVal[c]);
+      }
+    });
+    lmq.AppendAscending(out);
+    return UInt(lmq.Count());
+  }
+
+private:
+  //! Columns of L M between the fetch of a row of Q and its use.
+  static constexpr std::size_t PREFETCH_AHEAD = 4;
+
+  ColumnSums lm;
+  ColumnSums lmq;
 };
 
 //! The rows of L by ascending first column (stable; empty rows last), and
@@ -301,7 +328,7 @@ CsrArrays TripleProduct(const CsrView& L, const OrderedCsr& M, const CsrView& Q,
   const double perRow = M.view.rows ? 4.0 * double(M.view.rowPtr[M.view.rows]) / M.view.rows : 0.0;
 #pragma omp parallel num_threads(blocks) if (blocks > 1)
   {
-    RowAccumulator acc(Q.cols);
+    RowAccumulator acc(M.view.cols, Q.cols);
 #pragma omp for schedule(static, 1)
     for (int t = 0; t < blocks; ++t) {
       const UInt first = UInt(std::uint64_t(n) * t / blocks);

@@ -83,14 +83,16 @@ struct OrderedCsr {
   bool diagFirst = false;
 };
 
-//! C = L M Q (L r x n, M n x n, Q n x c) row by row of L in one pass, with
-//! an accumulator per thread; no partial product is stored. The rows are
-//! computed in the order of their first column in L (which keeps the reads
-//! of M and Q local) by blocks of that order, one per thread, and then
-//! copied to their places. Every structural entry is kept, also one whose
-//! terms cancel to 0. Columns of C ascend. Each row is summed in a fixed
-//! order (L's row, M's row in ascending columns, Q's row), so C is the same
-//! with any number of threads and with either row order of M.
+//! C = (L M) Q (L r x n, M n x n, Q n x c) row by row of L in one pass,
+//! with accumulators per thread; no partial product is stored: each row of
+//! L M is formed and at once multiplied by Q. The rows are computed in the
+//! order of their first column in L (which keeps the reads of M and Q
+//! local) by blocks of that order, one per thread, and then copied to their
+//! places. Every structural entry is kept, also one whose terms cancel to
+//! 0. Columns of C ascend. Each row is summed in a fixed order (the row of
+//! L M over L's row and M's rows in ascending columns, then its columns in
+//! the order of their first term times Q's rows), so C is the same with
+//! any number of threads and with either row order of M.
 //! With spare, the storage of the rows computed on one thread is handed
 //! back in spare->colInd and spare->values when it can serve another matrix
 //! of C's entries (at least nnz(C) each, contents undefined), else nothing.

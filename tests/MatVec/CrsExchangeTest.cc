@@ -227,8 +227,12 @@ void WriteArrays(const ref::TempDir& dir, const std::string& name, const UInt* p
   ref::WriteDoubles(dir.File(name + "_val"), val, nnz);
 }
 
-TEST(CRS_MatrixTriple, AggregationProductsEqualScipy) {
-  const UInt n = 300, m = 40;
+//! The type 1 and type 2 products of a random B (n x n, empty rows) with a
+//! random interpolation P (n x m, rows without aggregate) and its transpose,
+//! checked against scipy with the CSC copy of B. With hub, every fine row
+//! also interpolates from coarse unknown 0: rows of P^T B and of the product
+//! with more distinct columns than the accumulator's table takes.
+void CheckTripleProductsAgainstScipy(UInt n, UInt m, bool hub) {
   std::mt19937 gen(5);
   std::uniform_real_distribution<double> u(-1, 1);
   std::uniform_int_distribution<UInt> col(0, n - 1), agg(0, m - 1);
@@ -240,6 +244,8 @@ TEST(CRS_MatrixTriple, AggregationProductsEqualScipy) {
       bEntries.push_back({i, col(gen)});
     if (i % 11 != 0) // rows of P without aggregate
       pEntries.push_back({i, agg(gen)});
+    if (hub)
+      pEntries.push_back({i, 0});
   }
   auto b = CrsOf<Double>(n, bEntries);
   auto p = RectOf<Double>(n, m, pEntries);
@@ -274,7 +280,14 @@ TEST(CRS_MatrixTriple, AggregationProductsEqualScipy) {
   b->CopyToCSC(colPtr.data(), rowInd.data(), val.data());
   WriteArrays(dir, "csc", colPtr.data(), n, rowInd.data(), val.data());
   std::string log;
-  EXPECT_EQ(ref::RunReference(dir, TRIPLE_SCRIPT, &log), 0) << log;
+  EXPECT_EQ(ref::RunReference(dir, TRIPLE_SCRIPT, &log), 0) << "n " << n << ", m " << m << "\n" << log;
+}
+
+
+TEST(CRS_MatrixTriple, AggregationProductsEqualScipy) {
+  CheckTripleProductsAgainstScipy(300, 40, false);
+  // A coarse unknown in every row of P: rows of 1500 and 700 distinct columns.
+  CheckTripleProductsAgainstScipy(1500, 700, true);
 }
 
 } // namespace
