@@ -134,9 +134,11 @@ bool CompactRows<T>::Build(const SmootherRows<T>& a) {
       offset[k] = std::int16_t(d);
       std::uint64_t bits[sizeof(T) / 8];
       std::memcpy(bits, &a.val[k], sizeof(T));
+      // The high bits of a double (sign, exponent) are folded into the low
+      // ones before the product: values of one exponent must not share a slot.
       std::uint64_t h = 0;
       for (std::uint64_t b : bits)
-        h = (h ^ b) * 0x9E3779B97F4A7C15ull;
+        h = (h ^ b ^ (b >> 32)) * 0x9E3779B97F4A7C15ull;
       UInt s = UInt(h >> 54) % SLOTS;
       while (slot[s] >= 0 && std::memcmp(&table[slot[s]], &a.val[k], sizeof(T)) != 0)
         s = (s + 1) % SLOTS;
