@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <omp.h>
 #include <iostream>
 #include <map>
@@ -634,8 +635,18 @@ std::unique_ptr<CRS_Matrix<Double>> EqualWeightInterpolation(UInt n, UInt nc) {
   return LexFromRows(rows, nc);
 }
 
+//! The rows with every value rounded to eighths: few distinct values.
+std::vector<Row> FewValues(std::vector<Row> rows) {
+  for (Row& row : rows)
+    for (auto& entry : row)
+      entry.second = std::round(entry.second * 8.0) / 8.0;
+  return rows;
+}
+
+//! compact tells whether the matrix admits the compact form of the passes.
 template <class T>
-void ExpectFusedPassesEqualStepByStep(const std::vector<Row>& rows, const char* name) {
+void ExpectFusedPassesEqualStepByStep(const std::vector<Row>& rows, const char* name,
+                                      bool compact) {
   const UInt n = UInt(rows.size()), nc = n / 3 + 1;
   auto A = FromRows<T>(rows, n, LEX_DIAG_FIRST);
   // Complex entries get imaginary parts everywhere.
@@ -647,6 +658,7 @@ void ExpectFusedPassesEqualStepByStep(const std::vector<Row>& rows, const char* 
   };
   for (UInt k = 0; k < A->GetNnz(); ++k)
     A->GetDataPointer()[k] *= value(1.0, 0.25);
+  ASSERT_EQ(CompactRows<T>().Build(RowsOf<T>(*A)), compact) << name;
   for (bool equalWeights : {false, true}) {
     // With one value a row the passes may read the row weights instead of P's values.
     auto P = equalWeights ? EqualWeightInterpolation(n, nc) : ScatteredInterpolation(n, nc);
@@ -716,10 +728,72 @@ TEST(Smoothers, UniformRowWeightsNeedTheSameBitsInEveryRow) {
 TEST(Smoothers, FusedJacobiPassesEqualTheStepsOneByOne) {
   // Many blocks of rows: a banded pattern, a far-coupled and a
   // backward-coupled non-symmetric one.
-  ExpectFusedPassesEqualStepByStep<Double>(GridLaplacian(60, 2), "5-point 60^2");
-  ExpectFusedPassesEqualStepByStep<Double>(FarCoupledRows(3001), "far-coupled");
-  ExpectFusedPassesEqualStepByStep<Double>(BackwardCoupledRows(4000), "backward-coupled");
-  ExpectFusedPassesEqualStepByStep<Complex>(FarCoupledRows(1500), "complex far-coupled");
+  // Many distinct values take the plain arrays, few the compact form.
+  ExpectFusedPassesEqualStepByStep<Double>(GridLaplacian(60, 2), "5-point 60^2", true);
+  ExpectFusedPassesEqualStepByStep<Double>(FarCoupledRows(3001), "far-coupled", false);
+  ExpectFusedPassesEqualStepByStep<Double>(FewValues(FarCoupledRows(3001)),
+                                           "far-coupled, few values", true);
+  ExpectFusedPassesEqualStepByStep<Double>(BackwardCoupledRows(4000), "backward-coupled", false);
+  ExpectFusedPassesEqualStepByStep<Double>(FewValues(BackwardCoupledRows(4000)),
+                                           "backward-coupled, few values", true);
+  ExpectFusedPassesEqualStepByStep<Complex>(FarCoupledRows(1500), "complex far-coupled", false);
+  ExpectFusedPassesEqualStepByStep<Complex>(FewValues(FarCoupledRows(1500)),
+                                            "complex far-coupled, few values", true);
+}
+
+//! n rows with a diagonal of 4 and, in rows from..to, a coupling reach
+//! columns back and forth (where they exist), with values from values.
+std::vector<Row> ReachRows(UInt n, UInt reach, UInt from, UInt to,
+                           const std::function<double(UInt)>& values) {
+  std::vector<Row> rows(n);
+  for (UInt i = 0; i < n; ++i) {
+    if (i >= from && i < to && i >= reach)
+      rows[i].push_back({i - reach, values(i)});
+    rows[i].push_back({i, 4.0});
+    if (i >= from && i < to && i + reach < n)
+      rows[i].push_back({i + reach, values(i + 1)});
+  }
+  return rows;
+}
+
+TEST(Smoothers, CompactFormNeedsNearColumnsAndFewValues) {
+  const auto fewValues = [](UInt i) { return -0.5 - 0.25 * double(i % 3); };
+  // 255 distinct values beside the diagonal's 4, then 256.
+  const auto valuesUpTo = [](UInt count) {
+    return [count](UInt i) { return -1.0 - double(i % count) / 1024.0; };
+  };
+  struct Case {
+    const char* what;
+    std::vector<Row> rows;
+    bool admitted;
+  } cases[] = {
+      {"columns 32767 away", ReachRows(40000, 32767, 0, 40000, fewValues), true},
+      {"one column 32768 before its row", ReachRows(40000, 32768, 39000, 39001, fewValues), false},
+      {"one column 32768 after its row", ReachRows(40000, 32768, 100, 101, fewValues), false},
+      {"256 distinct values", ReachRows(3000, 5, 0, 3000, valuesUpTo(255)), true},
+      {"257 distinct values", ReachRows(3000, 5, 0, 3000, valuesUpTo(256)), false},
+  };
+  for (const Case& c : cases) {
+    const UInt n = UInt(c.rows.size());
+    auto A = FromRows(c.rows, n, LEX_DIAG_FIRST);
+    CompactRows<Double> compact;
+    EXPECT_EQ(compact.Build(RowsOf<Double>(*A)), c.admitted) << c.what;
+    EXPECT_EQ(compact.Describes(RowsOf<Double>(*A)), c.admitted) << c.what;
+    if (!c.admitted)
+      continue;
+    // Every entry read back from its offset and its value index.
+    for (UInt i = 0; i < n; ++i)
+      for (UInt k = A->GetRowPointer()[i]; k < A->GetRowPointer()[i + 1]; ++k) {
+        ASSERT_EQ(UInt(std::ptrdiff_t(i) + compact.offset[k]), A->GetColPointer()[k]) << c.what;
+        ASSERT_EQ(compact.table[compact.valueIndex[k]], A->GetDataPointer()[k]) << c.what;
+      }
+  }
+  // 0 and -0 are two values: the table keeps the bits the matrix holds.
+  auto zeros = FromRows({{{0, 1.0}, {1, 0.0}}, {{1, 1.0}, {0, -0.0}}}, 2, LEX_DIAG_FIRST);
+  CompactRows<Double> compact;
+  ASSERT_TRUE(compact.Build(RowsOf<Double>(*zeros)));
+  EXPECT_EQ(compact.table.size(), 3u);
+  EXPECT_TRUE(std::signbit(compact.table[compact.valueIndex[3]]));
 }
 
 TEST(Smoothers, AFWSolvesASinglePatchExactly) {

@@ -40,7 +40,133 @@ void CheckFusedSizes(UInt n, const Vector<T>& rhs, const Vector<T>& sol,
                << P.GetNumCols() << " interpolation to " << coarse.GetSize() << " entries");
 }
 
+// The entries of a matrix as the sweeps read them: entry k's value and the
+// entry of x it multiplies in row i, from the plain or the compact arrays.
+template <class T> struct PlainEntries {
+  const UInt* colInd;
+  const T* val;
+  const T& Value(UInt k) const { return val[k]; }
+  const T& Of(const T* x, UInt, UInt k) const { return x[colInd[k]]; }
+};
+
+template <class T> struct CompactEntries {
+  const std::int16_t* offset;
+  const std::uint8_t* valueIndex;
+  const T* table;
+  const T& Value(UInt k) const { return table[valueIndex[k]]; }
+  const T& Of(const T* x, UInt i, UInt k) const { return x[std::ptrdiff_t(i) + offset[k]]; }
+};
+
+//! Rows first to last of a Jacobi sweep: to = from + omega D^-1 (rhs - A from),
+//! each row summed from rhs in stored order. Two rows at a time, so that
+//! their sums overlap in the processor.
+template <class T, class E>
+void SweepRows(const E& a, const UInt* rp, UInt first, UInt last, const T* rhs, const T* inv,
+               double om, const T* from, T* to) {
+  UInt i = first;
+  for (; i + 1 < last; i += 2) {
+    T s0 = rhs[i], s1 = rhs[i + 1];
+    UInt k0 = rp[i], k1 = rp[i + 1];
+    const UInt end0 = k1, end1 = rp[i + 2];
+    for (; k0 < end0 && k1 < end1; ++k0, ++k1) {
+      s0 -= a.Value(k0) * a.Of(from, i, k0);
+      s1 -= a.Value(k1) * a.Of(from, i + 1, k1);
+    }
+    for (; k0 < end0; ++k0)
+      s0 -= a.Value(k0) * a.Of(from, i, k0);
+    for (; k1 < end1; ++k1)
+      s1 -= a.Value(k1) * a.Of(from, i + 1, k1);
+    to[i] = om * inv[i] * s0 + from[i];
+    to[i + 1] = om * inv[i + 1] * s1 + from[i + 1];
+  }
+  for (; i < last; ++i) {
+    T sum = rhs[i];
+    for (UInt k = rp[i]; k < rp[i + 1]; ++k)
+      sum -= a.Value(k) * a.Of(from, i, k);
+    to[i] = om * inv[i] * sum + from[i];
+  }
+}
+
+//! Rows first to last of the residual rhs - A x as CompRes forms it, each
+//! scattered into coarse through its row of P (the column-wise product
+//! with P^T), with P's values or the row's one weight.
+template <class T, class E>
+void ResidualRows(const E& a, const UInt* rp, UInt first, UInt last, const T* rhs, const T* x,
+                  const UInt* pPtr, const UInt* pCol, const Double* pVal, const Double* pw,
+                  T* coarse) {
+  for (UInt i = first; i < last; ++i) {
+    T ax = T();
+    for (UInt k = rp[i]; k < rp[i + 1]; ++k)
+      MulAdd(ax, a.Value(k), a.Of(x, i, k));
+    T r = rhs[i];
+    r -= ax;
+    if (pw) {
+      const Double w = pw[i];
+      for (UInt k = pPtr[i]; k < pPtr[i + 1]; ++k)
+        MulAdd(coarse[pCol[k]], w, r);
+    } else {
+      for (UInt k = pPtr[i]; k < pPtr[i + 1]; ++k)
+        MulAdd(coarse[pCol[k]], pVal[k], r);
+    }
+  }
+}
+
 } // namespace
+
+template <class T>
+bool CompactRows<T>::Build(const SmootherRows<T>& a) {
+  Clear();
+  constexpr int MAX_VALUES = 256;
+  constexpr std::ptrdiff_t MAX_OFFSET = 32767;
+  const UInt nnz = a.rowPtr[a.n];
+  offset.resize(nnz);
+  valueIndex.resize(nnz);
+  // Distinct values by their bits in a small open-addressed table.
+  constexpr UInt SLOTS = 1024;
+  std::vector<int> slot(SLOTS, -1);
+  for (UInt i = 0; i < a.n; ++i)
+    for (UInt k = a.rowPtr[i]; k < a.rowPtr[i + 1]; ++k) {
+      const std::ptrdiff_t d = std::ptrdiff_t(a.colInd[k]) - std::ptrdiff_t(i);
+      if (d > MAX_OFFSET || d < -MAX_OFFSET) {
+        Clear();
+        return false;
+      }
+      offset[k] = std::int16_t(d);
+      std::uint64_t bits[sizeof(T) / 8];
+      std::memcpy(bits, &a.val[k], sizeof(T));
+      // The high bits of a double (sign, exponent) are folded into the low
+      // ones before the product: values of one exponent must not share a slot.
+      std::uint64_t h = 0;
+      for (std::uint64_t b : bits)
+        h = (h ^ b ^ (b >> 32)) * 0x9E3779B97F4A7C15ull;
+      UInt s = UInt(h >> 54) % SLOTS;
+      while (slot[s] >= 0 && std::memcmp(&table[slot[s]], &a.val[k], sizeof(T)) != 0)
+        s = (s + 1) % SLOTS;
+      if (slot[s] < 0) {
+        if (int(table.size()) == MAX_VALUES) {
+          Clear();
+          return false;
+        }
+        slot[s] = int(table.size());
+        table.push_back(a.val[k]);
+      }
+      valueIndex[k] = std::uint8_t(slot[s]);
+    }
+  rowPtr = a.rowPtr;
+  colInd = a.colInd;
+  val = a.val;
+  return true;
+}
+
+template <class T>
+void CompactRows<T>::Clear() {
+  offset = {};
+  valueIndex = {};
+  table = {};
+  rowPtr = nullptr;
+  colInd = nullptr;
+  val = nullptr;
+}
 
 std::vector<Double> UniformRowWeights(const CRS_Matrix<Double>& P) {
   const UInt n = P.GetNumRows();
@@ -101,7 +227,9 @@ bool Jacobi<T>::Setup(const StdMatrix& A) {
     return false;
   work.resize(this->size);
   work2.resize(this->size);
-  SetupBlocks(RowsOf<T>(A));
+  const SmootherRows<T> a = RowsOf<T>(A);
+  SetupBlocks(a);
+  compact.Build(a);
   return true;
 }
 
@@ -213,6 +341,7 @@ void Jacobi<T>::Advance(int s, UInt block, const SmootherRows<T>& a, const T* rh
   const UInt* pCol = P.GetColPointer();
   const Double* pVal = P.GetDataPointer();
   const Double* pw = pWeights;
+  const bool packed = compact.Describes(a);
   while (st.done <= block) {
     const UInt q = st.done;
     // The previous stage must have written every block this one reads.
@@ -229,53 +358,22 @@ void Jacobi<T>::Advance(int s, UInt block, const SmootherRows<T>& a, const T* rh
       for (UInt i = first; i < last; ++i)
         to[i] = om * inv[i] * rhs[i];
       break;
-    case SWEEP: {
-      // Two rows at a time, so that their sums (each in its own order)
-      // overlap in the processor.
-      const UInt* rp = a.rowPtr;
-      UInt i = first;
-      for (; i + 1 < last; i += 2) {
-        T s0 = rhs[i], s1 = rhs[i + 1];
-        const UInt *c0 = a.colInd + rp[i], *c1 = a.colInd + rp[i + 1];
-        const UInt *end0 = c1, *end1 = a.colInd + rp[i + 2];
-        const T *v0 = a.val + rp[i], *v1 = a.val + rp[i + 1];
-        for (; c0 < end0 && c1 < end1; ++c0, ++c1, ++v0, ++v1) {
-          s0 -= *v0 * from[*c0];
-          s1 -= *v1 * from[*c1];
-        }
-        for (; c0 < end0; ++c0, ++v0)
-          s0 -= *v0 * from[*c0];
-        for (; c1 < end1; ++c1, ++v1)
-          s1 -= *v1 * from[*c1];
-        to[i] = om * inv[i] * s0 + from[i];
-        to[i + 1] = om * inv[i + 1] * s1 + from[i + 1];
-      }
-      for (; i < last; ++i) {
-        T sum = rhs[i];
-        for (UInt k = rp[i]; k < rp[i + 1]; ++k)
-          sum -= a.val[k] * from[a.colInd[k]];
-        to[i] = om * inv[i] * sum + from[i];
-      }
+    case SWEEP:
+      if (packed)
+        SweepRows(CompactEntries<T>{compact.offset.data(), compact.valueIndex.data(),
+                                    compact.table.data()},
+                  a.rowPtr, first, last, rhs, inv, om, from, to);
+      else
+        SweepRows(PlainEntries<T>{a.colInd, a.val}, a.rowPtr, first, last, rhs, inv, om, from, to);
       break;
-    }
     case RESIDUAL: // as CompRes, then the column-wise product with P^T
-      for (UInt i = first; i < last; ++i) {
-        T ax = T();
-        const UInt* c = a.colInd + a.rowPtr[i];
-        const UInt* end = a.colInd + a.rowPtr[i + 1];
-        for (const T* v = a.val + a.rowPtr[i]; c < end; ++c, ++v)
-          MulAdd(ax, *v, from[*c]);
-        T r = rhs[i];
-        r -= ax;
-        if (pw) {
-          const Double w = pw[i];
-          for (UInt k = pPtr[i]; k < pPtr[i + 1]; ++k)
-            MulAdd(coarseOut[pCol[k]], w, r);
-        } else {
-          for (UInt k = pPtr[i]; k < pPtr[i + 1]; ++k)
-            MulAdd(coarseOut[pCol[k]], pVal[k], r);
-        }
-      }
+      if (packed)
+        ResidualRows(CompactEntries<T>{compact.offset.data(), compact.valueIndex.data(),
+                                       compact.table.data()},
+                     a.rowPtr, first, last, rhs, from, pPtr, pCol, pVal, pw, coarseOut);
+      else
+        ResidualRows(PlainEntries<T>{a.colInd, a.val}, a.rowPtr, first, last, rhs, from, pPtr, pCol,
+                     pVal, pw, coarseOut);
       break;
     case PROLONG: // as MultAdd with P
       for (UInt i = first; i < last; ++i) {
@@ -352,6 +450,7 @@ void Jacobi<T>::Reset() {
   // Released, not only emptied: a reset level gives its memory back.
   work = {};
   work2 = {};
+  compact.Clear();
   reach = {};
   lastReader = {};
   stages = {};
@@ -380,6 +479,8 @@ void GaussSeidel<T>::Smooth(const StdMatrix& A, const Vector<T>& rhs, Vector<T>&
   }
 }
 
+template struct CompactRows<Double>;
+template struct CompactRows<Complex>;
 template class PointSmoother<Double>;
 template class PointSmoother<Complex>;
 template class Jacobi<Double>;

@@ -1,6 +1,7 @@
 #ifndef TESSARON_VELAX_MULTIGRID_SMOOTHER_HH
 #define TESSARON_VELAX_MULTIGRID_SMOOTHER_HH
 
+#include <cstdint>
 #include <vector>
 
 #include "MatVec/CRS_Matrix.hh"
@@ -68,6 +69,30 @@ struct SmootherRows {
   const UInt* colInd;
   const UInt* diagPos;
   const T* val;
+};
+
+//! A matrix in a smaller form for the fused passes, where it admits one:
+//! every column within 2^15 of its row, stored as the offset to the row,
+//! and at most 256 distinct values (as bits), stored as an index into a
+//! table of them. The sweeps multiply by the same doubles in the same
+//! order, with a quarter of the bytes to read.
+template <class T>
+struct CompactRows {
+  std::vector<std::int16_t> offset;
+  std::vector<std::uint8_t> valueIndex;
+  std::vector<T> table;
+  //! The arrays of the matrix this form was built from.
+  const UInt* rowPtr = nullptr;
+  const UInt* colInd = nullptr;
+  const T* val = nullptr;
+
+  //! Builds the form of a; false, and empty, when a does not admit it.
+  bool Build(const SmootherRows<T>& a);
+  //! Built from these very arrays.
+  bool Describes(const SmootherRows<T>& a) const {
+    return rowPtr != nullptr && a.rowPtr == rowPtr && a.colInd == colInd && a.val == val;
+  }
+  void Clear();
 };
 
 //! The common part of the point smoothers: the reciprocal diagonal of the
@@ -143,6 +168,8 @@ private:
 
   std::vector<T> work;
   std::vector<T> work2;
+  //! The set-up matrix in compact form, where it admits one.
+  CompactRows<T> compact;
   //! Per block of rows: the last block its rows read (running maximum) and
   //! the last block whose rows read it.
   std::vector<UInt> reach;
@@ -172,6 +199,8 @@ const CRS_Matrix<T>& SmootherMatrix(const StdMatrix& A);
 template <class T>
 SmootherRows<T> RowsOf(const StdMatrix& A);
 
+extern template struct CompactRows<Double>;
+extern template struct CompactRows<Complex>;
 extern template class PointSmoother<Double>;
 extern template class PointSmoother<Complex>;
 extern template class Jacobi<Double>;
