@@ -13,28 +13,44 @@ namespace Tessaron {
 
 namespace {
 
-//! Compressed-row arrays built row by row.
-struct CsrBuilder {
-  StdVector<UInt> rowPtr;
-  StdVector<UInt> colInd;
-  StdVector<Double> values;
-
-  CsrBuilder(UInt reserve) {
-    rowPtr.Push_back(0);
-    colInd.Reserve(reserve);
-    values.Reserve(reserve);
+//! Compressed-row arrays written row by row straight into the arrays the
+//! matrix takes over, for a known number of rows and entries.
+class CsrBuilder {
+public:
+  //! what names the matrix in the messages of a count that does not hold.
+  CsrBuilder(UInt rows, UInt entries, const char* what)
+      : rowPtr(std::size_t(rows) + 1), colInd(entries), values(entries), numRows(rows),
+        numEntries(entries), name(what) {
+    rowPtr[0] = 0;
   }
   void Add(UInt col, Double value) {
-    colInd.Push_back(col);
-    values.Push_back(value);
+    if (filled == numEntries)
+      RaiseError("AMG: " << name << " holds more entries than its count " << numEntries);
+    colInd[filled] = col;
+    values[filled++] = value;
   }
-  void EndRow() { rowPtr.Push_back(colInd.GetSize()); }
+  void EndRow() {
+    if (row == numRows)
+      RaiseError("AMG: " << name << " holds more rows than its count " << numRows);
+    rowPtr[++row] = filled;
+  }
+  //! The rows ended so far.
+  UInt Rows() const { return row; }
 
-  std::unique_ptr<CRS_Matrix<Double>> Build(UInt rows, UInt cols) const {
-    auto m = std::make_unique<CRS_Matrix<Double>>(rows, cols, colInd.GetSize());
-    m->SetFromCSR(rowPtr, colInd, values);
-    return m;
+  std::unique_ptr<CRS_Matrix<Double>> Build(UInt cols) {
+    if (filled != numEntries || row != numRows)
+      RaiseError("AMG: " << name << " holds " << filled << " entries, its count " << numEntries);
+    return std::make_unique<CRS_Matrix<Double>>(numRows, cols, rowPtr.Release(), colInd.Release(),
+                                                values.Release());
   }
+
+private:
+  HeapArray<UInt> rowPtr;
+  HeapArray<UInt> colInd;
+  HeapArray<Double> values;
+  UInt numRows, numEntries;
+  const char* name;
+  UInt filled = 0, row = 0;
 };
 
 //! The equal-weight interpolation: a coarse node copies its coarse value,
@@ -47,17 +63,7 @@ std::unique_ptr<CRS_Matrix<Double>> Interpolation(const Topology& topo, UInt dof
   const std::vector<int>& state = topo.GetState();
   const StrengthGraph& S = topo.GetStrong();
   const UInt n = topo.GetNumNodes();
-  // Written straight into the arrays the matrix takes over: the count is exact.
-  HeapArray<UInt> rowPtr(std::size_t(n) * dofs + 1), colInd(nnz);
-  HeapArray<Double> values(nnz);
-  UInt filled = 0, row = 0;
-  rowPtr[0] = 0;
-  auto add = [&](UInt col, Double value) {
-    if (filled == nnz)
-      RaiseError("AMG: the interpolation holds more entries than its count " << nnz);
-    colInd[filled] = col;
-    values[filled++] = value;
-  };
+  CsrBuilder P(n * dofs, nnz, "the interpolation");
   for (UInt i = 0; i < n; ++i) {
     const int* list = S.List(i);
     UInt count = 0;
@@ -66,18 +72,15 @@ std::unique_ptr<CRS_Matrix<Double>> Interpolation(const Topology& topo, UInt dof
     const Double w = 1.0 / Double(std::max<UInt>(count, 1));
     for (UInt comp = 0; comp < dofs; ++comp) {
       if (state[i] >= 0)
-        add(dofs * UInt(state[i]) + comp, 1.0);
+        P.Add(dofs * UInt(state[i]) + comp, 1.0);
       else
         for (int k = 0; k < S.count[i]; ++k)
           if (state[list[k]] >= 0)
-            add(dofs * UInt(state[list[k]]) + comp, w);
-      rowPtr[++row] = filled;
+            P.Add(dofs * UInt(state[list[k]]) + comp, w);
+      P.EndRow();
     }
   }
-  if (filled != nnz)
-    RaiseError("AMG: the interpolation holds " << filled << " entries, its count " << nnz);
-  return std::make_unique<CRS_Matrix<Double>>(n * dofs, UInt(topo.GetNumCoarse()) * dofs,
-                                              rowPtr.Release(), colInd.Release(), values.Release());
+  return P.Build(UInt(topo.GetNumCoarse()) * dofs);
 }
 
 } // namespace
@@ -131,21 +134,21 @@ bool TransferOperator::CreateNodalRestriction(const CRS_Matrix<Double>& auxMat,
   const UInt nc = agglomerate.GetNumCoarseNodes();
   const StdVector<int>& state = agglomerate.GetState();
   const StdVector<StdVector<UInt>>& members = agglomerate.GetMembers();
-  CsrBuilder r(agglomerate.NumRestrictionEntries());
+  CsrBuilder r(nc, agglomerate.NumRestrictionEntries(), "the nodal restriction");
   for (UInt k = 0; k < n; ++k) {
     if (state[k] < 0)
       continue;
     const UInt c = UInt(state[k]);
     const StdVector<UInt>& m = members[agglomerate.GetNodeToCoarse()[k]];
-    if (c != r.rowPtr.GetSize() - 1 || UInt(state[m[0]]) != c)
+    if (c != r.Rows() || c >= nc || UInt(state[m[0]]) != c)
       RaiseError("transfer: Coarse-index problem");
     for (UInt member : m)
       r.Add(member, 1.0);
     r.EndRow();
   }
-  if (r.rowPtr.GetSize() != nc + 1)
+  if (r.Rows() != nc)
     RaiseError("transfer: Coarse-index problem");
-  R_aux = r.Build(nc, n);
+  R_aux = r.Build(n);
   return true;
 }
 
