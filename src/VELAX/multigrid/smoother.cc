@@ -428,14 +428,14 @@ void Jacobi<T>::Sweeps(const StdMatrix& A, const Vector<T>& rhs, Vector<T>& sol,
       x[i] = om * inv[i] * b[i];
     sweep = 1;
   }
+  const PlainEntries<T> entries{a.colInd, a.val};
+  const int blocks = int((UInt(n) + WAVE_BLOCK - 1) / WAVE_BLOCK);
   for (; sweep < count; ++sweep) {
+    // Every row from the old values only: any split of the rows gives the same numbers.
 #pragma omp parallel for schedule(static) if (parallel)
-    for (int i = 0; i < n; ++i) {
-      T s = b[i];
-      for (UInt k = a.rowPtr[i]; k < a.rowPtr[i + 1]; ++k)
-        s -= a.val[k] * from[a.colInd[k]];
-      to[i] = om * inv[i] * s + from[i];
-    }
+    for (int q = 0; q < blocks; ++q)
+      SweepRows(entries, a.rowPtr, UInt(q) * WAVE_BLOCK, std::min(UInt(n), UInt(q + 1) * WAVE_BLOCK),
+                b, inv, om, from, to);
     std::swap(from, to);
   }
   if (from != x) {
