@@ -11,8 +11,10 @@ shift-invert mode needs a symmetric positive semi-definite B: a B that is not
 symmetric is refused (of the quadratic linearisations, the first companion
 form has such a B). ARPACK starts from start_vector(size), the vector the
 bench's direct call starts from too, so both sides do the same iterations."""
+import ctypes
 import os
 import sys
+from fractions import Fraction
 
 import numpy as np
 import scipy.sparse as sp
@@ -134,7 +136,7 @@ def fixed_width_entries(raw, start, count, width, indices=True):
     rows = np.empty(count, np.int64) if indices else None
     cols = np.empty(count, np.int64) if indices else None
     data = np.empty((values, count))
-    chunk = 1 << 14
+    chunk = 1 << 15
     for at in range(0, count, chunk):
         n = min(chunk, count - at)
         lines = body[at * length:(at + n) * length]
@@ -306,23 +308,61 @@ def _exponent_texts(suffix):
     return np.array(texts, dtype=f"S{5 + len(suffix)}")
 
 
+def _power_table():
+    """10^p for p = _P_LOW to _P_HIGH as hi + lo, two doubles within 2^-106
+    of it, with the halves of hi (Dekker's split), each times 2^-scale; with
+    the number multiplied by 2^scale first, every term of the products stays
+    a normal double (10^340 overflows, the low half of 10^-300 would be
+    subnormal)."""
+    rows = []
+    for p in range(_P_LOW, _P_HIGH + 1):
+        scale = 512 if p > 280 else -512 if p < -200 else 0
+        exact = Fraction(10) ** p / Fraction(2) ** scale
+        hi = float(exact)
+        t = hi * _SPLITTER
+        high = t - (t - hi)
+        rows.append((2.0 ** scale, hi, float(exact - Fraction(hi)), high, hi - high))
+    return np.array(rows).T.copy()
+
+
+_SPLITTER = 134217729.0  # 2^27 + 1
+_P_LOW, _P_HIGH = -300, 345
+_SCALES, _HI, _LO, _HI_HIGH, _HI_LOW = _power_table()
+
+
+def _scaled_round(a, p):
+    """The whole numbers nearest a 10^p (below 2^62) within half a unit plus
+    about 1e-14, in double arithmetic: the product with hi is split exactly
+    into prod + err (Dekker), lo adds its share and the fraction of prod (0
+    from 2^53 on) is rounded together with them."""
+    i = p - _P_LOW
+    b = a * np.take(_SCALES, i)
+    hi, hi_high, hi_low = np.take(_HI, i), np.take(_HI_HIGH, i), np.take(_HI_LOW, i)
+    prod = b * hi
+    t = b * _SPLITTER
+    b_high = t - (t - b)
+    b_low = b - b_high
+    err = ((b_high * hi_high - prod) + b_high * hi_low + b_low * hi_high) + b_low * hi_low
+    whole = np.floor(prod)
+    return whole.astype(np.int64) + np.rint((prod - whole) + (err + b * np.take(_LO, i))).astype(np.int64)
+
+
 def _mantissas(x):
     """The 17 significant digits of finite doubles as whole numbers m in
     [10^16, 10^17) (0 for zeros) and the decimal exponents k, x = m 10^(k-16)
-    within half a unit of m. m = a 10^(16-k) is computed in extended
-    precision (64-bit significand), whose error of about 1e-19 relative keeps
-    it within 0.52 units of the last digit, below the 0.555 units that the gap
+    within half a unit of m. m = a 10^(16-k) comes within 0.5 + 1e-14 units
+    of the last digit (_scaled_round), below the 0.555 units that the gap
     between neighbouring doubles leaves: the text reads back to the same
     double."""
     a = np.abs(x)
     nonzero = a != 0
     k = np.floor(np.log10(np.where(nonzero, a, 1.0))).astype(np.int64)
-    m = np.rint(a.astype(np.longdouble) * np.take(_POW10, 16 - k + 340)).astype(np.int64)
+    m = _scaled_round(a, 16 - k)
     # log10 can be one off near powers of ten: put the mantissa in [1e16, 1e17).
     for wrong, step in ((m >= 10**17, 1), (nonzero & (m < 10**16), -1)):
         if wrong.any():
             k[wrong] += step
-            m[wrong] = np.rint(a[wrong].astype(np.longdouble) * np.take(_POW10, 16 - k[wrong] + 340)).astype(np.int64)
+            m[wrong] = _scaled_round(a[wrong], 16 - k[wrong])
     return m, k
 
 
@@ -407,9 +447,27 @@ def start_vector(size):
     return np.random.default_rng(20261227).standard_normal(size)
 
 
+def keep_freed_memory():
+    """Lets glibc's malloc keep freed memory for the next allocation: by
+    default it returns the top of the heap to the system whenever 128 KiB
+    lie free there, and the array operations above, on chunks of some
+    hundred KiB, then fault in fresh pages for nearly every temporary (they
+    ran three to four times slower). Allocations up to 32 MiB come from the
+    heap. The bench calls this too, so its direct scipy call runs with the
+    same allocator as the one here."""
+    try:
+        libc = ctypes.CDLL("libc.so.6")
+    except OSError:
+        return
+    m_trim_threshold, m_mmap_threshold = -1, -3
+    libc.mallopt(m_trim_threshold, 1 << 30)
+    libc.mallopt(m_mmap_threshold, 32 << 20)
+
+
 def main():
     if len(sys.argv) not in (7, 8) or sys.argv[1] not in ("hermitian", "general"):
         sys.exit(__doc__)
+    keep_freed_memory()
     kind, n, shift = sys.argv[1], int(sys.argv[2]), complex(sys.argv[3])
     A, _, layout = read_coordinate(sys.argv[4])
     B, symmetric, _ = read_coordinate(sys.argv[5], layout) if len(sys.argv) == 8 else (None, True, None)

@@ -11,8 +11,10 @@ generalised case asks for the 20 eigenvalues of K x = l M x nearest 500
 (eigsh); the quadratic case for the 20 of (l^2 M + l C + K) x = 0 nearest 0
 with the Rayleigh damping C = 2 M + 1e-4 K, linearised by the first
 companion form (eigs on that pencil). Both sides start ARPACK from the
-same vector (eigs_script.start_vector). Each case runs `runs` times (default
-3), ours and scipy's alternately."""
+same vector (eigs_script.start_vector) and run with the same settings of
+glibc's allocator (eigs_script.keep_freed_memory). Each case runs `runs`
+times (default 3), ours and scipy's alternately, the side that goes first
+changing from run to run."""
 import os
 import statistics
 import subprocess
@@ -22,7 +24,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from bench_systems import poisson_pencil, threads, write_mtx  # noqa: E402
-from eigs_script import start_vector  # noqa: E402
+from eigs_script import keep_freed_memory, start_vector  # noqa: E402
 
 import numpy as np
 import scipy.sparse as sp
@@ -74,13 +76,22 @@ def compare(case, mine, ref, shift):
     print(f"{case}_eigenvalue_max_rel_diff: {diff:.3e}")
 
 
+def timed(call):
+    start = time.perf_counter()
+    result = call()
+    return result, time.perf_counter() - start
+
+
 def run(tmp, case, shift, files, reference):
     times, refs = [], []
     for r in range(runs):
+        # Each side goes first in every other run: the one that follows the
+        # other's exit meets the machine in a state the first did not.
+        if r % 2:
+            ref, ref_s = timed(reference)
         values, residual, seconds, wall = ours(tmp, case, shift, files)
-        start = time.perf_counter()
-        ref = reference()
-        ref_s = time.perf_counter() - start
+        if r % 2 == 0:
+            ref, ref_s = timed(reference)
         times.append(seconds)
         refs.append(ref_s)
         print(f"{case}_run{r}_ours_s: {seconds:.3f}")
@@ -94,6 +105,8 @@ def run(tmp, case, shift, files, reference):
     print(f"{case}_ratio_best: {min(times) / min(refs):.3f}")
 
 
+# The direct calls run with the allocator settings of the outside program.
+keep_freed_memory()
 print(f"threads: {threads}")
 tmp = tempfile.mkdtemp()
 K, M = poisson_pencil(h)

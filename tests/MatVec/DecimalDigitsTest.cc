@@ -175,6 +175,16 @@ TEST(DecimalDigits, TextsOffTheLayoutAreReadWholeOrRefused) {
       {" -0.0000000000000000e+000", true, -0.0},
       {" 4.9406564584124654E-324", true, 5e-324},
       {" 1.7976931348623159E+308", false, 0},
+      // Whole numbers: short ones are read exactly, longer ones by the
+      // general path, never in part.
+      {" 0", true, 0.0},
+      {"-0", true, -0.0},
+      {" +7", true, 7.0},
+      {" 123456789012345", true, 123456789012345.0},
+      {" 12345678901234567", true, 12345678901234567.0},
+      {" 12a", false, 0},
+      {" 0x1", false, 0},
+      {" -", false, 0},
   };
   for (const Case& c : cases) {
     std::string_view text = c.text;
