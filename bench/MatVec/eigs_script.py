@@ -133,8 +133,9 @@ def fixed_width_entries(raw, start, count, width, indices=True):
             or length != tab2 + 1 + 24 * values + 1):
         return None
     body = np.frombuffer(raw, np.uint8, offset=start)
-    rows = np.empty(count, np.int64) if indices else None
-    cols = np.empty(count, np.int64) if indices else None
+    # Fields of at most 8 digits fit 32 bits (half the memory to fill).
+    rows = np.empty(count, np.int32) if indices else None
+    cols = np.empty(count, np.int32) if indices else None
     data = np.empty((values, count))
     chunk = 1 << 15
     for at in range(0, count, chunk):
@@ -242,7 +243,8 @@ def read_coordinate(path, like=None):
     if count and (i.min() < 1 or i.max() > rows or j.min() < 1 or j.max() > cols):
         sys.exit(f"{path}: an index outside the {rows} x {cols} matrix")
     values = values[0] + 1j * values[1] if width == 4 else values[0]
-    i, j = i - 1, j - 1
+    i -= 1
+    j -= 1
     # The structure is built with the line numbers as values, which then
     # pick the file's values (and those of a file of the same positions).
     matrix = _mirrored_lower(i, j, np.arange(count, dtype=np.float64), (rows, cols)) if symmetric else None
