@@ -449,27 +449,37 @@ def start_vector(size):
     return np.random.default_rng(20261227).standard_normal(size)
 
 
-def keep_freed_memory():
-    """Lets glibc's malloc keep freed memory for the next allocation: by
-    default it returns the top of the heap to the system whenever 128 KiB
-    lie free there, and the array operations above, on chunks of some
-    hundred KiB, then fault in fresh pages for nearly every temporary (they
-    ran three to four times slower). Allocations up to 32 MiB come from the
-    heap. The bench calls this too, so its direct scipy call runs with the
-    same allocator as the one here."""
+def memory_settings():
+    """Memory settings for the array code here and for ARPACK's calls, set
+    alike in the bench's own process (its direct scipy calls):
+    - glibc's malloc keeps freed memory for the next allocation. By default
+      it returns the top of the heap to the system whenever 128 KiB lie
+      free there, and the array operations above, on chunks of some hundred
+      KiB, then fault in fresh pages for nearly every temporary (they ran
+      three to four times slower). Allocations up to 32 MiB come from the
+      heap.
+    - numpy does not ask for transparent huge pages for its large arrays. A
+      huge page needs a free 2 MiB block, and on a virtual machine that
+      reports free memory to its host those are the blocks the host has
+      taken back: touching one waits for the host (512 MB of new arrays took
+      2.2 s instead of 0.35 s with small pages)."""
     try:
         libc = ctypes.CDLL("libc.so.6")
     except OSError:
-        return
-    m_trim_threshold, m_mmap_threshold = -1, -3
-    libc.mallopt(m_trim_threshold, 1 << 30)
-    libc.mallopt(m_mmap_threshold, 32 << 20)
+        libc = None
+    if libc is not None:
+        m_trim_threshold, m_mmap_threshold = -1, -3
+        libc.mallopt(m_trim_threshold, 1 << 30)
+        libc.mallopt(m_mmap_threshold, 32 << 20)
+    set_huge_pages = getattr(np.core.multiarray, "_set_madvise_hugepage", None)
+    if set_huge_pages is not None:
+        set_huge_pages(False)
 
 
 def main():
     if len(sys.argv) not in (7, 8) or sys.argv[1] not in ("hermitian", "general"):
         sys.exit(__doc__)
-    keep_freed_memory()
+    memory_settings()
     kind, n, shift = sys.argv[1], int(sys.argv[2]), complex(sys.argv[3])
     A, _, layout = read_coordinate(sys.argv[4])
     B, symmetric, _ = read_coordinate(sys.argv[5], layout) if len(sys.argv) == 8 else (None, True, None)

@@ -11,8 +11,8 @@ generalised case asks for the 20 eigenvalues of K x = l M x nearest 500
 (eigsh); the quadratic case for the 20 of (l^2 M + l C + K) x = 0 nearest 0
 with the Rayleigh damping C = 2 M + 1e-4 K, linearised by the first
 companion form (eigs on that pencil). Both sides start ARPACK from the
-same vector (eigs_script.start_vector) and run with the same settings of
-glibc's allocator (eigs_script.keep_freed_memory). Each case runs `runs`
+same vector (eigs_script.start_vector) and run with the same memory
+settings (eigs_script.memory_settings). Each case runs `runs`
 times (default 3), ours and scipy's alternately, the side that goes first
 changing from run to run."""
 import os
@@ -24,7 +24,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from bench_systems import poisson_pencil, threads, write_mtx  # noqa: E402
-from eigs_script import keep_freed_memory, start_vector  # noqa: E402
+from eigs_script import memory_settings, start_vector  # noqa: E402
 
 import numpy as np
 import scipy.sparse as sp
@@ -105,8 +105,8 @@ def run(tmp, case, shift, files, reference):
     print(f"{case}_ratio_best: {min(times) / min(refs):.3f}")
 
 
-# The direct calls run with the allocator settings of the outside program.
-keep_freed_memory()
+# The direct calls run with the memory settings of the outside program.
+memory_settings()
 print(f"threads: {threads}")
 tmp = tempfile.mkdtemp()
 K, M = poisson_pencil(h)
