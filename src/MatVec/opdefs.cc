@@ -87,32 +87,20 @@ bool ReadSeventeenDigits(const char* p, const char* last, double& value, const c
   return true;
 }
 
-//! A whole number of at most 15 digits after an optional sign, which a
-//! double holds exactly (the zero imaginary parts of the eigenvector files
-//! are "0"); false for every other text.
-bool ReadShortWholeNumber(const char* p, const char* last, double& value, const char*& end) {
-  const bool negative = *p == '-';
-  if (*p == '-' || *p == '+')
-    ++p;
-  const char* first = p;
-  std::uint64_t n = 0;
-  while (p != last && IsDigit(*p) && p - first < 16)
-    n = n * 10 + std::uint64_t(*p++ - '0');
-  if (p == first || p - first > 15 || (p != last && !IsBlank(*p)))
-    return false;
-  value = negative ? -double(n) : double(n);
-  end = p;
-  return true;
-}
-
 bool ReadDouble(std::string_view& text, double& value) {
   const char* last = text.data() + text.size();
   const char* p = text.data();
   while (p != last && IsBlank(*p))
     ++p;
-  if (const char* end; p != last && (ReadSeventeenDigits(p, last, value, end) ||
-                                     ReadShortWholeNumber(p, last, value, end)))
+  if (const char* end; p != last && ReadSeventeenDigits(p, last, value, end))
     return Consume(text, end);
+  // A whole number (the "0" imaginary parts of eigenvector files) converts
+  // to the nearest double as the general scanner would give it; only the
+  // sign of a zero needs its text.
+  if (long long whole = 0; p != last && ReadWholeNumber(text, whole)) {
+    value = whole == 0 && *p == '-' ? -0.0 : double(whole);
+    return true;
+  }
   p = NumberStart(text);
   if (!p)
     return false;

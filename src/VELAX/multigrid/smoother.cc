@@ -342,6 +342,8 @@ void Jacobi<T>::Advance(int s, UInt block, const SmootherRows<T>& a, const T* rh
   const Double* pVal = P.GetDataPointer();
   const Double* pw = pWeights;
   const bool packed = compact.Describes(a);
+  const PlainEntries<T> plain{a.colInd, a.val};
+  const CompactEntries<T> small{compact.offset.data(), compact.valueIndex.data(), compact.table.data()};
   while (st.done <= block) {
     const UInt q = st.done;
     // The previous stage must have written every block this one reads.
@@ -360,20 +362,15 @@ void Jacobi<T>::Advance(int s, UInt block, const SmootherRows<T>& a, const T* rh
       break;
     case SWEEP:
       if (packed)
-        SweepRows(CompactEntries<T>{compact.offset.data(), compact.valueIndex.data(),
-                                    compact.table.data()},
-                  a.rowPtr, first, last, rhs, inv, om, from, to);
+        SweepRows(small, a.rowPtr, first, last, rhs, inv, om, from, to);
       else
-        SweepRows(PlainEntries<T>{a.colInd, a.val}, a.rowPtr, first, last, rhs, inv, om, from, to);
+        SweepRows(plain, a.rowPtr, first, last, rhs, inv, om, from, to);
       break;
     case RESIDUAL: // as CompRes, then the column-wise product with P^T
       if (packed)
-        ResidualRows(CompactEntries<T>{compact.offset.data(), compact.valueIndex.data(),
-                                       compact.table.data()},
-                     a.rowPtr, first, last, rhs, from, pPtr, pCol, pVal, pw, coarseOut);
+        ResidualRows(small, a.rowPtr, first, last, rhs, from, pPtr, pCol, pVal, pw, coarseOut);
       else
-        ResidualRows(PlainEntries<T>{a.colInd, a.val}, a.rowPtr, first, last, rhs, from, pPtr, pCol,
-                     pVal, pw, coarseOut);
+        ResidualRows(plain, a.rowPtr, first, last, rhs, from, pPtr, pCol, pVal, pw, coarseOut);
       break;
     case PROLONG: // as MultAdd with P
       for (UInt i = first; i < last; ++i) {
