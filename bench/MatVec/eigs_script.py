@@ -338,7 +338,10 @@ def _scaled_round(a, p):
     into prod + err (Dekker), lo adds its share and the fraction of prod (0
     from 2^53 on) is rounded together with them."""
     i = p - _P_LOW
-    b = a * np.take(_SCALES, i)
+    b = a
+    # Only the extreme powers carry a scale (most chunks have none).
+    if _SCALES[i.min()] != 1.0 or _SCALES[i.max()] != 1.0:
+        b = a * np.take(_SCALES, i)
     hi, hi_high, hi_low = np.take(_HI, i), np.take(_HI_HIGH, i), np.take(_HI_LOW, i)
     prod = b * hi
     t = b * _SPLITTER
@@ -347,6 +350,22 @@ def _scaled_round(a, p):
     err = ((b_high * hi_high - prod) + b_high * hi_low + b_low * hi_high) + b_low * hi_low
     whole = np.floor(prod)
     return whole.astype(np.int64) + np.rint((prod - whole) + (err + b * np.take(_LO, i))).astype(np.int64)
+
+
+def _decade_table():
+    """For each biased exponent E of a double, floor(log10 2^(E-1023)) (exact
+    for these exponents) and 10 to the next power as a double: a positive
+    double with that exponent lies in the first decade, or in the next once it
+    reaches that power. E = 0 (zeros, subnormals) gives decade 0."""
+    s = np.arange(2048) - 1023
+    decades = np.floor(s * np.log10(2.0)).astype(np.int64)
+    decades[0] = 0
+    powers = {p: float(f"1e{p}") for p in range(-307, 310)}
+    nexts = np.array([powers[d + 1] if e else np.inf for e, d in enumerate(decades.tolist())])
+    return decades, nexts
+
+
+_DECADES, _NEXT_DECADE = _decade_table()
 
 
 def _mantissas(x):
@@ -358,9 +377,15 @@ def _mantissas(x):
     double."""
     a = np.abs(x)
     nonzero = a != 0
-    k = np.floor(np.log10(np.where(nonzero, a, 1.0))).astype(np.int64)
+    # The decade from the binary exponent (a table), log10 for subnormals.
+    e = (a.view(U64) >> U64(52)).view(np.int64)
+    k = np.take(_DECADES, e) + (a >= np.take(_NEXT_DECADE, e))
+    subnormal = (e == 0) & nonzero
+    if subnormal.any():
+        k[subnormal] = np.floor(np.log10(a[subnormal]))
     m = _scaled_round(a, 16 - k)
-    # log10 can be one off near powers of ten: put the mantissa in [1e16, 1e17).
+    # A power of ten that is no double makes the decade one off near it: put
+    # the mantissa in [1e16, 1e17).
     for wrong, step in ((m >= 10**17, 1), (nonzero & (m < 10**16), -1)):
         if wrong.any():
             k[wrong] += step
