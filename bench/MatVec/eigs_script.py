@@ -12,6 +12,7 @@ symmetric is refused (of the quadratic linearisations, the first companion
 form has such a B). ARPACK starts from start_vector(size), the vector the
 bench's direct call starts from too, so both sides do the same iterations."""
 import ctypes
+import gc
 import os
 import sys
 from fractions import Fraction
@@ -516,6 +517,10 @@ def main():
     else:
         w, v = spla.eigs(A, n, M=B, sigma=shift, v0=start_vector(A.shape[0]))
         order = np.argsort(np.abs(w - shift))
+    # scipy's ARPACK wrapper leaves the factorisation in a reference cycle:
+    # collected now, its memory (mapped already) serves the writing below
+    # instead of fresh pages, and the exit has less to unmap.
+    gc.collect()
     write_array(sys.argv[-2], w[order])
     write_array(sys.argv[-1], [v[:, j] for j in order], "complex")
 
