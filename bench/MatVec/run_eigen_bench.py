@@ -15,7 +15,6 @@ same vector (eigs_script.start_vector) and run with the same memory
 settings (eigs_script.memory_settings). Each case runs `runs`
 times (default 3), ours and scipy's alternately, the side that goes first
 changing from run to run."""
-import gc
 import os
 import statistics
 import subprocess
@@ -80,11 +79,7 @@ def compare(case, mine, ref, shift):
 def timed(call):
     start = time.perf_counter()
     result = call()
-    seconds = time.perf_counter() - start
-    # The call's factorisation lies in a reference cycle: freed here, not
-    # at a random point of a later timed call.
-    gc.collect()
-    return result, seconds
+    return result, time.perf_counter() - start
 
 
 def run(tmp, case, shift, files, reference):
