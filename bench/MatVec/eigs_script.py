@@ -361,8 +361,8 @@ def _decade_table():
     s = np.arange(2048) - 1023
     decades = np.floor(s * np.log10(2.0)).astype(np.int64)
     decades[0] = 0
-    powers = {p: float(f"1e{p}") for p in range(-307, 310)}
-    nexts = np.array([powers[d + 1] if e else np.inf for e, d in enumerate(decades.tolist())])
+    # "1e309" reads as inf, as the next power of the top exponents should.
+    nexts = np.array([float(f"1e{d + 1}") if e else np.inf for e, d in enumerate(decades.tolist())])
     return decades, nexts
 
 
@@ -491,12 +491,11 @@ def memory_settings():
       2.2 s instead of 0.35 s with small pages)."""
     try:
         libc = ctypes.CDLL("libc.so.6")
-    except OSError:
-        libc = None
-    if libc is not None:
         m_trim_threshold, m_mmap_threshold = -1, -3
         libc.mallopt(m_trim_threshold, 1 << 30)
         libc.mallopt(m_mmap_threshold, 32 << 20)
+    except OSError:
+        pass
     set_huge_pages = getattr(np.core.multiarray, "_set_madvise_hugepage", None)
     if set_huge_pages is not None:
         set_huge_pages(False)
