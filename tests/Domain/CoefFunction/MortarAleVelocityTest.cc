@@ -175,6 +175,47 @@ TEST(MortarAleVelocity, GetVectorGivesTheGlobalVelocityMinusOmegaCrossR) {
   }
 }
 
+TEST(MortarAleVelocity, PolarSystemOfAPlaneGridGivesMinusOmegaCrossR) {
+  // Two unit squares stacked at y = 0, each with its own interface line.
+  auto grid = MakeGrid(2, {"lower", "upper", "primary", "secondary"},
+                       {{0, -1}, {1, -1}, {1, 0}, {0, 0}, {0, 0}, {1, 0}, {1, 1}, {0, 1}},
+                       {{ET_QUAD4, 0, {1, 2, 3, 4}},
+                        {ET_QUAD4, 1, {5, 6, 7, 8}},
+                        {ET_LINE2, 2, {3, 4}},
+                        {ET_LINE2, 3, {5, 6}}},
+                       nullptr, RotatingInterface("yes"));
+  CapturedStdout([&] { grid->FinishInit(); });
+  // The domain owns the grid, so the interface's function goes before the parser.
+  Domain dom(nullptr);
+  std::shared_ptr<GridVRT> shared(std::move(grid));
+  dom.AddGrid("default", shared);
+  Vector<double> origin(2, 0.0);
+  origin[0] = 0.4, origin[1] = -0.3;
+  const double c = std::cos(0.9), s = std::sin(0.9);
+  Matrix<double> rotation(2, 2);
+  rotation[0][0] = c, rotation[0][1] = s, rotation[1][0] = -s, rotation[1][1] = c;
+  dom.AddCoordSystem(std::make_shared<DefaultCoordSystem>(shared.get()));
+  dom.AddCoordSystem(std::make_shared<CylindricCoordSystem>("cyl", shared.get(), origin, rotation));
+  CapturedStdout([&] { shared->ReadNcInterfaces(); });
+  std::shared_ptr<CoefFunction> velocity =
+      dynamic_cast<MortarInterface&>(*shared->GetNcInterfaces()[0]).GetAleVelocity();
+  ASSERT_TRUE(velocity);
+  EXPECT_EQ(velocity->GetVecSize(), 2u);
+  // omega about +z: -omega z x (p - o) = omega (y - o1, -(x - o0)).
+  const double omega = 2.0 * M_PI * 30.0 / 60.0;
+  for (UInt elem : {1u, 2u})
+    for (const auto& xi : {std::vector<double>{0.3, -0.6}, {-0.9, 0.8}}) {
+      Vector<double> local(2, 0.0), p, v;
+      local[0] = xi[0], local[1] = xi[1];
+      const LocPointMapped lpm = MappedPoint(*shared, elem, local);
+      lpm.GetGlobalCoord(p);
+      velocity->GetVector(v, lpm);
+      ASSERT_EQ(v.GetSize(), 2u);
+      EXPECT_NEAR(v[0], omega * (p[1] - origin[1]), 1e-12) << p.ToString();
+      EXPECT_NEAR(v[1], -omega * (p[0] - origin[0]), 1e-12) << p.ToString();
+    }
+}
+
 TEST(MortarAleVelocity, NoVelocityWithoutTheAleSystem) {
   Domain dom(nullptr);
   std::shared_ptr<GridVRT> grid = StackedHexahedra(RotatingInterface("no"));
