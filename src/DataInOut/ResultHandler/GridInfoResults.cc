@@ -92,14 +92,17 @@ void Compute(GridVRT& grid, const InfoResult& r) {
     return;
   }
   if (r.system) {
-    // The system's unit vector of the direction in global components: the
-    // transform takes no point, so one vector serves every element.
-    Vector<double> global, unit(dim, 0.0);
+    // The system's unit vector of the direction in global components at the
+    // element's mid point (the directions of a curvilinear system turn with
+    // the point).
+    Vector<double> global, mid, unit(dim, 0.0);
     unit[r.direction] = 1.0;
-    r.system->Local2GlobalVector(global, unit);
-    for (UInt p = 0; p < list.GetSize(); ++p)
+    for (UInt p = 0; p < list.GetSize(); ++p) {
+      grid.GetElemShapeMap(list.GetElem(p), false)->CalcMidPoint(mid);
+      r.system->Local2GlobalVector(global, unit, mid);
       for (UInt i = 0; i < dim; ++i)
         data[p * dim + i] = global[i];
+    }
     return;
   }
   const bool normal = name == "SurfaceNormal";

@@ -230,12 +230,14 @@ template <class T> void CoefFunctionCompound<T>::UpdateVariables(const LocPointM
   }
 }
 
-template <class T> void CoefFunctionCompound<T>::Prepare(Slot& slot, const LocPointMapped& lp) {
+template <class T>
+Vector<double> CoefFunctionCompound<T>::Prepare(Slot& slot, const LocPointMapped& lp) {
   Vector<double> coords;
   lp.GetGlobalCoord(coords);
   for (auto h : slot.handles)
     mp_->SetCoordinates(h, *varSys_, coords);
   UpdateVariables(lp);
+  return coords;
 }
 
 template <class T> T CoefFunctionCompound<T>::ScalarValue(const LocPointMapped& lp) {
@@ -253,7 +255,7 @@ template <class T> T CoefFunctionCompound<T>::ScalarValue(const LocPointMapped& 
 template <class T>
 void CoefFunctionCompound<T>::VectorValue(Vector<T>& out, const LocPointMapped& lp) {
   Slot& slot = slots_.Mine();
-  Prepare(slot, lp);
+  const Vector<double> coords = Prepare(slot, lp);
   Vector<T> v;
   if constexpr (COMPLEX) {
     Vector<double> re, im;
@@ -266,7 +268,7 @@ void CoefFunctionCompound<T>::VectorValue(Vector<T>& out, const LocPointMapped& 
     mp_->EvalVector(slot.handles[0], v);
   }
   if (coordSys_)
-    coordSys_->Local2GlobalVector(out, v);
+    coordSys_->Local2GlobalVector(out, v, coords);
   else
     out = v;
 }

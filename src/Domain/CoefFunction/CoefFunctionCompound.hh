@@ -96,8 +96,9 @@ private:
   void RegisterAll(const Vars& vars);
   //! Gives every handle of every slot the expression of its part.
   void SetExprs();
-  //! Sets the coordinates of the slot's handles and updates its variables.
-  void Prepare(Slot& slot, const LocPointMapped& lp);
+  //! Sets the coordinates of the slot's handles and updates its variables;
+  //! returns the point's global coordinates.
+  Vector<double> Prepare(Slot& slot, const LocPointMapped& lp);
   //! The expression's values at lp, real and imaginary handle combined.
   T ScalarValue(const LocPointMapped& lp);
   void VectorValue(Vector<T>& out, const LocPointMapped& lp);

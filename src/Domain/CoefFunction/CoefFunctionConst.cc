@@ -89,12 +89,21 @@ void CoefFunctionConst<T>::GetTensor(Matrix<double>& out, const LocPointMapped& 
     CoefFunction::GetTensor(out, lp);
 }
 
-template <class T> void CoefFunctionConst<T>::VectorAt(Vector<T>& out) const {
+template <class T>
+void CoefFunctionConst<T>::VectorAt(Vector<T>& out, const LocPointMapped& lp) const {
+  Vector<double> globalPoint;
+  if (coordSys_ && dimType_ != SCALAR)
+    lp.GetGlobalCoord(globalPoint);
+  VectorAt(out, globalPoint);
+}
+
+template <class T>
+void CoefFunctionConst<T>::VectorAt(Vector<T>& out, const Vector<double>& globalPoint) const {
   if (dimType_ == SCALAR) {
     out.Resize(1);
     out[0] = scalarValue;
   } else if (coordSys_) {
-    coordSys_->Local2GlobalVector(out, vectorValue);
+    coordSys_->Local2GlobalVector(out, vectorValue, globalPoint);
   } else {
     out = vectorValue;
   }
@@ -103,7 +112,7 @@ template <class T> void CoefFunctionConst<T>::VectorAt(Vector<T>& out) const {
 template <class T>
 void CoefFunctionConst<T>::GetVector(Vector<Complex>& out, const LocPointMapped& lp) {
   if constexpr (COMPLEX)
-    VectorAt(out);
+    VectorAt(out, lp);
   else
     CoefFunction::GetVector(out, lp);
 }
@@ -111,7 +120,7 @@ void CoefFunctionConst<T>::GetVector(Vector<Complex>& out, const LocPointMapped&
 template <class T>
 void CoefFunctionConst<T>::GetVector(Vector<double>& out, const LocPointMapped& lp) {
   if constexpr (!COMPLEX)
-    VectorAt(out);
+    VectorAt(out, lp);
   else
     CoefFunction::GetVector(out, lp);
 }
@@ -199,7 +208,7 @@ template <class V>
 void CoefFunctionConst<T>::VectorValues(const Points& points, StdVector<Vector<V>>& values) {
   values.Resize(points.GetSize());
   for (UInt i = 0; i < points.GetSize(); ++i)
-    VectorAt(values[i]);
+    VectorAt(values[i], points[i]);
 }
 
 template <class T>

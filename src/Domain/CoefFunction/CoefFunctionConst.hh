@@ -66,7 +66,12 @@ public:
 
 private:
   static constexpr bool COMPLEX = std::is_same_v<T, Complex>;
-  void VectorAt(Vector<T>& out) const;
+  //! The value at a global point: the vector turned into the global frame
+  //! there when the function has a coordinate system.
+  void VectorAt(Vector<T>& out, const Vector<double>& globalPoint) const;
+  //! The same at a mapped point; its global position is computed only for a
+  //! coordinate system.
+  void VectorAt(Vector<T>& out, const LocPointMapped& lp) const;
   template <class V> void ScalarValues(const Points& points, StdVector<V>& values);
   template <class V> void VectorValues(const Points& points, StdVector<Vector<V>>& values);
   template <class V> void TensorValues(const Points& points, StdVector<Matrix<V>>& values);

@@ -190,7 +190,8 @@ void CoefFunctionExpression<T>::GetScalar(double& out, const LocPointMapped& lp)
 }
 
 template <class T>
-void CoefFunctionExpression<T>::VectorAtPoint(Slot& slot, Vector<T>& out, bool withDerivative) {
+void CoefFunctionExpression<T>::VectorAtPoint(Slot& slot, Vector<T>& out, bool withDerivative,
+                                              const Vector<double>& point) {
   if (dimType_ == SCALAR) {
     out.Resize(1);
     out[0] = EvalScalar(slot, withDerivative);
@@ -199,7 +200,7 @@ void CoefFunctionExpression<T>::VectorAtPoint(Slot& slot, Vector<T>& out, bool w
   EvalVector(slot, out);
   if (coordSys_) {
     const Vector<T> local = out;
-    coordSys_->Local2GlobalVector(out, local);
+    coordSys_->Local2GlobalVector(out, local, point);
   }
 }
 
@@ -207,7 +208,7 @@ template <class T>
 void CoefFunctionExpression<T>::GetVector(Vector<Complex>& out, const LocPointMapped& lp) {
   VRT_FORM_OF_T(Complex, Slot& slot = MySlot(); Vector<double>& p = slot.point;
                 SetPoint(slot, *varSys_, lp.GetGlobalCoord(p));
-                VectorAtPoint(slot, out, true),
+                VectorAtPoint(slot, out, true, p),
                 CoefFunction::GetVector(out, lp))
 }
 
@@ -215,7 +216,7 @@ template <class T>
 void CoefFunctionExpression<T>::GetVector(Vector<double>& out, const LocPointMapped& lp) {
   VRT_FORM_OF_T(double, Slot& slot = MySlot(); Vector<double>& p = slot.point;
                 SetPoint(slot, *varSys_, lp.GetGlobalCoord(p));
-                VectorAtPoint(slot, out, true),
+                VectorAtPoint(slot, out, true, p),
                 CoefFunction::GetVector(out, lp))
 }
 
@@ -272,7 +273,7 @@ void CoefFunctionExpression<T>::VectorAt(const Points& points, StdVector<Vector<
   BindCoordinates(slot);
   for (UInt i = 0; i < points.GetSize(); ++i) {
     WritePoint(slot, points[i]);
-    VectorAtPoint(slot, values[i], false);
+    VectorAtPoint(slot, values[i], false, points[i]);
   }
 }
 

@@ -112,8 +112,9 @@ private:
   //! The scalar of the handles (their divergence when asked and switched).
   T EvalScalar(Slot& slot, bool withDerivative);
   //! The vector at the point set (a one-entry vector for a scalar), turned
-  //! into the global frame by the function's coordinate system.
-  void VectorAtPoint(Slot& slot, Vector<T>& out, bool withDerivative);
+  //! into the global frame by the function's coordinate system at point
+  //! (global coordinates of the point set).
+  void VectorAtPoint(Slot& slot, Vector<T>& out, bool withDerivative, const Vector<double>& point);
   void EvalVector(Slot& slot, Vector<T>& out);
   void EvalTensor(Slot& slot, Matrix<T>& out);
   void ScalarAt(const Points& points, StdVector<T>& values);

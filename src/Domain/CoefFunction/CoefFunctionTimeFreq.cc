@@ -123,11 +123,20 @@ std::shared_ptr<CoefFunction> CoefFunctionTimeFreq<T>::GetComplexPart(ComplexPar
   return TextComplexPart<CoefFunctionTimeFreq<double>>(*this, part, mp_, parts_, numRows_, numCols_);
 }
 
-template <class T> void CoefFunctionTimeFreq<T>::VectorValue(Vector<T>& out) const {
+template <class T>
+void CoefFunctionTimeFreq<T>::VectorValue(Vector<T>& out, const LocPointMapped& lp) const {
+  Vector<double> globalPoint;
+  if (coordSys_ && dimType_ != SCALAR)
+    lp.GetGlobalCoord(globalPoint);
+  VectorValue(out, globalPoint);
+}
+
+template <class T>
+void CoefFunctionTimeFreq<T>::VectorValue(Vector<T>& out, const Vector<double>& globalPoint) const {
   if (dimType_ == SCALAR)
     out = Vector<T>(1, scalarValue_);
   else if (coordSys_)
-    coordSys_->Local2GlobalVector(out, vectorValue_);
+    coordSys_->Local2GlobalVector(out, vectorValue_, globalPoint);
   else
     out = vectorValue_;
 }
@@ -144,12 +153,12 @@ void CoefFunctionTimeFreq<T>::GetTensor(Matrix<double>& out, const LocPointMappe
 
 template <class T>
 void CoefFunctionTimeFreq<T>::GetVector(Vector<Complex>& out, const LocPointMapped& lp) {
-  VRT_FORM_OF_T(Complex, VectorValue(out), CoefFunction::GetVector(out, lp))
+  VRT_FORM_OF_T(Complex, VectorValue(out, lp), CoefFunction::GetVector(out, lp))
 }
 
 template <class T>
 void CoefFunctionTimeFreq<T>::GetVector(Vector<double>& out, const LocPointMapped& lp) {
-  VRT_FORM_OF_T(double, VectorValue(out), CoefFunction::GetVector(out, lp))
+  VRT_FORM_OF_T(double, VectorValue(out, lp), CoefFunction::GetVector(out, lp))
 }
 
 template <class T> void CoefFunctionTimeFreq<T>::GetScalar(Complex& out, const LocPointMapped& lp) {
@@ -171,7 +180,7 @@ template <class V>
 void CoefFunctionTimeFreq<T>::VectorValues(const Points& points, StdVector<Vector<V>>& values) {
   values.Resize(points.GetSize());
   for (UInt i = 0; i < points.GetSize(); ++i)
-    VectorValue(values[i]);
+    VectorValue(values[i], points[i]);
 }
 
 template <class T>

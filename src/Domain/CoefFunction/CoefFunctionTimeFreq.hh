@@ -84,7 +84,12 @@ private:
 
   //! Refuses a space-dependent list, naming it.
   void RefuseSpatial(const StdVector<std::string>& exprs) const;
-  void VectorValue(Vector<T>& out) const;
+  //! The value at a global point: the vector turned into the global frame
+  //! there when the function has a coordinate system.
+  void VectorValue(Vector<T>& out, const Vector<double>& globalPoint) const;
+  //! The same at a mapped point; its global position is computed only for a
+  //! coordinate system.
+  void VectorValue(Vector<T>& out, const LocPointMapped& lp) const;
   template <class V> void VectorValues(const Points& points, StdVector<Vector<V>>& values);
   template <class V> void TensorValues(const Points& points, StdVector<Matrix<V>>& values);
 

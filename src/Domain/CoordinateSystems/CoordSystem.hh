@@ -59,6 +59,21 @@ public:
     (void)global, (void)local;
     Refuse("Local2GlobalVector");
   }
+  //! The vector given in the system's components at globalPoint, in global
+  //! Cartesian components. A system whose directions are the same
+  //! everywhere answers through the forms above; a curvilinear one
+  //! overrides these.
+  virtual void Local2GlobalVector(Vector<std::complex<double>>& global,
+                                  const Vector<std::complex<double>>& local,
+                                  const Vector<double>& globalPoint) const {
+    (void)globalPoint;
+    Local2GlobalVector(global, local);
+  }
+  virtual void Local2GlobalVector(Vector<double>& global, const Vector<double>& local,
+                                  const Vector<double>& globalPoint) const {
+    (void)globalPoint;
+    Local2GlobalVector(global, local);
+  }
   //! Component number (from 1) of a component name.
   virtual UInt GetVecComponent(const std::string& name, bool noThrow) const {
     (void)name, (void)noThrow;

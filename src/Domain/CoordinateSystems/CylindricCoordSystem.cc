@@ -38,6 +38,54 @@ void CylindricCoordSystem::Local2GlobalCoord(Vector<double>& global, const Vecto
   }
 }
 
+// The frame components of the local vector, turned by the angle of the point
+// about the axis, then rotated back from the frame into global directions.
+template <class T>
+void CylindricCoordSystem::VectorAtPoint(Vector<T>& global, const Vector<T>& local,
+                                         const Vector<double>& globalPoint) const {
+  if (local.GetSize() != dim_ || globalPoint.GetSize() < dim_)
+    RaiseError("Coordinate system '" << name_ << "': Local2GlobalVector needs a vector and a point of "
+               "dimension " << dim_ << ", got " << local.GetSize() << " and " << globalPoint.GetSize());
+  double q[2] = {0.0, 0.0};
+  for (UInt i = 0; i < 2; ++i)
+    for (UInt j = 0; j < dim_; ++j)
+      q[i] += rotationMatrix_[i][j] * (globalPoint[j] - origin_[j]);
+  const double phi = std::atan2(q[1], q[0]);
+  const double c = std::cos(phi), s = std::sin(phi);
+  const T frame[3] = {c * local[0] - s * local[1], s * local[0] + c * local[1],
+                      dim_ == 3 ? local[2] : T()};
+  Vector<T> result(dim_, T());
+  for (UInt j = 0; j < dim_; ++j)
+    for (UInt i = 0; i < dim_; ++i)
+      result[j] += rotationMatrix_[i][j] * frame[i];
+  global = result;
+}
+
+void CylindricCoordSystem::Local2GlobalVector(Vector<double>& global, const Vector<double>& local,
+                                              const Vector<double>& globalPoint) const {
+  VectorAtPoint(global, local, globalPoint);
+}
+
+void CylindricCoordSystem::Local2GlobalVector(Vector<std::complex<double>>& global,
+                                              const Vector<std::complex<double>>& local,
+                                              const Vector<double>& globalPoint) const {
+  VectorAtPoint(global, local, globalPoint);
+}
+
+void CylindricCoordSystem::RefusePointless() const {
+  RaiseError("Coordinate system '" << name_ << "': the directions of its vector components depend on "
+             "the point; Local2GlobalVector needs the global point");
+}
+
+void CylindricCoordSystem::Local2GlobalVector(Vector<double>&, const Vector<double>&) const {
+  RefusePointless();
+}
+
+void CylindricCoordSystem::Local2GlobalVector(Vector<std::complex<double>>&,
+                                              const Vector<std::complex<double>>&) const {
+  RefusePointless();
+}
+
 std::string CylindricCoordSystem::GetDofName(UInt c) const {
   if (c == 1)
     return "r";

@@ -28,6 +28,8 @@ public:
   void Local2GlobalVector(Vector<double>& global, const Vector<double>& local) const override {
     global = local;
   }
+  //! The point forms copy as well (through the forms above).
+  using CoordSystem::Local2GlobalVector;
   //! "x" 1, "r" 1 (axisymmetric), "y" 2, "z" 3 (3-D) or 2 (axisymmetric);
   //! anything else fails, or gives 123456 with noThrow.
   UInt GetVecComponent(const std::string& name, bool noThrow) const override;

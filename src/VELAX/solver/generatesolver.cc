@@ -25,10 +25,6 @@ namespace {
 
 using ParamPtr = std::shared_ptr<ParamNode>;
 
-[[noreturn]] void NotBuilt(SolverType kind) {
-  RaiseError("Solver '" << SolverTypeEnum.ToString(kind) << "' is not built yet");
-}
-
 [[noreturn]] void Unhandled(MatrixEntryType e) { RaiseError("unhandled type " << int(e)); }
 
 template <template <class> class S>
@@ -49,7 +45,6 @@ MatrixStorageType StorageOf(const BaseMatrix& mat) {
 
 BaseSolver* Build(SolverType kind, const BaseMatrix& mat, const ParamPtr& xml, const ParamPtr& info) {
   const MatrixEntryType e = mat.GetEntryType();
-  const bool scalar = e == DOUBLE || e == COMPLEX;
   switch (kind) {
   case RICHARDSON:
     return Make<RichardsonSolver>(e, xml, info);
@@ -97,9 +92,6 @@ BaseSolver* Build(SolverType kind, const BaseMatrix& mat, const ParamPtr& xml, c
     return Make<LDLSolver>(e, xml, info);
   case DIRECT_LU:
     return Make<LUSolver>(e, xml, info);
-    if (!scalar)
-      Unhandled(e);
-    NotBuilt(kind);
   case NO_SOLVER:
   case SYMMLQ:
   case DIRECT_LDL2:

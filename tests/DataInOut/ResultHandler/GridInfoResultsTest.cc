@@ -8,6 +8,7 @@
 #include "DataInOut/ResultHandler/GridInfoResults.hh"
 #include "DataInOut/ResultHandler/ResultHandler.hh"
 #include "DataInOut/SimInOut/hdf5/SimOutputHDF5.hh"
+#include "Domain/CoordinateSystems/CylindricCoordSystem.hh"
 #include "Domain/CoordinateSystems/DefaultCoordSystem.hh"
 #include "Domain/Domain/Domain.hh"
 #include "Domain/Mesh/MeshTestSupport.hh"
@@ -43,6 +44,16 @@ TEST(GridInfoResults, JacobianVolumeAspectRatioAndDirectionsInTheHdf5File) {
   dom.AddGrid("default", grid);
   auto system = std::make_shared<DefaultCoordSystem>(grid.get());
   dom.AddCoordSystem(system);
+  // A cylindrical system about the z-parallel axis through (1, 0.5, 0): its
+  // directions turn from element to element.
+  Vector<double> origin(3, 0.0);
+  origin[0] = 1.0, origin[1] = 0.5;
+  Matrix<double> identity(3, 3);
+  identity.Init();
+  for (UInt i = 0; i < 3; ++i)
+    identity[i][i] = 1.0;
+  auto cylinder = std::make_shared<CylindricCoordSystem>("cyl", grid.get(), origin, identity);
+  dom.AddCoordSystem(cylinder);
 
   auto settings = std::make_shared<ParamNode>(ParamNode::INSERT, ParamNode::ELEMENT);
   settings->SetName("hdf5");
@@ -52,7 +63,7 @@ TEST(GridInfoResults, JacobianVolumeAspectRatioAndDirectionsInTheHdf5File) {
   h5->Init(grid.get(), false);
   ResultHandler handler(nullptr, false);
   handler.AddWriter("h5", h5, "default");
-  grid->CalcGridInfo(handler, {{system->GetName(), system.get()}});
+  grid->CalcGridInfo(handler, {{system->GetName(), system.get()}, {cylinder->GetName(), cylinder.get()}});
   h5->Finalize();
 
   std::string out;

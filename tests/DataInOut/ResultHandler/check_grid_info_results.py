@@ -1,7 +1,7 @@
 """Checks the grid-information results of GridInfoResultsTest with h5py
 against numpy: Jacobian determinants at the element centres, volumes, areas,
 aspect ratios, local directions, surface normals and the directions of the
-default coordinate system.
+default coordinate system and of a cylindrical one.
 
 Usage: check_grid_info_results.py <file.vrt> <system name>
 """
@@ -76,6 +76,16 @@ def main(path, system):
             close(name + " hex", value(name, "hex"), inv[k] / np.linalg.norm(inv[k]))
         for d, name in enumerate(("x", "y", "z")):
             close("CooSy %s hex" % name, value("CooSy-%s-%s" % (system, name), "hex"), np.eye(3)[d])
+        # The cylindrical system "cyl" about the axis (1, 0.5, z): e_r, e_phi
+        # and e_z at each element's mid point (the mean of its vertices for
+        # these linear shapes).
+        for region, nodes in (("hex", HEX), ("tet", TET)):
+            mid = nodes.mean(axis=0)
+            radial = np.array([mid[0] - 1.0, mid[1] - 0.5, 0.0])
+            e_r = radial / np.linalg.norm(radial)
+            axis = np.array([0.0, 0.0, 1.0])
+            for name, want in (("r", e_r), ("phi", np.cross(axis, e_r)), ("z", axis)):
+                close("CooSy cyl %s %s" % (name, region), value("CooSy-cyl-%s" % name, region), want)
         # The face: area of the planar trapezoid, normal along -y (d/dxi x d/deta).
         close("area face", value("area", "face"), 2 * (1 + 1.3) / 2)
         tangents = (FACE[1] - FACE[0] + FACE[2] - FACE[3], FACE[3] - FACE[0] + FACE[2] - FACE[1])
