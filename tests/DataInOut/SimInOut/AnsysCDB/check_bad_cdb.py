@@ -6,6 +6,7 @@ refused naming the file; no output file is left. (VRT_BUILD names the build
 tree.)"""
 import os
 import random
+import subprocess
 import sys
 import tempfile
 
@@ -168,7 +169,11 @@ def refused(work, path, prefix, reason):
     """Converts path; true when the run ends with 255 and a line of stderr
     that begins with prefix holds the reason, and no output is left."""
     out = os.path.splitext(path)[0] + ".msh"
-    r = run_convert(work, path, out)
+    try:
+        r = run_convert(work, path, out)
+    except subprocess.TimeoutExpired:
+        print("FAIL %s: the conversion did not end" % path)
+        return False
     named = [l for l in r.stderr.splitlines() if l.startswith(prefix) and reason in l]
     gmsh_folder = os.path.join(work, "results_gmsh")
     left = [f for f in os.listdir(work) if f.endswith(".msh")] + (
