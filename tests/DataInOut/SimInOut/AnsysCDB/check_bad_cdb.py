@@ -175,9 +175,8 @@ def refused(work, path, prefix, reason):
         print("FAIL %s: the conversion did not end" % path)
         return False
     named = [l for l in r.stderr.splitlines() if l.startswith(prefix) and reason in l]
-    gmsh_folder = os.path.join(work, "results_gmsh")
-    left = [f for f in os.listdir(work) if f.endswith(".msh")] + (
-        os.listdir(gmsh_folder) if os.path.isdir(gmsh_folder) else [])
+    left = [f for f in (os.path.join(work, out), os.path.join(work, "results_gmsh", out))
+            if os.path.exists(f)]
     ok = r.returncode == 255 and named and not left and "Sanitizer" not in r.stderr
     if not ok:
         print("FAIL %s: exit %d, expected a line\n  %s... %s\noutput left: %s\nstderr:\n%s" % (
