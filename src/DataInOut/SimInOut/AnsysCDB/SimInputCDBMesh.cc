@@ -288,7 +288,8 @@ void SimInputCDB::ReadMesh(Grid* grid) {
       const FEType type = FaceNodes(face.elem->nodes, face.elem->type, face.face, nodes, sorted, n);
       const UInt number = k + 1 + static_cast<UInt>(s);
       const auto region = regionOfNew.find(number);
-      const StdVector<UInt> gridNodes = GridNodes(std::vector<UInt>(nodes, nodes + n), face.elem->line);
+      const StdVector<UInt> gridNodes =
+          GridNodes(std::vector<UInt>(nodes, nodes + n), face.elem->line);
       OnGrid(fileName, [&] {
         grid->SetElemData(number, type,
                           region == regionOfNew.end() ? Grid::NO_REGION : region->second,
