@@ -1,8 +1,10 @@
 #include "DataInOut/SimInOut/AnsysCDB/CdbLineReader.hh"
 
 #include <cstring>
+#include <filesystem>
 
 #include "General/Exception.hh"
+#include "Utils/FileChecks.hh"
 
 namespace Tessaron {
 
@@ -23,6 +25,11 @@ CdbLineReader::~CdbLineReader() {
 
 void CdbLineReader::Open(const std::string& fileName) {
   fileName_ = fileName;
+  // A folder, a named pipe or a device is refused before it is opened: a
+  // pipe would block, a device such as /dev/zero never ends.
+  std::error_code ec;
+  if (std::filesystem::exists(fileName, ec))
+    RequireRegularFile(fileName, "CDB file");
   file_ = std::fopen(fileName.c_str(), "rb");
   if (!file_)
     RaiseError("Can't open " << fileName);
@@ -84,6 +91,10 @@ bool CdbLineReader::Next(std::string& line) {
   }
   if (endOfLine)
     ++nextLine_;
+  // ANSYS input is text; a NUL byte marks a binary file (or a file of
+  // zeros), refused at its first piece rather than scanned to its end.
+  if (std::memchr(line.data(), '\0', line.size()))
+    Fail(line_, "the line holds a NUL byte; an ANSYS input file is text, this file is not");
   while (!line.empty() && IsTrailingSpace(line.back()))
     line.pop_back();
   return true;

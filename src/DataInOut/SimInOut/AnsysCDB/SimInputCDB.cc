@@ -79,6 +79,47 @@ void SimInputCDB::InitModule() {
   for (Group& group : nodeGroups_)
     std::sort(group.entries.GetPointer(), group.entries.GetPointer() + group.entries.GetSize());
   RegionsFromNodeGroups();
+  RequireMesh();
+}
+
+void SimInputCDB::RequireMesh() const {
+  if (nodeCoords_.empty())
+    RaiseError("CDB file '" << fileName << "' defines no node (no NBLOCK and no N command with "
+                            << "a node record): there is no mesh to read");
+  if (elems_.empty()) {
+    if (skippedElems_.empty())
+      RaiseError("CDB file '" << fileName << "' defines no element (no EBLOCK, no EN command): "
+                              << "there is no mesh to read");
+    RaiseError("CDB file '" << fileName << "': none of its " << skippedElems_.size()
+                            << " elements has an element type with a counterpart, so the mesh "
+                            << "would have no element");
+  }
+  if (regionElemSet_.empty())
+    RaiseError("CDB file '" << fileName << "': none of its " << elems_.size()
+                            << " elements belongs to a region or element group (a component, a "
+                            << "selection stored by CM, a material of the command form or a "
+                            << "node group holding all its nodes), so the mesh would have no "
+                            << "element");
+  // Both sets are ordered: one walk finds the elements outside every group.
+  std::size_t leftOut = 0;
+  const ElemRecord* first = nullptr;
+  UInt firstNumber = 0;
+  auto inGroup = regionElemSet_.begin();
+  for (const auto& [number, elem] : elems_) {
+    while (inGroup != regionElemSet_.end() && *inGroup < number)
+      ++inGroup;
+    if (inGroup != regionElemSet_.end() && *inGroup == number)
+      continue;
+    if (leftOut++ == 0) {
+      first = &elem;
+      firstNumber = number;
+    }
+  }
+  if (leftOut > 0)
+    file_.Warn(first->line, std::to_string(leftOut) + " of the " + std::to_string(elems_.size()) +
+                                " elements (the first is element " + std::to_string(firstNumber) +
+                                ") belong to no region or element group and are left out of "
+                                "the mesh");
 }
 
 void SimInputCDB::ScanFile() {

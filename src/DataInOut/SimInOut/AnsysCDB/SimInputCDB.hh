@@ -64,6 +64,10 @@ private:
   //! Skips a block of skipBlocks_ that starts with the line; the line and
   //! its mark become the block's end line. False when the file ends first.
   bool SkipIgnoredBlock(std::string& line, CdbMark& mark);
+  //! Refuses a file that gives no mesh: no node, no element with a
+  //! counterpart, or no element in a region or element group (only those
+  //! enter the grid). Elements left out beside others are warned about.
+  void RequireMesh() const;
   //! Appends a region; an element that already has one is refused, naming
   //! the line that defines the new region.
   void AddRegion(const std::string& name, const StdVector<UInt>& elems, UInt line);
@@ -169,6 +173,8 @@ private:
   std::map<UInt, ElemRecord> elems_;
   //! Elements the file defines with a type that has no counterpart.
   std::set<UInt> skippedElems_;
+  //! Elements whose type number no ET command defines (not strict).
+  UInt undefinedTypeElems_ = 0;
   UInt maxNodesPerElem_ = 0;
 
   // what the scan found

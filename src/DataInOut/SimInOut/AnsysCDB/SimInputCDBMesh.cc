@@ -77,6 +77,17 @@ bool SortedSubset(const UInt* sorted, UInt n, const StdVector<UInt>& group) {
   return true;
 }
 
+//! Runs grid operations; a refusal of the grid (a z coordinate other than 0
+//! in a 2-D grid, say) is passed on with the file's name in front.
+template <class Call>
+void OnGrid(const std::string& fileName, Call&& call) {
+  try {
+    call();
+  } catch (const Exception& e) {
+    RaiseError("CDB file '" << fileName << "': " << e.GetMsg());
+  }
+}
+
 } // namespace
 
 UInt SimInputCDB::GridNode(UInt fileNode, UInt line) const {
@@ -167,13 +178,15 @@ void SimInputCDB::ReadMesh(Grid* grid) {
     RaiseError("CDB reader for '" << fileName << "': no grid to read into");
   mi = grid;
   const UInt numNodes = static_cast<UInt>(nodeCoords_.size() / 3);
-  grid->AddNodes(numNodes);
-  Vector<double> coord(3, 0.0);
-  for (UInt i = 0; i < numNodes; ++i) {
-    for (UInt c = 0; c < 3; ++c)
-      coord[c] = nodeCoords_[3 * std::size_t(i) + c];
-    grid->SetNodeCoordinate(i + 1, coord);
-  }
+  OnGrid(fileName, [&] {
+    grid->AddNodes(numNodes);
+    Vector<double> coord(3, 0.0);
+    for (UInt i = 0; i < numNodes; ++i) {
+      for (UInt c = 0; c < 3; ++c)
+        coord[c] = nodeCoords_[3 * std::size_t(i) + c];
+      grid->SetNodeCoordinate(i + 1, coord);
+    }
+  });
 
   // Node numbers of the file to grid nodes, by index when they are compact.
   denseNodes_.clear();
@@ -208,9 +221,10 @@ void SimInputCDB::ReadMesh(Grid* grid) {
   if (hasOther)
     names.Push_back("surfElems");
   StdVector<RegionIdType> ids;
-  grid->RegisterRegions(names, ids);
-
-  grid->AddElems(static_cast<UInt>(gridElems.size()));
+  OnGrid(fileName, [&] {
+    grid->RegisterRegions(names, ids);
+    grid->AddElems(static_cast<UInt>(gridElems.size()));
+  });
   auto region = elemRegion_.begin();
   const UInt k = static_cast<UInt>(gridElems.size());
   for (UInt e = 0; e < k; ++e) {
@@ -224,7 +238,8 @@ void SimInputCDB::ReadMesh(Grid* grid) {
       id = ids[volElemsIndex];
     else if (!IsVolumeType(elem->type) && surfElemsIndex != UINT32_MAX)
       id = ids[surfElemsIndex];
-    grid->SetElemData(e + 1, elem->type, id, GridNodes(elem->nodes, elem->line));
+    const StdVector<UInt> nodes = GridNodes(elem->nodes, elem->line);
+    OnGrid(fileName, [&] { grid->SetElemData(e + 1, elem->type, id, nodes); });
   }
 
   for (const Group& group : elemGroups_) {
@@ -234,7 +249,7 @@ void SimInputCDB::ReadMesh(Grid* grid) {
                                        [](const auto& g, UInt n) { return g.first < n; });
       numbers.Push_back(static_cast<UInt>(at - gridElems.begin()) + 1);
     }
-    grid->AddNamedElems(group.name, numbers);
+    OnGrid(fileName, [&] { grid->AddNamedElems(group.name, numbers); });
   }
 
   if (surfElemsMode_ != 2) {
@@ -258,7 +273,7 @@ void SimInputCDB::ReadMesh(Grid* grid) {
         consume(name);
       }
       StdVector<RegionIdType> surfIds;
-      grid->RegisterRegions(surfNames, surfIds);
+      OnGrid(fileName, [&] { grid->RegisterRegions(surfNames, surfIds); });
       UInt g = 0;
       for (const auto& [name, elems] : surfGroupElems) {
         for (UInt i = 0; i < elems.GetSize(); ++i)
@@ -266,20 +281,24 @@ void SimInputCDB::ReadMesh(Grid* grid) {
         ++g;
       }
     }
-    grid->AddElems(static_cast<UInt>(newElems.size()));
+    OnGrid(fileName, [&] { grid->AddElems(static_cast<UInt>(newElems.size())); });
     UInt nodes[8], sorted[8], n = 0;
     for (std::size_t s = 0; s < newElems.size(); ++s) {
       const FaceRecord& face = *newElems[s];
       const FEType type = FaceNodes(face.elem->nodes, face.elem->type, face.face, nodes, sorted, n);
       const UInt number = k + 1 + static_cast<UInt>(s);
       const auto region = regionOfNew.find(number);
-      grid->SetElemData(number, type,
-                        region == regionOfNew.end() ? Grid::NO_REGION : region->second,
-                        GridNodes(std::vector<UInt>(nodes, nodes + n), face.elem->line));
+      const StdVector<UInt> gridNodes =
+          GridNodes(std::vector<UInt>(nodes, nodes + n), face.elem->line);
+      OnGrid(fileName, [&] {
+        grid->SetElemData(number, type,
+                          region == regionOfNew.end() ? Grid::NO_REGION : region->second,
+                          gridNodes);
+      });
     }
     if (surfElemsMode_ == 0)
       for (const auto& [name, elems] : surfGroupElems) {
-        grid->AddNamedElems(name, elems);
+        OnGrid(fileName, [&] { grid->AddNamedElems(name, elems); });
         consume(name);
       }
   }
@@ -290,7 +309,7 @@ void SimInputCDB::ReadMesh(Grid* grid) {
     StdVector<UInt> nodes;
     for (UInt i = 0; i < group.entries.GetSize(); ++i)
       nodes.Push_back(GridNode(group.entries[i], group.line));
-    grid->AddNamedNodes(group.name, nodes);
+    OnGrid(fileName, [&] { grid->AddNamedNodes(group.name, nodes); });
   }
 }
 

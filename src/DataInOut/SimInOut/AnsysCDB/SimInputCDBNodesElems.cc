@@ -148,6 +148,17 @@ bool SimInputCDB::StoreElem(UInt number, UInt typeNum, UInt* nodes, UInt numGive
                                              : std::string()));
   }
   const auto mapped = ansysTypeMap_.find(typeNum);
+  if (mapped == ansysTypeMap_.end()) {
+    // Unlike a type whose ANSYS element has no counterpart (reported when
+    // the ET line is mapped), a type number without any ET line is a broken
+    // reference; the element would vanish without a word.
+    const std::string msg = "element " + std::to_string(number) + " has the type number " +
+                            std::to_string(typeNum) + ", which no ET command defines";
+    if (strict_)
+      file_.Fail(line, msg);
+    if (undefinedTypeElems_++ == 0)
+      file_.Warn(line, msg + "; such elements are left out");
+  }
   const FEType type = mapped == ansysTypeMap_.end() ? ET_UNDEF : mapped->second;
   if (type == ET_UNDEF) {
     skippedElems_.insert(number);

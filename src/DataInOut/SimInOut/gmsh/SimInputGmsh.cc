@@ -111,6 +111,17 @@ bool ParseUInt(const std::string& token, UInt& value) {
   return true;
 }
 
+//! Runs grid operations; a refusal of the grid (a z coordinate other than 0
+//! in a 2-D grid, say) is passed on with the file's name in front.
+template <class Call>
+void OnGrid(const std::string& fileName, Call&& call) {
+  try {
+    call();
+  } catch (const Exception& e) {
+    RaiseError("Gmsh file '" << fileName << "': " << e.GetMsg());
+  }
+}
+
 } // namespace
 
 SimInputGmsh::SimInputGmsh(const std::string& fileName, std::shared_ptr<ParamNode> param,
@@ -537,30 +548,37 @@ void SimInputGmsh::ReadMesh(Grid* grid) {
     }
   }
 
+  UInt numElems = 0;
+  for (std::size_t e : records)
+    if (elemTypes_[e] != ET_UNDEF && elemTypes_[e] != ET_POINT)
+      ++numElems;
+  if (numElems == 0)
+    RaiseError("Gmsh file '" << fileName << "': none of its " << numRecords
+                             << " element records becomes an element of the mesh (only records "
+                             << "of the physical groups read as regions do, and points never)");
+
   ApplyCoordinateSettings();
 
   UInt numUsed = 0;
   for (UInt used : gridNode)
     numUsed += used;
   UInt f = grid->GetNumNodes(Grid::ALL_REGIONS) + 1;
-  grid->AddNodes(numUsed);
-  Vector<double> coord(3, 0.0);
-  for (std::size_t i = 0; i < gridNode.size(); ++i) {
-    if (gridNode[i] == 0)
-      continue;
-    const UInt row = nodeRows_[i];
-    for (UInt c = 0; c < 3; ++c)
-      coord[c] = nodeCoords_[3 * std::size_t(row) + c];
-    grid->SetNodeCoordinate(f, coord);
-    gridNode[i] = f++;
-  }
+  OnGrid(fileName, [&] {
+    grid->AddNodes(numUsed);
+    Vector<double> coord(3, 0.0);
+    for (std::size_t i = 0; i < gridNode.size(); ++i) {
+      if (gridNode[i] == 0)
+        continue;
+      const UInt row = nodeRows_[i];
+      for (UInt c = 0; c < 3; ++c)
+        coord[c] = nodeCoords_[3 * std::size_t(row) + c];
+      grid->SetNodeCoordinate(f, coord);
+      gridNode[i] = f++;
+    }
+  });
 
-  UInt numElems = 0;
-  for (std::size_t e : records)
-    if (elemTypes_[e] != ET_UNDEF && elemTypes_[e] != ET_POINT)
-      ++numElems;
   UInt q = grid->GetNumElems(Grid::ALL_REGIONS) + 1;
-  grid->AddElems(numElems);
+  OnGrid(fileName, [&] { grid->AddElems(numElems); });
   std::map<UInt, StdVector<UInt>> elemLists;
   // Grid numbers go into a copy, so the records keep the file's node numbers.
   UInt slots[27] = {};
@@ -572,7 +590,7 @@ void SimInputGmsh::ReadMesh(Grid* grid) {
     for (UInt i = 0; i < k; ++i)
       slots[i] = gridNode[FindNode(elemNodes_[e * maxNumElemNodes_ + i])];
     const UInt p = elemPhysical_[e];
-    grid->SetElemData(q, type, regionOfPhysical[p], slots);
+    OnGrid(fileName, [&] { grid->SetElemData(q, type, regionOfPhysical[p], slots); });
     if (physElemNames_.count(p))
       elemLists[p].Push_back(q);
     ++q;
@@ -588,12 +606,14 @@ void SimInputGmsh::ReadMesh(Grid* grid) {
         nodeLists[p].Push_back(gridNode[idx]);
     }
   }
-  for (const auto& [p, nodes] : nodeLists)
-    if (nodes.GetSize() > 0)
-      grid->AddNamedNodes(physNodeNames_[p], nodes);
-  for (const auto& [p, elems] : elemLists)
-    if (elems.GetSize() > 0)
-      grid->AddNamedElems(physElemNames_[p], elems);
+  OnGrid(fileName, [&] {
+    for (const auto& [p, nodes] : nodeLists)
+      if (nodes.GetSize() > 0)
+        grid->AddNamedNodes(physNodeNames_[p], nodes);
+    for (const auto& [p, elems] : elemLists)
+      if (elems.GetSize() > 0)
+        grid->AddNamedElems(physElemNames_[p], elems);
+  });
 }
 
 } // namespace Tessaron

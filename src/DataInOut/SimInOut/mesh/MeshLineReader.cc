@@ -1,5 +1,7 @@
 #include "DataInOut/SimInOut/mesh/MeshLineReader.hh"
 
+#include <cstring>
+
 #include "General/Exception.hh"
 
 namespace Tessaron {
@@ -52,6 +54,13 @@ bool MeshLineReader::Next(std::string_view& line) {
     }
     any = true;
     const std::size_t end = buffer_.find('\n', pos_);
+    // A mesh file is text; a NUL byte marks a binary file (or a file of
+    // zeros), refused where it appears rather than read on to its end.
+    const std::size_t stop = end == std::string::npos ? buffer_.size() : end;
+    if (std::memchr(buffer_.data() + pos_, '\0', stop - pos_)) {
+      ++line_;
+      Fail("the line holds a NUL byte; a mesh file is text, this file is not");
+    }
     if (end == std::string::npos) {
       // The line runs on into the next block.
       carry_.append(buffer_, pos_, std::string::npos);

@@ -2,11 +2,13 @@
 
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 
 #include "Domain/ElemMapping/Elem.hh"
 #include "Domain/Mesh/Grid.hh"
 #include "General/Exception.hh"
 #include "MatVec/Vector.hh"
+#include "Utils/FileChecks.hh"
 
 namespace Tessaron {
 
@@ -96,6 +98,11 @@ FEType SimInputMESH::TypeOfCode(UInt code) {
 }
 
 void SimInputMESH::InitModule() {
+  // A folder, a named pipe or a device is refused before it is opened: a
+  // pipe would block, a device such as /dev/zero never ends.
+  std::error_code ec;
+  if (std::filesystem::exists(fileName, ec))
+    RequireRegularFile(fileName, "Mesh file");
   if (!in_.Open(fileName))
     RaisePlainError("Cannot open mesh file '" << fileName << "'");
   std::string_view line;
@@ -116,6 +123,10 @@ void SimInputMESH::InitModule() {
     RaisePlainError("Mesh file '" << fileName << "': the header's element counts add up to "
                                   << elems << ", more than a grid can number");
   numElems_ = static_cast<UInt>(elems);
+  if (numNodes_ == 0 || numElems_ == 0)
+    RaisePlainError("Mesh file '" << fileName << "': the header counts " << numNodes_
+                                  << " nodes and " << numElems_
+                                  << " elements; a mesh needs at least one of each");
   CheckCountsFitFile();
 }
 
@@ -184,7 +195,8 @@ void SimInputMESH::ReadMesh(Grid* grid) {
   NextLine("the node block title");
   NextLine("the line after the node block title");
   ReadNodes();
-  grid->AddElems(numElems_);
+  OnGrid([&] { grid->AddElems(numElems_); });
+  elemLine_.assign(numElems_, 0);
   for (int block = 0; block < 3; ++block)
     ReadElemBlock();
   const struct {
@@ -194,17 +206,19 @@ void SimInputMESH::ReadMesh(Grid* grid) {
   for (const auto& block : blocks) {
     StdVector<NamedEntityList> lists;
     ReadNamedEntities(HeaderValue(block.key), block.elems ? numElems_ : numNodes_, lists);
-    for (const NamedEntityList& list : lists) {
-      if (block.elems)
-        grid->AddNamedElems(list.name, list.numbers);
-      else
-        grid->AddNamedNodes(list.name, list.numbers);
-    }
+    OnGrid([&] {
+      for (const NamedEntityList& list : lists) {
+        if (block.elems)
+          grid->AddNamedElems(list.name, list.numbers);
+        else
+          grid->AddNamedNodes(list.name, list.numbers);
+      }
+    });
   }
 }
 
 void SimInputMESH::ReadNodes() {
-  mi->AddNodes(numNodes_);
+  OnGrid([&] { mi->AddNodes(numNodes_); });
   Vector<double> coord(3, 0.0);
   for (UInt i = 1; i <= numNodes_; ++i) {
     const std::string_view line = NextLine("a node line");
@@ -220,7 +234,7 @@ void SimInputMESH::ReadNodes() {
       if (!std::isfinite(coord[c]))
         in_.Fail("a coordinate of node " + std::to_string(i) + " is not a finite number");
     }
-    mi->SetNodeCoordinate(i, coord);
+    OnGrid([&] { mi->SetNodeCoordinate(i, coord); });
   }
 }
 
@@ -253,6 +267,12 @@ void SimInputMESH::ReadElemBlock() {
     if (elemNum == 0 || elemNum > numElems_)
       in_.Fail("element number " + std::to_string(elemNum) + " is not within 1 to the " +
                std::to_string(numElems_) + " elements of the header");
+    // Each of the header's elements is given once: a repeated record would
+    // leave another element without data.
+    if (elemLine_[elemNum - 1] != 0)
+      in_.Fail("element " + std::to_string(elemNum) + " is given twice (first in line " +
+               std::to_string(elemLine_[elemNum - 1]) + ")");
+    elemLine_[elemNum - 1] = in_.Line();
     const FEType type = TypeOfCode(code);
     if (type == ET_UNDEF)
       in_.Fail("element " + std::to_string(elemNum) + " has the unknown element code " +
@@ -276,13 +296,15 @@ void SimInputMESH::ReadElemBlock() {
                  std::to_string(connect[i]) + ", not within 1 to the " +
                  std::to_string(numNodes_) + " nodes of the header");
     }
-    if (region != lastRegion || lastId == Grid::NO_REGION) {
-      lastId = mi->GetRegionId(region, true);
-      if (lastId == Grid::NO_REGION)
-        lastId = mi->RegisterRegion(region, false);
-      lastRegion = region;
-    }
-    mi->SetElemData(elemNum, type, lastId, connect.GetPointer());
+    OnGrid([&] {
+      if (region != lastRegion || lastId == Grid::NO_REGION) {
+        lastId = mi->GetRegionId(region, true);
+        if (lastId == Grid::NO_REGION)
+          lastId = mi->RegisterRegion(region, false);
+        lastRegion = region;
+      }
+      mi->SetElemData(elemNum, type, lastId, connect.GetPointer());
+    });
   }
 }
 

@@ -5,10 +5,12 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "DataInOut/SimInOut/mesh/MeshLineReader.hh"
 #include "DataInOut/SimInput.hh"
 #include "General/ElementTypes.hh"
+#include "General/Exception.hh"
 #include "Utils/StdVector.hh"
 
 namespace Tessaron {
@@ -49,6 +51,16 @@ private:
   void ReadNodes();
   void ReadElemBlock();
   void ReadNamedEntities(UInt count, UInt maxNumber, StdVector<NamedEntityList>& lists);
+  //! Runs grid operations; a refusal of the grid (a z coordinate other than
+  //! 0 in a 2-D mesh, say) is passed on naming the file and the line.
+  template <class Call>
+  void OnGrid(Call&& call) {
+    try {
+      call();
+    } catch (const Exception& e) {
+      in_.Fail(e.GetMsg());
+    }
+  }
 
   UInt meshDim_ = 0;
   UInt numElems_ = 0;
@@ -57,6 +69,8 @@ private:
   std::map<std::string, UInt> header_;
   //! Element blocks already read, by their dimension digit.
   std::string blocksRead_;
+  //! Line of each element's record, 0 while none was read.
+  std::vector<std::uint64_t> elemLine_;
 };
 
 } // namespace Tessaron

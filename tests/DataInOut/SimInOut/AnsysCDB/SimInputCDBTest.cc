@@ -1,6 +1,7 @@
 // The ANSYS reader on small files: the scan report, element types from ET
 // and KEYOPT lines, collapsed elements, node numbering, long lines,
 // components and selections, and the surface elements of the three modes.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -134,11 +135,20 @@ TEST(CdbElemTypes, EtAndKeyoptLinesAndCollapsedElements) {
       EXPECT_NE(msg.find(c.error), std::string::npos) << msg;
       continue;
     }
-    const auto grid = ReadCdbText(text, c.options);
     if (c.type == ET_UNDEF) {
-      EXPECT_EQ(grid->GetNumElems(), 0u) << "an element without counterpart is skipped";
+      // Beside a brick of a type with counterpart (a mesh of no element at
+      // all is refused), the element is skipped.
+      const std::vector<unsigned> n8 = {1, 2, 3, 4, 5, 6, 7, 8};
+      const auto grid = ReadCdbText(c.etLines + "ET,9,185\n" + NBlock(coords) +
+                                        EBlock({SolidRecord(1, 1, 1, c.nodes),
+                                                SolidRecord(2, 9, 1, n8)}) +
+                                        CmBlock("ALL", "ELEM", {1, -2}),
+                                    c.options);
+      ASSERT_EQ(grid->GetNumElems(), 1u) << "an element without counterpart is skipped";
+      EXPECT_EQ(grid->GetElem(1)->type, ET_HEXA8);
       continue;
     }
+    const auto grid = ReadCdbText(text, c.options);
     ASSERT_EQ(grid->GetNumElems(), 1u);
     EXPECT_EQ(grid->GetElem(1)->type, c.type);
     if (!c.connect.empty()) {
@@ -170,6 +180,46 @@ TEST(CdbNodes, NumberingAcrossBlocksAndGaps) {
             std::string::npos)
       << err;
   EXPECT_EQ(Connect(*grid, 1), (std::vector<UInt>{1, 2, 3}));
+}
+
+TEST(CdbElements, TypeNumberWithoutEtLineIsRefusedWhenStrict) {
+  std::vector<std::vector<double>> coords;
+  for (unsigned i = 0; i < 12; ++i)
+    coords.push_back({double(i % 2), double(i / 2 % 2), double(i / 4)});
+  const std::string head = "ET,1,185\n" + NBlock(coords) + "TYPE,1\nMAT,1\nEN,1,1,2,4,3,5,6,8,7\n";
+  const std::string text = head + "TYPE,7\nMAT,2\nEN,3,5,6,8,7,9,10,12,11\n";
+  const std::string line = std::to_string(std::count(head.begin(), head.end(), '\n') + 3);
+  const std::string msg = ErrorOf([&] { ReadCdbText(text); });
+  EXPECT_NE(msg.find("', line " + line + ": element 3 has the type number 7, which no ET "
+                     "command defines"),
+            std::string::npos)
+      << msg;
+  // Not strict: left out with a warning, the rest is read.
+  std::unique_ptr<GridVRT> grid;
+  const auto warnings = WarningsOf([&] { grid = ReadCdbText(text, {{"strict", "no"}}); });
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_NE(warnings[0].find("element 3 has the type number 7, which no ET command defines; such "
+                             "elements are left out"),
+            std::string::npos)
+      << warnings[0];
+  EXPECT_EQ(grid->GetNumElems(), 1u);
+}
+
+TEST(CdbElements, ElementsOutsideEveryGroupAreLeftOutWithAWarning) {
+  std::unique_ptr<GridVRT> grid;
+  const auto warnings =
+      WarningsOf([&] { grid = ReadCdbText(TwoBricks() + CmBlock("ONE", "ELEM", {1})); });
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_NE(warnings[0].find("1 of the 2 elements (the first is element 2) belong to no region or "
+                             "element group and are left out of the mesh"),
+            std::string::npos)
+      << warnings[0];
+  EXPECT_EQ(grid->GetNumElems(), 1u);
+  // All of them outside: no mesh at all, refused.
+  const std::string msg = ErrorOf([&] { ReadCdbText(TwoBricks()); });
+  EXPECT_NE(msg.find("none of its 2 elements belongs to a region or element group"),
+            std::string::npos)
+      << msg;
 }
 
 TEST(CdbGroups, ComponentsAndSelections) {

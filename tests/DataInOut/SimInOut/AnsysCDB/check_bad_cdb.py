@@ -1,8 +1,12 @@
 #!/usr/bin/python3
 """A corpus of bad ANSYS files, each converted with vrttool: every one must end
 with exit status 255 and an error naming the file and the line at fault, with
-the reason. (VRT_BUILD names the build tree.)"""
+the reason; files that give no mesh, are no text or no regular file are
+refused naming the file; no output file is left. (VRT_BUILD names the build
+tree.)"""
 import os
+import random
+import subprocess
 import sys
 import tempfile
 
@@ -106,7 +110,50 @@ CASES = {
     "nodes_not_consecutive": (["ET,1,185"] + nblock(2) + nblock(1, first=5), "        5",
                               "Nodes seem to be not consecutive! Node number 5 in file does not "
                               "match internal node number 3."),
+    "type_without_et": (MODEL + ["TYPE,1", "MAT,1", "EN,1,1,2,3,4,5,6,7,8", "TYPE,7", "MAT,2",
+                                 "EN,3,5,6,7,8,9,10,11,12"], "EN,3",
+                        "element 3 has the type number 7, which no ET command defines"),
+    "eblock_type_without_et": (MODEL + eblock([BRICKS[0], record(2, [5, 6, 7, 8, 9, 10, 11, 12],
+                                                                 typ=7)]),
+                               record(2, [5, 6, 7, 8, 9, 10, 11, 12], typ=7)[0],
+                               "element 2 has the type number 7, which no ET command defines"),
 }
+
+
+def text(lines):
+    return ("\n".join(lines) + "\n").encode()
+
+
+# Files that give no mesh or are no text, refused naming the file.
+# name: (content, reason)
+NO_MESH = {
+    "empty.cdb": (b"", "defines no node"),
+    "comments_only.cdb": (b"/COM, ANSYS RELEASE 2024\n! no model here\n/PREP7\n", "defines no node"),
+    "comments_only.inp": (b"/COM, ANSYS RELEASE 2024\n", "defines no node"),
+    "nodes_only.cdb": (text(MODEL), "defines no element"),
+    "nodes_only.inp": (text(["ET,1,185"] + ["N,%d,%d,0,0" % (i, i) for i in range(1, 5)]),
+                       "defines no element"),
+    "no_component.cdb": (text(GOOD), "none of its 2 elements belongs to a region or element group"),
+    "undefined_type_only.cdb": (text(["ET,1,99"] + nblock(12) + eblock(BRICKS) +
+                                     cmblock("ALL", "ELEM", [1, -2])),
+                                "none of its 2 elements has an element type with a counterpart"),
+    "random_bytes.cdb": (random.Random(37).randbytes(65536), "holds a NUL byte"),
+    # Shell elements off the plane z = 0 make a 2-D mesh that the grid refuses.
+    "shell_in_space.cdb": (text(["ET,1,181"] + nblock(12) + eblock([record(1, [1, 2, 8, 7])]) +
+                                cmblock("ALL", "ELEM", [1])), "Dimension of grid is 2D"),
+}
+
+
+def make_path_cases(work):
+    """Paths that are no regular file, and a 5 GB sparse file of zero bytes
+    (deleted by the caller). name: reason."""
+    os.mkdir(os.path.join(work, "d.cdb"))
+    os.mkfifo(os.path.join(work, "p.cdb"))
+    os.symlink("/dev/zero", os.path.join(work, "z.inp"))
+    with open(os.path.join(work, "sparse.cdb"), "wb") as f:
+        f.truncate(5 * 2 ** 30)
+    return {"d.cdb": "is a folder, not a regular file", "p.cdb": "is a named pipe",
+            "z.inp": "is a device", "sparse.cdb": "holds a NUL byte"}
 
 
 def line_of(lines, text):
@@ -118,22 +165,46 @@ def line_of(lines, text):
     return found[nth - 1]
 
 
+def refused(work, path, prefix, reason):
+    """Converts path; true when the run ends with 255 and a line of stderr
+    that begins with prefix holds the reason, and no output is left."""
+    out = os.path.splitext(path)[0] + ".msh"
+    try:
+        r = run_convert(work, path, out)
+    except subprocess.TimeoutExpired:
+        print("FAIL %s: the conversion did not end" % path)
+        return False
+    named = [l for l in r.stderr.splitlines() if l.startswith(prefix) and reason in l]
+    left = [f for f in (os.path.join(work, out), os.path.join(work, "results_gmsh", out))
+            if os.path.exists(f)]
+    ok = r.returncode == 255 and named and not left and "Sanitizer" not in r.stderr
+    if not ok:
+        print("FAIL %s: exit %d, expected a line\n  %s... %s\noutput left: %s\nstderr:\n%s" % (
+            path, r.returncode, prefix, reason, left, r.stderr[-1500:]))
+    return ok
+
+
 def main(work):
     failures = 0
     for name, (lines, at, reason) in sorted(CASES.items()):
         path = name + (".inp" if name.startswith("e") else ".cdb")
         with open(os.path.join(work, path), "w") as f:
             f.write("\n".join(lines) + "\n")
-        r = run_convert(work, path, name + ".msh")
         prefix = "CDB file '%s', line %d: " % (path, line_of(lines, at))
-        want = prefix + "... " + reason
-        named = [l for l in r.stderr.splitlines() if l.startswith(prefix) and reason in l]
-        ok = r.returncode == 255 and named and "Sanitizer" not in r.stderr
-        if not ok:
-            failures += 1
-            print("FAIL %s: exit %d, expected\n  %s\nstderr:\n%s" % (name, r.returncode, want,
-                                                                     r.stderr[-1500:]))
-    print("%d of %d bad files not refused as expected" % (failures, len(CASES)))
+        failures += not refused(work, path, prefix, reason)
+    for path, (content, reason) in sorted(NO_MESH.items()):
+        with open(os.path.join(work, path), "wb") as f:
+            f.write(content)
+        failures += not refused(work, path, "CDB file '%s'" % path, reason)
+    try:
+        paths = make_path_cases(work)
+        for path, reason in sorted(paths.items()):
+            failures += not refused(work, path, "CDB file '%s'" % path, reason)
+    finally:
+        if os.path.exists(os.path.join(work, "sparse.cdb")):
+            os.remove(os.path.join(work, "sparse.cdb"))
+    total = len(CASES) + len(NO_MESH) + len(paths)
+    print("%d of %d bad files not refused as expected" % (failures, total))
     return 1 if failures else 0
 
 

@@ -73,6 +73,20 @@ TEST_F(ConvertGmshTest, OutputNameWithFoldersCreatesThem) {
   EXPECT_TRUE(std::filesystem::exists(dir_.File("results_gmsh/deep/er/trip.msh")));
 }
 
+TEST_F(ConvertGmshTest, MeshWithoutElementsEndsWithStatus255) {
+  // Point elements never become elements: nothing to convert.
+  tt::WriteFile(dir_.File("points.msh"), "$MeshFormat\n2.2 0 8\n$EndMeshFormat\n"
+                                         "$Nodes\n1\n1 0 0 0\n$EndNodes\n"
+                                         "$Elements\n1\n1 15 2 1 1 1\n$EndElements\n");
+  std::string out;
+  EXPECT_EQ(Tool("-m convert points.msh out.h5", out), 255) << out;
+  EXPECT_NE(out.find("Gmsh file 'points.msh': none of its 1 element records becomes an element of "
+                     "the mesh"),
+            std::string::npos)
+      << out;
+  EXPECT_FALSE(std::filesystem::exists(dir_.File("out.h5")));
+}
+
 #endif
 
 } // namespace

@@ -358,6 +358,59 @@ TEST_F(SimInputGmshTest, BadInputNamesFileLineAndFault) {
   }
 }
 
+// A second section of a kind appends to the first: a node number defined
+// again takes its last coordinates, element records of all sections count.
+TEST_F(SimInputGmshTest, SectionsOfOneKindAppend) {
+  auto grid = Read(std::string("$MeshFormat\n2.2 0 8\n$EndMeshFormat\n") + nodesV2 +
+                   "$Nodes\n2\n10 0 0 -1\n60 2 2 2\n$EndNodes\n"
+                   "$Elements\n1\n1 4 2 1 1 10 20 30 40\n$EndElements\n"
+                   "$Elements\n1\n2 4 2 1 1 20 60 30 40\n$EndElements\n");
+  ASSERT_EQ(grid->GetNumElems(), 2u);
+  EXPECT_EQ(Connect(*grid, 1), (std::vector<UInt>{1, 2, 3, 4}));
+  EXPECT_EQ(Connect(*grid, 2), (std::vector<UInt>{2, 5, 3, 4}));
+  EXPECT_EQ(Coord(*grid, 1), (std::vector<double>{0, 0, -1}));
+  EXPECT_EQ(Coord(*grid, 5), (std::vector<double>{2, 2, 2}));
+}
+
+// A file whose records give no element of the mesh is refused in ReadMesh,
+// where the selection of the records is known.
+TEST_F(SimInputGmshTest, MeshesWithoutElementsAreRefused) {
+  const std::string head = std::string("$MeshFormat\n2.2 0 8\n$EndMeshFormat\n") + nodesV2;
+  struct Case {
+    const char* what;
+    std::string content;
+    std::shared_ptr<ParamNode> param;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"points only", head + "$Elements\n2\n1 15 2 1 1 10\n2 15 2 1 1 20\n$EndElements\n",
+       nullptr, "none of its 2 element records becomes an element of the mesh"},
+      {"unnamed groups beside a name",
+       head + "$PhysicalNames\n1\n3 1 \"solid\"\n$EndPhysicalNames\n"
+              "$Elements\n1\n1 4 2 9 1 10 20 30 40\n$EndElements\n",
+       nullptr, "none of its 1 element records becomes an element of the mesh"},
+      {"configured region the file lacks",
+       head + "$Elements\n1\n1 4 2 1 1 10 20 30 40\n$EndElements\n",
+       tt::ReaderSettings({{"skin", 3, false}}),
+       "none of its 1 element records becomes an element of the mesh"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string file = Write("empty.msh", c.content);
+    const std::string msg = ErrorOf([&] { tt::ReadGmsh(file, c.param, false); });
+    EXPECT_EQ(msg.rfind("Gmsh file '" + file + "': " + c.message, 0), 0u) << msg;
+  }
+}
+
+TEST_F(SimInputGmshTest, RefusalsOfTheGridNameTheFile) {
+  // Triangles make a 2-D mesh, which holds no z coordinate.
+  const std::string file =
+      Write("plane.msh", std::string("$MeshFormat\n2.2 0 8\n$EndMeshFormat\n") + nodesV2 +
+                             "$Elements\n1\n1 2 2 1 1 10 20 40\n$EndElements\n");
+  const std::string msg = ErrorOf([&] { tt::ReadGmsh(file, nullptr, false); });
+  EXPECT_EQ(msg.rfind("Gmsh file '" + file + "': GridVRT: Dimension of grid is 2D.", 0), 0u) << msg;
+}
+
 TEST_F(SimInputGmshTest, UnknownElementTypeIsRefused) {
   const std::string file =
       Write("type.msh", std::string(nodesV2) + "$Elements\n1\n1 31 2 1 1 10 20\n$EndElements\n");

@@ -3,8 +3,10 @@
 // entries), read with LF and CR LF line ends; the dimension check; and a
 // script-made corpus of broken files, each refused with file and line by
 // the reader and with exit status 255 by the program's convert.
+#include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sys/stat.h>
 #include <string>
 #include <vector>
 
@@ -201,9 +203,42 @@ TEST_F(SimInputMESHTest, ConvertEndsWithStatus255OnBrokenFiles) {
                                   &out);
     EXPECT_EQ(rc, 255) << c[0] << "\n" << out;
     EXPECT_NE(out.find(c[2]), std::string::npos) << c[0] << "\n" << out;
+    EXPECT_FALSE(std::filesystem::exists(dir_.File("out.h5"))) << c[0];
   }
 }
 #endif
+
+// A folder, a named pipe and a device are refused before they are opened:
+// a pipe would block, /dev/zero would never end.
+TEST_F(SimInputMESHTest, NoRegularFileIsRefusedWithoutOpeningIt) {
+  const std::string folder = dir_.File("folder.mesh");
+  const std::string pipe = dir_.File("pipe.mesh");
+  const std::string zero = dir_.File("zero.mesh");
+  std::filesystem::create_directory(folder);
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  std::filesystem::create_symlink("/dev/zero", zero);
+  const std::pair<std::string, const char*> cases[] = {
+      {folder, "is a folder"}, {pipe, "is a named pipe"}, {zero, "is a device"}};
+  for (const auto& [path, kind] : cases) {
+    SimInputMESH reader(path, nullptr, nullptr);
+    EXPECT_EQ(tt::ErrorOf([&] { reader.InitModule(); }),
+              "Mesh file '" + path + "' " + kind +
+                  ", not a regular file; only regular files are read");
+  }
+#ifdef VRT_TOOL_EXE
+  // Through the program the pipe ends with status 255 instead of blocking.
+  std::string out;
+  const std::string home = dir_.File("home");
+  const int rc = tt::RunCommand("cd " + dir_.Path().string() + " && mkdir -p " + home +
+                                    " && HOME=" + home + " XDG_DATA_HOME=" + home +
+                                    " XDG_CONFIG_HOME=" + home + " " VRT_TOOL_EXE
+                                    " -m convert pipe.mesh out.h5 2>&1",
+                                &out);
+  EXPECT_EQ(rc, 255) << out;
+  EXPECT_NE(out.find("Mesh file 'pipe.mesh' is a named pipe"), std::string::npos) << out;
+  EXPECT_FALSE(std::filesystem::exists(dir_.File("out.h5")));
+#endif
+}
 
 } // namespace
 } // namespace Tessaron

@@ -54,9 +54,14 @@ Version 1
 """
 
 
-def mutate(old, new):
-    assert old in GOOD, old
-    return GOOD.replace(old, new, 1)
+def mutate(old, new, *more):
+    """GOOD with old replaced by new, and each further pair of more."""
+    text = GOOD
+    pairs = [(old, new)] + list(zip(more[::2], more[1::2]))
+    for o, n in pairs:
+        assert o in text, o
+        text = text.replace(o, n, 1)
+    return text
 
 
 def line_of(text, part):
@@ -107,6 +112,19 @@ CASES = [
      "Unexpected end of file searching [*D Elements] block in ", None),
     ("coordinate_not_finite", mutate("3 0.0 1.0 0.0", "3 0.0 nan 0.0"),
      "a coordinate of node 3 is not a finite number", "3 0.0 nan"),
+    ("no_nodes_no_elements", mutate("NumNodes 4", "NumNodes 0", "Num3DElements 1", "Num3DElements 0",
+                                    "NumNodeBC 1", "NumNodeBC 0"),
+     "the header counts 0 nodes and 0 elements; a mesh needs at least one of each", None),
+    ("no_elements", mutate("Num3DElements 1", "Num3DElements 0"),
+     "the header counts 4 nodes and 0 elements; a mesh needs at least one of each", None),
+    # Under a header of two elements, element 2 would stay without data.
+    ("element_twice", mutate("Num3DElements 1", "Num3DElements 2",
+                             "1 2 3 4\n", "1 2 3 4\n1 8 4 solid2\n1 2 3 4\n"),
+     "element 1 is given twice (first in line 30)", "1 8 4 solid2"),
+    # The grid's refusal names the file and the node line.
+    ("plane_with_z", mutate("Dimension 3", "Dimension 2"),
+     "Dimension of grid is 2D. But you wanted to set the 3D coordinate", "4 0.0 0.0 1.0"),
+    ("zeros", "\0" * 5000, "the line holds a NUL byte; a mesh file is text", None),
 ]
 
 
