@@ -47,6 +47,10 @@
 // residual of mode k over the sum of the norms of its terms, e.g.
 // ||A x - l M x|| / (||A x|| + |l| ||M x||)), max_residual, setup_s and
 // solve_s.
+//
+// Errors end the run with exit code 1 and "mtx_bench: error: " and the
+// message on the standard error; warnings go there too, as
+// "mtx_bench: warning: " with the message and its source file and line.
 
 #include <omp.h>
 
@@ -670,6 +674,12 @@ int Run(const Options& o, const MatrixMarketEntries& m) {
 
 int main(int argc, char** argv) {
   const Options o = Parse(argc, argv);
+  // Warnings of the solvers and factorisations go to the standard error,
+  // beside the figures on the standard output.
+  Exception::SetWarningHandler([](Exception& e) {
+    std::cerr << "mtx_bench: warning: " << e.GetMsg() << " (" << e.GetFile() << ", line " << e.GetLine()
+              << ")" << std::endl;
+  });
   try {
     const MatrixMarketEntries m = ReadMatrixMarket(o.matrix);
     return m.isComplex ? Run<Complex>(o, m) : Run<Double>(o, m);

@@ -1,5 +1,6 @@
 #include "General/Environment.hh"
 
+#include <mutex>
 #include <utility>
 
 namespace Tessaron {
@@ -1034,6 +1035,30 @@ const UnitRange solutionTypeUnits[] = {
   {352, 353, "Pa s/m^3"},
 };
 
+//! The vocabularies that the matrix and solver libraries read (the kinds of
+//! finite-element matrices and the structure, entry type, storage and output
+//! format of matrices), filled once. The registration below runs it while
+//! this file is initialised, so every program that uses one of these tables
+//! has their names, not only the tool after SetToolEnums; the tables are
+//! defined above in this file, so no link leaves the registration out.
+void InitMatrixEnums() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    AddRows(FEMatrixTypeEnum, FEMatrixTypeRows);
+    MAX_NUM_FE_MATRICES = static_cast<unsigned int>(FEMatrixTypeEnum.GetSize()) - 1;
+    MatrixStructureTypeEnum.SetDescription("MatrixStructureTypeEnum");
+    AddRows(MatrixStructureTypeEnum, MatrixStructureTypeRows);
+    MatrixEntryTypeEnum.SetDescription("MatrixEntryTypeEnum");
+    AddRows(MatrixEntryTypeEnum, MatrixEntryTypeRows);
+    MatrixStorageTypeEnum.SetDescription("MatrixStorageTypeEnum");
+    AddRows(MatrixStorageTypeEnum, MatrixStorageTypeRows);
+    MatrixOutputFormatEnum.SetDescription("MatrixOutputFormatEnum");
+    AddRows(MatrixOutputFormatEnum, MatrixOutputFormatRows);
+  });
+}
+
+[[maybe_unused]] const bool matrixEnumsRegistered = (InitMatrixEnums(), true);
+
 } // namespace
 
 void InitSolutionTypeEnum() {
@@ -1043,18 +1068,9 @@ void InitSolutionTypeEnum() {
   AddRows(MaterialClassEnum, MaterialClassRows);
   MaterialTensorNotationEnum.SetDescription("MaterialTensorNotation");
   AddRows(MaterialTensorNotationEnum, MaterialTensorNotationRows);
-  AddRows(FEMatrixTypeEnum, FEMatrixTypeRows);
-  MAX_NUM_FE_MATRICES = static_cast<unsigned int>(FEMatrixTypeEnum.GetSize()) - 1;
   AddRows(ApproximationTypeEnum, ApproximationTypeRows);
   AddRows(NonLinMethodEnum, NonLinMethodRows);
-  MatrixStructureTypeEnum.SetDescription("MatrixStructureTypeEnum");
-  AddRows(MatrixStructureTypeEnum, MatrixStructureTypeRows);
-  MatrixEntryTypeEnum.SetDescription("MatrixEntryTypeEnum");
-  AddRows(MatrixEntryTypeEnum, MatrixEntryTypeRows);
-  MatrixStorageTypeEnum.SetDescription("MatrixStorageTypeEnum");
-  AddRows(MatrixStorageTypeEnum, MatrixStorageTypeRows);
-  MatrixOutputFormatEnum.SetDescription("MatrixOutputFormatEnum");
-  AddRows(MatrixOutputFormatEnum, MatrixOutputFormatRows);
+  InitMatrixEnums(); // filled at start-up already
 }
 
 std::string GetSolutionTypeUnit(SolutionType type) {

@@ -19,11 +19,13 @@
 
 namespace Tessaron {
 
-//! Fills SolutionTypeEnum, then the material and matrix tables, in this
-//! order: MaterialTypeEnum, MaterialClassEnum, MaterialTensorNotationEnum,
-//! FEMatrixTypeEnum, ApproximationTypeEnum, NonLinMethodEnum,
+//! Fills SolutionTypeEnum, then the material tables, in this order:
+//! MaterialTypeEnum, MaterialClassEnum, MaterialTensorNotationEnum,
+//! ApproximationTypeEnum, NonLinMethodEnum. Every name is added with the
+//! uniqueness check. The matrix tables (FEMatrixTypeEnum,
 //! MatrixStructureTypeEnum, MatrixEntryTypeEnum, MatrixStorageTypeEnum,
-//! MatrixOutputFormatEnum. Every name is added with the uniqueness check.
+//! MatrixOutputFormatEnum) and MAX_NUM_FE_MATRICES are filled during static
+//! initialisation, in any program that uses them.
 void InitSolutionTypeEnum();
 
 //! Registers every run-time table, once, before any of them is read:

@@ -5,8 +5,9 @@
 
 //! Vocabularies of the matrices: the kinds of finite-element matrices and the
 //! structure, entry type, storage and output format of vectors and matrices.
-//! The tables are created empty before main runs and filled by
-//! InitSolutionTypeEnum.
+//! The tables are filled before main runs (General/Environment.cc), in every
+//! program that links them, so the matrix and solver libraries name their
+//! values without the tool's start-up.
 //!
 //! Enumerators are the table names in upper case with underscores at word
 //! breaks; enumerations at namespace level whose names would clash carry a

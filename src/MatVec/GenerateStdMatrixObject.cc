@@ -4,11 +4,12 @@
 #include "MatVec/Diag_Matrix.hh"
 #include "MatVec/SCRS_Matrix.hh"
 #include "MatVec/VBR_Matrix.hh"
-#include "VELAX/external/lapack/LapackGBMatrix.hh"
 
 namespace Tessaron {
 
 namespace {
+
+BandMatrixMaker bandMatrixMaker = nullptr;
 
 template <template <class> class M, class... Args>
 StdMatrix* OfEntryType(MatrixEntryType entryType, Args... args) {
@@ -46,9 +47,10 @@ StdMatrix* GenerateStdMatrixObject(MatrixEntryType entryType, MatrixStorageType 
       RaiseError("Unable to generate LapackGBMatrix");
     if (nrows != ncols)
       RaiseError("Request for a non-square LapackGBMatrix");
-    if (entryType == DOUBLE)
-      return new LapackGBMatrix<Double, Double>(nrows, ncols);
-    return new LapackGBMatrix<Complex, Complex>(nrows, ncols);
+    if (bandMatrixMaker == nullptr)
+      RaiseError("GenerateStdMatrixObject: the band matrix (lapackGBMatrix) comes with the solver "
+                 "library, which this program does not link");
+    return bandMatrixMaker(entryType, nrows);
   case DIAG:
     return OfEntryType<Diag_Matrix>(entryType, nrows);
   case VARIABLE_BLOCK_ROW:
@@ -57,6 +59,8 @@ StdMatrix* GenerateStdMatrixObject(MatrixEntryType entryType, MatrixStorageType 
     RaiseError("GenerateStdMatrixObject: Request for unknown MatrixStorageType");
   }
 }
+
+void SetBandMatrixMaker(BandMatrixMaker maker) { bandMatrixMaker = maker; }
 
 StdMatrix* GenerateStdMatrixObject(const StdMatrix& src) {
   const MatrixStorageType storage = src.GetStorageType();

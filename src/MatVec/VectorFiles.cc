@@ -228,7 +228,7 @@ public:
   //! One entry from the text of the current line, or the refusal naming the
   //! file and the line.
   template <class T> void ReadEntry(std::string_view& text, T& value) {
-    if (!ReadSingleEntry(text, value))
+    if (!ReadEntryText(text, value))
       RaiseError("Error reading the matrix/vector entry in line " << lineNumber_ << " of file '"
                  << base_ << ".mtx'");
   }

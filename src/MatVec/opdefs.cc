@@ -121,11 +121,25 @@ bool ReadDouble(std::string_view& text, double& value) {
 
 } // namespace
 
-template <> bool ReadSingleEntry<Double>(std::string_view& text, Double& entry) {
+template <> void ReadSingleEntry<Double>(std::istream& in, Double& entry) {
+  Double value = 0.0;
+  if (!(in >> value))
+    RaiseError("Error reading the matrix/vector entry");
+  entry = value;
+}
+
+template <> void ReadSingleEntry<Complex>(std::istream& in, Complex& entry) {
+  Double re = 0.0, im = 0.0;
+  if (!(in >> re >> im))
+    RaiseError("Error reading the matrix/vector entry");
+  entry = Complex(re, im);
+}
+
+template <> bool ReadEntryText<Double>(std::string_view& text, Double& entry) {
   return ReadDouble(text, entry);
 }
 
-template <> bool ReadSingleEntry<Complex>(std::string_view& text, Complex& entry) {
+template <> bool ReadEntryText<Complex>(std::string_view& text, Complex& entry) {
   Double re = 0.0, im = 0.0;
   if (!ReadDouble(text, re) || !ReadDouble(text, im))
     return false;

@@ -3,6 +3,7 @@
 
 #include <complex>
 #include <cstdio>
+#include <istream>
 #include <string_view>
 #include <type_traits>
 
@@ -18,15 +19,24 @@ using Complex = std::complex<double>;
 
 template <class T> inline constexpr bool IsComplexV = std::is_same_v<T, Complex>;
 
-//! Takes one vector entry from the front of text: one number for Double,
-//! real and imaginary part for Complex, each a decimal number after blanks
-//! that ends at a blank or at the end of the text. Returns false when text
-//! does not start with them (an empty line, a comment, a word, a number
-//! glued to other characters such as "1,5" or "1.5D+00", an overflow); then
-//! entry and text are unspecified. Refuses other entry types.
-template <class T> bool ReadSingleEntry(std::string_view& text, T& entry);
-template <> bool ReadSingleEntry<Double>(std::string_view& text, Double& entry);
-template <> bool ReadSingleEntry<Complex>(std::string_view& text, Complex& entry);
+//! Reads one vector or matrix entry from the stream: one number for Double,
+//! real and imaginary part for Complex. A failed read raises "Error reading
+//! the matrix/vector entry" and leaves entry unwritten. Refuses other entry
+//! types.
+template <class T> void ReadSingleEntry(std::istream& in, T& entry);
+template <> void ReadSingleEntry<Double>(std::istream& in, Double& entry);
+template <> void ReadSingleEntry<Complex>(std::istream& in, Complex& entry);
+
+//! The fast reader of the vector and matrix files: takes one entry from the
+//! front of text, as ReadSingleEntry does from a stream, each number a
+//! decimal number after blanks that ends at a blank or at the end of the
+//! text. Returns false when text does not start with them (an empty line, a
+//! comment, a word, a number glued to other characters such as "1,5" or
+//! "1.5D+00", an overflow); then entry and text are unspecified. Refuses
+//! other entry types.
+template <class T> bool ReadEntryText(std::string_view& text, T& entry);
+template <> bool ReadEntryText<Double>(std::string_view& text, Double& entry);
+template <> bool ReadEntryText<Complex>(std::string_view& text, Complex& entry);
 
 //! Takes a whole number, with an optional sign, from the front of text in
 //! the same way.
@@ -50,7 +60,11 @@ template <class T> int PrintSingleEntry(std::FILE* file, const T& entry);
 template <> int PrintSingleEntry<Double>(std::FILE* file, const Double& entry);
 template <> int PrintSingleEntry<Complex>(std::FILE* file, const Complex& entry);
 
-template <class T> bool ReadSingleEntry(std::string_view&, T&) {
+template <class T> void ReadSingleEntry(std::istream&, T&) {
+  RaiseError("ReadSingleEntry not implemented for this data type ");
+}
+
+template <class T> bool ReadEntryText(std::string_view&, T&) {
   RaiseError("ReadSingleEntry not implemented for this data type ");
 }
 

@@ -36,10 +36,14 @@ TEST(RegistrationDeathTest, RunTimeTablesFillOnceAndASecondCallClashes) {
   EXPECT_EXIT(
       {
         bool ok = SolutionTypeEnum.GetSize() == 0 && AnalysisTypeEnum.GetSize() == 0 &&
-                  EntityListTypeEnum.GetSize() == 0 && MatrixEntryTypeEnum.GetSize() == 0 &&
+                  EntityListTypeEnum.GetSize() == 0 && MaterialTypeEnum.GetSize() == 0 &&
                   SolutionTypeEnum.GetDescription().empty();
-        // Filled during static initialisation without any call.
+        // Filled during static initialisation without any call: the matrix
+        // vocabularies serve every program that links the matrix library.
         ok = ok && HDF5EntityGroupEnum.GetSize() == 11 && FETypeEnum.GetSize() == 22;
+        ok = ok && MatrixEntryTypeEnum.GetSize() == 6 && MatrixStorageTypeEnum.GetSize() == 6 &&
+             MatrixStructureTypeEnum.GetSize() == 4 && FEMatrixTypeEnum.GetSize() == 18 &&
+             MAX_NUM_FE_MATRICES == 17 && MatrixStorageTypeEnum.ToString(SPARSE_SYM) == "sparseSym";
         SetToolEnums();
         ok = ok && SolutionTypeEnum.GetSize() == 396 && AnalysisTypeEnum.GetSize() == 12 &&
              EntityListTypeEnum.GetSize() == 10 && EntityListDefineTypeEnum.GetSize() == 4 &&

@@ -140,7 +140,7 @@ TEST(DecimalDigits, FileTextsReadToStrtodsDouble) {
     const double want = std::strtod(text.c_str(), nullptr);
     std::string_view rest = text;
     double got = 0.0;
-    ASSERT_TRUE(ReadSingleEntry(rest, got)) << text;
+    ASSERT_TRUE(ReadEntryText(rest, got)) << text;
     ASSERT_EQ(Bits(got), Bits(want)) << text;
     EXPECT_TRUE(rest.empty()) << text;
   }
@@ -189,7 +189,7 @@ TEST(DecimalDigits, TextsOffTheLayoutAreReadWholeOrRefused) {
   for (const Case& c : cases) {
     std::string_view text = c.text;
     double got = 1.0;
-    ASSERT_EQ(ReadSingleEntry(text, got), c.read) << c.text;
+    ASSERT_EQ(ReadEntryText(text, got), c.read) << c.text;
     if (c.read) {
       EXPECT_EQ(Bits(got), Bits(c.value)) << c.text;
       EXPECT_TRUE(text.empty()) << c.text;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <random>
 #include <sstream>
@@ -285,10 +286,10 @@ TEST(VectorParts, GetAndSetPart) {
             "Vector<Complex>::SetPart: Dimension of vectors do not match!");
 }
 
-TEST(VectorEntryText, ReadSingleEntry) {
+TEST(VectorEntryText, ReadEntryText) {
   std::string_view good = "  1.5\t-2e-3 rest";
   Complex c;
-  ASSERT_TRUE(ReadSingleEntry(good, c));
+  ASSERT_TRUE(ReadEntryText(good, c));
   EXPECT_EQ(c, Complex(1.5, -2e-3));
   EXPECT_EQ(good, " rest");
   // Text that is no decimal number, or a number glued to other characters,
@@ -296,11 +297,11 @@ TEST(VectorEntryText, ReadSingleEntry) {
   for (std::string_view bad : {"", "   ", "x", "1.5 x", "inf 0", "nan 0", "1,5 0", "1.5D+00 0",
                                "0x1p3 0", "1e 0", "+-1 0", "1e999 0", "1.5"}) {
     std::string_view text = bad;
-    EXPECT_FALSE(ReadSingleEntry(text, c)) << bad;
+    EXPECT_FALSE(ReadEntryText(text, c)) << bad;
   }
   // An underflow reads as the nearest double, as the C library gives it.
   std::string_view tiny = "1e-400 +.5e-320";
-  ASSERT_TRUE(ReadSingleEntry(tiny, c));
+  ASSERT_TRUE(ReadEntryText(tiny, c));
   EXPECT_EQ(c, Complex(0.0, 5e-321));
   long long whole = 0;
   std::string_view indices = "+12 -3 4.0";
@@ -311,6 +312,51 @@ TEST(VectorEntryText, ReadSingleEntry) {
   EXPECT_FALSE(ReadWholeNumber(indices, whole));
   std::string_view number = "7";
   UInt u;
+  EXPECT_EQ(MessageOf([&] { ReadEntryText(number, u); }),
+            "ReadSingleEntry not implemented for this data type ");
+}
+
+// The stream form: numbers as the stream reads them; a failed read raises
+// and leaves the entry as it was.
+TEST(VectorEntryText, ReadSingleEntryFromAStream) {
+  struct Case {
+    const char* text;
+    bool read;
+    Complex value;
+    const char* rest; // what the stream holds after a read
+  };
+  const Case complexCases[] = {
+      {"1.5 2", true, Complex(1.5, 2.0), ""},
+      {"  -2e-3\t+4.25E+01 tail", true, Complex(-2e-3, 42.5), " tail"},
+      {"1.5 x", false, {}, ""},
+      {"1.5", false, {}, ""},
+      {"", false, {}, ""},
+      {"% comment", false, {}, ""},
+      {"x 1", false, {}, ""},
+  };
+  for (const Case& c : complexCases) {
+    std::istringstream in(c.text);
+    Complex entry(7.0, -7.0);
+    if (c.read) {
+      ReadSingleEntry(in, entry);
+      EXPECT_EQ(entry, c.value) << c.text;
+      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), c.rest) << c.text;
+    } else {
+      EXPECT_EQ(MessageOf([&] { ReadSingleEntry(in, entry); }), "Error reading the matrix/vector entry")
+          << c.text;
+      EXPECT_EQ(entry, Complex(7.0, -7.0)) << c.text;
+    }
+  }
+  std::istringstream reals("3.25 -1e300 word");
+  Double d = 0.0;
+  ReadSingleEntry(reals, d);
+  EXPECT_EQ(d, 3.25);
+  ReadSingleEntry(reals, d);
+  EXPECT_EQ(d, -1e300);
+  EXPECT_EQ(MessageOf([&] { ReadSingleEntry(reals, d); }), "Error reading the matrix/vector entry");
+  EXPECT_EQ(d, -1e300);
+  std::istringstream number("7");
+  UInt u = 0;
   EXPECT_EQ(MessageOf([&] { ReadSingleEntry(number, u); }),
             "ReadSingleEntry not implemented for this data type ");
 }

@@ -8,6 +8,7 @@
 #include "VELAX/precond/generateprecond.hh"
 #include "VELAX/solver/CGSolver.hh"
 #include "VELAX/solver/generatesolver.hh"
+#include "Utils/mathParser/DomainParser.hh"
 #include "support/ErrorMessage.hh"
 
 namespace Tessaron::Test {
@@ -122,6 +123,50 @@ TEST(SolverFactory, KindsByNameAndLastIdWins) {
             "Could not determine solver!");
   EXPECT_EQ(MessageOf([&] { GenerateSolver(*crs, StrategyNaming("mine"), list, InfoRoot()); }),
             "Solver with id 'mine' was not found!");
+}
+
+// The tolerance of an iterative solver is an expression, evaluated in a
+// program that installs no domain parser. With the absolute stopping rule
+// the threshold is the tolerance itself: the solve that converges in k steps
+// ends below it, the same solve cut after k - 1 steps above it.
+TEST(SolverFactory, ExpressionToleranceWithoutADomain) {
+  ASSERT_EQ(GetDomainMathParser(), nullptr);
+  const UInt n = 30;
+  auto A = CrsFromDense<Double>(n, Laplace1D(n, 0.05));
+  Vector<Double> b(n, 1.0);
+  IdPrecondStd id(nullptr, InfoRoot());
+  struct Outcome {
+    int iterations;
+    double finalNorm;
+    bool converged;
+  };
+  auto solve = [&](const std::string& tol, int maxIter) {
+    auto list = List("solverList", {{"cocr", "default"}});
+    auto cocr = list->Get("cocr");
+    cocr->Get("tol")->SetValue(tol);
+    cocr->Get("maxIter")->SetValue(maxIter);
+    cocr->Get("stoppingRule/type")->SetValue(std::string("absNorm"));
+    auto info = InfoRoot();
+    std::unique_ptr<BaseSolver> solver(GenerateSolver(*A, StrategyNaming(""), list, info));
+    EXPECT_EQ(solver->GetSolverType(), COCR);
+    solver->SetPrecond(&id);
+    solver->Setup(*A);
+    Vector<Double> x(n);
+    solver->Solve(*A, b, x);
+    auto report = info->Get("cocr/process/solver");
+    return Outcome{report->Get("numIter")->As<int>(), report->Get("finalNorm")->As<double>(),
+                   report->Get("solutionIsOkay")->As<bool>()};
+  };
+  const Outcome expression = solve("1e-3/2", 1000);
+  ASSERT_TRUE(expression.converged);
+  ASSERT_GT(expression.iterations, 1);
+  EXPECT_LE(expression.finalNorm, 5e-4);
+  const Outcome cut = solve("1e-3/2", expression.iterations - 1);
+  EXPECT_FALSE(cut.converged);
+  EXPECT_GT(cut.finalNorm, 5e-4);
+  const Outcome plain = solve("5e-4", 1000);
+  EXPECT_EQ(plain.iterations, expression.iterations);
+  EXPECT_EQ(plain.finalNorm, expression.finalNorm);
 }
 
 TEST(SolverFactory, RefusalsAndRowsNotBuiltYet) {

@@ -15,7 +15,6 @@
 #include "VELAX/solver/MINRESSolver.hh"
 #include "VELAX/solver/RichardsonSolver.hh"
 #include "Utils/mathParser/DomainParser.hh"
-#include "Utils/mathParser/MathParser.hh"
 #include "support/ErrorMessage.hh"
 
 namespace Tessaron::Test {
@@ -320,12 +319,8 @@ TEST(MINRES, NaNRightHandSideStops) {
 TEST(COCR, SettingsAtConstructionAndRefusals) {
   auto xml = Element("cocr", {{"tol", "1e-3/2"}});
   auto info = InfoRoot();
-  EXPECT_NE(MessageOf([&] { COCRSolver<Double>(xml, InfoRoot()); }).find("no domain expression parser"),
-            std::string::npos);
-  MathParser parser;
-  SetDomainMathParser(&parser);
+  ASSERT_EQ(GetDomainMathParser(), nullptr); // no domain: the expression still evaluates
   COCRSolver<Double> cocr(xml, info);
-  SetDomainMathParser(nullptr);
   EXPECT_TRUE(xml->Has("maxIter"));
   COCRSolver<Double> plain(Element("cocr"), InfoRoot());
   System s(6);

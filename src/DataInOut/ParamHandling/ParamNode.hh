@@ -126,7 +126,9 @@ public:
   //! A child named parent has a child named child holding value.
   bool HasByVal(const std::string& parent, const std::string& child, const std::string& value);
 
-  //! The string value evaluated by the domain's expression parser.
+  //! The string value evaluated as an expression on a temporary handle of
+  //! the domain's expression parser, or, while no domain has installed one,
+  //! of a parser of the library's own (built-in functions, no variables).
   double MathParse() const;
 
   //! The child's text with a leading "~" (alone or before "/") replaced by

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
 
 #include "DataInOut/ParamHandling/ParamNode.hh"
 #include "General/Exception.hh"
@@ -163,26 +164,46 @@ bool ParamNode::HasByVal(const std::string& parent, const std::string& child,
 // ---------------------------------------------------------------------------
 // Derived reads
 
+namespace {
+
+//! The expression on a temporary handle of parser, given back also when
+//! the expression fails.
+double EvalOnTemporaryHandle(MathParser& parser, const std::string& expression) {
+  const MathParser::Handle handle = parser.GetNewHandle(false);
+  try {
+    parser.SetExpr(handle, expression);
+    const double result = parser.Eval(handle);
+    parser.ReleaseHandle(handle);
+    return result;
+  } catch (...) {
+    parser.ReleaseHandle(handle);
+    throw;
+  }
+}
+
+//! The parser of the programs that install no domain parser (the tool, the
+//! benchmark drivers, a user's program), created on first use: it knows the
+//! built-in functions and constants, and no variables. Only MathParse uses
+//! it, under the mutex, so parameters may be read from several threads.
+MathParser& OwnParser(std::unique_lock<std::mutex>& lock) {
+  static std::mutex mutex;
+  lock = std::unique_lock<std::mutex>(mutex);
+  static MathParser parser;
+  return parser;
+}
+
+} // namespace
+
 double ParamNode::MathParse() const {
   if (!value_.has_value())
     return 0.0;
   const std::string* expression = std::any_cast<std::string>(&value_);
   if (!expression)
     RaiseError("XML node '" << name_ << "' can not be parsed, as it is no string type.");
-  MathParser* parser = GetDomainMathParser();
-  if (!parser)
-    RaiseError("XML node '" << name_ << "': the expression '" << *expression
-               << "' cannot be evaluated, there is no domain expression parser");
-  const MathParser::Handle handle = parser->GetNewHandle(false);
-  try {
-    parser->SetExpr(handle, *expression);
-    const double result = parser->Eval(handle);
-    parser->ReleaseHandle(handle);
-    return result;
-  } catch (...) {
-    parser->ReleaseHandle(handle); // a failed expression gives its handle back too
-    throw;
-  }
+  if (MathParser* parser = GetDomainMathParser())
+    return EvalOnTemporaryHandle(*parser, *expression);
+  std::unique_lock<std::mutex> lock;
+  return EvalOnTemporaryHandle(OwnParser(lock), *expression);
 }
 
 std::string ParamNode::GetFilePath(const std::string& name, ActionType action) {

@@ -4,6 +4,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "DataInOut/ParamHandling/ParamNode.hh"
 #include "ParamTestSupport.hh"
@@ -235,28 +237,66 @@ TEST(ParamNodeTimer, AsTimerCreatesOnce) {
   EXPECT_EQ(ErrorOf([&] { text->AsTimer(); }), "param node label cannot be returned as timer");
 }
 
-TEST(ParamNodeMathParse, EvaluatesThroughTheDomainParser) {
-  NodePtr expr = MakeNode("e", Node::INSERT);
-  expr->SetValue("2*pi");
+TEST(ParamNodeMathParse, EvaluatesWithoutADomainThroughAParserOfItsOwn) {
+  ASSERT_EQ(GetDomainMathParser(), nullptr);
+  struct Case {
+    const char* text;
+    double value;
+  };
+  // Halving and doubling are exact, so the hand values are the doubles.
+  const Case cases[] = {{"2*pi", 6.283185307179586}, {"1e-3/2", 0.001 / 2},
+                        {"sqrt(16) + 2^3", 12.0},    {"-(1.5)", -1.5},
+                        {"3 > 2 ? 7 : 9", 7.0}};
+  for (const Case& c : cases) {
+    NodePtr node = MakeNode("tol", Node::INSERT);
+    node->SetValue(std::string(c.text));
+    EXPECT_EQ(node->MathParse(), c.value) << c.text;
+  }
   NodePtr empty = MakeNode("empty", Node::INSERT);
+  EXPECT_EQ(empty->MathParse(), 0.0);
   NodePtr number = MakeNode("num", Node::INSERT);
   number->SetValue(2.0);
-
-  ASSERT_EQ(GetDomainMathParser(), nullptr);
-  EXPECT_EQ(ErrorOf([&] { expr->MathParse(); }),
-            "XML node 'e': the expression '2*pi' cannot be evaluated, there is no domain "
-            "expression parser");
-  EXPECT_EQ(empty->MathParse(), 0.0);
-
-  MathParser parser;
-  SetDomainMathParser(&parser);
-  EXPECT_DOUBLE_EQ(expr->MathParse(), 6.283185307179586);
-  EXPECT_EQ(empty->MathParse(), 0.0);
   EXPECT_EQ(ErrorOf([&] { number->MathParse(); }),
             "XML node 'num' can not be parsed, as it is no string type.");
   NodePtr broken = MakeNode("b", Node::INSERT);
   broken->SetValue("2*(");
+  EXPECT_EQ(ErrorOf([&] { broken->MathParse(); }).rfind("MathParser reports '", 0), 0u);
+  // The own parser has no variables.
+  NodePtr variable = MakeNode("v", Node::INSERT);
+  variable->SetValue("nx*2");
+  EXPECT_EQ(ErrorOf([&] { variable->MathParse(); }).rfind("MathParser error '", 0), 0u);
+}
+
+TEST(ParamNodeMathParse, TheDomainParserWinsWhileItIsInstalled) {
+  ASSERT_EQ(GetDomainMathParser(), nullptr);
+  NodePtr expr = MakeNode("e", Node::INSERT);
+  expr->SetValue("nx*2 + pi");
+  MathParser parser;
+  parser.RegisterVariable(MathParser::GLOBAL, "nx", 4.0);
+  SetDomainMathParser(&parser);
+  EXPECT_EQ(expr->MathParse(), 8.0 + 3.141592653589793);
+  NodePtr broken = MakeNode("b", Node::INSERT);
+  broken->SetValue("2*(");
   EXPECT_NE(ErrorOf([&] { broken->MathParse(); }), "no error");
-  EXPECT_DOUBLE_EQ(expr->MathParse(), 6.283185307179586); // the failed handle was given back
+  EXPECT_EQ(expr->MathParse(), 8.0 + 3.141592653589793); // the failed handle was given back
   SetDomainMathParser(nullptr);
+  EXPECT_EQ(ErrorOf([&] { expr->MathParse(); }).rfind("MathParser error '", 0), 0u);
+}
+
+TEST(ParamNodeMathParse, ThreadsShareTheOwnParser) {
+  ASSERT_EQ(GetDomainMathParser(), nullptr);
+  std::vector<double> sums(8, 0.0);
+  std::vector<std::thread> threads;
+  for (std::size_t t = 0; t < sums.size(); ++t)
+    threads.emplace_back([t, &sums] {
+      NodePtr node = MakeNode("x", Node::INSERT);
+      for (int k = 1; k <= 50; ++k) {
+        node->SetValue(std::to_string(k) + "*" + std::to_string(t + 1));
+        sums[t] += node->MathParse();
+      }
+    });
+  for (std::thread& thread : threads)
+    thread.join();
+  for (std::size_t t = 0; t < sums.size(); ++t)
+    EXPECT_EQ(sums[t], 1275.0 * double(t + 1)) << t;
 }
