@@ -91,13 +91,16 @@ double PhaseDifference(const std::complex<double>& t, const std::complex<double>
   return p;
 }
 
-RealStepScan ScanRealStep(const Vector<double>& t, const Vector<double>& r, Vector<double>& d,
-                          int normed, double maxAmplitude) {
+namespace {
+
+//! The one pass of ScanRealStep and ScanRealDifferences; d is written when
+//! STORE is set.
+template <bool STORE>
+RealStepScan ScanPair(const Vector<double>& t, const Vector<double>& r, double* dv, int normed,
+                      double maxAmplitude) {
   CheckSameSize(t.GetSize(), r.GetSize());
-  d.Resize(t.GetSize());
   const double* tv = t.GetPointer();
   const double* rv = r.GetPointer();
-  double* dv = d.GetPointer();
   const std::ptrdiff_t n = t.GetSize();
   bool testNaN = false, refNaN = false;
   UInt nonFinite = 0, differing = 0;
@@ -116,7 +119,8 @@ RealStepScan ScanRealStep(const Vector<double>& t, const Vector<double>& r, Vect
     double di = ti == ri ? 0.0 : ti - ri;
     if (normed == 1)
       di = Relative(di, maxAmplitude);
-    dv[i] = di;
+    if constexpr (STORE)
+      dv[i] = di;
     if (std::abs(di) > largest)
       largest = std::abs(di);
   }
@@ -127,6 +131,42 @@ RealStepScan ScanRealStep(const Vector<double>& t, const Vector<double>& r, Vect
   scan.nonFiniteDiffering = differing;
   scan.largestDiff = largest;
   return scan;
+}
+
+} // namespace
+
+RealStepScan ScanRealStep(const Vector<double>& t, const Vector<double>& r, Vector<double>& d,
+                          int normed, double maxAmplitude) {
+  CheckSameSize(t.GetSize(), r.GetSize());
+  d.Resize(t.GetSize());
+  return ScanPair<true>(t, r, d.GetPointer(), normed, maxAmplitude);
+}
+
+RealStepScan ScanRealDifferences(const Vector<double>& t, const Vector<double>& r,
+                                 Vector<double>* d) {
+  if (d == nullptr)
+    return ScanPair<false>(t, r, nullptr, 0, 0.0);
+  CheckSameSize(t.GetSize(), r.GetSize());
+  d->Resize(t.GetSize());
+  return ScanPair<true>(t, r, d->GetPointer(), 0, 0.0);
+}
+
+RealStepScan NormedScan(RealStepScan scan, int normed, double maxAmplitude) {
+  // Division by a non-negative amplitude keeps the order of the magnitudes,
+  // so the largest normed difference is the normed largest one.
+  if (normed == 1)
+    scan.largestDiff = Relative(scan.largestDiff, maxAmplitude);
+  return scan;
+}
+
+void NormDifferences(const Vector<double>& plain, Vector<double>& d, int normed,
+                     double maxAmplitude) {
+  d.Resize(plain.GetSize());
+  const double* pv = plain.GetPointer();
+  double* dv = d.GetPointer();
+  const UInt n = plain.GetSize();
+  for (UInt i = 0; i < n; ++i)
+    dv[i] = normed == 1 ? Relative(pv[i], maxAmplitude) : pv[i];
 }
 
 void RaiseLargest(const RealStepScan& scan, const std::string& resultName, double& maxDiff,

@@ -38,6 +38,22 @@ struct RealStepScan {
 RealStepScan ScanRealStep(const Vector<double>& t, const Vector<double>& r, Vector<double>& d,
                           int normed, double maxAmplitude);
 
+//! The scan of ScanRealStep for the plain differences d = t - r (normed 0),
+//! which are written into d unless it is null.
+RealStepScan ScanRealDifferences(const Vector<double>& t, const Vector<double>& r,
+                                 Vector<double>* d);
+
+//! The scan of the plain differences as ScanRealStep with normed and
+//! maxAmplitude would have given it: the same flags and counts, the largest
+//! |d| divided by maxAmplitude when normed is 1 (bit for bit the largest of
+//! the divided values).
+RealStepScan NormedScan(RealStepScan scan, int normed, double maxAmplitude);
+
+//! d = the plain differences, divided by maxAmplitude when normed is 1: the
+//! differences ScanRealStep writes.
+void NormDifferences(const Vector<double>& plain, Vector<double>& d, int normed,
+                     double maxAmplitude);
+
 //! Raises maxDiff (and names the result in worstResult) by the largest
 //! difference of a scan, as a walk over the differences would.
 void RaiseLargest(const RealStepScan& scan, const std::string& resultName, double& maxDiff,
