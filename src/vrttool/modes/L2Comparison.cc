@@ -161,6 +161,7 @@ L2DiffResult CompareL2(const ModeIO& io, const std::string& refFile, const std::
           continue;
         testReader->GetResult(m, s, pair.test, history);
         refReader->GetResult(m, s, pair.ref, history);
+        io.CountCompared();
         CompareHolders(pair, type, measure, eps, history, m, s, stepRecord, out);
       }
     }

@@ -335,6 +335,7 @@ double CompareResultFiles(const ModeIO& io, const std::string& refFile,
       for (Holder& holder : holders) {
         if (!holder.testSteps->count(s))
           continue;
+        io.CountCompared();
         if (real) {
           CompareRealAtStep(holder, holder.checks.at(s), *testReader, *refReader, m, s, history,
                             normed, writer != nullptr, refFile, testFile, D, worstResult, out);

@@ -20,6 +20,8 @@ Files:
   gaps.vrt       a static result on steps 1, 2 and 4 with last step 5
   gaps123.vrt, gaps12.vrt   the same result on steps 1, 2, 3 and on 1, 2
   mesh_only.vrt  the mesh without results
+  mesh_only_other.vrt  another mesh (quadrilaterals, triangles and lines)
+                 without results
   broken.vrt     ref.vrt whose element result lacks its values at step 2
   big.vrt        a mesh of 1066 nodes with one static result
   soft.vrt       a mesh of 868 nodes (above the soft node limit only)
@@ -224,6 +226,7 @@ def build(outdir):
         write_file(os.path.join(outdir, name), mesh, [(1, "static", [other], [])])
 
     write_file(os.path.join(outdir, "mesh_only.vrt"), mesh, [])
+    write_file(os.path.join(outdir, "mesh_only_other.vrt"), mf.mixed_mesh(), [])
 
     bpath = os.path.join(outdir, "broken.vrt")
     write_file(bpath, mesh, [(1, "static", static, hist)])
