@@ -211,11 +211,14 @@ double CompareResultFiles(const ModeIO& io, const std::string& refFile,
   const std::shared_ptr<SimInput> testReader = testPass.ReaderPtr();
   RequireResults(*refReader, *testReader, io);
 
-  GridVRT& refGrid = refPass.GetGrid(0);
+  // Only a difference file takes elements (those of the file under test);
+  // the comparison itself takes the values on the entity lists.
+  GridVRT& refGrid = refPass.GetGrid(0, GridUse::VALUES);
   const UInt dim = refReader->GetDim();
   if (LimitsApply(io, refFile))
     CheckLimits(refGrid);
-  GridVRT* testGrid = &testPass.GetGrid(dim);
+  GridVRT* testGrid =
+      &testPass.GetGrid(dim, diffFile.empty() ? GridUse::VALUES : GridUse::ELEMENTS);
 
   // Declared after the grids: the writer keeps a pointer to the test grid.
   std::shared_ptr<SimOutput> writer;
@@ -303,21 +306,25 @@ double CompareResultFiles(const ModeIO& io, const std::string& refFile,
         // The values under test are read and scanned with the reference
         // values of the same step; the comparison needs the amplitude of
         // all steps and reports the scans at their turn.
+        // A step that failed ends the comparison at its turn: later steps of
+        // the holder are not read under test, only for the amplitude.
+        bool failed = false;
         for (const auto& [s, v] : *holder.refSteps) {
           refReader->GetResult(m, s, holder.ref, history);
-          const double largest = LargestFiniteMagnitude(*holder.ref);
+          double largest = 0.0;
+          if (failed || !holder.testSteps->count(s)) {
+            largest = LargestFiniteMagnitude(*holder.ref);
+          } else {
+            const bool keep = writer && keptValues < KEPT_DIFFERENCE_VALUES;
+            const RealStepCheck& check = CheckRealStep(holder, *testReader, m, s, history, keep,
+                                                       refFile, testFile);
+            if (check.differences)
+              keptValues += check.differences->data.GetSize();
+            failed = check.readError || check.compareError;
+            largest = failed ? LargestFiniteMagnitude(*holder.ref) : check.scan.largestFiniteRef;
+          }
           if (largest > holder.maxAmplitude)
             holder.maxAmplitude = largest;
-          if (!holder.testSteps->count(s))
-            continue;
-          const bool keep = writer && keptValues < KEPT_DIFFERENCE_VALUES;
-          const RealStepCheck& check = CheckRealStep(holder, *testReader, m, s, history, keep,
-                                                     refFile, testFile);
-          if (check.differences)
-            keptValues += check.differences->data.GetSize();
-          // No later step of this holder is reached after a failed one.
-          if (check.readError || check.compareError)
-            break;
         }
         out << "For result '" << holder.ref->resultInfo->resultName
             << "' maximum amplitude is: " << holder.maxAmplitude << "\n";

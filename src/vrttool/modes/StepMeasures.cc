@@ -104,9 +104,9 @@ RealStepScan ScanPair(const Vector<double>& t, const Vector<double>& r, double* 
   const std::ptrdiff_t n = t.GetSize();
   bool testNaN = false, refNaN = false;
   UInt nonFinite = 0, differing = 0;
-  double largest = 0.0;
+  double largest = 0.0, largestRef = 0.0;
 #pragma omp parallel for reduction(|| : testNaN, refNaN) reduction(+ : nonFinite, differing) \
-    reduction(max : largest) if (n >= PARALLEL_MIN)
+    reduction(max : largest, largestRef) if (n >= PARALLEL_MIN)
   for (std::ptrdiff_t i = 0; i < n; ++i) {
     const double ti = tv[i], ri = rv[i];
     testNaN = testNaN || std::isnan(ti);
@@ -116,6 +116,8 @@ RealStepScan ScanPair(const Vector<double>& t, const Vector<double>& r, double* 
       if (!(ti == ri))
         ++differing;
     }
+    if (std::isfinite(ri) && std::abs(ri) > largestRef)
+      largestRef = std::abs(ri);
     double di = ti == ri ? 0.0 : ti - ri;
     if (normed == 1)
       di = Relative(di, maxAmplitude);
@@ -130,6 +132,7 @@ RealStepScan ScanPair(const Vector<double>& t, const Vector<double>& r, double* 
   scan.nonFinite = nonFinite;
   scan.nonFiniteDiffering = differing;
   scan.largestDiff = largest;
+  scan.largestFiniteRef = largestRef;
   return scan;
 }
 

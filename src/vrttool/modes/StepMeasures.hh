@@ -27,6 +27,8 @@ struct RealStepScan {
   UInt nonFiniteDiffering = 0;
   //! The largest |d| (differences that are not a number left out).
   double largestDiff = 0.0;
+  //! The largest finite |r| (LargestFiniteMagnitude of the reference).
+  double largestFiniteRef = 0.0;
 };
 
 //! d = t - r (0 where both hold the same value, also the same infinity),

@@ -245,6 +245,26 @@ TEST_F(FileModes, ScalarComparisonReadsEachStepOncePerFile) {
   }
 }
 
+// Values under test that cannot be read at step 2 end the comparison at
+// step 2, after step 1 was compared and the amplitude of every reference
+// step was printed.
+TEST_F(FileModes, AStepUnderTestThatCannotBeReadFailsAtItsTurn) {
+  std::string worst;
+  EXPECT_THROW(
+      CompareResultFiles(io_, In("late_ref.vrt"), In("late_broken.vrt"), "", 1, false, worst),
+      Exception);
+  const std::string out = out_.str();
+  std::ostringstream amplitude;
+  amplitude << "For result 'elecPotential' maximum amplitude is: "
+            << Expected()["late"]["amplitude"].get<double>() << "\n";
+  EXPECT_TRUE(Contains(out, amplitude.str())) << out;
+  const std::size_t step1 = out.find("Treating step nr 1 ");
+  const std::size_t compared = out.find("\t-- Comparing result elecPotential on solid --\n");
+  const std::size_t step2 = out.find("Treating step nr 2 ");
+  EXPECT_TRUE(step1 < compared && compared < step2 && step2 != std::string::npos) << out;
+  EXPECT_EQ(out.find("\t-- Comparing result", compared + 1), std::string::npos) << out;
+}
+
 TEST_F(FileModes, PerturbedFilesGiveNumpysDifference) {
   const auto& pert = Expected()["pert"];
   std::string worst;
