@@ -12,7 +12,8 @@
       (results: command, times, median, ...; cpu_times, cpu_median besides).
       With --load N, N busy processes (a shell loop each, at most
       --load-seconds long) run beside the timed commands for the whole run;
-      the load average before and after is recorded ("load" in the JSON).
+      the load average before, loaded (at the start and at the end of the
+      rounds) and after is recorded ("load" in the JSON).
 
   timing.py keys --prefix P JSON --ratio TOOL REF [--ratio TOOL REF ...]
       Prints "P_<command>_median_s: t" and "P_<command>_cpu_median_s: c" for
@@ -87,7 +88,7 @@ def run(args):
         if busy:
             time.sleep(2.0)  # the loops reach every core before the first run
             load["busy_processes"] = args.load
-            load["loaded"] = load_average()
+            load["loaded_start"] = load_average()
         for _ in range(args.warmup):
             for command in commands:
                 time_once(command)
@@ -100,6 +101,9 @@ def run(args):
                 cpu_times[k].append(cpu)
     finally:
         if busy:
+            # The one-minute average lags: the figure at the end of the
+            # rounds shows the load they ran under.
+            load["loaded_end"] = load_average()
             busy.stop()
     load["after"] = load_average()
     results = []
@@ -114,7 +118,8 @@ def run(args):
                  result["cpu_median"]))
     print("load average: before %s, after %s%s"
           % (load["before"], load["after"],
-             ", %d busy processes, loaded %s" % (args.load, load["loaded"]) if busy else ""))
+             ", %d busy processes, loaded %s at the start, %s at the end"
+             % (args.load, load["loaded_start"], load["loaded_end"]) if busy else ""))
     with open(args.export_json, "w") as out:
         json.dump({"results": results, "load": load}, out, indent=2)
 
