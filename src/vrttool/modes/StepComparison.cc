@@ -305,9 +305,9 @@ double CompareResultFiles(const ModeIO& io, const std::string& refFile,
         holder.maxAmplitude = 0.0;
         // The values under test are read and scanned with the reference
         // values of the same step; the comparison needs the amplitude of
-        // all steps and reports the scans at their turn.
-        // A step that failed ends the comparison at its turn: later steps of
-        // the holder are not read under test, only for the amplitude.
+        // all steps and reports the scans at their turn. A step that failed
+        // ends the comparison at its turn: the later steps of the holder are
+        // read for the amplitude only.
         bool failed = false;
         for (const auto& [s, v] : *holder.refSteps) {
           refReader->GetResult(m, s, holder.ref, history);
