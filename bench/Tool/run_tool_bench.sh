@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Times vrttool against the standard HDF5 tools on the same files, in one run,
 # interleaved (each round runs every command once, so that a change of the
-# machine's load hits all of them), and prints medians and ratios as
-# "key: value" lines:
+# machine's load hits all of them), and prints medians and ratios of the wall
+# time and of the CPU time (user + system of each run, from the operating
+# system's accounting of the child) as "key: value" lines:
 #   vrttool -m scalardiff REF TEST   against  h5diff -p EPS REF TEST
 #   vrttool -m relL2diff REF TEST    against  h5diff -p EPS REF TEST
 #   vrttool -m convert REF OUT.h5    against  an h5py copy of every dataset
@@ -23,6 +24,10 @@
 #             WARMUP rounds (default 1)
 #   EPS       tolerance of the comparisons (default 1e-6)
 #   PAIRS     which pairs to run (default "big_raw big_zip small")
+#   LOADED    1: time every pair a second time with the machine loaded by one
+#             busy process per core (nproc of them, bounded to 10 minutes
+#             each, ended after the pair's rounds); the load average before,
+#             loaded and after is printed with the figures (default 0)
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -32,6 +37,7 @@ RUNS="${RUNS:-7}"
 WARMUP="${WARMUP:-1}"
 EPS="${EPS:-1e-6}"
 PAIRS="${PAIRS:-big_raw big_zip small}"
+LOADED="${LOADED:-0}"
 
 fail() { echo "run_tool_bench: $*" >&2; exit 1; }
 
@@ -85,13 +91,20 @@ for pair in $PAIRS; do
   runs=$RUNS
   [[ $pair == small ]] && runs=$((RUNS * 5))
   ref="${pair}_ref.h5" test="${pair}_test.h5"
-  "$py" "$here/timing.py" run --runs "$runs" --warmup "$WARMUP" --export-json "$pair.json" \
-    --cmd scalardiff "$VRTTOOL -m scalardiff --eps $EPS $ref $test" \
-    --cmd relL2diff "$VRTTOOL -m relL2diff --eps $EPS $ref $test" \
-    --cmd h5diff "h5diff -p $EPS $ref $test" \
-    --cmd convert "$VRTTOOL -m convert $ref ${pair}_converted.h5" \
-    --cmd h5py_copy "$py $here/h5py_copy.py --level 1 $ref ${pair}_copied.h5" >/dev/null
-  "$py" "$here/timing.py" keys --prefix "$pair" "$pair.json" \
-    --ratio scalardiff h5diff --ratio relL2diff h5diff --ratio convert h5py_copy
+  loads=0
+  [[ $LOADED == 1 ]] && loads="0 $(nproc)"
+  for load in $loads; do
+    prefix="$pair"
+    [[ $load != 0 ]] && prefix="${pair}_loaded"
+    "$py" "$here/timing.py" run --runs "$runs" --warmup "$WARMUP" --export-json "$prefix.json" \
+      --load "$load" \
+      --cmd scalardiff "$VRTTOOL -m scalardiff --eps $EPS $ref $test" \
+      --cmd relL2diff "$VRTTOOL -m relL2diff --eps $EPS $ref $test" \
+      --cmd h5diff "h5diff -p $EPS $ref $test" \
+      --cmd convert "$VRTTOOL -m convert $ref ${pair}_converted.h5" \
+      --cmd h5py_copy "$py $here/h5py_copy.py --level 1 $ref ${pair}_copied.h5" >/dev/null
+    "$py" "$here/timing.py" keys --prefix "$prefix" "$prefix.json" \
+      --ratio scalardiff h5diff --ratio relL2diff h5diff --ratio convert h5py_copy
+  done
 done
 echo "load_after: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -42,9 +42,18 @@ void CheckThreeFiles(unsigned int n) {
     RaiseError("Please provide 'reference_file', 'file_under_test' and 'out_file'");
 }
 
+//! Why a comparison that compared no dataset fails: there was nothing to
+//! check, which is no evidence that the files agree.
+std::string NothingCompared(const std::string& refFile, const std::string& testFile) {
+  return "nothing was compared for '" + refFile + "' and '" + testFile +
+         "': the reference holds no result values, neither mesh nor history results";
+}
+
 } // namespace
 
-ComparisonModes ComparisonModes::Tool() { return {ScalarDiff, L2Diff, PrintDiffSummary}; }
+ComparisonModes ComparisonModes::Tool() {
+  return {ScalarDiff, L2Diff, PrintDiffSummary, ToolComparedDatasets};
+}
 
 void PrintMeasurement(std::ostream& out, const std::string& name, double value) {
   out << "<DartMeasurement name=\"" << name << "\" type=\"numeric/double\">" << value
@@ -77,6 +86,7 @@ double ReadTolerance(const std::shared_ptr<ParamNode>& options) {
 int RunScalarDiff(const std::string& refFile, const std::string& testFile, double eps,
                   const ComparisonModes& modes, std::ostream& out) {
   std::string worst;
+  const std::size_t comparedBefore = modes.comparedDatasets();
   // Both passes read each file and its mesh once.
   const FileCacheScope files;
   out << "Checking for mesh results:\n==========================\n";
@@ -97,6 +107,10 @@ int RunScalarDiff(const std::string& refFile, const std::string& testFile, doubl
         << refFile << "' and '" << testFile << "'" << std::endl;
     return 1;
   }
+  if (modes.comparedDatasets() == comparedBefore) {
+    out << "error: " << NothingCompared(refFile, testFile) << std::endl;
+    return 1;
+  }
   out << "  No differences larger than tolerance found.\n";
   return 0;
 }
@@ -104,6 +118,7 @@ int RunScalarDiff(const std::string& refFile, const std::string& testFile, doubl
 int RunL2Diff(const std::string& mode, const std::string& refFile, const std::string& testFile,
               double eps, const ComparisonModes& modes, std::ostream& out) {
   const int measure = mode == "relL2diff" ? 1 : 0;
+  const std::size_t comparedBefore = modes.comparedDatasets();
   // Both passes read each file and its mesh once.
   const FileCacheScope files;
   out << "Check L2-difference of files with mode = " << mode << std::endl;
@@ -139,6 +154,12 @@ int RunL2Diff(const std::string& mode, const std::string& refFile, const std::st
   const bool passed = eps >= value;
 
   out << "\n...........................................................\n";
+  if (modes.comparedDatasets() == comparedBefore) {
+    out << "The test failed with " << mode << ": " << NothingCompared(refFile, testFile) << "\n";
+    PrintMeasurement(out, "absL2diff", worst.maxAbsDiff);
+    PrintMeasurement(out, "relL2diff", worst.maxRelDiff);
+    return 1;
+  }
   if (passed)
     out << "The test passed with " << mode << " all differences are <= " << eps << "\n";
   else

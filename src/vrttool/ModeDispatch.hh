@@ -2,6 +2,7 @@
 #define TESSARON_VRTTOOL_MODEDISPATCH_HH
 
 #include <array>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -23,6 +24,8 @@ struct ComparisonModes {
   std::function<L2DiffResult(const std::string&, const std::string&, bool, int, double)> l2Diff;
   std::function<void(const L2DiffResult&, int, double, const std::string&, bool)>
       printDiffSummary;
+  //! The number of datasets the comparisons above have compared so far.
+  std::function<std::size_t()> comparedDatasets;
 
   //! The tool's own implementations.
   static ComparisonModes Tool();
@@ -41,12 +44,14 @@ double ReadTolerance(const std::shared_ptr<ParamNode>& options);
 
 //! The scalardiff mode: mesh and history comparisons, their measurement
 //! lines and the verdict. Returns the exit code (0 within eps, else 1; a
-//! difference that is not a number fails).
+//! difference that is not a number fails, and so does a run that compared
+//! nothing).
 int RunScalarDiff(const std::string& refFile, const std::string& testFile, double eps,
                   const ComparisonModes& modes, std::ostream& out);
 
 //! The absL2diff (measure 0) and relL2diff (measure 1) modes. Returns the
-//! exit code (0 when eps >= the worst measure, else 1).
+//! exit code (0 when eps >= the worst measure, else 1; 1 also when nothing
+//! was compared).
 int RunL2Diff(const std::string& mode, const std::string& refFile, const std::string& testFile,
               double eps, const ComparisonModes& modes, std::ostream& out);
 

@@ -69,6 +69,9 @@ TEST(Tolerance, MustBeANumber) {
 struct FakeModes {
   double meshDiff = 0.0, historyDiff = 0.0;
   L2DiffResult meshL2, historyL2;
+  //! The datasets each mesh and each history call compares.
+  std::size_t meshDatasets = 1, historyDatasets = 1;
+  std::size_t compared = 0;
   std::vector<std::string> calls;
 
   ComparisonModes Modes(std::ostream& out) {
@@ -80,6 +83,7 @@ struct FakeModes {
                       std::to_string(normed) + "," + (history ? "history" : "mesh") + ")");
       if (!history)
         worst = "elecPotential";
+      compared += history ? historyDatasets : meshDatasets;
       return history ? historyDiff : meshDiff;
     };
     modes.l2Diff = [this](const std::string& ref, const std::string& test, bool history,
@@ -88,8 +92,10 @@ struct FakeModes {
       call << "L2Diff(" << ref << "," << test << "," << (history ? "history" : "mesh") << ","
            << measure << "," << eps << ")";
       calls.push_back(call.str());
+      compared += history ? historyDatasets : meshDatasets;
       return history ? historyL2 : meshL2;
     };
+    modes.comparedDatasets = [this] { return compared; };
     modes.printDiffSummary = [&out](const L2DiffResult& r, int measure, double,
                                     const std::string& label, bool withInfo) {
       out << "[summary " << label << " " << measure << " " << withInfo << " " << r.maxAbsDiff
@@ -144,6 +150,55 @@ TEST(ScalarDiffMode, Verdicts) {
                 out.str().compare(out.str().size() - line.str().size(), line.str().size(),
                                   line.str()) == 0)
         << out.str();
+  }
+}
+
+// A comparison that compared no dataset fails, whatever its values; one of
+// the two passes comparing something is enough. Counts from earlier
+// comparisons of the run do not count.
+TEST(ScalarDiffMode, NothingComparedFails) {
+  struct Case {
+    std::size_t mesh, history, earlier;
+    int code;
+  };
+  const std::vector<Case> cases = {{0, 0, 0, 1}, {0, 0, 5, 1}, {1, 0, 0, 0}, {0, 2, 0, 0}};
+  for (const Case& c : cases) {
+    FakeModes fake;
+    fake.meshDatasets = c.mesh;
+    fake.historyDatasets = c.history;
+    fake.compared = c.earlier;
+    std::ostringstream out;
+    EXPECT_EQ(RunScalarDiff("ref.h5", "test.h5", 1e-6, fake.Modes(out), out), c.code);
+    const std::string verdict =
+        c.code == 0 ? "  No differences larger than tolerance found.\n"
+                    : "error: nothing was compared for 'ref.h5' and 'test.h5': the reference "
+                      "holds no result values, neither mesh nor history results\n";
+    EXPECT_EQ(out.str(), "Checking for mesh results:\n==========================\n" +
+                             Measurement("scalardiff (mesh)", "0") +
+                             "Checking for history results:\n=============================\n" +
+                             Measurement("scalardiff (history)", "0") +
+                             Measurement("scalardiff", "0") + verdict);
+  }
+}
+
+TEST(L2DiffMode, NothingComparedFails) {
+  for (const char* mode : {"relL2diff", "absL2diff"}) {
+    FakeModes fake;
+    fake.meshDatasets = 0;
+    fake.historyDatasets = 0;
+    std::ostringstream out;
+    EXPECT_EQ(RunL2Diff(mode, "ref.h5", "test.h5", 1e-3, fake.Modes(out), out), 1);
+    const std::string tail =
+        "\nNo history results found or all history results are identical.\n"
+        "\n...........................................................\n"
+        "The test failed with " + std::string(mode) +
+        ": nothing was compared for 'ref.h5' and 'test.h5': the reference holds no result "
+        "values, neither mesh nor history results\n" +
+        Measurement("absL2diff", "0") + Measurement("relL2diff", "0");
+    const std::string text = out.str();
+    EXPECT_TRUE(text.size() >= tail.size() &&
+                text.compare(text.size() - tail.size(), tail.size(), tail) == 0)
+        << text;
   }
 }
 

@@ -18,42 +18,74 @@ bool IsNaN(const Complex& x) { return std::isnan(x.real()) || std::isnan(x.imag(
 bool IsNonZero(double x) { return x != 0.0 || std::isnan(x); }
 bool IsNonZero(const Complex& x) { return IsNonZero(x.real()) || IsNonZero(x.imag()); }
 
-template <class T>
-bool ContainsNaN(const Vector<T>& v) {
-  for (UInt i = 0; i < v.GetSize(); ++i)
-    if (IsNaN(v[i]))
-      return true;
-  return false;
-}
-
 bool IsFinite(double x) { return std::isfinite(x); }
 bool IsFinite(const Complex& x) { return std::isfinite(x.real()) && std::isfinite(x.imag()); }
 
-//! The Euclidean norm, scaled by the largest magnitude so that large finite
-//! entries do not overflow the sum of squares.
-template <class T>
-double Norm(const Vector<T>& v) {
+//! The Euclidean norm of the n values value(i), scaled by the largest
+//! magnitude so that large finite entries do not overflow the sum of
+//! squares. The sum runs in index order.
+template <class VALUE>
+double ScaledNorm(UInt n, const VALUE& value) {
   double scale = 0.0;
-  for (UInt i = 0; i < v.GetSize(); ++i)
-    scale = std::max(scale, std::abs(v[i]));
+  for (UInt i = 0; i < n; ++i)
+    scale = std::max(scale, std::abs(value(i)));
   if (scale == 0.0 || !std::isfinite(scale))
     return scale;
   double sum = 0.0;
-  for (UInt i = 0; i < v.GetSize(); ++i) {
-    const double a = std::abs(v[i]) / scale;
+  for (UInt i = 0; i < n; ++i) {
+    const double a = std::abs(value(i)) / scale;
     sum += a * a;
   }
   return scale * std::sqrt(sum);
 }
 
+template <class T>
+double Norm(const Vector<T>& v) {
+  const T* p = v.GetPointer();
+  return ScaledNorm(v.GetSize(), [p](UInt i) { return p[i]; });
+}
+
+//! The norm of test − ref, entry by entry, without storing the differences.
+template <class T>
+double NormOfDifference(const Vector<T>& test, const Vector<T>& ref) {
+  const T* t = test.GetPointer();
+  const T* r = ref.GetPointer();
+  return ScaledNorm(test.GetSize(), [t, r](UInt i) { return t[i] - r[i]; });
+}
+
+//! What one pass over a dataset pair of equal length finds: NaNs in either,
+//! and among the entries that are not finite in both those alike in both
+//! files (no difference, left out of the norms) and those that differ.
+struct PairScan {
+  bool testNaN = false;
+  bool refNaN = false;
+  UInt alike = 0;
+  UInt differing = 0;
+};
+
+template <class T>
+PairScan ScanPair(const Vector<T>& test, const Vector<T>& ref) {
+  PairScan scan;
+  const T* t = test.GetPointer();
+  const T* r = ref.GetPointer();
+  const UInt n = test.GetSize();
+  for (UInt i = 0; i < n; ++i) {
+    scan.testNaN = scan.testNaN || IsNaN(t[i]);
+    scan.refNaN = scan.refNaN || IsNaN(r[i]);
+    if (!(IsFinite(t[i]) && IsFinite(r[i]))) {
+      if (t[i] == r[i])
+        ++scan.alike;
+      else
+        ++scan.differing;
+    }
+  }
+  return scan;
+}
+
 //! The entries where test and reference are both finite, for the norms.
-//! A non-finite entry that both files hold alike is no difference and is
-//! left out (inf - inf would be NaN); one that differs is counted in
-//! `differing`, a difference no tolerance admits.
 template <class T>
 void FiniteEntries(const Vector<T>& test, const Vector<T>& ref, Vector<T>& finiteTest,
-                   Vector<T>& finiteRef, UInt& alike, UInt& differing) {
-  alike = differing = 0;
+                   Vector<T>& finiteRef) {
   UInt n = 0;
   finiteTest.Resize(test.GetSize());
   finiteRef.Resize(ref.GetSize());
@@ -62,10 +94,6 @@ void FiniteEntries(const Vector<T>& test, const Vector<T>& ref, Vector<T>& finit
       finiteTest[n] = test[i];
       finiteRef[n] = ref[i];
       ++n;
-    } else if (test[i] == ref[i]) {
-      ++alike;
-    } else {
-      ++differing;
     }
   }
   finiteTest.Resize(n);
@@ -216,37 +244,40 @@ void Compare(int measure, double eps, const Vector<T>& test, const Vector<T>& re
     return;
   }
 
-  // A NaN anywhere makes the dataset fail: no norm of it can be trusted.
-  const bool testNaN = ContainsNaN(test);
-  const bool refNaN = ContainsNaN(ref);
-  if (testNaN && refNaN) {
+  // A NaN anywhere makes the dataset fail: no norm of it can be trusted. A
+  // non-finite entry that both files hold alike is no difference and is
+  // left out of the norms (inf - inf would be NaN); one that differs is a
+  // difference no tolerance admits.
+  const PairScan scan = ScanPair(test, ref);
+  if (scan.testNaN && scan.refNaN) {
     out << "  WARNING: search for NaN gave test=" << 1 << " ref=" << 1 << "\n";
     MarkDatasetFailed(record, "NaN encountered in test and reference data " + label);
     return;
   }
-  if (testNaN) {
+  if (scan.testNaN) {
     out << "  ERROR: search for NaN gave test=" << 1 << " ref=" << 0 << "\n";
     MarkDatasetFailed(record, "NaN encountered in test data " + label);
     return;
   }
-  if (refNaN) {
+  if (scan.refNaN) {
     out << "  ERROR: search for NaN gave test=" << 0 << " ref=" << 1 << "\n";
     MarkDatasetFailed(record, "NaN encountered in reference data " + label);
     return;
   }
-
-  Vector<T> finiteTest, finiteRef;
-  UInt alike = 0, differing = 0;
-  FiniteEntries(test, ref, finiteTest, finiteRef, alike, differing);
-  if (differing > 0) {
-    out << "  ERROR: " << differing
+  if (scan.differing > 0) {
+    out << "  ERROR: " << scan.differing
         << " non-finite value(s) differ between test and reference data\n";
     MarkDatasetFailed(record, "non-finite values that differ in test and reference data " + label);
     return;
   }
-  if (alike > 0)
-    out << "  INFO: " << alike
-        << " non-finite value(s) alike in test and reference data are left out of the norms\n";
+  if (scan.alike == 0) {
+    Compared(measure, eps, test, ref, label, record, out);
+    return;
+  }
+  out << "  INFO: " << scan.alike
+      << " non-finite value(s) alike in test and reference data are left out of the norms\n";
+  Vector<T> finiteTest, finiteRef;
+  FiniteEntries(test, ref, finiteTest, finiteRef);
   Compared(measure, eps, finiteTest, finiteRef, label, record, out);
 }
 
@@ -254,10 +285,7 @@ void Compare(int measure, double eps, const Vector<T>& test, const Vector<T>& re
 template <class T>
 void Compared(int measure, double eps, const Vector<T>& test, const Vector<T>& ref,
               const std::string& label, L2DiffResult& record, std::ostream& out) {
-  Vector<T> d(test.GetSize());
-  for (UInt i = 0; i < test.GetSize(); ++i)
-    d[i] = test[i] - ref[i];
-  const double dn = Norm(d);
+  const double dn = NormOfDifference(test, ref);
   const double rn = Norm(ref);
   const double tn = Norm(test);
 

@@ -83,8 +83,9 @@ L2DiffResult CompareL2(const ModeIO& io, const std::string& refFile, const std::
   const std::shared_ptr<SimInput> testReader = testPass.ReaderPtr();
   RequireResults(*refReader, *testReader, io);
 
-  GridVRT* refGrid = &refPass.GetGrid(0);
-  GridVRT* testGrid = &testPass.GetGrid(refReader->GetDim());
+  // The comparison takes the values on the entity lists, no element.
+  GridVRT* refGrid = &refPass.GetGrid(0, GridUse::VALUES);
+  GridVRT* testGrid = &testPass.GetGrid(refReader->GetDim(), GridUse::VALUES);
   if (refGrid->GetNumNodes() != testGrid->GetNumNodes() ||
       refGrid->GetNumElems() != testGrid->GetNumElems())
     out << "WARNING: Mesh mismatch: ref has " << refGrid->GetNumNodes() << " nodes / "
@@ -161,6 +162,7 @@ L2DiffResult CompareL2(const ModeIO& io, const std::string& refFile, const std::
           continue;
         testReader->GetResult(m, s, pair.test, history);
         refReader->GetResult(m, s, pair.ref, history);
+        io.CountCompared();
         CompareHolders(pair, type, measure, eps, history, m, s, stepRecord, out);
       }
     }

@@ -18,7 +18,14 @@ std::shared_ptr<FileCache>& CurrentFileCache() {
   return current;
 }
 
+std::size_t& ToolComparedCount() {
+  static std::size_t count = 0;
+  return count;
+}
+
 } // namespace
+
+std::size_t ToolComparedDatasets() { return ToolComparedCount(); }
 
 FileCacheScope::FileCacheScope() { CurrentFileCache() = std::make_shared<FileCache>(); }
 
@@ -37,6 +44,7 @@ ModeIO ModeIO::Tool() {
   io.out = &std::cout;
   io.err = &std::cerr;
   io.files = CurrentFileCache();
+  io.comparedDatasets = &ToolComparedCount();
   return io;
 }
 

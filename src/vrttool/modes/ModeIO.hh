@@ -1,6 +1,7 @@
 #ifndef TESSARON_VRTTOOL_MODES_MODEIO_HH
 #define TESSARON_VRTTOOL_MODES_MODEIO_HH
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -26,11 +27,25 @@ struct ModeIO {
   //! Readers and grids that later passes over the same files reuse; null:
   //! every pass reads its files itself.
   std::shared_ptr<FileCache> files;
+  //! Counts the datasets (one result on one entity list at one step) that
+  //! the comparisons compare; null: not counted.
+  std::size_t* comparedDatasets = nullptr;
+
+  //! Counts a compared dataset.
+  void CountCompared() const {
+    if (comparedDatasets)
+      ++*comparedDatasets;
+  }
 
   //! GetInputReader and GetOutputWriter on the tool's trees, std::cout and
-  //! std::cerr; the cache of the FileCacheScope alive, if any.
+  //! std::cerr; the cache of the FileCacheScope alive, if any; the count
+  //! of ToolComparedDatasets.
   static ModeIO Tool();
 };
+
+//! The datasets that the comparisons of the tool's mode sets (ModeIO::Tool)
+//! have compared in this run.
+std::size_t ToolComparedDatasets();
 
 //! While alive, the tool's mode sets (ModeIO::Tool) share one FileCache, so
 //! that the passes of one comparison (mesh and history results) read each

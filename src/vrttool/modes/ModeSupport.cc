@@ -25,11 +25,12 @@ void RequireResults(const SimInput& ref, const SimInput& test, const ModeIO& io)
   ExitTool(1);
 }
 
-std::unique_ptr<GridVRT> ReadGrid(SimInput& reader, UInt dim, const ModeIO& io) {
+std::unique_ptr<GridVRT> ReadGrid(SimInput& reader, UInt dim, const ModeIO& io, GridUse use) {
   reader.InitModule();
   if (dim == 0)
     dim = reader.GetDim();
   auto grid = std::make_unique<GridVRT>(dim, io.options, io.info, "default");
+  grid->SetRepairsOrientation(use == GridUse::ELEMENTS);
   reader.ReadMesh(grid.get());
   grid->FinishInit();
   return grid;
@@ -44,12 +45,18 @@ std::shared_ptr<SimInput> FileCache::GetReader(const ModeIO& io, const std::stri
 }
 
 GridVRT& FileCache::GetGrid(const ModeIO& io, const std::string& role, const std::string& fileName,
-                         UInt dim) {
+                         UInt dim, GridUse use) {
   Entry& entry = entries_[{role, fileName}];
   if (!entry.reader)
     entry.reader = io.makeReader(fileName);
-  if (!entry.grid)
-    entry.grid = ReadGrid(*entry.reader, dim, io);
+  if (!entry.grid) {
+    entry.grid = ReadGrid(*entry.reader, dim, io, use);
+    entry.use = use;
+  } else if (use == GridUse::ELEMENTS && entry.use == GridUse::VALUES) {
+    entry.grid->ReorientElems(Grid::NO_REGION);
+    entry.grid->SetRepairsOrientation(true);
+    entry.use = use;
+  }
   return *entry.grid;
 }
 
@@ -58,11 +65,11 @@ PassFile::PassFile(const ModeIO& io, const std::string& role, const std::string&
   reader_ = io.files ? io.files->GetReader(io, role, fileName) : io.makeReader(fileName);
 }
 
-GridVRT& PassFile::GetGrid(UInt dim) {
+GridVRT& PassFile::GetGrid(UInt dim, GridUse use) {
   if (io_.files)
-    return io_.files->GetGrid(io_, role_, fileName_, dim);
+    return io_.files->GetGrid(io_, role_, fileName_, dim, use);
   if (!ownGrid_)
-    ownGrid_ = ReadGrid(*reader_, dim, io_);
+    ownGrid_ = ReadGrid(*reader_, dim, io_, use);
   return *ownGrid_;
 }
 

@@ -22,9 +22,16 @@ using StepValueMap = std::map<UInt, double>;
 //! either cannot deliver results.
 void RequireResults(const SimInput& ref, const SimInput& test, const ModeIO& io);
 
+//! What a mode does with a grid: compares result values on its entity
+//! lists only, or also writes or evaluates its elements. Only the second
+//! needs the repair of inverted elements (and the screening of every
+//! element behind it).
+enum class GridUse { VALUES, ELEMENTS };
+
 //! Opens the reader and fills a new grid of the given dimension with its
 //! mesh (dim 0: the reader's own dimension).
-std::unique_ptr<GridVRT> ReadGrid(SimInput& reader, UInt dim, const ModeIO& io);
+std::unique_ptr<GridVRT> ReadGrid(SimInput& reader, UInt dim, const ModeIO& io,
+                                  GridUse use = GridUse::ELEMENTS);
 
 //! The readers of the files of a run and the grids read from them, per role
 //! ("ref", "test") and file name, so that a later pass takes them instead
@@ -34,13 +41,16 @@ public:
   //! The reader of the file in that role: io.makeReader's on first use.
   std::shared_ptr<SimInput> GetReader(const ModeIO& io, const std::string& role,
                                    const std::string& fileName);
-  //! The grid of that reader: ReadGrid's on first use.
-  GridVRT& GetGrid(const ModeIO& io, const std::string& role, const std::string& fileName, UInt dim);
+  //! The grid of that reader: ReadGrid's on first use; a grid read for
+  //! values only gets its elements repaired when a later use needs them.
+  GridVRT& GetGrid(const ModeIO& io, const std::string& role, const std::string& fileName, UInt dim,
+                   GridUse use);
 
 private:
   struct Entry {
     std::shared_ptr<SimInput> reader;
     std::unique_ptr<GridVRT> grid;
+    GridUse use = GridUse::VALUES;
   };
   std::map<std::pair<std::string, std::string>, Entry> entries_;
 };
@@ -53,7 +63,7 @@ public:
   SimInput& Reader() const { return *reader_; }
   const std::shared_ptr<SimInput>& ReaderPtr() const { return reader_; }
   //! The grid, read on first use with the dimension (0: the reader's own).
-  GridVRT& GetGrid(UInt dim);
+  GridVRT& GetGrid(UInt dim, GridUse use);
 
 private:
   const ModeIO& io_;

@@ -1,6 +1,7 @@
 #include "vrttool/modes/StepComparison.hh"
 
 #include <cmath>
+#include <exception>
 #include <limits>
 #include <ostream>
 
@@ -21,6 +22,20 @@ const char* const LIMITS_NOTICE =
     "using certain postprocessors with limitations (e.g. GiD without a license),\n"
     "please keep the node and element count below the limits.\n";
 
+//! What the amplitude pass found at one step of a real holder pair: the
+//! scan of the plain differences, or why the step cannot be compared. The
+//! comparison reports it at the step's turn, so the output keeps its order.
+struct RealStepCheck {
+  RealStepScan scan;
+  //! Reading the file under test failed.
+  std::exception_ptr readError;
+  //! The two arrays cannot be compared (CheckComparable).
+  std::exception_ptr compareError;
+  //! The plain differences t - r, kept for the difference writer; null
+  //! when there is none or too many values are kept already.
+  std::shared_ptr<Result<double>> differences;
+};
+
 //! The three holders of one reference result on one entity list.
 struct Holder {
   std::shared_ptr<BaseResult> test;
@@ -30,29 +45,15 @@ struct Holder {
   const StepValueMap* testSteps = nullptr;
   const StepValueMap* refSteps = nullptr;
   double maxAmplitude = 0.0;
-  //! Step number -> reference values kept from the amplitude pass, so that
-  //! the comparison does not read them again (inflate them twice); values
-  //! stored uncompressed are read again, which costs less than fresh memory.
-  std::map<UInt, std::shared_ptr<BaseResult>> keptRef;
+  //! Real holders: step number -> what the amplitude pass found, so that
+  //! each file's values are read once per step.
+  std::map<UInt, RealStepCheck> checks;
 };
 
-//! Reference values the amplitude pass keeps for the comparison, at most:
-//! past this the comparison reads them again instead of holding every step.
-constexpr UInt KEPT_REFERENCE_VALUES = UInt(1) << 26;
-
-//! The step's reference values: those kept from the amplitude pass (handed
-//! over, the holder forgets them) or read now into the holder's own.
-std::shared_ptr<BaseResult> ReferenceOfStep(Holder& holder, SimInput& reader, UInt m, UInt s,
-                                            bool history) {
-  const auto kept = holder.keptRef.find(s);
-  if (kept == holder.keptRef.end()) {
-    reader.GetResult(m, s, holder.ref, history);
-    return holder.ref;
-  }
-  std::shared_ptr<BaseResult> ref = kept->second;
-  holder.keptRef.erase(kept);
-  return ref;
-}
+//! Plain differences the amplitude pass keeps for the difference writer, at
+//! most: past this the comparison reads both files again instead of holding
+//! every step.
+constexpr UInt KEPT_DIFFERENCE_VALUES = UInt(1) << 26;
 
 //! The line on a value that is not a number in either file; such a value is
 //! a difference no tolerance admits.
@@ -129,6 +130,74 @@ const Vector<double>& RealValues(BaseResult& result) {
   return dynamic_cast<Result<double>&>(result).data;
 }
 
+unsigned int NumDofs(const BaseResult& result) {
+  return static_cast<unsigned int>(result.resultInfo->dofNames.GetSize());
+}
+
+//! Reads the values under test at step s into the holder and scans them
+//! against the reference values the holder holds for s: the check of s,
+//! with the plain differences kept when asked. A failed read or unequal
+//! arrays are kept in the check for the step's turn.
+const RealStepCheck& CheckRealStep(Holder& holder, SimInput& testReader, UInt m, UInt s,
+                                   bool history, bool keepDifferences, const std::string& refFile,
+                                   const std::string& testFile) {
+  RealStepCheck& check = holder.checks[s];
+  try {
+    testReader.GetResult(m, s, holder.test, history);
+  } catch (...) {
+    check.readError = std::current_exception();
+    return check;
+  }
+  try {
+    CheckComparable(*holder.test, *holder.ref, NumDofs(*holder.test), s, m, refFile, testFile);
+  } catch (...) {
+    check.compareError = std::current_exception();
+    return check;
+  }
+  Vector<double>* differences = nullptr;
+  if (keepDifferences) {
+    check.differences = std::make_shared<Result<double>>();
+    differences = &check.differences->data;
+  }
+  check.scan = ScanRealDifferences(RealValues(*holder.test), RealValues(*holder.ref), differences);
+  return check;
+}
+
+//! The real comparison of a holder at step s from its check: the lines of
+//! the step, the running maximum and, with a writer, the differences (normed
+//! as asked) in the difference holder.
+void CompareRealAtStep(Holder& holder, RealStepCheck& check, SimInput& testReader,
+                       SimInput& refReader, UInt m, UInt s, bool history, int normed,
+                       bool writing, const std::string& refFile, const std::string& testFile,
+                       double& D, std::string& worstResult, std::ostream& out) {
+  if (check.readError)
+    std::rethrow_exception(check.readError);
+  // Differences not kept are made again from both files.
+  const bool reread = writing && !check.differences && !check.compareError;
+  if (reread) {
+    testReader.GetResult(m, s, holder.test, history);
+    refReader.GetResult(m, s, holder.ref, history);
+  }
+  const std::string& resultName = holder.test->resultInfo->resultName;
+  const std::string& listName = holder.ref->entityList->GetName();
+  out << "\t-- Comparing result " << resultName << " on " << listName << " --\n";
+  if (check.compareError)
+    std::rethrow_exception(check.compareError);
+  Vector<double>& diff = dynamic_cast<Result<double>&>(*holder.diff).data;
+  if (check.differences) {
+    NormDifferences(check.differences->data, diff, normed, holder.maxAmplitude);
+    check.differences.reset();
+  } else if (reread) {
+    ScanRealStep(RealValues(*holder.test), RealValues(*holder.ref), diff, normed,
+                 holder.maxAmplitude);
+  }
+  const RealStepScan scan = NormedScan(check.scan, normed, holder.maxAmplitude);
+  ReportNaN(scan.testNaN, scan.refNaN, resultName, listName, s, m, refFile, testFile, D,
+            worstResult, out);
+  ReportNonFinite(scan.nonFinite, scan.nonFiniteDiffering, out);
+  RaiseLargest(scan, resultName, D, worstResult);
+}
+
 } // namespace
 
 double CompareResultFiles(const ModeIO& io, const std::string& refFile,
@@ -142,11 +211,14 @@ double CompareResultFiles(const ModeIO& io, const std::string& refFile,
   const std::shared_ptr<SimInput> testReader = testPass.ReaderPtr();
   RequireResults(*refReader, *testReader, io);
 
-  GridVRT& refGrid = refPass.GetGrid(0);
+  // Only a difference file takes elements (those of the file under test);
+  // the comparison itself takes the values on the entity lists.
+  GridVRT& refGrid = refPass.GetGrid(0, GridUse::VALUES);
   const UInt dim = refReader->GetDim();
   if (LimitsApply(io, refFile))
     CheckLimits(refGrid);
-  GridVRT* testGrid = &testPass.GetGrid(dim);
+  GridVRT* testGrid =
+      &testPass.GetGrid(dim, diffFile.empty() ? GridUse::VALUES : GridUse::ELEMENTS);
 
   // Declared after the grids: the writer keeps a pointer to the test grid.
   std::shared_ptr<SimOutput> writer;
@@ -231,19 +303,28 @@ double CompareResultFiles(const ModeIO& io, const std::string& refFile,
           ExitTool(1);
         }
         holder.maxAmplitude = 0.0;
+        // The values under test are read and scanned with the reference
+        // values of the same step; the comparison needs the amplitude of
+        // all steps and reports the scans at their turn. A step that failed
+        // ends the comparison at its turn: the later steps of the holder are
+        // read for the amplitude only.
+        bool failed = false;
         for (const auto& [s, v] : *holder.refSteps) {
-          std::shared_ptr<BaseResult> ref = holder.ref;
-          if (keptValues < KEPT_REFERENCE_VALUES && holder.testSteps->count(s) &&
-              !refReader->RereadIsPlainCopy(m, s, *holder.ref, history))
-            ref = MakeResult(true, holder.ref->resultInfo, holder.ref->entityList);
-          refReader->GetResult(m, s, ref, history);
-          const double largest = LargestFiniteMagnitude(*ref);
+          refReader->GetResult(m, s, holder.ref, history);
+          double largest = 0.0;
+          if (failed || !holder.testSteps->count(s)) {
+            largest = LargestFiniteMagnitude(*holder.ref);
+          } else {
+            const bool keep = writer && keptValues < KEPT_DIFFERENCE_VALUES;
+            const RealStepCheck& check = CheckRealStep(holder, *testReader, m, s, history, keep,
+                                                       refFile, testFile);
+            if (check.differences)
+              keptValues += check.differences->data.GetSize();
+            failed = check.readError || check.compareError;
+            largest = failed ? LargestFiniteMagnitude(*holder.ref) : check.scan.largestFiniteRef;
+          }
           if (largest > holder.maxAmplitude)
             holder.maxAmplitude = largest;
-          if (ref != holder.ref) {
-            keptValues += NumValues(*ref);
-            holder.keptRef.emplace(s, ref);
-          }
         }
         out << "For result '" << holder.ref->resultInfo->resultName
             << "' maximum amplitude is: " << holder.maxAmplitude << "\n";
@@ -261,27 +342,23 @@ double CompareResultFiles(const ModeIO& io, const std::string& refFile,
       for (Holder& holder : holders) {
         if (!holder.testSteps->count(s))
           continue;
-        testReader->GetResult(m, s, holder.test, history);
-        const std::shared_ptr<BaseResult> ref = ReferenceOfStep(holder, *refReader, m, s, history);
-        const ResultInfo& testInfo = *holder.test->resultInfo;
-        const unsigned int numDofs = static_cast<unsigned int>(testInfo.dofNames.GetSize());
-        const std::string& listName = ref->entityList->GetName();
-        out << "\t-- Comparing result " << testInfo.resultName << " on " << listName << " --\n";
-        CheckComparable(*holder.test, *ref, numDofs, s, m, refFile, testFile);
+        io.CountCompared();
         if (real) {
-          // Differences, maximum and the NaN and non-finite scans in one pass.
-          const RealStepScan scan = ScanRealStep(
-              RealValues(*holder.test), RealValues(*ref),
-              dynamic_cast<Result<double>&>(*holder.diff).data, normed, holder.maxAmplitude);
-          ReportNaN(scan.testNaN, scan.refNaN, testInfo.resultName, listName, s, m, refFile,
-                    testFile, D, worstResult, out);
-          ReportNonFinite(scan.nonFinite, scan.nonFiniteDiffering, out);
-          RaiseLargest(scan, testInfo.resultName, D, worstResult);
+          CompareRealAtStep(holder, holder.checks.at(s), *testReader, *refReader, m, s, history,
+                            normed, writer != nullptr, refFile, testFile, D, worstResult, out);
         } else {
+          testReader->GetResult(m, s, holder.test, history);
+          refReader->GetResult(m, s, holder.ref, history);
+          const ResultInfo& testInfo = *holder.test->resultInfo;
+          const unsigned int numDofs = static_cast<unsigned int>(testInfo.dofNames.GetSize());
+          const std::string& listName = holder.ref->entityList->GetName();
+          out << "\t-- Comparing result " << testInfo.resultName << " on " << listName
+              << " --\n";
+          CheckComparable(*holder.test, *holder.ref, numDofs, s, m, refFile, testFile);
           const bool testNaN = ContainsNaN(*holder.test);
-          ReportNaN(testNaN, !testNaN && ContainsNaN(*ref), testInfo.resultName, listName, s, m,
-                    refFile, testFile, D, worstResult, out);
-          CompareStep(type, *holder.test, *ref, *holder.diff, numDofs, normed,
+          ReportNaN(testNaN, !testNaN && ContainsNaN(*holder.ref), testInfo.resultName, listName,
+                    s, m, refFile, testFile, D, worstResult, out);
+          CompareStep(type, *holder.test, *holder.ref, *holder.diff, numDofs, normed,
                       holder.maxAmplitude, D, worstResult, out);
         }
         if (writer)

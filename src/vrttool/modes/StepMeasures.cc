@@ -91,19 +91,22 @@ double PhaseDifference(const std::complex<double>& t, const std::complex<double>
   return p;
 }
 
-RealStepScan ScanRealStep(const Vector<double>& t, const Vector<double>& r, Vector<double>& d,
-                          int normed, double maxAmplitude) {
+namespace {
+
+//! The one pass of ScanRealStep and ScanRealDifferences; d is written when
+//! STORE is set.
+template <bool STORE>
+RealStepScan ScanPair(const Vector<double>& t, const Vector<double>& r, double* dv, int normed,
+                      double maxAmplitude) {
   CheckSameSize(t.GetSize(), r.GetSize());
-  d.Resize(t.GetSize());
   const double* tv = t.GetPointer();
   const double* rv = r.GetPointer();
-  double* dv = d.GetPointer();
   const std::ptrdiff_t n = t.GetSize();
   bool testNaN = false, refNaN = false;
   UInt nonFinite = 0, differing = 0;
-  double largest = 0.0;
+  double largest = 0.0, largestRef = 0.0;
 #pragma omp parallel for reduction(|| : testNaN, refNaN) reduction(+ : nonFinite, differing) \
-    reduction(max : largest) if (n >= PARALLEL_MIN)
+    reduction(max : largest, largestRef) if (n >= PARALLEL_MIN)
   for (std::ptrdiff_t i = 0; i < n; ++i) {
     const double ti = tv[i], ri = rv[i];
     testNaN = testNaN || std::isnan(ti);
@@ -113,10 +116,13 @@ RealStepScan ScanRealStep(const Vector<double>& t, const Vector<double>& r, Vect
       if (!(ti == ri))
         ++differing;
     }
+    if (std::isfinite(ri) && std::abs(ri) > largestRef)
+      largestRef = std::abs(ri);
     double di = ti == ri ? 0.0 : ti - ri;
     if (normed == 1)
       di = Relative(di, maxAmplitude);
-    dv[i] = di;
+    if constexpr (STORE)
+      dv[i] = di;
     if (std::abs(di) > largest)
       largest = std::abs(di);
   }
@@ -126,7 +132,44 @@ RealStepScan ScanRealStep(const Vector<double>& t, const Vector<double>& r, Vect
   scan.nonFinite = nonFinite;
   scan.nonFiniteDiffering = differing;
   scan.largestDiff = largest;
+  scan.largestFiniteRef = largestRef;
   return scan;
+}
+
+} // namespace
+
+RealStepScan ScanRealStep(const Vector<double>& t, const Vector<double>& r, Vector<double>& d,
+                          int normed, double maxAmplitude) {
+  CheckSameSize(t.GetSize(), r.GetSize());
+  d.Resize(t.GetSize());
+  return ScanPair<true>(t, r, d.GetPointer(), normed, maxAmplitude);
+}
+
+RealStepScan ScanRealDifferences(const Vector<double>& t, const Vector<double>& r,
+                                 Vector<double>* d) {
+  if (d == nullptr)
+    return ScanPair<false>(t, r, nullptr, 0, 0.0);
+  CheckSameSize(t.GetSize(), r.GetSize());
+  d->Resize(t.GetSize());
+  return ScanPair<true>(t, r, d->GetPointer(), 0, 0.0);
+}
+
+RealStepScan NormedScan(RealStepScan scan, int normed, double maxAmplitude) {
+  // Division by a non-negative amplitude keeps the order of the magnitudes,
+  // so the largest normed difference is the normed largest one.
+  if (normed == 1)
+    scan.largestDiff = Relative(scan.largestDiff, maxAmplitude);
+  return scan;
+}
+
+void NormDifferences(const Vector<double>& plain, Vector<double>& d, int normed,
+                     double maxAmplitude) {
+  d.Resize(plain.GetSize());
+  const double* pv = plain.GetPointer();
+  double* dv = d.GetPointer();
+  const UInt n = plain.GetSize();
+  for (UInt i = 0; i < n; ++i)
+    dv[i] = normed == 1 ? Relative(pv[i], maxAmplitude) : pv[i];
 }
 
 void RaiseLargest(const RealStepScan& scan, const std::string& resultName, double& maxDiff,

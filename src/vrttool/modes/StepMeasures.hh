@@ -27,6 +27,8 @@ struct RealStepScan {
   UInt nonFiniteDiffering = 0;
   //! The largest |d| (differences that are not a number left out).
   double largestDiff = 0.0;
+  //! The largest finite |r| (LargestFiniteMagnitude of the reference).
+  double largestFiniteRef = 0.0;
 };
 
 //! d = t - r (0 where both hold the same value, also the same infinity),
@@ -37,6 +39,22 @@ struct RealStepScan {
 //! have the same length.
 RealStepScan ScanRealStep(const Vector<double>& t, const Vector<double>& r, Vector<double>& d,
                           int normed, double maxAmplitude);
+
+//! The scan of ScanRealStep for the plain differences d = t - r (normed 0),
+//! which are written into d unless it is null.
+RealStepScan ScanRealDifferences(const Vector<double>& t, const Vector<double>& r,
+                                 Vector<double>* d);
+
+//! The scan of the plain differences as ScanRealStep with normed and
+//! maxAmplitude would have given it: the same flags and counts, the largest
+//! |d| divided by maxAmplitude when normed is 1 (bit for bit the largest of
+//! the divided values).
+RealStepScan NormedScan(RealStepScan scan, int normed, double maxAmplitude);
+
+//! d = the plain differences, divided by maxAmplitude when normed is 1: the
+//! differences ScanRealStep writes.
+void NormDifferences(const Vector<double>& plain, Vector<double>& d, int normed,
+                     double maxAmplitude);
 
 //! Raises maxDiff (and names the result in worstResult) by the largest
 //! difference of a scan, as a walk over the differences would.

@@ -97,6 +97,28 @@ TEST(FinishInit, InvertedElementsAreReoriented) {
   }
 }
 
+// A grid told not to repair leaves inverted elements as they are, silently;
+// the repair asked for later mends and reports them as FinishInit would.
+TEST(FinishInit, WithoutTheRepairInvertedElementsStayUntilAskedFor) {
+  nlohmann::json mesh = ReadJson(DataFile("Geometry/two_regions.json"));
+  auto& connect = mesh["elems"][7]["connect"];
+  std::swap(connect[0], connect[1]);
+  auto grid = GridFromJson(mesh);
+  grid->SetRepairsOrientation(false);
+  {
+    WarningRecorder warnings;
+    grid->FinishInit();
+    EXPECT_TRUE(warnings.messages.empty());
+    EXPECT_LT(MidpointDet(*grid, 8), 0.0);
+  }
+  WarningRecorder warnings;
+  grid->ReorientElems(Grid::NO_REGION);
+  ASSERT_EQ(warnings.messages.size(), 1u);
+  EXPECT_EQ(warnings.messages[0], "The following elements have a wrong orientation and were "
+                                  "re-oriented:\n8, \n\nPlease check your mesh!\n");
+  EXPECT_GT(MidpointDet(*grid, 8), 0.0);
+}
+
 // Types without a fixed correction are searched over node arrangements in
 // lexicographic order, also with more than eight nodes: the reference HEXA27
 // mirrored in z is mended at the third arrangement, which exchanges its two

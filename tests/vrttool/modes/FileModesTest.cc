@@ -10,6 +10,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <tuple>
 
 #include "DataInOut/ParamHandling/ParamNode.hh"
 #include "DataInOut/SimInOut/hdf5/SimInputHDF5.hh"
@@ -175,18 +176,21 @@ TEST_F(FileModes, PassesOfOneComparisonReadEachMeshOnce) {
   EXPECT_EQ(reads, (std::map<std::string, int>{{In("ref.vrt"), 1}, {In("pert.vrt"), 1}}));
 }
 
-// A reader that counts the result values it reads.
+// A reader that counts its reads of result values, per step, result and
+// entity list.
 class ResultCountingReader : public SimInputHDF5 {
 public:
+  using Key = std::tuple<bool, UInt, UInt, std::string, std::string>;
   //! forceKeeping: the reader answers that no step is a plain copy to read
   //! again, as for compressed values.
-  ResultCountingReader(const std::string& file, std::map<std::string, int>& reads,
+  ResultCountingReader(const std::string& file, std::map<std::string, std::map<Key, int>>& reads,
                        bool forceKeeping)
       : SimInputHDF5(file, nullptr, nullptr), reads_(reads), file_(file),
         forceKeeping_(forceKeeping) {}
   void GetResult(UInt sequenceStep, UInt stepNum, std::shared_ptr<BaseResult> result,
                  bool isHistory) override {
-    ++reads_[file_];
+    ++reads_[file_][Key{isHistory, sequenceStep, stepNum, result->resultInfo->resultName,
+                        result->entityList->GetName()}];
     SimInputHDF5::GetResult(sequenceStep, stepNum, result, isHistory);
   }
   bool RereadIsPlainCopy(UInt sequenceStep, UInt stepNum, const BaseResult& result,
@@ -196,39 +200,69 @@ public:
   }
 
 private:
-  std::map<std::string, int>& reads_;
+  std::map<std::string, std::map<Key, int>>& reads_;
   std::string file_;
   bool forceKeeping_;
 };
 
-// The largest reference amplitude and the comparison take the reference
-// values from one read when reading them again would inflate them again:
-// each file's results are read once per step. Values stored uncompressed
-// (those of the fixtures, below 64 KiB) are read again instead of kept. The
-// difference is that of the plain passes either way.
+// The largest reference amplitude needs every reference step before the
+// first comparison; still each file's values are read once per step, result
+// and entity list, whether the values would be cheap to read again or not,
+// with and without a difference file. The largest difference and the
+// difference file are numpy's.
 TEST_F(FileModes, ScalarComparisonReadsEachStepOncePerFile) {
   for (const bool forceKeeping : {true, false}) {
-    SCOPED_TRACE(forceKeeping ? "kept" : "read again");
-    std::map<std::string, int> reads;
-    ModeIO counted = io_;
-    counted.makeReader = [&reads, forceKeeping](const std::string& file) {
-      return std::make_shared<ResultCountingReader>(file, reads, forceKeeping);
-    };
-    std::string worst;
-    const double d =
-        CompareResultFiles(counted, In("ref.vrt"), In("pert.vrt"), "", 1, false, worst);
-    EXPECT_NEAR(d, Expected()["pert"]["meshD"].get<double>(),
-                1e-12 * Expected()["pert"]["meshD"].get<double>());
-    EXPECT_GT(reads[In("pert.vrt")], 0);
-    // Read again: the real steps' reference values a second time (the
-    // complex steps have no amplitude pass).
-    if (forceKeeping) {
-      EXPECT_EQ(reads[In("ref.vrt")], reads[In("pert.vrt")]);
-    } else {
-      EXPECT_GT(reads[In("ref.vrt")], reads[In("pert.vrt")]);
-      EXPECT_LE(reads[In("ref.vrt")], 2 * reads[In("pert.vrt")]);
+    for (const bool withDiff : {false, true}) {
+      SCOPED_TRACE(std::string(forceKeeping ? "kept" : "cheap to read again") +
+                   (withDiff ? ", difference file" : ""));
+      std::map<std::string, std::map<ResultCountingReader::Key, int>> reads;
+      ModeIO counted = io_;
+      counted.makeReader = [&reads, forceKeeping](const std::string& file) {
+        return std::make_shared<ResultCountingReader>(file, reads, forceKeeping);
+      };
+      const std::string diff = withDiff ? work_.File("counted_diff.vrt") : "";
+      std::string worst;
+      const double d =
+          CompareResultFiles(counted, In("ref.vrt"), In("pert.vrt"), diff, 1, false, worst);
+      EXPECT_NEAR(d, Expected()["pert"]["meshD"].get<double>(),
+                  1e-12 * Expected()["pert"]["meshD"].get<double>());
+      const auto& refReads = reads[In("ref.vrt")];
+      const auto& testReads = reads[In("pert.vrt")];
+      // Two sequence steps (static and harmonic), each with results.
+      EXPECT_GT(testReads.size(), 2u);
+      EXPECT_EQ(refReads.size(), testReads.size());
+      for (const auto* fileReads : {&refReads, &testReads})
+        for (const auto& [key, count] : *fileReads)
+          EXPECT_EQ(count, 1) << "sequence step " << std::get<1>(key) << " step "
+                              << std::get<2>(key) << " " << std::get<3>(key) << " on "
+                              << std::get<4>(key);
+      for (const auto& [key, count] : testReads)
+        EXPECT_TRUE(refReads.count(key)) << std::get<3>(key) << " on " << std::get<4>(key);
+      if (withDiff) {
+        EXPECT_EQ(Check("diff " + diff + " " + In("expected.json") + " 1"), "");
+      }
     }
   }
+}
+
+// Values under test that cannot be read at step 2 end the comparison at
+// step 2, after step 1 was compared and the amplitude of every reference
+// step was printed.
+TEST_F(FileModes, AStepUnderTestThatCannotBeReadFailsAtItsTurn) {
+  std::string worst;
+  EXPECT_THROW(
+      CompareResultFiles(io_, In("late_ref.vrt"), In("late_broken.vrt"), "", 1, false, worst),
+      Exception);
+  const std::string out = out_.str();
+  std::ostringstream amplitude;
+  amplitude << "For result 'elecPotential' maximum amplitude is: "
+            << Expected()["late"]["amplitude"].get<double>() << "\n";
+  EXPECT_TRUE(Contains(out, amplitude.str())) << out;
+  const std::size_t step1 = out.find("Treating step nr 1 ");
+  const std::size_t compared = out.find("\t-- Comparing result elecPotential on solid --\n");
+  const std::size_t step2 = out.find("Treating step nr 2 ");
+  EXPECT_TRUE(step1 < compared && compared < step2 && step2 != std::string::npos) << out;
+  EXPECT_EQ(out.find("\t-- Comparing result", compared + 1), std::string::npos) << out;
 }
 
 TEST_F(FileModes, PerturbedFilesGiveNumpysDifference) {

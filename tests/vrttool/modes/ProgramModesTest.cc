@@ -143,6 +143,31 @@ TEST_F(ProgramModes, ScalardiffFailures) {
   EXPECT_TRUE(Contains(run.err, "exceeds hard limit")) << run.err;
 }
 
+// Files without any result (on the same mesh or on different ones) give the
+// comparisons nothing to check: no pass, but a failure that names both.
+TEST_F(ProgramModes, ComparisonsThatCompareNothingFail) {
+  for (const char* mode : {"scalardiff", "absL2diff", "relL2diff"}) {
+    for (const char* test : {"mesh_only_other.vrt", "mesh_only.vrt"}) {
+      const ToolRun run = Run({"-m", mode, In("mesh_only.vrt"), In(test)});
+      SCOPED_TRACE(std::string(mode) + " " + test + "\n" + run.out + run.err);
+      EXPECT_EQ(run.status, 1);
+      const std::string why = "nothing was compared for '" + In("mesh_only.vrt") + "' and '" +
+                              In(test) +
+                              "': the reference holds no result values, neither mesh nor "
+                              "history results\n";
+      if (std::string(mode) == "scalardiff") {
+        EXPECT_TRUE(Contains(run.out, "error: " + why));
+        EXPECT_EQ(Measurement(run.out, "scalardiff"), 0.0);
+        EXPECT_FALSE(Contains(run.out, "No differences larger than tolerance found."));
+      } else {
+        EXPECT_TRUE(Contains(run.out, std::string("The test failed with ") + mode + ": " + why));
+        EXPECT_EQ(Measurement(run.out, "relL2diff"), 0.0);
+        EXPECT_FALSE(Contains(run.out, "The test passed"));
+      }
+    }
+  }
+}
+
 TEST_F(ProgramModes, RelL2diffOfEigenmodesMeasuresNumpysNorms) {
   double rel = 0.0;
   for (const auto& [step, values] : Expected()["eigen"]["l2"].items())

@@ -19,7 +19,11 @@ Files:
   buckling_ref.vrt, buckling_test.vrt   a buckling sequence step
   gaps.vrt       a static result on steps 1, 2 and 4 with last step 5
   gaps123.vrt, gaps12.vrt   the same result on steps 1, 2, 3 and on 1, 2
+  late_ref.vrt, late_broken.vrt   a static result on steps 1..3, its largest
+                 values at step 3; late_broken.vrt lacks the values of step 2
   mesh_only.vrt  the mesh without results
+  mesh_only_other.vrt  another mesh (quadrilaterals, triangles and lines)
+                 without results
   broken.vrt     ref.vrt whose element result lacks its values at step 2
   big.vrt        a mesh of 1066 nodes with one static result
   soft.vrt       a mesh of 868 nodes (above the soft node limit only)
@@ -223,7 +227,23 @@ def build(outdir):
                                for s, _ in keep})
         write_file(os.path.join(outdir, name), mesh, [(1, "static", [other], [])])
 
+    # The largest reference value at step 3; the file under test lacks the
+    # values of step 2.
+    lsteps = [(1, 0.5), (2, 1.0), (3, 2.0)]
+    lvalues = {s: {"solid": (mf.value_block(nodes, 1, s, 90, 100.0 if s == 3 else 1.0), None)}
+               for s, _ in lsteps}
+    late = mf.MeshResult("elecPotential", ["-"], "V", "SCALAR", "NODE", ["solid"], lsteps,
+                         lvalues)
+    write_file(os.path.join(outdir, "late_ref.vrt"), mesh, [(1, "static", [late], [])])
+    lpath = os.path.join(outdir, "late_broken.vrt")
+    write_file(lpath, mesh, [(1, "static", [late], [])])
+    with mf.h5py.File(lpath, "r+") as f:
+        del f["Results/Mesh/MultiStep_1/Step_2/elecPotential"]
+    expected["late"] = {"amplitude": float(max(np.abs(v["solid"][0]).max()
+                                               for v in lvalues.values()))}
+
     write_file(os.path.join(outdir, "mesh_only.vrt"), mesh, [])
+    write_file(os.path.join(outdir, "mesh_only_other.vrt"), mf.mixed_mesh(), [])
 
     bpath = os.path.join(outdir, "broken.vrt")
     write_file(bpath, mesh, [(1, "static", static, hist)])

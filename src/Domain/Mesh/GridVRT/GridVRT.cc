@@ -867,8 +867,11 @@ UInt GridVRT::GetNumNodes(RegionIdType region) const {
   if (region == ALL_REGIONS)
     return numNodes_;
   int pos = FindVolRegion(region);
-  if (pos >= 0)
+  if (pos >= 0) {
+    if (regionNodesPending_.load(std::memory_order_acquire))
+      CountVolRegionNodes();
     return numVolRegionNodes_[pos];
+  }
   pos = FindSurfRegion(region);
   if (pos >= 0)
     return numSurfRegionNodes_[pos];

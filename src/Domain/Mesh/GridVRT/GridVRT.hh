@@ -197,6 +197,11 @@ public:
   //! arrangements (at most MAX_ORIENTATION_ARRANGEMENTS of them). Elements
   //! that stay inverted are an error.
   void ReorientElems(RegionIdType region);
+  //! Whether FinishInit repairs the inverted elements of the whole grid
+  //! (ReorientElems(−1); on by default). A caller that uses neither the
+  //! elements' geometry nor the order of their nodes (a comparison of result
+  //! values) turns it off and saves the screening of every element.
+  void SetRepairsOrientation(bool repair) { repairsOrientation_ = repair; }
   //! Bound of the search over node arrangements of one element: all
   //! arrangements of eight nodes.
   static constexpr UInt MAX_ORIENTATION_ARRANGEMENTS = 40320;
@@ -519,6 +524,17 @@ private:
   UInt maxNodesPerElem_ = 0;
   //! Set by FinishInit: the regions' regular flags are not checked yet.
   mutable bool regularityPending_ = false;
+  bool repairsOrientation_ = true;
+  //! A volume region's distinct node count not taken yet: FinishInit
+  //! leaves them for the first GetNumNodes of a region (most callers never
+  //! ask), which takes them all under regionNodesMutex_.
+  static constexpr UInt NODES_NOT_COUNTED = ~UInt(0);
+  mutable std::atomic<bool> regionNodesPending_{false};
+  mutable std::mutex regionNodesMutex_;
+  //! Marks the node counts of the numLists volume regions as not taken.
+  void LeaveVolRegionNodes(UInt numLists);
+  //! Takes the node counts FinishInit left.
+  void CountVolRegionNodes() const;
 
   // node-to-element index in compressed-row form
   StdVector<UInt> nodeElemOffsets_;

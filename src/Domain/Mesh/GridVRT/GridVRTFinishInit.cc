@@ -274,12 +274,28 @@ bool GridVRT::ClassifyFlatElems(RegionIdType designRegion) {
           listOf[regions[i]][next[regions[i]]++] = static_cast<UInt>(i) + 1;
     }
   }
-  RegionGather<Elem*> volumes(numNodes_);
-  for (UInt k = 0; k < numLists; ++k)
-    VisitVolList(static_cast<int>(k), [&](const auto& view, std::ptrdiff_t n) {
-      numVolRegionNodes_.Push_back(volumes.NumDistinctNodes(view, n));
-    });
+  LeaveVolRegionNodes(numLists);
   return true;
+}
+
+void GridVRT::LeaveVolRegionNodes(UInt numLists) {
+  numVolRegionNodes_.Resize(numLists, NODES_NOT_COUNTED);
+  regionNodesPending_.store(numLists > 0, std::memory_order_release);
+}
+
+void GridVRT::CountVolRegionNodes() const {
+  std::lock_guard<std::mutex> lock(regionNodesMutex_);
+  if (!regionNodesPending_.load(std::memory_order_acquire))
+    return;
+  // Cached answers of a const question: the counts change from unknown to known.
+  GridVRT* self = const_cast<GridVRT*>(this);
+  RegionGather<Elem*> volumes(numNodes_);
+  for (UInt k = 0; k < numVolRegionNodes_.GetSize(); ++k)
+    if (numVolRegionNodes_[k] == NODES_NOT_COUNTED)
+      VisitVolList(static_cast<int>(k), [&](const auto& view, std::ptrdiff_t n) {
+        self->numVolRegionNodes_[k] = volumes.NumDistinctNodes(view, n);
+      });
+  regionNodesPending_.store(false, std::memory_order_release);
 }
 
 void GridVRT::ClassifyElemsInOrder(RegionIdType designRegion,
@@ -368,6 +384,7 @@ void GridVRT::FinishInit() {
   volRegionNums_.Clear();
   volNumsAll_ = false;
   numVolRegionNodes_.Clear(true);
+  regionNodesPending_.store(false, std::memory_order_release);
   numSurfRegionNodes_.Clear(true);
   maxNodesPerElem_ = 0;
 
@@ -393,7 +410,8 @@ void GridVRT::FinishInit() {
   regularityPending_ = true;
 
   initialized_ = true;
-  ReorientElems(NO_REGION);
+  if (repairsOrientation_)
+    ReorientElems(NO_REGION);
   ReadSurfRegionList();
   ReadUserDefinedEntities();
 
@@ -425,7 +443,6 @@ void GridVRT::ClassifyElemRecords(RegionIdType designRegion,
   // raises the refusals.
   std::vector<UInt> volumeCounts;
   StdVector<Elem*> candidates;
-  RegionGather<Elem*> volumes(numNodes_);
   std::vector<ElemTally> tallies;
   const bool plain = TallyElems(RecordView<Elem*>{elems_.begin()}, designRegion, designFlags, tallies);
   if (plain)
@@ -455,8 +472,7 @@ void GridVRT::ClassifyElemRecords(RegionIdType designRegion,
   } else {
     FillRegionListsInOrder(numLists);
   }
-  for (UInt k = 0; k < numLists; ++k)
-    numVolRegionNodes_.Push_back(volumes.NumDistinctNodes(volRegionElems_[k]));
+  LeaveVolRegionNodes(numLists);
 
   StdVector<SurfElem*> surfElems;
   MapSurfElemsToVolElems(candidates, surfElems);
