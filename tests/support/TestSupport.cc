@@ -7,6 +7,7 @@
 #include <random>
 #include <sstream>
 #include <stdexcept>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <omp.h>
@@ -76,6 +77,17 @@ std::string ReadFile(const std::string& path) {
 void WriteFile(const std::string& path, const std::string& content) {
   std::ofstream out(path, std::ios::binary);
   out << content;
+}
+
+std::vector<NonRegularPath> MakeNonRegularPaths(const TempDir& dir, const std::string& ext) {
+  std::vector<NonRegularPath> paths = {{dir.File("folder" + ext), "is a folder"},
+                                       {dir.File("pipe" + ext), "is a named pipe"},
+                                       {dir.File("zero" + ext), "is a device"}};
+  std::filesystem::create_directory(paths[0].path);
+  if (mkfifo(paths[1].path.c_str(), 0600) != 0)
+    throw std::runtime_error("cannot create the named pipe " + paths[1].path);
+  std::filesystem::create_symlink("/dev/zero", paths[2].path);
+  return paths;
 }
 
 ScopedThreadCount::ScopedThreadCount(int threads) : old_(omp_get_max_threads()) {

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace Tessaron::Test {
 
@@ -60,6 +61,16 @@ private:
 
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& content);
+
+//! A path that is no regular file, and the words the file check uses for it.
+struct NonRegularPath {
+  std::string path;
+  std::string kind;
+};
+//! Creates a folder, a named pipe and a link to /dev/zero in dir, named
+//! folder<ext>, pipe<ext> and zero<ext>: the paths a reader must refuse
+//! before it opens them (a pipe blocks, /dev/zero never ends).
+std::vector<NonRegularPath> MakeNonRegularPaths(const TempDir& dir, const std::string& ext);
 
 } // namespace Tessaron::Test
 

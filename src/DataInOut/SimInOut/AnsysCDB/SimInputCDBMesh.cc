@@ -5,6 +5,7 @@
 #include "DataInOut/SimInOut/AnsysCDB/SimInputCDB.hh"
 #include "Domain/ElemMapping/Elem.hh"
 #include "Domain/Mesh/Grid.hh"
+#include "DataInOut/SimInOut/GridRefusals.hh"
 #include "General/Exception.hh"
 #include "MatVec/Vector.hh"
 
@@ -77,15 +78,9 @@ bool SortedSubset(const UInt* sorted, UInt n, const StdVector<UInt>& group) {
   return true;
 }
 
-//! Runs grid operations; a refusal of the grid (a z coordinate other than 0
-//! in a 2-D grid, say) is passed on with the file's name in front.
 template <class Call>
 void OnGrid(const std::string& fileName, Call&& call) {
-  try {
-    call();
-  } catch (const Exception& e) {
-    RaiseError("CDB file '" << fileName << "': " << e.GetMsg());
-  }
+  NameFileInGridRefusals("CDB", fileName, std::forward<Call>(call));
 }
 
 } // namespace

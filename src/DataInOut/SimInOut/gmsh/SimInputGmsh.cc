@@ -13,6 +13,7 @@
 #include "DataInOut/SimInOut/gmsh/GmshScanner.hh"
 #include "Domain/ElemMapping/Elem.hh"
 #include "Domain/Mesh/Grid.hh"
+#include "DataInOut/SimInOut/GridRefusals.hh"
 #include "General/Exception.hh"
 #include "MatVec/Vector.hh"
 #include "Utils/FileChecks.hh"
@@ -111,15 +112,9 @@ bool ParseUInt(const std::string& token, UInt& value) {
   return true;
 }
 
-//! Runs grid operations; a refusal of the grid (a z coordinate other than 0
-//! in a 2-D grid, say) is passed on with the file's name in front.
 template <class Call>
 void OnGrid(const std::string& fileName, Call&& call) {
-  try {
-    call();
-  } catch (const Exception& e) {
-    RaiseError("Gmsh file '" << fileName << "': " << e.GetMsg());
-  }
+  NameFileInGridRefusals("Gmsh", fileName, std::forward<Call>(call));
 }
 
 } // namespace

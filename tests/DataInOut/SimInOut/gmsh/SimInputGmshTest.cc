@@ -3,7 +3,6 @@
 // in both byte orders, and refusals of bad input.
 #include <bit>
 #include <filesystem>
-#include <sys/stat.h>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -440,15 +439,7 @@ namespace {
 // a pipe would block, /dev/zero would fill the memory.
 TEST(SimInputGmshPaths, NoRegularFileIsRefusedWithoutOpeningIt) {
   tt::TempDir dir;
-  const std::string folder = dir.File("folder.msh");
-  const std::string pipe = dir.File("pipe.msh");
-  const std::string zero = dir.File("zero.msh");
-  std::filesystem::create_directory(folder);
-  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
-  std::filesystem::create_symlink("/dev/zero", zero);
-  const std::pair<std::string, const char*> cases[] = {
-      {folder, "is a folder"}, {pipe, "is a named pipe"}, {zero, "is a device"}};
-  for (const auto& [path, kind] : cases) {
+  for (const auto& [path, kind] : tt::MakeNonRegularPaths(dir, ".msh")) {
     SimInputGmsh reader(path, nullptr, nullptr);
     EXPECT_EQ(ErrorOf([&] { reader.InitModule(); }),
               "Gmsh file '" + path + "' " + kind +

@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <sys/stat.h>
 #include <string>
 #include <vector>
 
@@ -211,15 +210,7 @@ TEST_F(SimInputMESHTest, ConvertEndsWithStatus255OnBrokenFiles) {
 // A folder, a named pipe and a device are refused before they are opened:
 // a pipe would block, /dev/zero would never end.
 TEST_F(SimInputMESHTest, NoRegularFileIsRefusedWithoutOpeningIt) {
-  const std::string folder = dir_.File("folder.mesh");
-  const std::string pipe = dir_.File("pipe.mesh");
-  const std::string zero = dir_.File("zero.mesh");
-  std::filesystem::create_directory(folder);
-  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
-  std::filesystem::create_symlink("/dev/zero", zero);
-  const std::pair<std::string, const char*> cases[] = {
-      {folder, "is a folder"}, {pipe, "is a named pipe"}, {zero, "is a device"}};
-  for (const auto& [path, kind] : cases) {
+  for (const auto& [path, kind] : tt::MakeNonRegularPaths(dir_, ".mesh")) {
     SimInputMESH reader(path, nullptr, nullptr);
     EXPECT_EQ(tt::ErrorOf([&] { reader.InitModule(); }),
               "Mesh file '" + path + "' " + kind +
