@@ -10,6 +10,7 @@
 
 #include "DataInOut/SimInOut/hdf5/ParallelRead.hh"
 #include "General/Exception.hh"
+#include "Utils/AvailableMemory.hh"
 #include "Utils/FreshPages.hh"
 
 namespace Tessaron {
@@ -118,9 +119,12 @@ bool KeepsValuesElsewhere(hid_t dcpl) {
 }
 
 //! Refuses, before room for its values is made, a dataset that keeps its
-//! values outside the file (external raw data, virtual datasets) or declares
-//! far more values than the file stores for it: chunks never written read as
-//! fill values, gigabytes of them from a file of kilobytes.
+//! values outside the file (external raw data, virtual datasets), declares
+//! far more values than the file stores for it (chunks never written read as
+//! fill values, gigabytes of them from a file of kilobytes), or declares more
+//! than the memory this process can be given: deflated zeros declare a
+//! thousand times what they store, and reading them for minutes would end in
+//! running out of memory all the same.
 void CheckStorage(hid_t loc, hid_t ds, const std::string& name, unsigned long long count,
                   std::size_t valueSize) {
   Handle dcpl(H5Dget_create_plist(ds), H5Pclose);
@@ -140,6 +144,11 @@ void CheckStorage(hid_t loc, hid_t ds, const std::string& name, unsigned long lo
     RaisePlainError("dataset " << name << " declares " << count << " values (" << bytes
                     << " bytes) but the file stores only " << stored
                     << " bytes for it: the declared size cannot be right" << DescribeLocation(loc));
+  const unsigned long long available = AvailableMemoryBytes();
+  if (bytes > available)
+    RaisePlainError("dataset " << name << " declares " << count << " values (" << bytes
+                    << " bytes), more than the " << available
+                    << " bytes of memory available to this program" << DescribeLocation(loc));
 }
 
 //! One string entry as read: null pointers of variable-length strings are
