@@ -2,6 +2,7 @@
 // labels, complex values, record 6 and step numbering.
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <csignal>
 #include <complex>
 #include <filesystem>
@@ -332,15 +333,32 @@ TEST_F(SimOutputUnvTest, FailedWritesLeaveTheOldFileOrNone) {
             1);
 }
 
-// Writers of one name at the same time: each completes, and the name holds
-// one whole file, never two files' datasets in one.
+//! n x n QUAD4 squares of side 1 / n in the plane z = 0.
+std::unique_ptr<GridVRT> SquareGrid(UInt n) {
+  std::vector<std::vector<double>> coords;
+  for (UInt j = 0; j <= n; ++j)
+    for (UInt i = 0; i <= n; ++i)
+      coords.push_back({double(i) / n, double(j) / n, 0.0});
+  std::vector<std::pair<FEType, std::vector<UInt>>> elems;
+  for (UInt j = 0; j < n; ++j)
+    for (UInt i = 0; i < n; ++i) {
+      const UInt n0 = j * (n + 1) + i + 1;
+      elems.push_back({ET_QUAD4, {n0, n0 + 1, n0 + n + 2, n0 + n + 1}});
+    }
+  return MakeGrid(2, coords, elems);
+}
+
+// Writers of one name at the same time, each with a grid of its own size:
+// each completes, and the name holds one whole file of one of them, never
+// datasets of several.
 TEST_F(SimOutputUnvTest, ConcurrentWritersLeaveOneWholeFile) {
+  const std::vector<UInt> sizes = {120, 110, 100, 90};
   std::vector<std::unique_ptr<GridVRT>> grids;
-  for (int i = 0; i < 4; ++i)
-    grids.push_back(Quad9Grid());
+  for (UInt n : sizes)
+    grids.push_back(SquareGrid(n));
   std::vector<std::thread> writers;
-  std::vector<std::string> errors(4);
-  for (int i = 0; i < 4; ++i)
+  std::vector<std::string> errors(sizes.size());
+  for (std::size_t i = 0; i < sizes.size(); ++i)
     writers.emplace_back([&, i] {
       try {
         Write(grids[i].get(), "", {});
@@ -350,20 +368,29 @@ TEST_F(SimOutputUnvTest, ConcurrentWritersLeaveOneWholeFile) {
     });
   for (std::thread& t : writers)
     t.join();
-  for (int i = 0; i < 4; ++i)
+  for (std::size_t i = 0; i < sizes.size(); ++i)
     EXPECT_EQ(errors[i], "") << i;
   const std::string text = tt::ReadFile(dir_.File("out/out.unv"));
   std::vector<std::string> numbers;
   std::size_t at = 0;
-  while ((at = text.find("    -1\n", at)) != std::string::npos) {
+  while (at < text.size()) {
+    ASSERT_EQ(text.compare(at, 7, "    -1\n"), 0) << "no dataset at byte " << at;
     at += 7;
     const std::size_t end = text.find('\n', at);
+    ASSERT_NE(end, std::string::npos);
     numbers.push_back(text.substr(at, end - at));
-    at = text.find("    -1\n", end);
+    at = text.find("\n    -1\n", end);
     ASSERT_NE(at, std::string::npos);
-    at += 7;
+    at += 8;
   }
   EXPECT_EQ(numbers, (std::vector<std::string>{"   151", "   164", "  2411", "  2412", "  2467"}));
+  // Nodes, elements and the region's group of one and the same grid.
+  const std::size_t nodeLines = Dataset(text, 2411).size();
+  const auto n = std::find_if(sizes.begin(), sizes.end(),
+                              [&](UInt k) { return nodeLines == 2 * (k + 1) * (k + 1); });
+  ASSERT_NE(n, sizes.end()) << nodeLines << " node lines";
+  EXPECT_EQ(Dataset(text, 2412).size(), 2 * *n * *n);
+  EXPECT_EQ(Dataset(text, 2467).size(), 2 + (*n * *n + 1) / 2);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.File("out")),
                           std::filesystem::directory_iterator()),
             1);

@@ -10,8 +10,8 @@ vrttool:
   name stays as it was;
   a write the file system refuses half way (the file size limit standing in
   for a full disk) ends in an error naming the file and leaves none;
-  four conversions to one name at once all succeed and leave one whole
-  file.
+  four conversions of grids of different sizes to one name at once all
+  succeed and leave one whole file of one of them.
 
 (VRT_BUILD names the build tree.)"""
 import os
@@ -161,21 +161,31 @@ def check_full_disk(work):
 
 
 def check_concurrent(work):
-    source = make_input(work, "concurrent.vrt", grid_mesh(60, 60))
+    """Four grids of different sizes converted to one name at once."""
+    sizes = (160, 150, 140, 130)
+    sources = [make_input(work, "grid%d.vrt" % n, grid_mesh(n, n)) for n in sizes]
     home = os.path.join(work, "home")
     env = dict(os.environ, HOME=home, XDG_DATA_HOME=home + "/data",
                XDG_CONFIG_HOME=home + "/config")
     tool = os.path.join(os.environ["VRT_BUILD"], "bin", "vrttool")
     runs = [subprocess.Popen([tool, "-m", "convert", source, "same.unv"], cwd=work, env=env,
                              stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
-            for _ in range(4)]
+            for source in sources]
     for k, p in enumerate(runs):
         _, err = p.communicate(timeout=300)
         check(p.returncode == 0, "concurrent run %d: exit %d\n%s" % (k, p.returncode, err[-1500:]))
-    sets = uf.datasets(os.path.join(work, "results_unv", "same.unv"))
+    try:
+        sets = uf.datasets(os.path.join(work, "results_unv", "same.unv"))
+    except (ValueError, IndexError) as e:
+        check(False, "concurrent runs left a file that is no sequence of datasets: %s" % e)
+        return
     check([n for n, _ in sets] == [151, 164, 2411, 2412, 2467],
           "concurrent runs left datasets %s" % [n for n, _ in sets])
-    check(len(dict(sets)[2411]) == 2 * 61 * 61, "concurrent runs: 2411 is not whole")
+    found = dict(sets)
+    whole = [n for n in sizes if len(found.get(2411, [])) == 2 * (n + 1) ** 2 and
+             len(found.get(2412, [])) == 2 * n * n]
+    check(len(whole) == 1, "concurrent runs left no whole grid: %d node lines, %d element lines"
+          % (len(found.get(2411, [])), len(found.get(2412, []))))
     check(leftovers(os.path.join(work, "results_unv")) == ["same.unv"],
           "concurrent runs left %s" % leftovers(os.path.join(work, "results_unv")))
 
