@@ -1,11 +1,13 @@
 #include "DataInOut/ScatteredDataInOut/ScatteredDataFile.hh"
 
 #include <charconv>
+#include <filesystem>
 
 #include <boost/lexical_cast.hpp>
 #include <boost/tokenizer.hpp>
 
 #include "General/Exception.hh"
+#include "Utils/FileChecks.hh"
 
 namespace Tessaron {
 
@@ -13,13 +15,21 @@ ScatteredDataFile::ScatteredDataFile(std::string kind, std::string fileName)
     : kind_(std::move(kind)), fileName_(std::move(fileName)) {}
 
 bool ScatteredDataFile::Open() {
+  // A pipe would block the open, a device never end, a folder read as an
+  // empty file; a missing file is left to the caller's message.
+  std::error_code ignored;
+  if (std::filesystem::exists(fileName_, ignored))
+    RequireRegularFile(fileName_, kind_);
   in_.open(fileName_, std::ios::in | std::ios::binary);
   return in_.is_open();
 }
 
 bool ScatteredDataFile::NextLine() {
-  if (!std::getline(in_, line_))
+  if (!std::getline(in_, line_)) {
+    if (in_.bad())
+      Fail("the file could not be read to its end");
     return false;
+  }
   if (!line_.empty() && line_.back() == '\r')
     line_.pop_back();
   ++lineNumber_;

@@ -11,6 +11,7 @@
 #include "DataInOut/SimOutput.hh"
 #include "Domain/CoefFunction/CoefFunction.hh"
 #include "General/Exception.hh"
+#include "Utils/OutputFiles.hh"
 #include "Utils/mathParser/MathParser.hh"
 #include "vrttool/HelperFuncs.hh"
 #include "vrttool/Modes.hh"
@@ -130,9 +131,19 @@ void WVT::OpenIntPointFile() {
     return;
   std::cout << "Opening integration point output file '" << intPointFileName << "'.."
             << std::endl;
-  intPointStream.open(intPointFileName, std::ios::out | std::ios::trunc);
-  if (!intPointStream)
+  // Written beside its name and moved onto it when closed: a file whose
+  // writing failed (a full disk) is never left under the name.
+  try {
+    intPointTemp = CreateTemporaryBeside(intPointFileName);
+  } catch (const Exception&) {
     RaiseError("Cannot create the integration point file '" << intPointFileName << "'");
+  }
+  intPointStream.open(intPointTemp, std::ios::out | std::ios::trunc);
+  if (!intPointStream) {
+    RemoveTemporary(intPointTemp);
+    intPointTemp.clear();
+    RaiseError("Cannot create the integration point file '" << intPointFileName << "'");
+  }
   intPointStream << "# vtk DataFile Version 2.0\n"
                  << "Integration points from Dorvane for STAR-CCM+ Arbitrary Probe\n"
                  << "ASCII\n"
@@ -163,9 +174,20 @@ void WVT::CloseIntPointFile() {
   intPointStream.seekp(pointsHeaderPos);
   intPointStream << line.str();
   intPointStream.close();
-  if (!intPointStream)
+  const std::string written = intPointTemp;
+  intPointTemp.clear();
+  if (!intPointStream) {
+    RemoveTemporary(written);
     RaiseWarning("The integration point file '" << intPointFileName
                                                 << "' could not be completed");
+    return;
+  }
+  try {
+    MoveIntoPlace(written, intPointFileName);
+  } catch (const Exception& e) {
+    RaiseWarning("The integration point file '" << intPointFileName
+                                                << "' could not be completed: " << e.GetMsg());
+  }
 }
 
 // ---- the mode's entry -----------------------------------------------------------

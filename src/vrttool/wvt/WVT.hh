@@ -145,6 +145,8 @@ private:
   std::ofstream intPointStream;
   bool writeIntPoints = false;
   std::string intPointFileName = "intpoints.vtk";
+  //! The file the points are written into until closing moves it onto its name.
+  std::string intPointTemp;
   int pointsHeaderPos = 0;
   int numIntPoints = 0;
   //! The argument tree, taken at the start of Run.

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "General/Exception.hh"
+#include "Utils/OutputFiles.hh"
 #include "vrttool/MatFile.hh"
 
 namespace Tessaron {
@@ -41,6 +42,26 @@ struct SummaryValues {
 
 constexpr int labelWidth = 44;
 
+//! A new temporary file beside `name`; "" when none can be made there.
+std::string TemporaryBeside(const std::string& name) {
+  try {
+    return CreateTemporaryBeside(name);
+  } catch (const Exception&) {
+    return "";
+  }
+}
+
+//! Moves the completed temporary file onto `name`; false (the temporary
+//! removed) when that fails, e.g. since `name` is a folder.
+bool MovedIntoPlace(const std::string& temporary, const std::string& name) {
+  try {
+    MoveIntoPlace(temporary, name);
+    return true;
+  } catch (const Exception&) {
+    return false;
+  }
+}
+
 std::string Label(const char* quantity, const char* equation) {
   std::ostringstream label;
   label << quantity << " (cf. eq. " << equation << " " << wvtReferenceTag << "):";
@@ -53,9 +74,16 @@ void WriteWvtCsv(double freq, std::complex<double> upPrime, double deltaPhi, dou
                  double meanVelocity, double correctionFactor) {
   const SummaryValues summary(freq, upPrime, deltaPhi, fluidVolume, meanVelocity,
                               correctionFactor);
-  std::ofstream out(wvtCsvFile, std::ios::binary | std::ios::trunc);
-  if (!out)
+  // Written beside the table and moved onto it when whole: a failed write
+  // (a full disk) leaves the previous table, never an empty or cut one.
+  const std::string temporary = TemporaryBeside(wvtCsvFile);
+  if (temporary.empty())
     RaiseError("Cannot write the wvt result table '" << wvtCsvFile << "'");
+  std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+  if (!out) {
+    RemoveTemporary(temporary);
+    RaiseError("Cannot write the wvt result table '" << wvtCsvFile << "'");
+  }
   out << "freq,u_p_prime_real,u_p_prime_imag,u_p_prime_ampl,"
       << "u_p_prime_phase,deltaPhi[rad],deltaPhi[deg],fluid_volume,mean_velocity,"
          "mean_velocity_correction_factor\n";
@@ -69,7 +97,11 @@ void WriteWvtCsv(double freq, std::complex<double> upPrime, double deltaPhi, dou
     out << (i > 0 ? "," : "") << summary.values[i];
   out << "\n";
   out.close();
-  if (!out)
+  if (!out) {
+    RemoveTemporary(temporary);
+    RaiseError("Cannot write the wvt result table '" << wvtCsvFile << "'");
+  }
+  if (!MovedIntoPlace(temporary, wvtCsvFile))
     RaiseError("Cannot write the wvt result table '" << wvtCsvFile << "'");
 }
 
@@ -77,15 +109,31 @@ void WriteWvtMat(double freq, std::complex<double> upPrime, double deltaPhi, dou
                  double meanVelocity, double correctionFactor) {
   const SummaryValues summary(freq, upPrime, deltaPhi, fluidVolume, meanVelocity,
                               correctionFactor);
-  MatFile mat(wvtMatFile);
-  if (!mat.IsOpen())
+  // As the table: completed beside its name, then moved onto it.
+  const std::string temporary = TemporaryBeside(wvtMatFile);
+  if (temporary.empty())
     RaiseError("Cannot create the MATLAB file '" << wvtMatFile << "'");
-  for (int i = 0; i < 10; ++i)
-    if (!mat.WriteVector(SummaryValues::names[i], 1, &summary.values[i]))
-      RaiseError("Cannot write the variable '" << SummaryValues::names[i]
-                                               << "' into the MATLAB file '" << wvtMatFile << "'");
-  if (!mat.Close())
-    RaiseError("Cannot close the MATLAB file '" << wvtMatFile << "'");
+  try {
+    MatFile mat(temporary);
+    if (!mat.IsOpen())
+      RaiseError("Cannot create the MATLAB file '" << wvtMatFile << "'");
+    for (int i = 0; i < 10; ++i)
+      if (!mat.WriteVector(SummaryValues::names[i], 1, &summary.values[i]))
+        RaiseError("Cannot write the variable '" << SummaryValues::names[i]
+                                                 << "' into the MATLAB file '" << wvtMatFile
+                                                 << "'");
+    try {
+      if (!mat.Close())
+        RaiseError("Cannot close the MATLAB file '" << wvtMatFile << "'");
+    } catch (const Exception& e) {
+      RaiseError("Cannot write the MATLAB file '" << wvtMatFile << "': " << e.GetMsg());
+    }
+  } catch (...) {
+    RemoveTemporary(temporary);
+    throw;
+  }
+  if (!MovedIntoPlace(temporary, wvtMatFile))
+    RaiseError("Cannot create the MATLAB file '" << wvtMatFile << "'");
 }
 
 } // namespace Tessaron

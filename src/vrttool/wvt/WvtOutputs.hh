@@ -11,12 +11,14 @@ extern const char* const wvtReferenceTag;
 
 //! Writes the table "output.csv" in the current folder (header and one data
 //! line, LF only) and prints the two headline values. A table that cannot
-//! be written is an error naming the file.
+//! be written is an error naming the file, and leaves the previous table
+//! (or none): the table is completed beside its name, then moved onto it.
 void WriteWvtCsv(double freq, std::complex<double> upPrime, double deltaPhi, double fluidVolume,
                  double meanVelocity, double correctionFactor);
 
 //! Writes the ten summary values into the MATLAB 7.3 file "wvtout.mat" in
-//! the current folder; a file that cannot be written is an error naming it.
+//! the current folder; a file that cannot be written is an error naming it
+//! and, as the table, leaves the previous file or none.
 void WriteWvtMat(double freq, std::complex<double> upPrime, double deltaPhi, double fluidVolume,
                  double meanVelocity, double correctionFactor);
 

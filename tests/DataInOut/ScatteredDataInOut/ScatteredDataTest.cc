@@ -1,11 +1,13 @@
 // The scattered-data registry and its CSV and CSVT readers. The registry
 // lives for the whole process, so every scenario runs in a child process of
 // its own.
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -370,6 +372,51 @@ TEST_F(CsvtTest, BrokenFilesAreRefusedWithFileAndLine) {
       ScatteredDataReader::GetData("vec", coords, values);
       EXPECT_TRUE(values.empty() || values.size() == coords.size());
     });
+  }
+}
+
+// Paths that are no regular file are refused, naming the file, before they
+// are opened: a pipe would block the open, a device never end, a folder read
+// as an empty file. So are the csvt reader's organisation, geometry and
+// value files. A child that hangs is ended by the alarm.
+TEST_F(CsvtTest, OnlyRegularFilesAreRead) {
+  std::filesystem::create_directory(dir_.File("folder.csv"));
+  ASSERT_EQ(mkfifo(dir_.File("pipe.csv").c_str(), 0600), 0);
+  ASSERT_EQ(symlink("/dev/zero", dir_.File("zero.csv").c_str()), 0);
+  const struct {
+    const char* name;
+    const char* kind;
+  } paths[] = {{"folder.csv", "a folder"}, {"pipe.csv", "a named pipe"}, {"zero.csv", "a device"}};
+  const std::string geo = dir_.File("geometry.csv");
+  for (const auto& p : paths) {
+    SCOPED_TRACE(p.name);
+    const std::string bad = dir_.File(p.name);
+    const std::string refused =
+        " '" + bad + "' is " + p.kind + ", not a regular file; only regular files are read";
+    InChild([&] {
+      alarm(60);
+      ScatteredDataReader::CreateReaders(
+          Scattered({CsvReader("r", bad, {Quantity("q", {Comp("x", "2")})})}));
+      ScatteredDataReader::RequestQuantity("q");
+      EXPECT_EQ(tt::ErrorOf([] { ScatteredDataReader::ReadData(false); }),
+                "Scattered data file" + refused);
+    });
+    const struct {
+      std::string organisation, kind;
+    } csvt[] = {
+        {bad, "organization"},
+        {Write("o.csv", bad + "\n" + dir_.File("s0.csv") + ",0\n"), "geometry"},
+        {Write("o2.csv", geo + "\n" + bad + ",0\n"), "value"},
+    };
+    for (const auto& c : csvt)
+      InChild([&] {
+        alarm(60);
+        Analysis analysis(BasePDEEnums::TRANSIENT);
+        Configure(c.organisation);
+        analysis.MoveTo(1, 0.0);
+        EXPECT_EQ(tt::ErrorOf([] { ScatteredDataReader::ReadData(false); }),
+                  "Scattered data " + c.kind + " file" + refused);
+      });
   }
 }
 

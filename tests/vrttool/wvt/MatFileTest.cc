@@ -3,7 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <filesystem>
 
 #include "General/Exception.hh"
@@ -146,6 +152,65 @@ TEST(WvtOutputs, FilesThatCannotBeWrittenAreErrorsNamingThem) {
             "Cannot write the wvt result table 'output.csv'");
   EXPECT_EQ(message([] { WriteWvtMat(1, 1, 1, 1, 1, 1); }),
             "Cannot create the MATLAB file 'wvtout.mat'");
+}
+
+// A write that fails half way (the file size limit stands in for a full
+// folder) is an error naming the file and leaves the older table and MATLAB
+// file as they were, or none, and no temporary file. The writes run in a
+// child process: the HDF5 library keeps the memory of a file it could not
+// close, which is not a finding of these writers.
+TEST(WvtOutputs, FailedWritesLeaveTheOlderFilesOrNone) {
+  for (const bool older : {false, true}) {
+    SCOPED_TRACE(older ? "older files" : "no older files");
+    TempDir temp;
+    const ScopedCurrentDir here(temp.Path());
+    std::string oldCsv, oldMat;
+    if (older) {
+      WriteWvtCsv(1.0, 2.0, 3.0, 4.0, 5.0, 6.0);
+      WriteWvtMat(1.0, 2.0, 3.0, 4.0, 5.0, 6.0);
+      oldCsv = ReadFile("output.csv");
+      oldMat = ReadFile("wvtout.mat");
+    }
+    std::fflush(stdout);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      signal(SIGXFSZ, SIG_IGN);
+      const struct rlimit small = {100, RLIM_INFINITY};
+      setrlimit(RLIMIT_FSIZE, &small);
+      // Counts the writes that fail with a message naming their file.
+      int failed = 0;
+      const struct {
+        void (*write)(double, std::complex<double>, double, double, double, double);
+        const char* name;
+      } writers[] = {{WriteWvtCsv, "'output.csv'"}, {WriteWvtMat, "'wvtout.mat'"}};
+      for (const auto& w : writers) {
+        try {
+          w.write(7.0, 8.0, 9.0, 10.0, 11.0, 12.0);
+        } catch (const Exception& e) {
+          std::printf("%s\n", e.GetMsg().c_str());
+          failed += e.GetMsg().find(w.name) != std::string::npos;
+        }
+      }
+      std::fflush(stdout);
+      _exit(failed);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 2) << "both writes fail, naming their files";
+    if (older) {
+      EXPECT_EQ(ReadFile("output.csv"), oldCsv);
+      EXPECT_EQ(ReadFile("wvtout.mat"), oldMat);
+    }
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(temp.Path()))
+      left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    const std::vector<std::string> expected =
+        older ? std::vector<std::string>{"output.csv", "wvtout.mat"} : std::vector<std::string>{};
+    EXPECT_EQ(left, expected);
+  }
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <cmath>
 #include <fstream>
@@ -45,7 +47,7 @@ class WvtProgram : public ::testing::Test {
 protected:
   static std::string In(const std::string& name) { return WvtFixture(name); }
 
-  ToolRun Run(const WvtRunSpec& spec) {
+  ToolRun Run(const WvtRunSpec& spec, const std::string& executable = "") {
     ToolSandbox::Put(sandbox_.LocalConfigDir() / "vrttool.xml",
                      "<vrttoolConfig><fileFormats><input>"
                      "<hdf5 id=\"p\" fileName=\"" + In(spec.primary) + "\"/>"
@@ -57,7 +59,7 @@ protected:
                              "\"><grid id=\"p\"/></primaryMode>"
                              "<secondaryMode type=\"grid\"><grid id=\"s\"/></secondaryMode>" +
                              spec.flow + spec.extra + "</wvt>";
-    return sandbox_.Run({"-m", "wvt", "--wvtArgs", args});
+    return sandbox_.Run({"-m", "wvt", "--wvtArgs", args}, executable);
   }
 
   fs::path InfoFile() const { return sandbox_.Work() / "wvt_.info.xml"; }
@@ -169,6 +171,54 @@ TEST_F(WvtProgram, BadInputIsRefusedWithTheErrorInTheRunInformation) {
     EXPECT_TRUE(Contains(run.err, r.message)) << run.err;
     ASSERT_TRUE(fs::exists(InfoFile()));
     EXPECT_TRUE(Contains(XmlChildText(InfoFile().string(), "error"), r.message));
+  }
+}
+
+// A mean-flow cloud whose file is no regular file is refused, naming the
+// file, before it is opened: a pipe would block the run, a link to a device
+// never end, a folder read as a cloud without points. A run that hangs is
+// ended by the wrapper's time limit.
+TEST_F(WvtProgram, FlowCloudsThatAreNoRegularFilesAreRefused) {
+  const fs::path work = sandbox_.Work();
+  fs::create_directory(work / "folder.csv");
+  ASSERT_EQ(mkfifo((work / "pipe.csv").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", work / "zero.csv");
+  // Flow (1, 0, 0) at the corners of a box around the grid.
+  std::string points = "x,y,z,u,v,w\n";
+  for (const char* corner : {"-9,-9,-9", "9,-9,-9", "-9,9,-9", "9,9,-9", "-9,-9,9", "9,-9,9",
+                             "-9,9,9", "9,9,9"})
+    points += std::string(corner) + ",1,0,0\n";
+  ToolSandbox::Put(work / "cloud.csv", points);
+  const std::string script = (work / "tool.sh").string();
+  ToolSandbox::Put(script, "#!/bin/sh\nexec timeout 60 '" + ToolExecutable() + "' \"$@\"\n");
+  fs::permissions(script, fs::perms::owner_all);
+  const struct {
+    const char* file;
+    const char* kind; // empty: read
+  } cases[] = {{"cloud.csv", ""},
+               {"folder.csv", "a folder"},
+               {"pipe.csv", "a named pipe"},
+               {"zero.csv", "a device"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    WvtRunSpec spec;
+    spec.flow = "<meanFlow type=\"scatteredData\"><scatteredData quantityId=\"flow\"/>"
+                "<fileFormats><scatteredData><csv id=\"cloud\" fileName=\"" +
+                std::string(c.file) +
+                "\"><coordinates><comp dof=\"x\" col=\"0\"/><comp dof=\"y\" col=\"1\"/>"
+                "<comp dof=\"z\" col=\"2\"/></coordinates><quantity id=\"flow\" knnLib=\"nanoflann\">"
+                "<comp dof=\"x\" col=\"3\"/><comp dof=\"y\" col=\"4\"/>"
+                "<comp dof=\"z\" col=\"5\"/></quantity></csv></scatteredData></fileFormats>"
+                "</meanFlow>";
+    const ToolRun run = Run(spec, script);
+    if (*c.kind == '\0') {
+      EXPECT_EQ(run.status, 0) << run.out << run.err;
+      continue;
+    }
+    EXPECT_EQ(run.status, 255) << run.out << run.err;
+    EXPECT_TRUE(Contains(run.err, "Scattered data file '" + std::string(c.file) + "' is " +
+                                      c.kind + ", not a regular file"))
+        << run.err;
   }
 }
 

@@ -9,6 +9,7 @@
 #include "Domain/ElemMapping/Elem.hh"
 #include "Domain/Mesh/Grid.hh"
 #include "General/Exception.hh"
+#include "Utils/OutputFiles.hh"
 #include "Utils/Timer.hh"
 
 namespace Tessaron {
@@ -87,6 +88,35 @@ ElemLayout MakeLayout(FEType type) {
   }
 }
 
+//! The name with its control characters spelled out, for messages.
+std::string Visible(const std::string& name) {
+  std::string out;
+  for (const char c : name) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (c == '\n')
+      out += "\\n";
+    else if (c == '\r')
+      out += "\\r";
+    else if (u < 0x20 || u == 0x7f) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", u);
+      out += hex;
+    } else
+      out += c;
+  }
+  return out;
+}
+
+//! Whether a line of this text would be taken for the delimiter "    -1":
+//! after leading blanks it is -1, alone or followed by a blank.
+bool ReadsAsDelimiter(const std::string& text) {
+  std::size_t at = text.find_first_not_of(" \t");
+  if (at == std::string::npos || text.compare(at, 2, "-1") != 0)
+    return false;
+  at += 2;
+  return at == text.size() || text[at] == ' ' || text[at] == '\t';
+}
+
 const ElemLayout& LayoutOf(FEType type) {
   static const std::vector<ElemLayout> layouts = [] {
     std::vector<ElemLayout> all;
@@ -122,6 +152,8 @@ SimOutputUnv::SimOutputUnv(const std::string& name, std::shared_ptr<ParamNode> p
 
 SimOutputUnv::~SimOutputUnv() {
   outFile_.reset();
+  // A file that was not finalised never takes the output name.
+  RemoveTemporary(tempPath_);
   stepResults_.clear();
 }
 
@@ -140,13 +172,37 @@ void SimOutputUnv::Init(Grid* grid, bool /*gridOnly*/) {
   // An output name with folders gets them below the output folder.
   std::error_code ignored;
   std::filesystem::create_directories(path.parent_path(), ignored);
-  outFile_ = std::make_unique<std::ofstream>(path.string(), std::ios::out | std::ios::trunc);
+  // Written beside its name and moved onto it by Finalize: the name holds
+  // one whole file, also after a failed write or beside concurrent runs.
+  outFile_.reset();
+  RemoveTemporary(tempPath_);
+  tempPath_.clear();
+  try {
+    tempPath_ = CreateTemporaryBeside(path.string());
+  } catch (const Exception&) {
+    RaiseError("Unv file ' " << name << "' could not be openend!");
+  }
+  outFile_ = std::make_unique<std::ofstream>(tempPath_, std::ios::out | std::ios::trunc);
   if (!outFile_->is_open()) {
     outFile_.reset();
+    RemoveTemporary(tempPath_);
+    tempPath_.clear();
     RaiseError("Unv file ' " << name << "' could not be openend!");
   }
   ptGrid = grid;
   WriteMesh();
+}
+
+void SimOutputUnv::Finalize() {
+  if (!outFile_)
+    return;
+  outFile_->close();
+  const bool failed = outFile_->fail();
+  outFile_.reset();
+  if (failed)
+    RaiseError("Could not write the UNV file " << GetFilePath());
+  MoveIntoPlace(tempPath_, GetFilePath());
+  tempPath_.clear();
 }
 
 void SimOutputUnv::BeginStep(UInt stepNum, double stepVal) {
@@ -166,6 +222,22 @@ void SimOutputUnv::FinishMultiSequenceStep() { stepOffset_ = static_cast<int>(ac
 void SimOutputUnv::CheckGrid() const {
   if (ptGrid == nullptr)
     RaiseError("ptGrid_ is not initialized");
+}
+
+const std::string& SimOutputUnv::NameRecord(const std::string& name, const char* what) const {
+  const bool control = std::any_of(name.begin(), name.end(), [](char c) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    return (u < 0x20 && c != '\t') || u == 0x7f;
+  });
+  if (control)
+    RaiseError("The " << what << " '" << Visible(name) << "' cannot be written into the UNV file "
+                      << GetFilePath()
+                      << ": a name is one line of text, and it holds a line break or another "
+                         "control character");
+  if (ReadsAsDelimiter(name))
+    RaiseError("The " << what << " '" << name << "' cannot be written into the UNV file "
+                      << GetFilePath() << ": it would read as the dataset delimiter -1");
+  return name;
 }
 
 void SimOutputUnv::Line(const char* text) {
@@ -210,7 +282,8 @@ void SimOutputUnv::WriteHeader151() {
     revisionText >> word;
   Delimiter();
   DatasetNumber(151);
-  Line(fileName.substr(0, 80).c_str());
+  const std::string modelName = fileName.substr(0, 80);
+  Line(NameRecord(modelName, "model name").c_str());
   char description[128];
   std::snprintf(description, sizeof description, "UNV Flavor: %s", "SDRC I-DEAS");
   Line(description);
@@ -299,8 +372,9 @@ void SimOutputUnv::WriteGroups2467() {
   DatasetNumber(2467);
   UInt g = 0;
   const auto writeGroup = [&](const std::string& name, int code, const StdVector<UInt>& entities) {
+    const std::string& record = NameRecord(name, "group name");
     Line(Fields().I(++g).I(0).I(0).I(0).I(0).I(0).I(0).I(entities.GetSize()).c_str());
-    Line(name.c_str());
+    Line(record.c_str());
     for (UInt i = 0; i < entities.GetSize(); i += 2) {
       Fields pair;
       pair.I(code).I(entities[i]).I(0).I(0);

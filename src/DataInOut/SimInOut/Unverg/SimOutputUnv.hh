@@ -34,6 +34,9 @@ public:
   void AddResult(std::shared_ptr<BaseResult> result) override;
   void FinishStep() override;
   void FinishMultiSequenceStep() override;
+  //! Moves the completed file onto its name; until then it is written
+  //! beside it, so that a failed or abandoned run leaves no partial file.
+  void Finalize() override;
 
   //! The file the writer writes: the output folder, the name and the extension.
   std::string GetFilePath() const;
@@ -77,6 +80,10 @@ private:
                     const StdVector<UInt>& entities, const std::string& part);
 
   void CheckGrid() const;
+  //! The text of a name record: refuses a name that would not stay one
+  //! record (a line break or another control character) or that reads as
+  //! the delimiter line.
+  const std::string& NameRecord(const std::string& name, const char* what) const;
   void Line(const char* text);
   void Delimiter() { Line("    -1"); }
   void DatasetNumber(int number);
@@ -84,6 +91,8 @@ private:
   void EndDataset();
 
   std::unique_ptr<std::ofstream> outFile_;
+  //! The file being written until Finalize moves it onto its name.
+  std::string tempPath_;
   std::map<std::string, StdVector<std::shared_ptr<BaseResult>>> stepResults_;
   int stepOffset_ = 0;
   bool zuvaFlavor_ = false;

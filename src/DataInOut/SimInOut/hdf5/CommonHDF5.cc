@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <limits>
 #include <new>
+#include <set>
 #include <type_traits>
 #include <vector>
 
 #include "DataInOut/SimInOut/hdf5/ParallelRead.hh"
 #include "General/Exception.hh"
+#include "Utils/AvailableMemory.hh"
 #include "Utils/FreshPages.hh"
 
 namespace Tessaron {
@@ -118,9 +120,12 @@ bool KeepsValuesElsewhere(hid_t dcpl) {
 }
 
 //! Refuses, before room for its values is made, a dataset that keeps its
-//! values outside the file (external raw data, virtual datasets) or declares
-//! far more values than the file stores for it: chunks never written read as
-//! fill values, gigabytes of them from a file of kilobytes.
+//! values outside the file (external raw data, virtual datasets), declares
+//! far more values than the file stores for it (chunks never written read as
+//! fill values, gigabytes of them from a file of kilobytes), or declares more
+//! than the memory this process can be given: deflated zeros declare a
+//! thousand times what they store, and reading them for minutes would end in
+//! running out of memory all the same.
 void CheckStorage(hid_t loc, hid_t ds, const std::string& name, unsigned long long count,
                   std::size_t valueSize) {
   Handle dcpl(H5Dget_create_plist(ds), H5Pclose);
@@ -140,6 +145,11 @@ void CheckStorage(hid_t loc, hid_t ds, const std::string& name, unsigned long lo
     RaisePlainError("dataset " << name << " declares " << count << " values (" << bytes
                     << " bytes) but the file stores only " << stored
                     << " bytes for it: the declared size cannot be right" << DescribeLocation(loc));
+  const unsigned long long available = AvailableMemoryBytes();
+  if (bytes > available)
+    RaisePlainError("dataset " << name << " declares " << count << " values (" << bytes
+                    << " bytes), more than the " << available
+                    << " bytes of memory available to this program" << DescribeLocation(loc));
 }
 
 //! One string entry as read: null pointers of variable-length strings are
@@ -442,22 +452,64 @@ std::string DescribeLocation(hid_t loc) {
 
 namespace {
 
-herr_t RefuseOuterLink(hid_t, const char* name, const H5L_info_t* info, void* found) {
-  if (info->type == H5L_TYPE_HARD || info->type == H5L_TYPE_SOFT)
-    return 0;
-  *static_cast<std::string*>(found) = name;
-  return 1; // stops the walk
+//! The walk over every link below a group: the groups still to list (paths
+//! from the start, "" for the start itself) and the groups met so far, by
+//! address. The library's own walk recurses and keeps track only of objects
+//! that count more than one link to them, so that a damaged file whose group
+//! links to itself exhausts the stack; this walk lists every group once and
+//! keeps its to-do list on the heap.
+struct LinkWalk {
+  std::vector<std::string> pending;
+  std::set<haddr_t> seen;
+  std::string current;
+  std::string found;
+};
+
+herr_t RefuseOuterLink(hid_t group, const char* name, const H5L_info_t* info, void* data) {
+  LinkWalk& walk = *static_cast<LinkWalk*>(data);
+  const std::string path = walk.current.empty() ? name : walk.current + "/" + name;
+  if (info->type == H5L_TYPE_SOFT)
+    return 0; // names a path of this file; not followed, as by the library's walk
+  if (info->type != H5L_TYPE_HARD) {
+    walk.found = path;
+    return 1; // stops the walk
+  }
+  H5O_info_t object{};
+  if (H5Oget_info_by_name2(group, name, &object, H5O_INFO_BASIC, H5P_DEFAULT) < 0)
+    return -1;
+  if (object.type == H5O_TYPE_GROUP && walk.seen.insert(object.addr).second)
+    walk.pending.push_back(path);
+  return 0;
+}
+
+//! Lists every link below start once; false when the library fails.
+bool WalkLinks(hid_t start, LinkWalk& walk) {
+  H5O_info_t root{};
+  if (H5Oget_info2(start, &root, H5O_INFO_BASIC) < 0)
+    return false;
+  walk.seen.insert(root.addr);
+  walk.pending.push_back("");
+  while (!walk.pending.empty() && walk.found.empty()) {
+    walk.current = walk.pending.back();
+    walk.pending.pop_back();
+    Handle group(H5Gopen2(start, walk.current.empty() ? "." : walk.current.c_str(), H5P_DEFAULT),
+                 H5Gclose);
+    hsize_t index = 0;
+    if (!group.Ok() ||
+        H5Literate(group.Get(), H5_INDEX_NAME, H5_ITER_NATIVE, &index, RefuseOuterLink, &walk) < 0)
+      return false;
+  }
+  return true;
 }
 
 } // namespace
 
 void CheckNoExternalLinks(hid_t file, const std::string& fileName) {
   SuppressHDF5ErrorPrinting();
-  std::string found;
-  const herr_t status =
-      H5Lvisit(file, H5_INDEX_NAME, H5_ITER_NATIVE, RefuseOuterLink, &found);
-  if (status < 0)
+  LinkWalk walk;
+  if (!WalkLinks(file, walk))
     RaisePlainError("The links of the HDF5 file '" << fileName << "' cannot be listed");
+  const std::string found = walk.found;
   if (found.empty())
     return;
   std::string target;

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <map>
 #include <mutex>
 #include <set>
@@ -132,11 +134,34 @@ herr_t VisitObject(hid_t file, const char* name, const H5O_info_t* info, void* d
   return 0;
 }
 
+// How long a child may go on: processor time (its own work) and, as a
+// backstop, time passed.
+struct ChildLimits {
+  double processorSeconds;
+  double wallSeconds;
+};
+
+ChildLimits LimitsFor(double seconds, unsigned long long fileBytes) {
+  const double mib = static_cast<double>(fileBytes >> 20);
+  const double processor = seconds + mib * kStringCheckSecondsPerMiB;
+  return {processor, processor * kStringCheckBackstopFactor};
+}
+
 // Set first in the child: it dies of a signal itself, so that the parent
-// sees it.
-void PrepareChild() {
-  for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
+// sees it. Its own limit on processor time ends it also when no parent waits
+// for it any more (a check started ahead whose file was never read).
+void PrepareChild(const ChildLimits& limits) {
+  for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGXCPU})
     signal(sig, SIG_DFL);
+  struct rlimit cpu {};
+  if (getrlimit(RLIMIT_CPU, &cpu) == 0) {
+    // One second beyond the parent's limit, so that the parent, which
+    // looks more often, is the one that normally ends it.
+    const rlim_t seconds = static_cast<rlim_t>(std::ceil(limits.processorSeconds)) + 1;
+    if (cpu.rlim_max == RLIM_INFINITY || seconds < cpu.rlim_max)
+      cpu.rlim_cur = seconds;
+    setrlimit(RLIMIT_CPU, &cpu);
+  }
   if (__sanitizer_set_death_callback)
     __sanitizer_set_death_callback([] { _exit(kChildDied); });
   SuppressHDF5ErrorPrinting();
@@ -152,29 +177,44 @@ void PrepareChild() {
   _exit(code);
 }
 
-// The child's whole work on the open file.
-[[noreturn]] void ReadAllStringsAndExit(hid_t file, int verdict) {
-  PrepareChild();
+[[noreturn]] void VisitAllStringsAndExit(hid_t file, int verdict) {
   bool ok = true;
   if (H5Ovisit2(file, H5_INDEX_NAME, H5_ITER_NATIVE, VisitObject, &ok, H5O_INFO_BASIC) < 0)
     ok = false;
   ReportAndExit(ok, verdict);
 }
 
+// The child's whole work on the open file.
+[[noreturn]] void ReadAllStringsAndExit(hid_t file, int verdict, const ChildLimits& limits) {
+  PrepareChild(limits);
+  VisitAllStringsAndExit(file, verdict);
+}
+
 // The same on a file the child opens itself, as the reader opens it. A file
 // the library cannot open is a failed read: the reader's open names it.
-[[noreturn]] void OpenAndReadAllStringsAndExit(const std::string& fileName, int verdict) {
-  PrepareChild();
+[[noreturn]] void OpenAndReadAllStringsAndExit(const std::string& fileName, int verdict,
+                                              const ChildLimits& limits) {
+  PrepareChild(limits);
   hid_t fapl = H5Pcreate(H5P_FILE_ACCESS);
   if (fapl < 0 || H5Pset_file_locking(fapl, false, true) < 0)
     ReportAndExit(false, verdict);
   const hid_t file = H5Fopen(fileName.c_str(), H5F_ACC_RDONLY, fapl);
   if (file < 0)
     ReportAndExit(false, verdict);
-  ReadAllStringsAndExit(file, verdict);
+  VisitAllStringsAndExit(file, verdict);
 }
 
-enum class ChildEnd { Finished, Crashed, Died, TimedOut, NotStarted };
+enum class ChildEnd { Finished, Crashed, Died, OverBudget, Hung, NotStarted };
+
+// Processor seconds the process has used so far; negative when they cannot
+// be told (the clock of another process is not readable, or it is gone).
+double ProcessorSecondsOf(pid_t pid) {
+  clockid_t clock;
+  timespec used{};
+  if (clock_getcpuclockid(pid, &clock) != 0 || clock_gettime(clock, &used) != 0)
+    return -1.0;
+  return static_cast<double>(used.tv_sec) + 1e-9 * static_cast<double>(used.tv_nsec);
+}
 
 // Children that gave their verdict and may still be exiting, oldest first
 // (guarded by checkedMutex). Later checks reap the ones that have ended, and
@@ -210,6 +250,9 @@ bool PauseForChild(int verdict, long pauseNs) {
 }
 
 ChildEnd EndOfStatus(int status, int& signalNumber) {
+  // Its own limit on processor time ended it.
+  if (WIFSIGNALED(status) && WTERMSIG(status) == SIGXCPU)
+    return ChildEnd::OverBudget;
   if (WIFSIGNALED(status)) {
     signalNumber = WTERMSIG(status);
     return ChildEnd::Crashed;
@@ -218,8 +261,9 @@ ChildEnd EndOfStatus(int status, int& signalNumber) {
   return code == kChildReadAll || code == kChildReadFailed ? ChildEnd::Finished : ChildEnd::Died;
 }
 
-ChildEnd WaitForChild(pid_t pid, int verdict, double seconds, int& signalNumber) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+ChildEnd WaitForChild(pid_t pid, int verdict, const ChildLimits& limits, int& signalNumber) {
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::duration<double>(limits.wallSeconds);
   long pauseNs = 100000;
   for (;;) {
     int status = 0;
@@ -230,11 +274,6 @@ ChildEnd WaitForChild(pid_t pid, int verdict, double seconds, int& signalNumber)
       continue;
     if (done < 0)
       return ChildEnd::NotStarted; // no child to wait for: nothing known
-    if (std::chrono::steady_clock::now() >= deadline) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      return ChildEnd::TimedOut;
-    }
     if (PauseForChild(verdict, pauseNs)) {
       unsigned char code = 0;
       const ssize_t got = read(verdict, &code, 1);
@@ -246,11 +285,19 @@ ChildEnd WaitForChild(pid_t pid, int verdict, double seconds, int& signalNumber)
         return ChildEnd::Finished;
       }
       // No verdict, and the child has closed its end: it is exiting. Look
-      // again soon, still within the deadline, since the end stays closed.
+      // again soon, still within the limits, since the end stays closed.
       verdict = -1;
       pauseNs = 20000;
     } else {
       pauseNs = std::min(pauseNs * 2, 20000000L);
+    }
+    const bool overBudget = ProcessorSecondsOf(pid) > limits.processorSeconds;
+    if (overBudget || std::chrono::steady_clock::now() >= deadline) {
+      if (waitpid(pid, &status, WNOHANG) == pid)
+        return EndOfStatus(status, signalNumber); // it ended just now
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      return overBudget ? ChildEnd::OverBudget : ChildEnd::Hung;
     }
   }
 }
@@ -282,19 +329,19 @@ StartedChild StartChild(Work work) {
   return {pid, ends[0]};
 }
 
-ChildEnd AwaitChild(StartedChild child, double seconds, int& signalNumber) {
+ChildEnd AwaitChild(StartedChild child, const ChildLimits& limits, int& signalNumber) {
   const ChildEnd end = child.pid < 0 ? ChildEnd::NotStarted
-                                     : WaitForChild(child.pid, child.verdict, seconds, signalNumber);
+                                     : WaitForChild(child.pid, child.verdict, limits, signalNumber);
   if (child.verdict >= 0)
     close(child.verdict);
   return end;
 }
 
-ChildEnd RunChild(hid_t file, double seconds, int& signalNumber) {
+ChildEnd RunChild(hid_t file, const ChildLimits& limits, int& signalNumber) {
   ReapExitingChildren(1);
   const StartedChild child =
-      StartChild([file](int verdict) { ReadAllStringsAndExit(file, verdict); });
-  return AwaitChild(child, seconds, signalNumber);
+      StartChild([file, &limits](int verdict) { ReadAllStringsAndExit(file, verdict, limits); });
+  return AwaitChild(child, limits, signalNumber);
 }
 
 // Files already checked in this run: (device, inode, size, modification time).
@@ -317,7 +364,7 @@ std::map<FileKey, StartedChild> startedChecks;
 
 } // namespace
 
-void StartStringStorageCheck(const std::string& fileName) {
+void StartStringStorageCheck(const std::string& fileName, double seconds) {
   FileKey key;
   bool regular = false;
   // Only regular files: opening anything else could block the child.
@@ -327,8 +374,10 @@ void StartStringStorageCheck(const std::string& fileName) {
   if (checkedFiles.count(key) || startedChecks.count(key))
     return;
   ReapExitingChildren(1);
+  const ChildLimits limits =
+      LimitsFor(seconds, static_cast<unsigned long long>(std::get<2>(key)));
   const StartedChild child = StartChild(
-      [&fileName](int verdict) { OpenAndReadAllStringsAndExit(fileName, verdict); });
+      [&fileName, &limits](int verdict) { OpenAndReadAllStringsAndExit(fileName, verdict, limits); });
   if (child.pid >= 0)
     startedChecks.emplace(key, child);
 }
@@ -339,6 +388,12 @@ void CheckStringStorage(hid_t file, const std::string& fileName, double seconds)
   std::lock_guard<std::mutex> lock(checkedMutex);
   if (known && checkedFiles.count(key))
     return;
+  hsize_t fileBytes = 0;
+  if (known)
+    fileBytes = static_cast<hsize_t>(std::get<2>(key));
+  else if (H5Fget_filesize(file, &fileBytes) < 0)
+    fileBytes = 0;
+  const ChildLimits limits = LimitsFor(seconds, fileBytes);
   int signalNumber = 0;
   ChildEnd end;
   const auto started = known ? startedChecks.find(key) : startedChecks.end();
@@ -346,9 +401,9 @@ void CheckStringStorage(hid_t file, const std::string& fileName, double seconds)
     // Started on this very file (same device, inode, size and time).
     const StartedChild child = started->second;
     startedChecks.erase(started);
-    end = AwaitChild(child, seconds, signalNumber);
+    end = AwaitChild(child, limits, signalNumber);
   } else {
-    end = RunChild(file, seconds, signalNumber);
+    end = RunChild(file, limits, signalNumber);
   }
   switch (end) {
   case ChildEnd::Crashed:
@@ -359,11 +414,16 @@ void CheckStringStorage(hid_t file, const std::string& fileName, double seconds)
     RaisePlainError("The HDF5 file '" << fileName
                     << "' holds damaged variable-length strings: the HDF5 library failed "
                        "reading them");
-  case ChildEnd::TimedOut:
+  case ChildEnd::OverBudget:
     RaisePlainError("The HDF5 file '" << fileName
                     << "' holds damaged variable-length strings: the HDF5 library did not "
                        "finish reading them within "
-                    << seconds << " s");
+                    << limits.processorSeconds << " s of processor time");
+  case ChildEnd::Hung:
+    RaisePlainError("The HDF5 file '" << fileName
+                    << "' holds damaged variable-length strings: the HDF5 library did not "
+                       "finish reading them within "
+                    << limits.wallSeconds << " s");
   case ChildEnd::Finished:
   case ChildEnd::NotStarted:
     break;

@@ -1,7 +1,12 @@
 // The universal-file writer on small grids: element layouts, flavours and
 // labels, complex values, record 6 and step numbering.
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <csignal>
 #include <complex>
 #include <filesystem>
+#include <thread>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,10 +27,11 @@ namespace tt = ::Tessaron::Test;
 using tt::ErrorOf;
 
 std::unique_ptr<GridVRT> MakeGrid(UInt dim, const std::vector<std::vector<double>>& coords,
-                                  const std::vector<std::pair<FEType, std::vector<UInt>>>& elems) {
+                                  const std::vector<std::pair<FEType, std::vector<UInt>>>& elems,
+                                  const std::string& regionName = "solid") {
   tt::InitStartupTables();
   auto grid = std::make_unique<GridVRT>(dim, nullptr, nullptr, "default");
-  const RegionIdType region = grid->RegisterRegion("solid", false);
+  const RegionIdType region = grid->RegisterRegion(regionName, false);
   grid->AddNodes(static_cast<UInt>(coords.size()));
   for (UInt i = 0; i < coords.size(); ++i) {
     Vector<double> c(3, 0.0);
@@ -49,8 +55,9 @@ std::unique_ptr<GridVRT> Quad9Grid() {
 }
 
 //! A unit square of QUAD4 in the plane z = 0.
-std::unique_ptr<GridVRT> Quad4Grid() {
-  return MakeGrid(2, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{ET_QUAD4, {1, 2, 3, 4}}});
+std::unique_ptr<GridVRT> Quad4Grid(const std::string& regionName = "solid") {
+  return MakeGrid(2, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{ET_QUAD4, {1, 2, 3, 4}}},
+                  regionName);
 }
 
 class SimOutputUnvTest : public ::testing::Test {
@@ -230,12 +237,163 @@ TEST_F(SimOutputUnvTest, StepsNumberOnAcrossSequenceSteps) {
     }
     writer.FinishMultiSequenceStep();
   }
+  writer.Finalize();
   const std::string text = tt::ReadFile(writer.GetFilePath());
   for (int step = 1; step <= 4; ++step) {
     char rec7[64];
     std::snprintf(rec7, sizeof rec7, "%10d%10d%10d%10d\n", 2, 1, 1, step);
     EXPECT_NE(text.find(rec7), std::string::npos) << step;
   }
+}
+
+// Group names are records of their own: a name that would break its record
+// or read as the delimiter would forge datasets; it is refused, naming the
+// name and the file, and nothing is left under the output name.
+TEST_F(SimOutputUnvTest, NamesThatWouldNotStayOneRecordAreRefused) {
+  struct Case {
+    const char* label;
+    std::string region, nodeList, elemList;
+    std::string expected; // empty: written
+  };
+  const std::string broken = "holds a line break or another control character";
+  const std::string delimiter = "it would read as the dataset delimiter -1";
+  const Case cases[] = {
+      {"forged dataset", "a\n    -1\n    -1\n  2411\nforged", "n", "e", broken},
+      {"delimiter region", "    -1", "n", "e", delimiter},
+      {"bare delimiter", "-1", "n", "e", delimiter},
+      {"delimiter and text", "  -1 rest", "n", "e", delimiter},
+      {"carriage return", "solid", "a\rb", "e", broken},
+      {"nul byte", "solid", "n", std::string("a\0b", 3), broken},
+      {"form feed", "solid\f", "n", "e", broken},
+      {"tab and blanks", "\tsolid  part", "-10", "-1x", ""},
+      {"non-ASCII", "r\xC3\xA9gion", "n", "e", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    auto grid = Quad4Grid(c.region);
+    grid->AddNamedNodes(c.nodeList, StdVector<UInt>{1, 2});
+    grid->AddNamedElems(c.elemList, StdVector<UInt>{1});
+    const std::string path = dir_.File("out/named.unv");
+    std::filesystem::remove(path);
+    if (c.expected.empty()) {
+      const std::vector<std::string> groups = Dataset(Write(grid.get(), "", {}, "named"), 2467);
+      ASSERT_EQ(groups.size(), 9u);
+      EXPECT_EQ(groups[1], c.region);
+      EXPECT_EQ(groups[4], c.elemList);
+      EXPECT_EQ(groups[7], c.nodeList);
+      continue;
+    }
+    const std::string message = ErrorOf([&] { Write(grid.get(), "", {}, "named"); });
+    EXPECT_NE(message.find("cannot be written into the UNV file " + path), std::string::npos)
+        << message;
+    EXPECT_NE(message.find(c.expected), std::string::npos) << message;
+    EXPECT_EQ(message.find('\n'), std::string::npos) << message;
+    EXPECT_FALSE(std::filesystem::exists(path));
+  }
+  // The model name of the header is a record too.
+  auto grid = Quad4Grid();
+  EXPECT_NE(ErrorOf([&] { Write(grid.get(), "", {}, "-1"); })
+                .find("The model name '-1' cannot be written"),
+            std::string::npos);
+}
+
+// A conversion that fails half way (an element type the flavour has no
+// record for, a write the file system refuses) leaves no file and no
+// temporary behind, and an older file of the name as it was.
+TEST_F(SimOutputUnvTest, FailedWritesLeaveTheOldFileOrNone) {
+  auto quad9 = Quad9Grid();
+  auto quad4 = Quad4Grid();
+  const std::string path = dir_.File("zuva/out.unverg");
+  EXPECT_NE(ErrorOf([&] { Write(quad9.get(), "ZUVA", {}); }), "");
+  EXPECT_FALSE(std::filesystem::exists(path));
+  EXPECT_TRUE(std::filesystem::is_empty(dir_.File("zuva")));
+
+  const std::string old = Write(quad4.get(), "ZUVA", {});
+  EXPECT_NE(ErrorOf([&] { Write(quad9.get(), "ZUVA", {}); }), "");
+  EXPECT_EQ(tt::ReadFile(path), old);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.File("zuva")),
+                          std::filesystem::directory_iterator()),
+            1);
+
+  // A file size limit makes the writes fail as on a full disk.
+  const std::string standard = Write(quad4.get(), "", {});
+  struct rlimit saved {};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  const sighandler_t handler = signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = saved;
+  small.rlim_cur = 600;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const std::string message = ErrorOf([&] { Write(quad4.get(), "", {}); });
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, handler);
+  EXPECT_EQ(message, "Could not write the UNV file " + dir_.File("out/out.unv"));
+  EXPECT_EQ(tt::ReadFile(dir_.File("out/out.unv")), standard);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.File("out")),
+                          std::filesystem::directory_iterator()),
+            1);
+}
+
+//! n x n QUAD4 squares of side 1 / n in the plane z = 0.
+std::unique_ptr<GridVRT> SquareGrid(UInt n) {
+  std::vector<std::vector<double>> coords;
+  for (UInt j = 0; j <= n; ++j)
+    for (UInt i = 0; i <= n; ++i)
+      coords.push_back({double(i) / n, double(j) / n, 0.0});
+  std::vector<std::pair<FEType, std::vector<UInt>>> elems;
+  for (UInt j = 0; j < n; ++j)
+    for (UInt i = 0; i < n; ++i) {
+      const UInt n0 = j * (n + 1) + i + 1;
+      elems.push_back({ET_QUAD4, {n0, n0 + 1, n0 + n + 2, n0 + n + 1}});
+    }
+  return MakeGrid(2, coords, elems);
+}
+
+// Writers of one name at the same time, each with a grid of its own size:
+// each completes, and the name holds one whole file of one of them, never
+// datasets of several.
+TEST_F(SimOutputUnvTest, ConcurrentWritersLeaveOneWholeFile) {
+  const std::vector<UInt> sizes = {120, 110, 100, 90};
+  std::vector<std::unique_ptr<GridVRT>> grids;
+  for (UInt n : sizes)
+    grids.push_back(SquareGrid(n));
+  std::vector<std::thread> writers;
+  std::vector<std::string> errors(sizes.size());
+  for (std::size_t i = 0; i < sizes.size(); ++i)
+    writers.emplace_back([&, i] {
+      try {
+        Write(grids[i].get(), "", {});
+      } catch (const Exception& e) {
+        errors[i] = e.GetMsg();
+      }
+    });
+  for (std::thread& t : writers)
+    t.join();
+  for (std::size_t i = 0; i < sizes.size(); ++i)
+    EXPECT_EQ(errors[i], "") << i;
+  const std::string text = tt::ReadFile(dir_.File("out/out.unv"));
+  std::vector<std::string> numbers;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    ASSERT_EQ(text.compare(at, 7, "    -1\n"), 0) << "no dataset at byte " << at;
+    at += 7;
+    const std::size_t end = text.find('\n', at);
+    ASSERT_NE(end, std::string::npos);
+    numbers.push_back(text.substr(at, end - at));
+    at = text.find("\n    -1\n", end);
+    ASSERT_NE(at, std::string::npos);
+    at += 8;
+  }
+  EXPECT_EQ(numbers, (std::vector<std::string>{"   151", "   164", "  2411", "  2412", "  2467"}));
+  // Nodes, elements and the region's group of one and the same grid.
+  const std::size_t nodeLines = Dataset(text, 2411).size();
+  const auto n = std::find_if(sizes.begin(), sizes.end(),
+                              [&](UInt k) { return nodeLines == 2 * (k + 1) * (k + 1); });
+  ASSERT_NE(n, sizes.end()) << nodeLines << " node lines";
+  EXPECT_EQ(Dataset(text, 2412).size(), 2 * *n * *n);
+  EXPECT_EQ(Dataset(text, 2467).size(), 2 + (*n * *n + 1) / 2);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.File("out")),
+                          std::filesystem::directory_iterator()),
+            1);
 }
 
 } // namespace

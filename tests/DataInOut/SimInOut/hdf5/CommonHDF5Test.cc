@@ -519,6 +519,68 @@ TEST_F(CommonHDF5Test, ConvertedReadsOfEveryCountGiveTheStoredValues) {
   }
 }
 
+// Every link below the root is looked at once: a group linking to itself
+// passes, also when its damaged header counts only one link to it (the
+// library's own walk then recurses until the stack is gone); an external
+// link at any depth is refused, naming its path.
+TEST_F(CommonHDF5Test, LinkWalkMeetsEveryGroupOnceAndRefusesOuterLinks) {
+  const struct {
+    const char* label;
+    const char* code; // h5py on the file f, made with the earliest format
+    std::string expected; // empty: passes
+  } cases[] = {
+      {"hard and soft links in a cycle",
+       "g = f.create_group('a/loop')\n"
+       "g['self'] = g\n"
+       "f['a/soft'] = h5py.SoftLink('/a/loop')\n",
+       ""},
+      {"self link counted once",
+       "g = f.create_group('a/loop')\n"
+       "g['self'] = g\n"
+       "addr = h5py.h5o.get_info(g.id).addr\n"
+       "f.close()\n"
+       "raw = open(sys.argv[1], 'r+b')\n"
+       "raw.seek(addr)\n"
+       "head = raw.read(8)\n"
+       "assert head[0] == 1 and int.from_bytes(head[4:8], 'little') == 2, head\n"
+       "raw.seek(addr + 4)\n"
+       "raw.write((1).to_bytes(4, 'little'))\n"
+       "raw.close()\n"
+       "f = h5py.File(sys.argv[1], 'r')\n",
+       ""},
+      {"external link three groups down",
+       "f.create_group('a/b/c')\n"
+       "f['a/b/c/ext'] = h5py.ExternalLink('other.h5', '/x')\n",
+       "The HDF5 file 'F' holds the link '/a/b/c/ext' to 'other.h5:/x' into another file; "
+       "external and user-defined links are not followed"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::filesystem::remove(path);
+    {
+      const std::string script = dir.File("links.py");
+      Tessaron::Test::WriteFile(script, std::string("import sys, h5py\n"
+                                                    "f = h5py.File(sys.argv[1], 'w', "
+                                                    "libver='earliest')\n") +
+                                            c.code + "f.close()\n");
+      std::string out;
+      ASSERT_EQ(Tessaron::Test::RunCommand(
+                    Tessaron::Test::Python() + " " + script + " '" + path + "' 2>&1", &out),
+                0)
+          << out;
+    }
+    H5File f(path, true);
+    ASSERT_GE(f.Id(), 0);
+    std::string message;
+    try {
+      CheckNoExternalLinks(f.Id(), "F");
+    } catch (const Exception& e) {
+      message = e.GetMsg();
+    }
+    EXPECT_EQ(message, c.expected);
+  }
+}
+
 TEST_F(CommonHDF5Test, LargeDataSetsReadTheStoredValuesWhateverTheirStorage) {
   // From 1 MiB on, contiguous data in the memory type's own layout is copied
   // from the file by several threads; every other storage goes through the

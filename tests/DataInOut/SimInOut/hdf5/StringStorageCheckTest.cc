@@ -4,7 +4,12 @@
 #include <hdf5.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <set>
+#include <vector>
 
 #include <filesystem>
 #include <fstream>
@@ -139,6 +144,36 @@ TEST(StringStorageCheck, ChecksStartedAheadGiveTheSameVerdicts) {
     StartStringStorageCheck((temp.Path() / "missing.vrt").string());
     EXPECT_EQ(ChildCount(), before);
   }
+}
+
+// A check started ahead whose verdict is never taken (the file was not read
+// after all) ends on its own once it has used its processor time, instead of
+// looping for ever after the program.
+TEST(StringStorageCheck, ACheckNoOneWaitsForEndsByItself) {
+  if (!std::filesystem::exists("/proc/self/task/" + std::to_string(gettid()) + "/children"))
+    GTEST_SKIP() << "the kernel does not list child processes";
+  const Tessaron::Test::TempDir temp;
+  const std::string file = (temp.Path() / "abandoned.vrt").string();
+  std::filesystem::copy_file(DamagedFile("heap-hang.vrt"), file);
+  const auto children = [] {
+    std::set<std::string> pids;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+      std::ifstream in(task.path() / "children");
+      for (std::string pid; in >> pid;)
+        pids.insert(pid);
+    }
+    return pids;
+  };
+  const std::set<std::string> before = children();
+  StartStringStorageCheck(file, 1.0);
+  std::vector<std::string> started;
+  for (const std::string& pid : children())
+    if (!before.count(pid))
+      started.push_back(pid);
+  ASSERT_EQ(started.size(), 1u);
+  int status = 0;
+  ASSERT_EQ(waitpid(std::stoi(started[0]), &status, 0), std::stoi(started[0]));
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXCPU) << status;
 }
 
 // The reader itself refuses the file when it opens it, before any read.
