@@ -42,9 +42,4 @@ void SimInput::GetResult(UInt /*sequenceStep*/, UInt /*stepNum*/,
   RaiseError("Not implemented in base class");
 }
 
-bool SimInput::RereadIsPlainCopy(UInt /*sequenceStep*/, UInt /*stepNum*/,
-                                 const BaseResult& /*result*/, bool /*isHistory*/) {
-  return false;
-}
-
 } // namespace Tessaron

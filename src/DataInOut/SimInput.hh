@@ -59,11 +59,6 @@ public:
   //! the values of one step.
   virtual void GetResult(UInt sequenceStep, UInt stepNum, std::shared_ptr<BaseResult> result,
                          bool isHistory);
-  //! Whether reading the values of that step again is no more than a copy
-  //! (they are stored without compression), so that a caller need not keep
-  //! them in memory between two uses. By default no.
-  virtual bool RereadIsPlainCopy(UInt sequenceStep, UInt stepNum, const BaseResult& result,
-                                 bool isHistory);
 
   //! A new result holding the values of one step of the mesh result of the
   //! type on the entity list named region: complex for harmonic and

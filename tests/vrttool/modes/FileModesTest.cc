@@ -181,66 +181,52 @@ TEST_F(FileModes, PassesOfOneComparisonReadEachMeshOnce) {
 class ResultCountingReader : public SimInputHDF5 {
 public:
   using Key = std::tuple<bool, UInt, UInt, std::string, std::string>;
-  //! forceKeeping: the reader answers that no step is a plain copy to read
-  //! again, as for compressed values.
-  ResultCountingReader(const std::string& file, std::map<std::string, std::map<Key, int>>& reads,
-                       bool forceKeeping)
-      : SimInputHDF5(file, nullptr, nullptr), reads_(reads), file_(file),
-        forceKeeping_(forceKeeping) {}
+  ResultCountingReader(const std::string& file, std::map<std::string, std::map<Key, int>>& reads)
+      : SimInputHDF5(file, nullptr, nullptr), reads_(reads), file_(file) {}
   void GetResult(UInt sequenceStep, UInt stepNum, std::shared_ptr<BaseResult> result,
                  bool isHistory) override {
     ++reads_[file_][Key{isHistory, sequenceStep, stepNum, result->resultInfo->resultName,
                         result->entityList->GetName()}];
     SimInputHDF5::GetResult(sequenceStep, stepNum, result, isHistory);
   }
-  bool RereadIsPlainCopy(UInt sequenceStep, UInt stepNum, const BaseResult& result,
-                         bool isHistory) override {
-    return !forceKeeping_ &&
-           SimInputHDF5::RereadIsPlainCopy(sequenceStep, stepNum, result, isHistory);
-  }
 
 private:
   std::map<std::string, std::map<Key, int>>& reads_;
   std::string file_;
-  bool forceKeeping_;
 };
 
 // The largest reference amplitude needs every reference step before the
 // first comparison; still each file's values are read once per step, result
-// and entity list, whether the values would be cheap to read again or not,
-// with and without a difference file. The largest difference and the
-// difference file are numpy's.
+// and entity list, with and without a difference file. The largest
+// difference and the difference file are numpy's.
 TEST_F(FileModes, ScalarComparisonReadsEachStepOncePerFile) {
-  for (const bool forceKeeping : {true, false}) {
-    for (const bool withDiff : {false, true}) {
-      SCOPED_TRACE(std::string(forceKeeping ? "kept" : "cheap to read again") +
-                   (withDiff ? ", difference file" : ""));
-      std::map<std::string, std::map<ResultCountingReader::Key, int>> reads;
-      ModeIO counted = io_;
-      counted.makeReader = [&reads, forceKeeping](const std::string& file) {
-        return std::make_shared<ResultCountingReader>(file, reads, forceKeeping);
-      };
-      const std::string diff = withDiff ? work_.File("counted_diff.vrt") : "";
-      std::string worst;
-      const double d =
-          CompareResultFiles(counted, In("ref.vrt"), In("pert.vrt"), diff, 1, false, worst);
-      EXPECT_NEAR(d, Expected()["pert"]["meshD"].get<double>(),
-                  1e-12 * Expected()["pert"]["meshD"].get<double>());
-      const auto& refReads = reads[In("ref.vrt")];
-      const auto& testReads = reads[In("pert.vrt")];
-      // Two sequence steps (static and harmonic), each with results.
-      EXPECT_GT(testReads.size(), 2u);
-      EXPECT_EQ(refReads.size(), testReads.size());
-      for (const auto* fileReads : {&refReads, &testReads})
-        for (const auto& [key, count] : *fileReads)
-          EXPECT_EQ(count, 1) << "sequence step " << std::get<1>(key) << " step "
-                              << std::get<2>(key) << " " << std::get<3>(key) << " on "
-                              << std::get<4>(key);
-      for (const auto& [key, count] : testReads)
-        EXPECT_TRUE(refReads.count(key)) << std::get<3>(key) << " on " << std::get<4>(key);
-      if (withDiff) {
-        EXPECT_EQ(Check("diff " + diff + " " + In("expected.json") + " 1"), "");
-      }
+  for (const bool withDiff : {false, true}) {
+    SCOPED_TRACE(withDiff ? "difference file" : "no difference file");
+    std::map<std::string, std::map<ResultCountingReader::Key, int>> reads;
+    ModeIO counted = io_;
+    counted.makeReader = [&reads](const std::string& file) {
+      return std::make_shared<ResultCountingReader>(file, reads);
+    };
+    const std::string diff = withDiff ? work_.File("counted_diff.vrt") : "";
+    std::string worst;
+    const double d =
+        CompareResultFiles(counted, In("ref.vrt"), In("pert.vrt"), diff, 1, false, worst);
+    EXPECT_NEAR(d, Expected()["pert"]["meshD"].get<double>(),
+                1e-12 * Expected()["pert"]["meshD"].get<double>());
+    const auto& refReads = reads[In("ref.vrt")];
+    const auto& testReads = reads[In("pert.vrt")];
+    // Two sequence steps (static and harmonic), each with results.
+    EXPECT_GT(testReads.size(), 2u);
+    EXPECT_EQ(refReads.size(), testReads.size());
+    for (const auto* fileReads : {&refReads, &testReads})
+      for (const auto& [key, count] : *fileReads)
+        EXPECT_EQ(count, 1) << "sequence step " << std::get<1>(key) << " step "
+                            << std::get<2>(key) << " " << std::get<3>(key) << " on "
+                            << std::get<4>(key);
+    for (const auto& [key, count] : testReads)
+      EXPECT_TRUE(refReads.count(key)) << std::get<3>(key) << " on " << std::get<4>(key);
+    if (withDiff) {
+      EXPECT_EQ(Check("diff " + diff + " " + In("expected.json") + " 1"), "");
     }
   }
 }

@@ -44,9 +44,6 @@ public:
                          StdVector<std::shared_ptr<EntityList>>& lists, bool isHistory) override;
   void GetResult(UInt sequenceStep, UInt stepNum, std::shared_ptr<BaseResult> result,
                  bool isHistory) override;
-  //! Yes for mesh results in this file whose datasets have no filters.
-  bool RereadIsPlainCopy(UInt sequenceStep, UInt stepNum, const BaseResult& result,
-                         bool isHistory) override;
 
   //! Makes the group DataBase the current main group.
   void OpenDataBase();

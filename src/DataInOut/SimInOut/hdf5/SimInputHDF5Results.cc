@@ -214,22 +214,6 @@ void SimInputHDF5::GetResult(UInt sequenceStep, UInt stepNum, std::shared_ptr<Ba
     GetMeshResult(sequenceStep, stepNum, *result);
 }
 
-bool SimInputHDF5::RereadIsPlainCopy(UInt sequenceStep, UInt stepNum, const BaseResult& result,
-                                     bool isHistory) {
-  // History values are read row by row and external step files opened anew:
-  // neither is a plain copy. Whatever is missing or wrong here the read
-  // itself reports.
-  if (isHistory || externalFiles_ || fileId_ < 0 || !mi || !result.resultInfo ||
-      !result.entityList)
-    return false;
-  const ResultInfo& info = *result.resultInfo;
-  const char* valueGroup = info.definedOn == ResultInfo::NODE ? "/Nodes/" : "/Elements/";
-  const std::string values = StepPath(sequenceStep, stepNum) + "/" + info.resultName + "/" +
-                             result.entityList->GetName() + valueGroup;
-  return StoredWithoutFilters(fileId_, values + "Real") &&
-         (result.GetEntryType() == DOUBLE || StoredWithoutFilters(fileId_, values + "Imag"));
-}
-
 hid_t SimInputHDF5::OpenExternalFile(hid_t stepGroup, const std::string& resultName,
                                      UInt sequenceStep, UInt stepNum) {
   std::string name;
