@@ -48,6 +48,13 @@ void MoveIntoPlace(const std::string& temporary, const std::string& path) {
   }
 }
 
+bool CloseWritten(std::unique_ptr<std::ofstream>& stream) {
+  stream->close();
+  const bool written = !stream->fail();
+  stream.reset();
+  return written;
+}
+
 void RemoveTemporary(const std::string& temporary) noexcept {
   if (!temporary.empty())
     unlink(temporary.c_str());

@@ -1,6 +1,8 @@
 #ifndef TESSARON_UTILS_OUTPUTFILES_HH
 #define TESSARON_UTILS_OUTPUTFILES_HH
 
+#include <fstream>
+#include <memory>
 #include <string>
 
 namespace Tessaron {
@@ -17,6 +19,11 @@ std::string CreateTemporaryBeside(const std::string& path);
 //! Renames the completed temporary file onto `path`; raises naming both
 //! when that fails.
 void MoveIntoPlace(const std::string& temporary, const std::string& path);
+
+//! Closes an output stream and lets it go. False when a write to it or the
+//! close itself failed: a full disk often shows only when the last buffer
+//! is flushed, so the close is part of the write.
+bool CloseWritten(std::unique_ptr<std::ofstream>& stream);
 
 //! Removes a temporary file that will not be completed; failures are
 //! ignored (it runs on error paths and in destructors).

@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 
 #include "General/Exception.hh"
+#include "Utils/OutputFiles.hh"
 
 namespace Tessaron {
 
@@ -70,10 +71,7 @@ void HistoryFile::Open(bool append) {
 }
 
 void HistoryFile::Close() {
-  stream_->close();
-  const bool failed = stream_->fail();
-  stream_.reset();
-  if (failed)
+  if (!CloseWritten(stream_))
     RaiseError("Could not write the history file '" << path_ << "'");
 }
 

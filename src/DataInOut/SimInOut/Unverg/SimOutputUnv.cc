@@ -196,10 +196,7 @@ void SimOutputUnv::Init(Grid* grid, bool /*gridOnly*/) {
 void SimOutputUnv::Finalize() {
   if (!outFile_)
     return;
-  outFile_->close();
-  const bool failed = outFile_->fail();
-  outFile_.reset();
-  if (failed)
+  if (!CloseWritten(outFile_))
     RaiseError("Could not write the UNV file " << GetFilePath());
   MoveIntoPlace(tempPath_, GetFilePath());
   tempPath_.clear();

@@ -92,10 +92,7 @@ std::unique_ptr<std::ofstream> SimOutputGmsh::OpenFile(const std::string& name, 
 void SimOutputGmsh::CloseFile() {
   if (!outFile_)
     return;
-  outFile_->close();
-  const bool failed = outFile_->fail();
-  outFile_.reset();
-  if (failed)
+  if (!CloseWritten(outFile_))
     RaiseError("Could not write Gmsh output " << fileName << ".msh (" << GetFilePath() << ")");
 }
 
