@@ -22,6 +22,12 @@ const char* KindOf(mode_t mode) {
   return "no regular file";
 }
 
+void RefuseKind(const std::string& path, const std::string& role, const struct stat& status) {
+  if (!S_ISREG(status.st_mode))
+    RaiseError(role << " '" << path << "' is " << KindOf(status.st_mode)
+                    << ", not a regular file; only regular files are read");
+}
+
 } // namespace
 
 void RequireRegularFile(const std::string& path, const std::string& role) {
@@ -31,9 +37,13 @@ void RequireRegularFile(const std::string& path, const std::string& role) {
     const int error = errno;
     RaiseError(role << " '" << path << "' cannot be opened: " << std::strerror(error));
   }
-  if (!S_ISREG(status.st_mode))
-    RaiseError(role << " '" << path << "' is " << KindOf(status.st_mode)
-                    << ", not a regular file; only regular files are read");
+  RefuseKind(path, role, status);
+}
+
+void RefuseNonRegularFile(const std::string& path, const std::string& role) {
+  struct stat status {};
+  if (stat(path.c_str(), &status) == 0)
+    RefuseKind(path, role, status);
 }
 
 } // namespace Tessaron

@@ -12,6 +12,11 @@ namespace Tessaron {
 //! begins the message, for example "Input file" or "Configuration file".
 void RequireRegularFile(const std::string& path, const std::string& role);
 
+//! As RequireRegularFile for a path that exists; a path that does not (or
+//! cannot be looked at) is left to the caller's own message when it fails
+//! to open it.
+void RefuseNonRegularFile(const std::string& path, const std::string& role);
+
 } // namespace Tessaron
 
 #endif

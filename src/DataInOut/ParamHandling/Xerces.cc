@@ -425,8 +425,7 @@ std::string Xerces::Transcode(const XMLCh* text) {
 // Entry points
 
 std::string Xerces::ReadGzipFile(const std::string& fileName, std::uint64_t maxBytes) {
-  if (fs::exists(fileName))
-    RequireRegularFile(fileName, "XML file");
+  RefuseNonRegularFile(fileName, "XML file");
   std::ifstream file(fileName, std::ios::binary);
   if (!file.is_open())
     RaisePlainError("xml file " << fileName << " doesn't exist");

@@ -1,7 +1,6 @@
 #include "DataInOut/ScatteredDataInOut/ScatteredDataFile.hh"
 
 #include <charconv>
-#include <filesystem>
 
 #include <boost/lexical_cast.hpp>
 #include <boost/tokenizer.hpp>
@@ -17,9 +16,7 @@ ScatteredDataFile::ScatteredDataFile(std::string kind, std::string fileName)
 bool ScatteredDataFile::Open() {
   // A pipe would block the open, a device never end, a folder read as an
   // empty file; a missing file is left to the caller's message.
-  std::error_code ignored;
-  if (std::filesystem::exists(fileName_, ignored))
-    RequireRegularFile(fileName_, kind_);
+  RefuseNonRegularFile(fileName_, kind_);
   in_.open(fileName_, std::ios::in | std::ios::binary);
   return in_.is_open();
 }

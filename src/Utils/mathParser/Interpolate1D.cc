@@ -1,7 +1,6 @@
 #include "Utils/mathParser/Interpolate1D.hh"
 
 #include <cmath>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <limits>
@@ -44,9 +43,7 @@ void CopyInto(const std::vector<double>& from, Vector<double>& to) {
 
 void ReadSampleFile(const std::string& fileName, Vector<double>& xs,
                     Vector<double>& ys) {
-  std::error_code ec;
-  if (std::filesystem::exists(fileName, ec)) // a pipe would block, a device never end
-    RequireRegularFile(fileName, "Sample file");
+  RefuseNonRegularFile(fileName, "Sample file"); // a pipe would block, a device never end
   std::ifstream in(fileName, std::ios::in | std::ios::binary);
   if (!in)
     RaiseError("Failed to open file '" << fileName

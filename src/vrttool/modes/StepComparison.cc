@@ -350,7 +350,7 @@ double CompareResultFiles(const ModeIO& io, const std::string& refFile,
           testReader->GetResult(m, s, holder.test, history);
           refReader->GetResult(m, s, holder.ref, history);
           const ResultInfo& testInfo = *holder.test->resultInfo;
-          const unsigned int numDofs = static_cast<unsigned int>(testInfo.dofNames.GetSize());
+          const unsigned int numDofs = NumDofs(*holder.test);
           const std::string& listName = holder.ref->entityList->GetName();
           out << "\t-- Comparing result " << testInfo.resultName << " on " << listName
               << " --\n";

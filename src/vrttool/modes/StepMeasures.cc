@@ -140,7 +140,6 @@ RealStepScan ScanPair(const Vector<double>& t, const Vector<double>& r, double* 
 
 RealStepScan ScanRealStep(const Vector<double>& t, const Vector<double>& r, Vector<double>& d,
                           int normed, double maxAmplitude) {
-  CheckSameSize(t.GetSize(), r.GetSize());
   d.Resize(t.GetSize());
   return ScanPair<true>(t, r, d.GetPointer(), normed, maxAmplitude);
 }
@@ -149,7 +148,6 @@ RealStepScan ScanRealDifferences(const Vector<double>& t, const Vector<double>& 
                                  Vector<double>* d) {
   if (d == nullptr)
     return ScanPair<false>(t, r, nullptr, 0, 0.0);
-  CheckSameSize(t.GetSize(), r.GetSize());
   d->Resize(t.GetSize());
   return ScanPair<true>(t, r, d->GetPointer(), 0, 0.0);
 }

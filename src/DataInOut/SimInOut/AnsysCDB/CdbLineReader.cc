@@ -1,7 +1,6 @@
 #include "DataInOut/SimInOut/AnsysCDB/CdbLineReader.hh"
 
 #include <cstring>
-#include <filesystem>
 
 #include "General/Exception.hh"
 #include "Utils/FileChecks.hh"
@@ -27,9 +26,7 @@ void CdbLineReader::Open(const std::string& fileName) {
   fileName_ = fileName;
   // A folder, a named pipe or a device is refused before it is opened: a
   // pipe would block, a device such as /dev/zero never ends.
-  std::error_code ec;
-  if (std::filesystem::exists(fileName, ec))
-    RequireRegularFile(fileName, "CDB file");
+  RefuseNonRegularFile(fileName, "CDB file");
   file_ = std::fopen(fileName.c_str(), "rb");
   if (!file_)
     RaiseError("Can't open " << fileName);

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <filesystem>
 #include <limits>
 
 #include "DataInOut/SimInOut/hdf5/CommonHDF5.hh"
@@ -227,9 +226,7 @@ hid_t SimInputHDF5::OpenExternalFile(hid_t stepGroup, const std::string& resultN
                     << DescribeLocation(stepGroup));
   const std::string path = fileDir_ + "/" + name;
   try {
-    std::error_code ec;
-    if (std::filesystem::exists(path, ec)) // a missing file gets the message below
-      RequireRegularFile(path, "External step file");
+    RefuseNonRegularFile(path, "External step file"); // a missing file gets the message below
   } catch (const Exception& e) {
     RaisePlainError(e.GetMsg() << " (attribute ExtHDF5FileName of result '" << resultName
                                << "' in multisequence step " << sequenceStep

@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <filesystem>
 
 #include "Domain/ElemMapping/Elem.hh"
 #include "Domain/Mesh/Grid.hh"
@@ -100,9 +99,7 @@ FEType SimInputMESH::TypeOfCode(UInt code) {
 void SimInputMESH::InitModule() {
   // A folder, a named pipe or a device is refused before it is opened: a
   // pipe would block, a device such as /dev/zero never ends.
-  std::error_code ec;
-  if (std::filesystem::exists(fileName, ec))
-    RequireRegularFile(fileName, "Mesh file");
+  RefuseNonRegularFile(fileName, "Mesh file");
   if (!in_.Open(fileName))
     RaisePlainError("Cannot open mesh file '" << fileName << "'");
   std::string_view line;
