@@ -39,6 +39,22 @@ std::string CreateTemporaryBeside(const std::string& path) {
              << path << "': " << std::strerror(error));
 }
 
+std::string OpenTemporaryBeside(const std::string& path, std::ofstream& out,
+                                std::ios::openmode mode) {
+  std::string temporary;
+  try {
+    temporary = CreateTemporaryBeside(path);
+  } catch (const Exception&) {
+    return "";
+  }
+  out.open(temporary, mode);
+  if (!out.is_open()) {
+    RemoveTemporary(temporary);
+    return "";
+  }
+  return temporary;
+}
+
 void MoveIntoPlace(const std::string& temporary, const std::string& path) {
   if (std::rename(temporary.c_str(), path.c_str()) != 0) {
     const int error = errno;

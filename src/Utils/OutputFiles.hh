@@ -16,6 +16,12 @@ namespace Tessaron {
 //! run uses, and returns that name.
 std::string CreateTemporaryBeside(const std::string& path);
 
+//! CreateTemporaryBeside, and `out` opened on that file with `mode`.
+//! Returns the temporary's name, or "" (nothing left behind) when no
+//! temporary can be made or opened there: the caller raises its own text.
+std::string OpenTemporaryBeside(const std::string& path, std::ofstream& out,
+                                std::ios::openmode mode = std::ios::out | std::ios::trunc);
+
 //! Renames the completed temporary file onto `path`; raises naming both
 //! when that fails.
 void MoveIntoPlace(const std::string& temporary, const std::string& path);

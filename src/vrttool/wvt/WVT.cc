@@ -133,17 +133,9 @@ void WVT::OpenIntPointFile() {
             << std::endl;
   // Written beside its name and moved onto it when closed: a file whose
   // writing failed (a full disk) is never left under the name.
-  try {
-    intPointTemp = CreateTemporaryBeside(intPointFileName);
-  } catch (const Exception&) {
+  intPointTemp = OpenTemporaryBeside(intPointFileName, intPointStream);
+  if (intPointTemp.empty())
     RaiseError("Cannot create the integration point file '" << intPointFileName << "'");
-  }
-  intPointStream.open(intPointTemp, std::ios::out | std::ios::trunc);
-  if (!intPointStream) {
-    RemoveTemporary(intPointTemp);
-    intPointTemp.clear();
-    RaiseError("Cannot create the integration point file '" << intPointFileName << "'");
-  }
   intPointStream << "# vtk DataFile Version 2.0\n"
                  << "Integration points from Dorvane for STAR-CCM+ Arbitrary Probe\n"
                  << "ASCII\n"

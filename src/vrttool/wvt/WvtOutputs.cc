@@ -76,14 +76,11 @@ void WriteWvtCsv(double freq, std::complex<double> upPrime, double deltaPhi, dou
                               correctionFactor);
   // Written beside the table and moved onto it when whole: a failed write
   // (a full disk) leaves the previous table, never an empty or cut one.
-  const std::string temporary = TemporaryBeside(wvtCsvFile);
+  std::ofstream out;
+  const std::string temporary =
+      OpenTemporaryBeside(wvtCsvFile, out, std::ios::out | std::ios::binary | std::ios::trunc);
   if (temporary.empty())
     RaiseError("Cannot write the wvt result table '" << wvtCsvFile << "'");
-  std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-  if (!out) {
-    RemoveTemporary(temporary);
-    RaiseError("Cannot write the wvt result table '" << wvtCsvFile << "'");
-  }
   out << "freq,u_p_prime_real,u_p_prime_imag,u_p_prime_ampl,"
       << "u_p_prime_phase,deltaPhi[rad],deltaPhi[deg],fluid_volume,mean_velocity,"
          "mean_velocity_correction_factor\n";

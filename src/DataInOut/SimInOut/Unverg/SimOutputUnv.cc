@@ -177,16 +177,10 @@ void SimOutputUnv::Init(Grid* grid, bool /*gridOnly*/) {
   outFile_.reset();
   RemoveTemporary(tempPath_);
   tempPath_.clear();
-  try {
-    tempPath_ = CreateTemporaryBeside(path.string());
-  } catch (const Exception&) {
-    RaiseError("Unv file ' " << name << "' could not be openend!");
-  }
-  outFile_ = std::make_unique<std::ofstream>(tempPath_, std::ios::out | std::ios::trunc);
-  if (!outFile_->is_open()) {
+  outFile_ = std::make_unique<std::ofstream>();
+  tempPath_ = OpenTemporaryBeside(path.string(), *outFile_);
+  if (tempPath_.empty()) {
     outFile_.reset();
-    RemoveTemporary(tempPath_);
-    tempPath_.clear();
     RaiseError("Unv file ' " << name << "' could not be openend!");
   }
   ptGrid = grid;
