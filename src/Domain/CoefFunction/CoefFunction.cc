@@ -184,4 +184,11 @@ CoordSystem* CoordVariableSystem() {
   return domain ? domain->GetCoordSystem("default") : &cartesian;
 }
 
+Vector<double> CoefFunction::PointForVectorTurn(const LocPointMapped& lp) const {
+  Vector<double> globalPoint;
+  if (coordSys_ && dimType_ != SCALAR)
+    lp.GetGlobalCoord(globalPoint);
+  return globalPoint;
+}
+
 } // namespace Tessaron

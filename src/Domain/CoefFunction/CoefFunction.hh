@@ -232,6 +232,11 @@ public:
   static std::shared_ptr<CoefFunction> Generate(MathParser* mp, ComplexPart part, CoefXpr& xpr);
 
 protected:
+  //! The global point of lp when a coordinate system turns the vector
+  //! values (their directions then depend on the point); empty otherwise,
+  //! which saves mapping the point.
+  Vector<double> PointForVectorTurn(const LocPointMapped& lp) const;
+
   CoordSystem* coordSys_ = nullptr;
   CoefDimType dimType_ = NO_DIM;
   CoefDependType dependType_ = CONSTANT;

@@ -91,10 +91,7 @@ void CoefFunctionConst<T>::GetTensor(Matrix<double>& out, const LocPointMapped& 
 
 template <class T>
 void CoefFunctionConst<T>::VectorAt(Vector<T>& out, const LocPointMapped& lp) const {
-  Vector<double> globalPoint;
-  if (coordSys_ && dimType_ != SCALAR)
-    lp.GetGlobalCoord(globalPoint);
-  VectorAt(out, globalPoint);
+  VectorAt(out, PointForVectorTurn(lp));
 }
 
 template <class T>

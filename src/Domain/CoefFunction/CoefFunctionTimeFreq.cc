@@ -125,10 +125,7 @@ std::shared_ptr<CoefFunction> CoefFunctionTimeFreq<T>::GetComplexPart(ComplexPar
 
 template <class T>
 void CoefFunctionTimeFreq<T>::VectorValue(Vector<T>& out, const LocPointMapped& lp) const {
-  Vector<double> globalPoint;
-  if (coordSys_ && dimType_ != SCALAR)
-    lp.GetGlobalCoord(globalPoint);
-  VectorValue(out, globalPoint);
+  VectorValue(out, PointForVectorTurn(lp));
 }
 
 template <class T>
