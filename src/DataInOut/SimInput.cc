@@ -11,6 +11,8 @@ SimInput::SimInput(const std::string& fileName, std::shared_ptr<ParamNode> param
 
 SimInput::~SimInput() = default;
 
+bool SimInput::ReadMeshValues(ValueGrid& /*grid*/) { return false; }
+
 void SimInput::CopyMesh(std::shared_ptr<SimInput> /*other*/) {
   RaiseError("Copy of mesh data from other simInputs is not supported");
 }

@@ -17,6 +17,7 @@ namespace Tessaron {
 
 class Grid;
 class ParamNode;
+class ValueGrid;
 
 //! Abstract reader of a mesh-and-result file. First the mesh (dimension,
 //! then ReadMesh into a grid the caller creates), then the results by
@@ -39,6 +40,12 @@ public:
   virtual void InitModule() = 0;
   //! Fills the caller's empty grid; called once, after InitModule.
   virtual void ReadMesh(Grid* grid) = 0;
+  //! Instead of ReadMesh, fills the caller's empty grid of a comparison of
+  //! result values when the mesh allows one (volume elements of the grid's
+  //! dimension, no element groups): true then. False when it does not, or
+  //! anything on the way fails; ReadMesh into a full grid follows, with its
+  //! messages. A reader without such a path answers false.
+  virtual bool ReadMeshValues(ValueGrid& grid);
   //! Always refused.
   virtual void CopyMesh(std::shared_ptr<SimInput> other);
   virtual UInt GetDim() = 0;

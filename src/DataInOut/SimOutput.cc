@@ -56,7 +56,7 @@ void SimOutput::MapToGrid(Vector<T>& out, const StdVector<std::shared_ptr<BaseRe
                             << res->entityList->GetSize() << " entities of " << d
                             << " degrees of freedom");
     for (EntityIterator it = res->entityList->GetIterator(); !it.IsEnd(); ++it) {
-      const UInt num = onElems ? it.GetElem()->elemNum : it.GetNode();
+      const UInt num = onElems ? it.GetElemNum() : it.GetNode();
       if (num < 1 || num > count)
         RaiseError("Result '" << name << "' names " << (onElems ? "element " : "node ") << num
                               << ", which is not in the grid");

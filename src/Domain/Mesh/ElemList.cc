@@ -30,11 +30,16 @@ void ElemList::SetNamedElems(const std::string& name) {
 }
 
 void ElemList::SetRegion(int region) {
-  StdVector<Elem*> elems;
-  grid_->GetElems(elems, region);
-  elemNums_.Clear(true);
-  for (const Elem* elem : elems)
-    elemNums_.Push_back(elem->elemNum);
+  // The numbers of one region come without element records.
+  if (region == Grid::ALL_REGIONS) {
+    StdVector<Elem*> elems;
+    grid_->GetElems(elems, region);
+    elemNums_.Clear(true);
+    for (const Elem* elem : elems)
+      elemNums_.Push_back(elem->elemNum);
+  } else {
+    grid_->GetElemNumsByRegion(elemNums_, region);
+  }
   size_ = elemNums_.GetSize();
   defineType_ = REGION;
   region_ = region;

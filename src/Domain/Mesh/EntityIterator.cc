@@ -29,6 +29,12 @@ Elem* EntityIterator::GetElem() const {
   }
 }
 
+UInt EntityIterator::GetElemNum() const {
+  if (type_ == EntityListEnums::ELEM_LIST)
+    return elemList_->GetElemNums()[pos_];
+  return GetElem()->elemNum;
+}
+
 SurfElem* EntityIterator::GetSurfElem() const {
   switch (type_) {
   case EntityListEnums::SURF_ELEM_LIST:
@@ -63,7 +69,7 @@ std::string EntityIterator::GetIdString() const {
   case EntityListEnums::ELEM_LIST:
   case EntityListEnums::SURF_ELEM_LIST:
   case EntityListEnums::NC_ELEM_LIST:
-    return std::to_string(GetElem()->elemNum);
+    return std::to_string(GetElemNum());
   case EntityListEnums::NODE_LIST:
     return std::to_string(GetNode());
   case EntityListEnums::REGION_LIST:

@@ -39,6 +39,8 @@ public:
 
   //! Element, surface-element and interface-element lists.
   Elem* GetElem() const;
+  //! The element's number; element lists give it without a record.
+  UInt GetElemNum() const;
   //! Surface-element and interface-element lists.
   SurfElem* GetSurfElem() const;
   //! Node lists only.

@@ -79,13 +79,13 @@ L2DiffResult CompareL2(const ModeIO& io, const std::string& refFile, const std::
   // Later passes over the same files take the readers and grids of the first.
   PassFile refPass(io, "ref", refFile);
   PassFile testPass(io, "test", testFile);
-  const std::shared_ptr<SimInput> refReader = refPass.ReaderPtr();
-  const std::shared_ptr<SimInput> testReader = testPass.ReaderPtr();
-  RequireResults(*refReader, *testReader, io);
+  RequireResults(refPass.Reader(), testPass.Reader(), io);
 
   // The comparison takes the values on the entity lists, no element.
-  GridVRT* refGrid = &refPass.GetGrid(0, GridUse::VALUES);
-  GridVRT* testGrid = &testPass.GetGrid(refReader->GetDim(), GridUse::VALUES);
+  const Grid* refGrid = &refPass.GetGrid(0, GridUse::VALUES);
+  const Grid* testGrid = &testPass.GetGrid(refPass.Reader().GetDim(), GridUse::VALUES);
+  const std::shared_ptr<SimInput> refReader = refPass.ReaderPtr();
+  const std::shared_ptr<SimInput> testReader = testPass.ReaderPtr();
   if (refGrid->GetNumNodes() != testGrid->GetNumNodes() ||
       refGrid->GetNumElems() != testGrid->GetNumElems())
     out << "WARNING: Mesh mismatch: ref has " << refGrid->GetNumNodes() << " nodes / "

@@ -6,6 +6,7 @@
 #include "DataInOut/SimInOut/Unverg/SimOutputUnv.hh"
 #include "DataInOut/SimInOut/gmsh/SimOutputGmsh.hh"
 #include "DataInOut/SimInOut/hdf5/SimOutputHDF5.hh"
+#include "Domain/Mesh/ValueGrid.hh"
 #include "Domain/Results/Result.hh"
 #include "General/Exception.hh"
 #include "vrttool/HelperFuncs.hh"
@@ -25,15 +26,42 @@ void RequireResults(const SimInput& ref, const SimInput& test, const ModeIO& io)
   ExitTool(1);
 }
 
-std::unique_ptr<GridVRT> ReadGrid(SimInput& reader, UInt dim, const ModeIO& io, GridUse use) {
-  reader.InitModule();
-  if (dim == 0)
-    dim = reader.GetDim();
+namespace {
+
+//! The full grid of an opened reader.
+std::unique_ptr<GridVRT> ReadFullGrid(SimInput& reader, UInt dim, const ModeIO& io,
+                                      GridUse use) {
   auto grid = std::make_unique<GridVRT>(dim, io.options, io.info, "default");
   grid->SetRepairsOrientation(use == GridUse::ELEMENTS);
   reader.ReadMesh(grid.get());
   grid->FinishInit();
   return grid;
+}
+
+} // namespace
+
+std::unique_ptr<GridVRT> ReadGrid(SimInput& reader, UInt dim, const ModeIO& io, GridUse use) {
+  reader.InitModule();
+  return ReadFullGrid(reader, dim == 0 ? reader.GetDim() : dim, io, use);
+}
+
+std::unique_ptr<Grid> ReadComparisonGrid(SimInput& reader, UInt dim, const ModeIO& io,
+                                         GridUse use) {
+  reader.InitModule();
+  if (dim == 0)
+    dim = reader.GetDim();
+  if (use == GridUse::VALUES && ValueGrid::ParamsAllow(io.options)) {
+    auto grid = std::make_unique<ValueGrid>(dim, io.options, io.info);
+    if (reader.ReadMeshValues(*grid)) {
+      try {
+        grid->FinishInit();
+        return grid;
+      } catch (const Exception&) {
+        // The full grid refuses the mesh with its own message.
+      }
+    }
+  }
+  return ReadFullGrid(reader, dim, io, use);
 }
 
 std::shared_ptr<SimInput> FileCache::GetReader(const ModeIO& io, const std::string& role,
@@ -44,19 +72,30 @@ std::shared_ptr<SimInput> FileCache::GetReader(const ModeIO& io, const std::stri
   return entry.reader;
 }
 
-GridVRT& FileCache::GetGrid(const ModeIO& io, const std::string& role, const std::string& fileName,
+Grid& FileCache::GetGrid(const ModeIO& io, const std::string& role, const std::string& fileName,
                          UInt dim, GridUse use) {
   Entry& entry = entries_[{role, fileName}];
   if (!entry.reader)
     entry.reader = io.makeReader(fileName);
   if (!entry.grid) {
-    entry.grid = ReadGrid(*entry.reader, dim, io, use);
+    entry.grid = ReadComparisonGrid(*entry.reader, dim, io, use);
     entry.use = use;
-  } else if (use == GridUse::ELEMENTS && entry.use == GridUse::VALUES) {
-    entry.grid->ReorientElems(Grid::NO_REGION);
-    entry.grid->SetRepairsOrientation(true);
-    entry.use = use;
+    return *entry.grid;
   }
+  if (use <= entry.use)
+    return *entry.grid;
+  auto* full = dynamic_cast<GridVRT*>(entry.grid.get());
+  if (!full) {
+    // A value grid has no elements to give: the file is read again.
+    entry.oldReaders.push_back(entry.reader);
+    entry.oldGrids.push_back(std::move(entry.grid));
+    entry.reader = io.makeReader(fileName);
+    entry.grid = ReadGrid(*entry.reader, dim, io, use);
+  } else if (use == GridUse::ELEMENTS) {
+    full->ReorientElems(Grid::NO_REGION);
+    full->SetRepairsOrientation(true);
+  }
+  entry.use = use;
   return *entry.grid;
 }
 
@@ -65,11 +104,15 @@ PassFile::PassFile(const ModeIO& io, const std::string& role, const std::string&
   reader_ = io.files ? io.files->GetReader(io, role, fileName) : io.makeReader(fileName);
 }
 
-GridVRT& PassFile::GetGrid(UInt dim, GridUse use) {
-  if (io_.files)
-    return io_.files->GetGrid(io_, role_, fileName_, dim, use);
+Grid& PassFile::GetGrid(UInt dim, GridUse use) {
+  if (io_.files) {
+    Grid& grid = io_.files->GetGrid(io_, role_, fileName_, dim, use);
+    // A grid read again for this use comes with a reader of its own.
+    reader_ = io_.files->GetReader(io_, role_, fileName_);
+    return grid;
+  }
   if (!ownGrid_)
-    ownGrid_ = ReadGrid(*reader_, dim, io_, use);
+    ownGrid_ = ReadComparisonGrid(*reader_, dim, io_, use);
   return *ownGrid_;
 }
 

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "DataInOut/SimInput.hh"
 #include "DataInOut/SimOutput.hh"
@@ -23,15 +24,22 @@ using StepValueMap = std::map<UInt, double>;
 void RequireResults(const SimInput& ref, const SimInput& test, const ModeIO& io);
 
 //! What a mode does with a grid: compares result values on its entity
-//! lists only, or also writes or evaluates its elements. Only the second
-//! needs the repair of inverted elements (and the screening of every
-//! element behind it).
-enum class GridUse { VALUES, ELEMENTS };
+//! lists only; also hands those lists to a writer, which takes their
+//! elements; or writes or evaluates the grid's elements. The first takes a
+//! value grid (counts, regions and their nodes) where the file allows one;
+//! only the last needs the repair of inverted elements (and the screening
+//! of every element behind it).
+enum class GridUse { VALUES, LISTS, ELEMENTS };
 
 //! Opens the reader and fills a new grid of the given dimension with its
 //! mesh (dim 0: the reader's own dimension).
 std::unique_ptr<GridVRT> ReadGrid(SimInput& reader, UInt dim, const ModeIO& io,
                                   GridUse use = GridUse::ELEMENTS);
+
+//! ReadGrid for a comparison: for VALUES a value grid when the parameters
+//! and the file allow one, else the full grid.
+std::unique_ptr<Grid> ReadComparisonGrid(SimInput& reader, UInt dim, const ModeIO& io,
+                                         GridUse use);
 
 //! The readers of the files of a run and the grids read from them, per role
 //! ("ref", "test") and file name, so that a later pass takes them instead
@@ -41,16 +49,22 @@ public:
   //! The reader of the file in that role: io.makeReader's on first use.
   std::shared_ptr<SimInput> GetReader(const ModeIO& io, const std::string& role,
                                    const std::string& fileName);
-  //! The grid of that reader: ReadGrid's on first use; a grid read for
-  //! values only gets its elements repaired when a later use needs them.
-  GridVRT& GetGrid(const ModeIO& io, const std::string& role, const std::string& fileName, UInt dim,
-                   GridUse use);
+  //! The grid of that reader: ReadComparisonGrid's on first use. A later
+  //! use that needs more gets it: a value grid is read again as a full
+  //! grid (with a reader of its own), a full grid read without the repair
+  //! of inverted elements gets it.
+  Grid& GetGrid(const ModeIO& io, const std::string& role, const std::string& fileName, UInt dim,
+                GridUse use);
 
 private:
   struct Entry {
     std::shared_ptr<SimInput> reader;
-    std::unique_ptr<GridVRT> grid;
+    std::unique_ptr<Grid> grid;
     GridUse use = GridUse::VALUES;
+    //! Readers and grids that a later use replaced; kept, since results of
+    //! earlier passes may still name their entity lists.
+    std::vector<std::shared_ptr<SimInput>> oldReaders;
+    std::vector<std::unique_ptr<Grid>> oldGrids;
   };
   std::map<std::pair<std::string, std::string>, Entry> entries_;
 };
@@ -62,15 +76,16 @@ public:
   PassFile(const ModeIO& io, const std::string& role, const std::string& fileName);
   SimInput& Reader() const { return *reader_; }
   const std::shared_ptr<SimInput>& ReaderPtr() const { return reader_; }
-  //! The grid, read on first use with the dimension (0: the reader's own).
-  GridVRT& GetGrid(UInt dim, GridUse use);
+  //! The grid, read on first use with the dimension (0: the reader's own);
+  //! the reader is the grid's from then on (Reader() after this call).
+  Grid& GetGrid(UInt dim, GridUse use);
 
 private:
   const ModeIO& io_;
   std::string role_;
   std::string fileName_;
   std::shared_ptr<SimInput> reader_;
-  std::unique_ptr<GridVRT> ownGrid_;
+  std::unique_ptr<Grid> ownGrid_;
 };
 
 //! The name of an analysis type ("static", "buckling", ...).

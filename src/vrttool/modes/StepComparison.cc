@@ -78,7 +78,7 @@ bool LimitsApply(const ModeIO& io, const std::string& refFile) {
   return refFile.find(".h5ref") != std::string::npos;
 }
 
-void CheckLimits(const GridVRT& grid) {
+void CheckLimits(const Grid& grid) {
   const UInt n = grid.GetNumNodes();
   const UInt e = grid.GetNumElems();
   if (n > SOFT_NODE_LIMIT)
@@ -207,18 +207,19 @@ double CompareResultFiles(const ModeIO& io, const std::string& refFile,
   // Later passes over the same files take the readers and grids of the first.
   PassFile refPass(io, "ref", refFile);
   PassFile testPass(io, "test", testFile);
-  const std::shared_ptr<SimInput> refReader = refPass.ReaderPtr();
-  const std::shared_ptr<SimInput> testReader = testPass.ReaderPtr();
-  RequireResults(*refReader, *testReader, io);
+  RequireResults(refPass.Reader(), testPass.Reader(), io);
 
-  // Only a difference file takes elements (those of the file under test);
-  // the comparison itself takes the values on the entity lists.
-  GridVRT& refGrid = refPass.GetGrid(0, GridUse::VALUES);
-  const UInt dim = refReader->GetDim();
+  // Only a difference file takes elements (those of the file under test,
+  // and the reference's entity lists that the differences are on); the
+  // comparison itself takes the values on the entity lists.
+  const bool writing = !diffFile.empty();
+  Grid& refGrid = refPass.GetGrid(0, writing ? GridUse::LISTS : GridUse::VALUES);
+  const UInt dim = refPass.Reader().GetDim();
   if (LimitsApply(io, refFile))
     CheckLimits(refGrid);
-  GridVRT* testGrid =
-      &testPass.GetGrid(dim, diffFile.empty() ? GridUse::VALUES : GridUse::ELEMENTS);
+  Grid* testGrid = &testPass.GetGrid(dim, writing ? GridUse::ELEMENTS : GridUse::VALUES);
+  const std::shared_ptr<SimInput> refReader = refPass.ReaderPtr();
+  const std::shared_ptr<SimInput> testReader = testPass.ReaderPtr();
 
   // Declared after the grids: the writer keeps a pointer to the test grid.
   std::shared_ptr<SimOutput> writer;

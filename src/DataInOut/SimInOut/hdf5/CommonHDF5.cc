@@ -701,6 +701,79 @@ void ReadDataSet(hid_t loc, const std::string& name, std::vector<double>& data) 
   ReadNumericDataSet<double>(loc, name, data);
 }
 
+namespace {
+
+//! Rows per block of ReadRowBlocks: whole chunks of chunked storage, about
+//! 256 KiB of contiguous storage.
+hsize_t RowsPerBlock(hid_t ds, hsize_t rows, hsize_t rowBytes) {
+  constexpr hsize_t blockBytes = hsize_t(1) << 18;
+  const hsize_t plain = std::max<hsize_t>(1, blockBytes / std::max<hsize_t>(rowBytes, 1));
+  Handle dcpl(H5Dget_create_plist(ds), H5Pclose);
+  if (!dcpl.Ok() || H5Pget_layout(dcpl.Get()) != H5D_CHUNKED)
+    return std::min(rows, plain);
+  hsize_t chunk[H5S_MAX_RANK] = {0};
+  if (H5Pget_chunk(dcpl.Get(), H5S_MAX_RANK, chunk) < 1 || chunk[0] == 0)
+    return rows;
+  // Blocks of whole chunks: a chunk is read and inflated once.
+  const hsize_t chunks = std::max<hsize_t>(1, plain / chunk[0]);
+  return std::min(rows, chunks * chunk[0]);
+}
+
+} // namespace
+
+template <class T>
+void ReadRowBlocks(hid_t loc, const std::string& name, UInt cols,
+                   const std::function<void(UInt firstRow, UInt numRows, const T* values)>& use) {
+  SuppressHDF5ErrorPrinting();
+  Handle ds(H5Dopen2(loc, name.c_str(), H5P_DEFAULT), H5Dclose);
+  if (!ds.Ok())
+    RaiseError("cannot open dataset " << name << " for reading" << DescribeLocation(loc));
+  Handle space(H5Dget_space(ds.Get()), H5Sclose);
+  const int rank = space.Ok() ? H5Sget_simple_extent_ndims(space.Get()) : -1;
+  hsize_t dims[2] = {0, 0};
+  if (rank < 1 || rank > 2 || H5Sget_simple_extent_dims(space.Get(), dims, nullptr) != rank ||
+      (rank == 2 ? dims[1] != cols : cols != 1) || cols == 0 ||
+      dims[0] > std::numeric_limits<UInt>::max())
+    RaiseError("error reading dataset " << name << ": it holds no rows of " << cols << " values"
+               << DescribeLocation(loc));
+  const hsize_t rows = dims[0];
+  CheckStorage(loc, ds.Get(), name, static_cast<unsigned long long>(rows * cols), sizeof(T));
+  Handle type(H5Dget_type(ds.Get()), H5Tclose);
+  if (!type.Ok() || !AcceptsClass<T>(H5Tget_class(type.Get())))
+    RaiseError("error reading dataset " << name << ": it holds no "
+               << (std::is_integral_v<T> ? "integer" : "numeric") << " values"
+               << DescribeLocation(loc));
+  if (rows == 0)
+    return;
+  const hsize_t blockRows = RowsPerBlock(ds.Get(), rows, cols * sizeof(T));
+  std::vector<T> buffer;
+  try {
+    buffer.resize(static_cast<std::size_t>(blockRows * cols));
+  } catch (const std::bad_alloc&) {
+    RaisePlainError("error reading dataset " << name << ": its values do not fit into memory"
+                    << DescribeLocation(loc));
+  }
+  for (hsize_t first = 0; first < rows; first += blockRows) {
+    const hsize_t count[2] = {std::min(blockRows, rows - first), cols};
+    const hsize_t start[2] = {first, 0};
+    const hsize_t values = count[0] * cols;
+    Handle memory(H5Screate_simple(1, &values, nullptr), H5Sclose);
+    if (!memory.Ok() ||
+        H5Sselect_hyperslab(space.Get(), H5S_SELECT_SET, start, nullptr, count, nullptr) < 0 ||
+        H5Dread(ds.Get(), NativeType<T>(), memory.Get(), space.Get(), H5P_DEFAULT,
+                buffer.data()) < 0)
+      RaiseError("error reading dataset " << name << " at row " << first + 1
+                 << DescribeLocation(loc));
+    use(static_cast<UInt>(first), static_cast<UInt>(count[0]), buffer.data());
+  }
+}
+
+template void ReadRowBlocks<unsigned>(
+    hid_t, const std::string&, UInt,
+    const std::function<void(UInt, UInt, const unsigned*)>&);
+template void ReadRowBlocks<double>(hid_t, const std::string&, UInt,
+                                    const std::function<void(UInt, UInt, const double*)>&);
+
 void WriteDataSet(hid_t loc, const std::string& name, int rank, const hsize_t* dims,
                   std::size_t numElems, const int* data, int compressionLevel) {
   WriteNumericDataSet(loc, name, rank, dims, numElems, data, compressionLevel);

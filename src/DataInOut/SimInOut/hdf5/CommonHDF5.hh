@@ -17,6 +17,7 @@
 #include <hdf5.h>
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -127,6 +128,17 @@ void ReadDataSet(hid_t loc, const std::string& name, StdVector<int>& data);
 void ReadDataSet(hid_t loc, const std::string& name, StdVector<UInt>& data);
 void ReadDataSet(hid_t loc, const std::string& name, StdVector<double>& data);
 void ReadDataSet(hid_t loc, const std::string& name, std::vector<double>& data);
+
+//! Reads a dataset of rows of `cols` values (two-dimensional, or
+//! one-dimensional with cols 1) block by block into one buffer it reuses,
+//! calling use(firstRow, numRows, values) for each block in row order:
+//! contiguous storage in blocks of about 256 KiB, chunked storage in whole
+//! chunks (a chunk that spans the dataset comes in one piece). A dataset of
+//! any other shape, or values of another kind, is refused. T is unsigned or
+//! double.
+template <class T>
+void ReadRowBlocks(hid_t loc, const std::string& name, UInt cols,
+                   const std::function<void(UInt firstRow, UInt numRows, const T* values)>& use);
 
 //! Writes `numElems` entries (which must equal the product of the
 //! dimensions) in one piece. From 65536 bytes of data and a level of at least

@@ -226,6 +226,10 @@ void SimInputHDF5::ReadEntityNames() {
 }
 
 void SimInputHDF5::SelectEntities() {
+  // A second mesh read (after a value grid the file did not allow) keeps
+  // the selection of the first.
+  if (entitiesSelected_)
+    return;
   if (*readEntities_.begin() == "__all__") {
     readEntities_.clear();
     for (const StdVector<std::string>* names : {&regionNames_, &nodeGroupNames_, &elemGroupNames_})
@@ -250,6 +254,7 @@ void SimInputHDF5::SelectEntities() {
   }
   for (const std::string& name : nodeGroupNames_)
     linearizeEntities_.erase(name);
+  entitiesSelected_ = true;
 }
 
 void SimInputHDF5::ReadMesh(Grid* grid) {

@@ -32,6 +32,8 @@ public:
 
   void InitModule() override;
   void ReadMesh(Grid* grid) override;
+  //! The mesh in blocks: coordinates and connectivity checked, not kept.
+  bool ReadMeshValues(ValueGrid& grid) override;
   UInt GetDim() override { return dim; }
 
   void GetNumMultiSequenceSteps(std::map<UInt, AnalysisType>& analysis,
@@ -62,7 +64,10 @@ private:
   using NumberMap = std::unordered_map<UInt, UInt>;
 
   void ReadEntityNames();
+  //! The entities to read and to linearise, from the options; once.
   void SelectEntities();
+  //! ReadMeshValues up to its verdict; exceptions go to the caller.
+  bool FillValueGrid(ValueGrid& grid);
   void ReadCoordinates(hid_t meshGroup);
   void ReadElements(hid_t meshGroup);
   void ReadNamedGroups(hid_t meshGroup);
@@ -100,6 +105,7 @@ private:
   hid_t rootGroup_ = -1;
   hid_t mainGroup_ = -1;
   bool entityNamesRead_ = false;
+  bool entitiesSelected_ = false;
   bool externalFiles_ = false;
   bool genRegionNodes_ = false;
   bool sameNumbering_ = true;

@@ -347,7 +347,7 @@ std::string SimInputHDF5::HistoryEntityName(const EntityIterator& it,
                                             const std::string& entityGroup) {
   if (entityGroup == "Nodes" || entityGroup == "Elements") {
     const bool nodes = entityGroup == "Nodes";
-    UInt num = nodes ? it.GetNode() : it.GetElem()->elemNum;
+    UInt num = nodes ? it.GetNode() : it.GetElemNum();
     if (!sameNumbering_) {
       const NumberMap& map = nodes ? gridToFileNode_ : gridToFileElem_;
       const auto found = map.find(num);
