@@ -55,26 +55,35 @@ void ValueGrid::SetElems(const StdVector<int>& types, StdVector<RegionIdType>&& 
   if (types.GetSize() != regions.GetSize())
     RaiseError("ValueGrid::SetElems(): " << types.GetSize() << " types but " << regions.GetSize()
                                          << " regions");
+  // Node counts by type code, 0 for codes without a shape of the grid's
+  // dimension: one map lookup per code, not per element.
+  std::vector<unsigned char> nodesOfCode;
+  for (const auto& [type, shape] : Elem::shapes) {
+    if (type < 0 || shape.dim != dim_)
+      continue;
+    if (static_cast<std::size_t>(type) >= nodesOfCode.size())
+      nodesOfCode.resize(type + 1, 0);
+    nodesOfCode[type] = static_cast<unsigned char>(shape.numNodes);
+  }
+  const UInt numRegions = regionData_.GetSize();
   numElems_ = types.GetSize();
   elemNodeCounts_.assign(numElems_, 0);
-  regionElemCounts_.assign(regionData_.GetSize(), 0);
-  regionNodeMarks_.assign(regionData_.GetSize(), {});
-  // Per-type counts by code first: one map update per type, not per element.
-  std::vector<UInt> ofCode;
+  regionElemCounts_.assign(numRegions, 0);
+  regionNodeMarks_.assign(numRegions, {});
+  std::vector<UInt> ofCode(nodesOfCode.size(), 0);
   for (UInt e = 0; e < numElems_; ++e) {
     const int code = types[e];
     const RegionIdType region = regions[e];
-    const auto shape = Elem::shapes.find(static_cast<FEType>(code));
-    if (code < 0 || shape == Elem::shapes.end() || shape->second.dim != dim_)
+    const bool known = code >= 0 && static_cast<std::size_t>(code) < nodesOfCode.size() &&
+                       nodesOfCode[code] > 0;
+    if (!known)
       RaiseError("ValueGrid::SetElems(): element " << e + 1 << " has type code " << code
                                                    << ", no shape of dimension " << dim_);
-    if (region != NO_REGION && (region < 0 || static_cast<UInt>(region) >= regionData_.GetSize()))
+    if (region != NO_REGION && (region < 0 || static_cast<UInt>(region) >= numRegions))
       RaiseError("ValueGrid::SetElems(): element " << e + 1 << " has the unknown region id "
                                                    << region);
-    if (static_cast<std::size_t>(code) >= ofCode.size())
-      ofCode.resize(code + 1, 0);
     ++ofCode[code];
-    elemNodeCounts_[e] = static_cast<unsigned char>(shape->second.numNodes);
+    elemNodeCounts_[e] = nodesOfCode[code];
     if (region != NO_REGION)
       ++regionElemCounts_[region];
   }
@@ -101,10 +110,40 @@ void ValueGrid::MarkElemNodes(UInt firstElem, UInt numRows, const UInt* rows, UI
     RaiseError("ValueGrid::MarkElemNodes(): elements " << firstElem << " to "
                                                        << firstElem + numRows - 1
                                                        << " exceed the grid's " << numElems_);
-  // Consecutive elements mostly share a region: its marks are looked up
-  // once. Every row is checked, also of elements outside the regions.
+  // Every row is checked first, also of elements outside the regions (one
+  // unsigned comparison per entry: node 0 wraps around); a refused block
+  // is walked again for the first bad entry.
+  bool bad = false;
+  for (UInt i = 0; i < numRows; ++i) {
+    const UInt count = elemNodeCounts_[firstElem - 1 + i];
+    const UInt* row = rows + std::size_t(i) * width;
+    const UInt n = count <= width ? count : width;
+    bad |= count > width;
+    for (UInt k = 0; k < n; ++k)
+      bad |= row[k] - 1 >= numNodes_;
+  }
+  if (bad)
+    RaiseFirstBadRow(firstElem, numRows, rows, width);
+  // Consecutive elements mostly share a region: its marks are looked up once.
   RegionIdType current = NO_REGION;
   std::uint64_t* marks = nullptr;
+  for (UInt i = 0; i < numRows; ++i) {
+    const UInt index = firstElem - 1 + i;
+    const RegionIdType region = elemRegions_[index];
+    if (region == NO_REGION)
+      continue;
+    if (region != current) {
+      marks = MarksOf(region).data();
+      current = region;
+    }
+    const UInt* row = rows + std::size_t(i) * width;
+    for (UInt k = 0, count = elemNodeCounts_[index]; k < count; ++k)
+      marks[row[k] / 64] |= std::uint64_t(1) << (row[k] % 64);
+  }
+}
+
+void ValueGrid::RaiseFirstBadRow(UInt firstElem, UInt numRows, const UInt* rows,
+                                 UInt width) const {
   for (UInt i = 0; i < numRows; ++i) {
     const UInt index = firstElem - 1 + i;
     const UInt count = elemNodeCounts_[index];
@@ -117,15 +156,6 @@ void ValueGrid::MarkElemNodes(UInt firstElem, UInt numRows, const UInt* rows, UI
         RaiseError("ValueGrid::MarkElemNodes(): element " << index + 1 << " has node number "
                                                           << row[k] << ", not within 1 to "
                                                           << numNodes_);
-    const RegionIdType region = elemRegions_[index];
-    if (region == NO_REGION)
-      continue;
-    if (region != current) {
-      marks = MarksOf(region).data();
-      current = region;
-    }
-    for (UInt k = 0; k < count; ++k)
-      marks[row[k] / 64] |= std::uint64_t(1) << (row[k] % 64);
   }
 }
 

@@ -105,6 +105,9 @@ public:
 private:
   //! Raises that the grid of a value comparison cannot answer `what`.
   [[noreturn]] void Refuse(const char* what) const;
+  //! Raises the refusal of the first row of the block that MarkElemNodes
+  //! does not take.
+  void RaiseFirstBadRow(UInt firstElem, UInt numRows, const UInt* rows, UInt width) const;
   //! Volume list position of the region, or −1.
   int FindVolRegion(RegionIdType region) const;
   //! The node marks of region r (bit n for node n), made on first use.
