@@ -45,12 +45,51 @@ double Norm(const Vector<T>& v) {
   return ScaledNorm(v.GetSize(), [p](UInt i) { return p[i]; });
 }
 
-//! The norm of test − ref, entry by entry, without storing the differences.
+//! The norms of test − ref, ref and test, each as ScaledNorm takes it (the
+//! same operations in the same order, so the same values), in one pass for
+//! the three scales and one for the three sums: the sums' chains of
+//! additions interleave instead of running one after the other. The
+//! differences are not stored.
+struct PairNorms {
+  double difference = 0.0;
+  double ref = 0.0;
+  double test = 0.0;
+};
+
 template <class T>
-double NormOfDifference(const Vector<T>& test, const Vector<T>& ref) {
+PairNorms NormsOfPair(const Vector<T>& test, const Vector<T>& ref) {
   const T* t = test.GetPointer();
   const T* r = ref.GetPointer();
-  return ScaledNorm(test.GetSize(), [t, r](UInt i) { return t[i] - r[i]; });
+  const UInt n = test.GetSize();
+  double scaleD = 0.0, scaleR = 0.0, scaleT = 0.0;
+  for (UInt i = 0; i < n; ++i) {
+    scaleD = std::max(scaleD, std::abs(t[i] - r[i]));
+    scaleR = std::max(scaleR, std::abs(r[i]));
+    scaleT = std::max(scaleT, std::abs(t[i]));
+  }
+  // A zero or non-finite scale is the norm itself (ScaledNorm).
+  const auto summed = [](double scale) { return scale != 0.0 && std::isfinite(scale); };
+  const bool sumD = summed(scaleD), sumR = summed(scaleR), sumT = summed(scaleT);
+  double d = 0.0, q = 0.0, p = 0.0;
+  for (UInt i = 0; i < n; ++i) {
+    if (sumD) {
+      const double a = std::abs(t[i] - r[i]) / scaleD;
+      d += a * a;
+    }
+    if (sumR) {
+      const double a = std::abs(r[i]) / scaleR;
+      q += a * a;
+    }
+    if (sumT) {
+      const double a = std::abs(t[i]) / scaleT;
+      p += a * a;
+    }
+  }
+  PairNorms norms;
+  norms.difference = sumD ? scaleD * std::sqrt(d) : scaleD;
+  norms.ref = sumR ? scaleR * std::sqrt(q) : scaleR;
+  norms.test = sumT ? scaleT * std::sqrt(p) : scaleT;
+  return norms;
 }
 
 //! What one pass over a dataset pair of equal length finds: NaNs in either,
@@ -285,9 +324,10 @@ void Compare(int measure, double eps, const Vector<T>& test, const Vector<T>& re
 template <class T>
 void Compared(int measure, double eps, const Vector<T>& test, const Vector<T>& ref,
               const std::string& label, L2DiffResult& record, std::ostream& out) {
-  const double dn = NormOfDifference(test, ref);
-  const double rn = Norm(ref);
-  const double tn = Norm(test);
+  const PairNorms norms = NormsOfPair(test, ref);
+  const double dn = norms.difference;
+  const double rn = norms.ref;
+  const double tn = norms.test;
 
   if (measure == 1 && rn == 0.0 && dn != 0.0) {
     out << "ERROR: L2-Norm: test=" << tn << " ref=" << rn << std::endl;
