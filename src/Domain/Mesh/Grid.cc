@@ -40,6 +40,39 @@ void Grid::CheckNameFreeForRegion(const std::string& name) const {
     RaiseError("Entities with name " << name << " are already defined");
 }
 
+int Grid::FindName(const StdVector<std::string>& names, const std::string& name) {
+  const UInt pos = names.Find(name, true);
+  return pos == StdVector<std::string>::UNSET ? -1 : static_cast<int>(pos);
+}
+
+void Grid::CheckNumbers(const StdVector<UInt>& numbers, UInt count, const std::string& what,
+                        const std::string& name) {
+  for (UInt number : numbers)
+    if (number == 0 || number > count)
+      RaiseError("The " << what << " list '" << name << "' holds the " << what << " number "
+                 << number << ", but the grid has only " << count << " " << what << "s");
+}
+
+void Grid::AddNamedNodeList(const std::string& name, const StdVector<UInt>& nodes,
+                            StdVector<std::string>& names, StdVector<StdVector<UInt>>& lists) {
+  const bool isNew = !nameTypeMap_.count(name);
+  const int pos = isNew ? -1 : FindName(names, name);
+  if (!isNew && pos < 0)
+    RaiseError("'" << name << "' is not valid for named nodes, another entity type already uses the name");
+  CheckNumbers(nodes, GetNumNodes(), "node", name);
+  if (isNew) {
+    names.Push_back(name);
+    lists.Push_back(nodes);
+    nameTypeMap_[name] = NAME_NODES;
+    entityDims_[name] = 0;
+    return;
+  }
+  StdVector<UInt>& list = lists[pos];
+  for (UInt node : nodes)
+    if (list.Find(node, true) == StdVector<UInt>::UNSET)
+      list.Push_back(node);
+}
+
 RegionIdType Grid::RegisterRegion(const std::string& name, bool regular) {
   // A name held by a named list would otherwise become unreachable as that list.
   CheckNameFreeForRegion(name);

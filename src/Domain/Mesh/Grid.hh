@@ -338,6 +338,17 @@ protected:
   //! taken by a named node or element list.
   void CheckNameFreeForRegion(const std::string& name) const;
 
+  //! Position of a name in a name list, or −1.
+  static int FindName(const StdVector<std::string>& names, const std::string& name);
+  //! Throws unless every number lies in 1 … count (names the list and its kind).
+  static void CheckNumbers(const StdVector<UInt>& numbers, UInt count, const std::string& what,
+                           const std::string& name);
+  //! AddNamedNodes on an implementation's named node lists (names and
+  //! lists by position): a new name enters the name space, a known one gets
+  //! the nodes it lacks; the nodes must lie in 1 … GetNumNodes().
+  void AddNamedNodeList(const std::string& name, const StdVector<UInt>& nodes,
+                        StdVector<std::string>& names, StdVector<StdVector<UInt>>& lists);
+
   //! Candidate phase of the element search: per point the numbers of the
   //! elements whose box holds it, ascending.
   void MapPointsToBoundingBox(const StdVector<Vector<double>>& points,

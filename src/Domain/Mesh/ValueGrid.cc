@@ -7,16 +7,6 @@
 
 namespace Tessaron {
 
-namespace {
-
-//! Position of a name in a name list, or −1.
-int FindName(const StdVector<std::string>& names, const std::string& name) {
-  const UInt pos = names.Find(name, true);
-  return pos == StdVector<std::string>::UNSET ? -1 : static_cast<int>(pos);
-}
-
-} // namespace
-
 ValueGrid::ValueGrid(UInt dim, std::shared_ptr<ParamNode> param, std::shared_ptr<ParamNode> info)
     : Grid(std::move(param), std::move(info)) {
   dim_ = dim;
@@ -160,26 +150,7 @@ void ValueGrid::RaiseFirstBadRow(UInt firstElem, UInt numRows, const UInt* rows,
 }
 
 void ValueGrid::AddNamedNodes(const std::string& name, const StdVector<UInt>& nodes) {
-  const bool isNew = !nameTypeMap_.count(name);
-  const int pos = isNew ? -1 : FindName(namedNodeNames_, name);
-  if (!isNew && pos < 0)
-    RaiseError("'" << name
-                   << "' is not valid for named nodes, another entity type already uses the name");
-  for (UInt node : nodes)
-    if (node == 0 || node > numNodes_)
-      RaiseError("The node list '" << name << "' holds the node number " << node
-                                   << ", but the grid has only " << numNodes_ << " nodes");
-  if (isNew) {
-    namedNodeNames_.Push_back(name);
-    namedNodes_.Push_back(nodes);
-    nameTypeMap_[name] = NAME_NODES;
-    entityDims_[name] = 0;
-    return;
-  }
-  StdVector<UInt>& list = namedNodes_[pos];
-  for (UInt node : nodes)
-    if (list.Find(node, true) == StdVector<UInt>::UNSET)
-      list.Push_back(node);
+  AddNamedNodeList(name, nodes, namedNodeNames_, namedNodes_);
 }
 
 void ValueGrid::FinishInit() {

@@ -36,41 +36,26 @@ std::string DescribeList(const EntityList& list) {
 
 //! Everything the result queries of one sequence step give, in order.
 void LogResults(SimInput& reader, UInt ms, bool history, bool complex, std::ostream& log) {
-  std::map<UInt, SimInput::AnalysisType> analysis;
-  std::map<UInt, UInt> last;
-  reader.GetNumMultiSequenceSteps(analysis, last, history);
-  StdVector<std::shared_ptr<ResultInfo>> infos;
-  reader.GetResultTypes(ms, infos, history);
-  for (const auto& info : infos) {
-    std::map<UInt, double> steps;
-    reader.GetStepValues(ms, info, steps, history);
-    StdVector<std::shared_ptr<EntityList>> lists;
-    reader.GetResultEntities(ms, info, lists, history);
-    for (const auto& list : lists) {
-      log << info->resultName << " on " << DescribeList(*list) << "\n";
-      for (const auto& step : steps) {
-        std::shared_ptr<BaseResult> result;
-        if (complex)
-          result = std::make_shared<Result<Complex>>();
-        else
-          result = std::make_shared<Result<double>>();
-        result->resultInfo = info;
-        result->entityList = list;
-        reader.GetResult(ms, step.first, result, history);
-        log << " step " << step.first << ":";
+  std::string current;
+  Tessaron::Test::ReadEveryResult(
+      reader, ms, history, complex,
+      [&](const ResultInfo& info, const EntityList& list, UInt step, BaseResult& result) {
+        const std::string heading = info.resultName + " on " + DescribeList(list);
+        if (heading != current)
+          log << heading << "\n";
+        current = heading;
+        log << " step " << step << ":";
         if (complex) {
-          const Vector<Complex>& data = dynamic_cast<Result<Complex>&>(*result).data;
+          const Vector<Complex>& data = dynamic_cast<Result<Complex>&>(result).data;
           for (UInt i = 0; i < data.GetSize(); ++i)
             log << " " << data[i].real() << "+" << data[i].imag() << "i";
         } else {
-          const Vector<double>& data = dynamic_cast<Result<double>&>(*result).data;
+          const Vector<double>& data = dynamic_cast<Result<double>&>(result).data;
           for (UInt i = 0; i < data.GetSize(); ++i)
             log << " " << data[i];
         }
         log << "\n";
-      }
-    }
-  }
+      });
 }
 
 struct Outcome {

@@ -346,9 +346,6 @@ private:
   void AppendNode(const Vector<double>& coord);
   //! Throws the node-range message of the coordinate queries.
   void CheckNodeForQuery(UInt node) const;
-  //! Throws unless every number lies in 1 … count (names the list and its kind).
-  static void CheckNumbers(const StdVector<UInt>& numbers, UInt count, const std::string& what,
-                           const std::string& name);
   //! Volume region list position of the region, or −1.
   int FindVolRegion(RegionIdType region) const;
   int FindSurfRegion(RegionIdType region) const;

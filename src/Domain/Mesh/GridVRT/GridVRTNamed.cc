@@ -12,41 +12,8 @@
 
 namespace Tessaron {
 
-namespace {
-
-//! Position of a name in a name list, or −1.
-int FindName(const StdVector<std::string>& names, const std::string& name) {
-  const UInt pos = names.Find(name, true);
-  return pos == StdVector<std::string>::UNSET ? -1 : static_cast<int>(pos);
-}
-
-} // namespace
-
-void GridVRT::CheckNumbers(const StdVector<UInt>& numbers, UInt count, const std::string& what,
-                           const std::string& name) {
-  for (UInt number : numbers)
-    if (number == 0 || number > count)
-      RaiseError("The " << what << " list '" << name << "' holds the " << what << " number "
-                 << number << ", but the grid has only " << count << " " << what << "s");
-}
-
 void GridVRT::AddNamedNodes(const std::string& name, const StdVector<UInt>& nodes) {
-  const bool isNew = !nameTypeMap_.count(name);
-  const int pos = isNew ? -1 : FindName(namedNodeNames_, name);
-  if (!isNew && pos < 0)
-    RaiseError("'" << name << "' is not valid for named nodes, another entity type already uses the name");
-  CheckNumbers(nodes, numNodes_, "node", name);
-  if (isNew) {
-    namedNodeNames_.Push_back(name);
-    namedNodes_.Push_back(nodes);
-    nameTypeMap_[name] = NAME_NODES;
-    entityDims_[name] = 0;
-    return;
-  }
-  StdVector<UInt>& list = namedNodes_[pos];
-  for (UInt node : nodes)
-    if (list.Find(node, true) == StdVector<UInt>::UNSET)
-      list.Push_back(node);
+  AddNamedNodeList(name, nodes, namedNodeNames_, namedNodes_);
 }
 
 void GridVRT::AddNamedElems(const std::string& name, const StdVector<UInt>& elemNums) {

@@ -1,8 +1,10 @@
 #ifndef TESSARON_TESTS_DATAINOUT_SIMINOUT_HDF5_HDF5TESTSUPPORT_HH
 #define TESSARON_TESTS_DATAINOUT_SIMINOUT_HDF5_HDF5TESTSUPPORT_HH
 
+#include <complex>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -14,6 +16,7 @@
 #include "DataInOut/SimInOut/hdf5/SimInputHDF5.hh"
 #include "Domain/ElemMapping/Elem.hh"
 #include "Domain/Mesh/GridVRT/GridVRT.hh"
+#include "Domain/Results/Result.hh"
 #include "General/Environment.hh"
 #include "General/Exception.hh"
 #include "support/TestSupport.hh"
@@ -47,6 +50,39 @@ inline std::shared_ptr<ParamNode> ReaderSettings() {
 inline void SetChild(const std::shared_ptr<ParamNode>& node, const std::string& name,
                      const std::string& value) {
   node->Get(name, ParamNode::INSERT)->SetValue(value);
+}
+
+//! The result queries of sequence step ms in the order a caller makes them:
+//! descriptions, step values and entity lists of each result, then the
+//! values of every step on every list into a new real or complex
+//! container, which use sees (when given) right after it is filled.
+inline void ReadEveryResult(
+    SimInput& reader, UInt ms, bool history, bool complex,
+    const std::function<void(const ResultInfo&, const EntityList&, UInt, BaseResult&)>& use = {}) {
+  std::map<UInt, SimInput::AnalysisType> analysis;
+  std::map<UInt, UInt> last;
+  reader.GetNumMultiSequenceSteps(analysis, last, history);
+  StdVector<std::shared_ptr<ResultInfo>> infos;
+  reader.GetResultTypes(ms, infos, history);
+  for (const auto& info : infos) {
+    std::map<UInt, double> steps;
+    reader.GetStepValues(ms, info, steps, history);
+    StdVector<std::shared_ptr<EntityList>> lists;
+    reader.GetResultEntities(ms, info, lists, history);
+    for (const auto& list : lists)
+      for (const auto& step : steps) {
+        std::shared_ptr<BaseResult> result;
+        if (complex)
+          result = std::make_shared<Result<std::complex<double>>>();
+        else
+          result = std::make_shared<Result<double>>();
+        result->resultInfo = info;
+        result->entityList = list;
+        reader.GetResult(ms, step.first, result, history);
+        if (use)
+          use(*info, *list, step.first, *result);
+      }
+  }
 }
 
 //! An opened reader with the grid it filled (finished, as callers do).

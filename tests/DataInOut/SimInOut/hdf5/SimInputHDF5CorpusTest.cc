@@ -62,28 +62,7 @@ public:
 
 private:
   void ReadAll(UInt ms, bool history, bool complex) {
-    std::map<UInt, SimInput::AnalysisType> analysis;
-    std::map<UInt, UInt> last;
-    reader_->GetNumMultiSequenceSteps(analysis, last, history);
-    StdVector<std::shared_ptr<ResultInfo>> infos;
-    reader_->GetResultTypes(ms, infos, history);
-    for (const auto& info : infos) {
-      std::map<UInt, double> steps;
-      reader_->GetStepValues(ms, info, steps, history);
-      StdVector<std::shared_ptr<EntityList>> lists;
-      reader_->GetResultEntities(ms, info, lists, history);
-      for (const auto& list : lists)
-        for (const auto& [step, value] : steps) {
-          std::shared_ptr<BaseResult> result;
-          if (complex)
-            result = std::make_shared<Result<Complex>>();
-          else
-            result = std::make_shared<Result<double>>();
-          result->resultInfo = info;
-          result->entityList = list;
-          reader_->GetResult(ms, step, result, history);
-        }
-    }
+    Tessaron::Test::ReadEveryResult(*reader_, ms, history, complex);
   }
 
   std::string file_;
