@@ -233,6 +233,19 @@ std::vector<ReadString> ReadStrings(hid_t loc, hid_t ds, const std::string& read
   return out;
 }
 
+//! The dataset's type, refused unless its values are of T's kind (integer
+//! for integer T), after the storage check of count values.
+template <class T>
+hid_t CheckedValueType(hid_t loc, hid_t ds, const std::string& name, unsigned long long count) {
+  CheckStorage(loc, ds, name, count, sizeof(T));
+  Handle type(H5Dget_type(ds), H5Tclose);
+  if (!type.Ok() || !AcceptsClass<T>(H5Tget_class(type.Get())))
+    RaiseError("error reading dataset " << name << ": it holds no "
+               << (std::is_integral_v<T> ? "integer" : "numeric") << " values"
+               << DescribeLocation(loc));
+  return type.Release();
+}
+
 template <class T>
 void ReadNumericDataSet(hid_t loc, const std::string& name, T* buffer, std::size_t capacity) {
   SuppressHDF5ErrorPrinting();
@@ -248,12 +261,8 @@ void ReadNumericDataSet(hid_t loc, const std::string& name, T* buffer, std::size
   if (static_cast<unsigned long long>(n) > capacity)
     RaiseError("error reading dataset " << name << ": its " << n
                << " values do not fit into room for " << capacity << DescribeLocation(loc));
-  CheckStorage(loc, ds.Get(), name, static_cast<unsigned long long>(n), sizeof(T));
-  Handle type(H5Dget_type(ds.Get()), H5Tclose);
-  if (!type.Ok() || !AcceptsClass<T>(H5Tget_class(type.Get())))
-    RaiseError("error reading dataset " << name << ": it holds no "
-               << (std::is_integral_v<T> ? "integer" : "numeric") << " values"
-               << DescribeLocation(loc));
+  Handle type(CheckedValueType<T>(loc, ds.Get(), name, static_cast<unsigned long long>(n)),
+              H5Tclose);
   if (n == 0)
     return;
   const std::size_t bytes = static_cast<std::size_t>(n) * sizeof(T);
@@ -737,12 +746,7 @@ void ReadRowBlocks(hid_t loc, const std::string& name, UInt cols,
     RaiseError("error reading dataset " << name << ": it holds no rows of " << cols << " values"
                << DescribeLocation(loc));
   const hsize_t rows = dims[0];
-  CheckStorage(loc, ds.Get(), name, static_cast<unsigned long long>(rows * cols), sizeof(T));
-  Handle type(H5Dget_type(ds.Get()), H5Tclose);
-  if (!type.Ok() || !AcceptsClass<T>(H5Tget_class(type.Get())))
-    RaiseError("error reading dataset " << name << ": it holds no "
-               << (std::is_integral_v<T> ? "integer" : "numeric") << " values"
-               << DescribeLocation(loc));
+  H5Tclose(CheckedValueType<T>(loc, ds.Get(), name, static_cast<unsigned long long>(rows * cols)));
   if (rows == 0)
     return;
   const hsize_t blockRows = RowsPerBlock(ds.Get(), rows, cols * sizeof(T));
