@@ -752,7 +752,7 @@ void ReadRowBlocks(hid_t loc, const std::string& name, UInt cols,
   const hsize_t blockRows = RowsPerBlock(ds.Get(), rows, cols * sizeof(T));
   std::vector<T> buffer;
   try {
-    buffer.resize(static_cast<std::size_t>(blockRows * cols));
+    ResizeWithFreshPages(buffer, static_cast<std::size_t>(blockRows * cols));
   } catch (const std::bad_alloc&) {
     RaisePlainError("error reading dataset " << name << ": its values do not fit into memory"
                     << DescribeLocation(loc));
@@ -760,12 +760,21 @@ void ReadRowBlocks(hid_t loc, const std::string& name, UInt cols,
   for (hsize_t first = 0; first < rows; first += blockRows) {
     const hsize_t count[2] = {std::min(blockRows, rows - first), cols};
     const hsize_t start[2] = {first, 0};
-    const hsize_t values = count[0] * cols;
-    Handle memory(H5Screate_simple(1, &values, nullptr), H5Sclose);
-    if (!memory.Ok() ||
-        H5Sselect_hyperslab(space.Get(), H5S_SELECT_SET, start, nullptr, count, nullptr) < 0 ||
-        H5Dread(ds.Get(), NativeType<T>(), memory.Get(), space.Get(), H5P_DEFAULT,
-                buffer.data()) < 0)
+    if (count[0] == rows) {
+      // One block: the whole read (a selection of the whole chunk would be
+      // walked value by value).
+      ReadNumericDataSet(loc, name, buffer.data(), buffer.size());
+      use(0, static_cast<UInt>(rows), buffer.data());
+      return;
+    }
+    // The block in memory has the block's shape in the file.
+    Handle memory(H5Screate_simple(rank, count, nullptr), H5Sclose);
+    herr_t status = -1;
+    if (memory.Ok() &&
+        H5Sselect_hyperslab(space.Get(), H5S_SELECT_SET, start, nullptr, count, nullptr) >= 0)
+      status = H5Dread(ds.Get(), NativeType<T>(), memory.Get(), space.Get(), H5P_DEFAULT,
+                       buffer.data());
+    if (status < 0)
       RaiseError("error reading dataset " << name << " at row " << first + 1
                  << DescribeLocation(loc));
     use(static_cast<UInt>(first), static_cast<UInt>(count[0]), buffer.data());
