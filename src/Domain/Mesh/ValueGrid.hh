@@ -14,9 +14,10 @@ namespace Tessaron {
 //! The grid of a comparison of result values: node and element counts, the
 //! regions with their element numbers and distinct nodes, and named node
 //! lists; no coordinates, no connectivity and no element records. A reader
-//! fills it from a mesh of volume elements that all lie in regions, and it
-//! answers the counts and entity lists exactly as the full grid of the same
-//! mesh does. Queries of geometry, adjacency or element records refuse.
+//! fills it from a mesh of volume elements (each in at most one region, or
+//! in none), and it answers the counts and entity lists exactly as the full
+//! grid of the same mesh does. Queries of geometry, adjacency or element
+//! records refuse.
 class ValueGrid : public Grid {
 public:
   ValueGrid(UInt dim, std::shared_ptr<ParamNode> param, std::shared_ptr<ParamNode> info);
@@ -31,9 +32,9 @@ public:
   //! The types (codes of shapes of the grid's dimension) and regions
   //! (registered ids) of elements 1 … types.GetSize().
   void SetElems(const StdVector<int>& types, StdVector<RegionIdType>&& regions);
-  //! Marks the first count nodes of each row (numbers 1 … GetNumNodes())
-  //! as nodes of the element's region: elements firstElem … in rows of
-  //! width entries, count by the element's type.
+  //! Checks the rows of elements firstElem … (width entries each, the
+  //! first as many as the element's type has nodes, numbers 1 …
+  //! GetNumNodes()) and marks their nodes as nodes of the element's region.
   void MarkElemNodes(UInt firstElem, UInt numRows, const UInt* rows, UInt width);
   void AddNamedNodes(const std::string& name, const StdVector<UInt>& nodes) override;
   //! Classifies the regions; one without elements is refused as by the
