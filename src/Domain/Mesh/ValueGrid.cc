@@ -222,7 +222,7 @@ UInt ValueGrid::GetNumElemsOfType(FEType type) const {
 
 UInt ValueGrid::GetNumElemsOfDim(UInt dim) const {
   if (dim < 1 || dim > 3)
-    RaiseError("There are no elements of dimension " << dim);
+    RaiseError("Grid can only have dimension up to 3!");
   return dim == dim_ ? numElems_ : 0;
 }
 

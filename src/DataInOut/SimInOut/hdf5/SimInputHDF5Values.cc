@@ -72,7 +72,7 @@ bool SimInputHDF5::FillValueGrid(ValueGrid& grid) {
   StdVector<int> types;
   ReadDataSet(elemsGroup, "Types", types);
   const StdVector<UInt> dims = GetDims(elemsGroup, "Connectivity");
-  if (types.GetSize() != numElems || dims.GetSize() != 2 || dims[0] != numElems)
+  if (dims.GetSize() != 2 || dims[0] != numElems)
     return false;
   const UInt width = dims[1];
 
