@@ -47,14 +47,7 @@ def single_element_mesh(kind, dim):
 
 
 def grid_mesh(nx, ny):
-    coords = [(x / nx, y / ny, 0.0) for y in range(ny + 1) for x in range(nx + 1)]
-    elems = []
-    for j in range(ny):
-        for i in range(nx):
-            n0 = j * (nx + 1) + i + 1
-            elems.append(("QUAD4", [n0, n0 + 1, n0 + nx + 2, n0 + nx + 1]))
-    return mf.Mesh(2, coords, elems, regions={"solid": list(range(1, len(elems) + 1))},
-                   node_groups={}, elem_groups={})
+    return mf.quad_grid(nx, ny, "solid")
 
 
 def make_input(work, name, mesh):

@@ -254,15 +254,20 @@ def hexa_mesh():
                 node_groups={"tip": [24]}, elem_groups={"quadratic": [1]})
 
 
-def large_mesh(nx=60, ny=50):
+def quad_grid(nx, ny, region):
+    """nx x ny QUAD4 on the unit square, all in one region."""
     coords = [(x / nx, y / ny, 0.0) for y in range(ny + 1) for x in range(nx + 1)]
     elems = []
     for j in range(ny):
         for i in range(nx):
             n0 = j * (nx + 1) + i + 1
             elems.append(("QUAD4", [n0, n0 + 1, n0 + nx + 2, n0 + nx + 1]))
-    return Mesh(2, coords, elems, regions={"all": list(range(1, nx * ny + 1))},
+    return Mesh(2, coords, elems, regions={region: list(range(1, nx * ny + 1))},
                 node_groups={}, elem_groups={})
+
+
+def large_mesh(nx=60, ny=50):
+    return quad_grid(nx, ny, "all")
 
 
 # ---------------------------------------------------------------------------
