@@ -76,6 +76,8 @@ public:
                                           const std::string& region);
 
   const std::string& GetFileName() const { return fileName; }
+  //! The format's name, as messages name the file: "<format> file '<name>'".
+  virtual const char* GetFormatName() const { return "Input"; }
   //! The reader's settings node and its run-information node.
   const std::shared_ptr<ParamNode>& GetParamNode() const { return myParam; }
   const std::shared_ptr<ParamNode>& GetInfoNode() const { return myInfo; }

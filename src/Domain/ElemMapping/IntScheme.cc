@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Domain/ElemMapping/IntRuleTables.hh"
+#include "Utils/AvailableMemory.hh"
 
 namespace Tessaron {
 
@@ -346,10 +347,111 @@ void IntScheme::CalcWedge(IntegMethod method, const IntegOrder& order, StdVector
 }
 
 // ---------------------------------------------------------------------------
+// Size of a rule before it is built
+
+namespace {
+
+//! The one-dimensional factors of a computed rule: their product is its
+//! number of points. Tabulated rules, and rules the builders refuse, have
+//! none.
+struct RuleFactors {
+  unsigned long long points[3] = {1, 1, 1};
+  UInt count = 0;
+  void Gauss(unsigned long long order) { points[count++] = order / 2 + 1; }
+  void Lobatto(unsigned long long order) { points[count++] = order + 1; }
+};
+
+RuleFactors FactorsOf(ShapeType shape, IntScheme::IntegMethod method, const IntegOrder& order) {
+  const unsigned long long s = order.GetSingleOrder();
+  const bool gauss = method == IntScheme::GAUSS || method == IntScheme::GAUSS_ECO;
+  const bool tabulated = s >= 1 && s <= 6;
+  RuleFactors f;
+  switch (shape) {
+  case ST_LINE:
+    if (gauss)
+      f.Gauss(s);
+    else if (method == IntScheme::LOBATTO)
+      f.Lobatto(s);
+    break;
+  case ST_TRIA:
+    if (gauss && !tabulated) {
+      f.Gauss(s);
+      f.Gauss(s + 1);
+    }
+    break;
+  case ST_QUAD:
+  case ST_HEX: {
+    const UInt dirs = shape == ST_QUAD ? 2 : 3;
+    const bool ecoProduct = shape == ST_HEX && (s == 2 || s == 3);
+    if (method == IntScheme::GAUSS || (method == IntScheme::GAUSS_ECO && ecoProduct))
+      for (UInt d = 0; d < dirs; ++d)
+        f.Gauss(DirOrder(order, d));
+    else if (method == IntScheme::LOBATTO)
+      for (UInt d = 0; d < dirs; ++d)
+        f.Lobatto(s);
+    break;
+  }
+  case ST_TET:
+    if (gauss && !tabulated) {
+      f.Gauss(s);
+      f.Gauss(s + 1);
+      f.Gauss(s + 1);
+    }
+    break;
+  case ST_PYRA:
+    for (UInt d = 0; d < 3; ++d)
+      f.Gauss(s);
+    break;
+  case ST_WEDGE:
+    if (gauss && !tabulated) {
+      f.Gauss(s);
+      f.Gauss(s);
+      f.Gauss(s + 1);
+    }
+    break;
+  default: break;
+  }
+  return f;
+}
+
+} // namespace
+
+void IntScheme::CheckRuleSize(ShapeType shape, IntegMethod method, const IntegOrder& order) {
+  const RuleFactors f = FactorsOf(shape, method, order);
+  unsigned long long total = 1;
+  for (UInt d = 0; d < f.count; ++d) {
+    if (f.points[d] > MAX_POINTS_PER_DIRECTION)
+      RaiseError("Integration order " << order.ToString() << " with method " << MethodName(method)
+                 << " needs " << f.points[d] << " points along one direction of a "
+                 << ShapeTypeEnum.ToString(shape) << " element, more than the "
+                 << MAX_POINTS_PER_DIRECTION << " allowed");
+    total *= f.points[d]; // at most 1024^3: no overflow
+  }
+  if (total > MAX_POINTS_PER_ELEMENT)
+    RaiseError("Integration order " << order.ToString() << " with method " << MethodName(method)
+               << " needs " << total << " points per " << ShapeTypeEnum.ToString(shape)
+               << " element, more than the " << MAX_POINTS_PER_ELEMENT << " allowed");
+  // The rule is held three times while it is built, cached and copied out:
+  // each point with its coordinates, their allocation and its weight.
+  const unsigned long long bytes =
+      3 * total * (sizeof(LocPoint) + 3 * sizeof(double) + 32 + sizeof(double));
+  constexpr unsigned long long ALWAYS_BUILT_BYTES = 64ull << 20;
+  if (bytes <= ALWAYS_BUILT_BYTES)
+    return;
+  const unsigned long long available = AvailableMemoryBytes();
+  if (bytes > available)
+    RaiseError("Integration order " << order.ToString() << " with method " << MethodName(method)
+               << " needs " << total << " points per " << ShapeTypeEnum.ToString(shape)
+               << " element (about " << bytes << " bytes), more than the " << available
+               << " bytes of memory available to this program");
+}
+
+// ---------------------------------------------------------------------------
 // Storing and lookup
 
 void IntScheme::CalcIntPoints(ShapeType shape, IntegMethod method, const IntegOrder& order,
                               StdVector<LocPoint>& points, StdVector<double>& weights, bool store) {
+  CheckRuleSize(shape, method, order);
   StdVector<LocPoint> p;
   StdVector<double> w;
   switch (shape) {

@@ -41,6 +41,15 @@ public:
   void CalcIntPoints(ShapeType shape, IntegMethod method, const IntegOrder& order,
                      StdVector<LocPoint>& points, StdVector<double>& weights, bool store);
 
+  //! The largest rules built: a rule with more points for one element, or
+  //! with more points along one direction (computing a one-dimensional rule
+  //! takes time quadratic in its points), is refused.
+  static constexpr unsigned long long MAX_POINTS_PER_ELEMENT = 1000000;
+  static constexpr unsigned long long MAX_POINTS_PER_DIRECTION = 1024;
+  //! Refuses, naming the order, a rule beyond those bounds or one that needs
+  //! more memory than is available; builds nothing. Every build passes here.
+  static void CheckRuleSize(ShapeType shape, IntegMethod method, const IntegOrder& order);
+
   //! The next free point number of a shape type.
   UInt GetPointCounter(ShapeType shape) const;
 

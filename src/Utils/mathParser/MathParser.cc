@@ -26,6 +26,19 @@ std::string StripAppendedBlank(std::string text) {
   return text;
 }
 
+// The library's used-variable query compiles byte code in which undefined
+// names read as 0, and a failed compile leaves part of the byte code behind;
+// its multiple-result evaluation runs whatever byte code is there. Setting
+// the same text again drops it, so that the next evaluation parses afresh
+// and refuses undefined names.
+void DropByteCode(mu::Parser& parser) noexcept {
+  try {
+    parser.SetExpr(StripAppendedBlank(parser.GetExpr()));
+  } catch (const mu::ParserError&) {
+    // The text was accepted before; it is accepted again.
+  }
+}
+
 } // namespace
 
 MathParser::MathParser() {
@@ -163,7 +176,13 @@ void MathParser::SetExpr(Handle h, const std::string& expression) {
   }
 
   StdVector<std::string> names;
-  GetUsedVariables(h, names);
+  try {
+    GetUsedVariables(h, names);
+  } catch (...) {
+    DropByteCode(parser);
+    throw;
+  }
+  DropByteCode(parser);
   const VarPool& pool = varPools_.at(h);
   const VarPool& globalPool = varPools_.at(GLOBAL);
   for (const std::string& name : names) {
@@ -197,11 +216,13 @@ void MathParser::RaiseEvalError(Handle h, const mu::ParserError& e) const {
 
 namespace {
 
-// All results of the parser's expression; n is their number.
+// All results of the parser's expression; n is their number. A failed
+// evaluation drops the byte code it left, so a later one fails alike.
 const double* EvalAll(mu::Parser& parser, int& n) {
   try {
     return parser.Eval(n);
   } catch (const mu::ParserError& e) {
+    DropByteCode(parser);
     RaiseParserError(e);
   }
 }
@@ -257,9 +278,18 @@ void MathParser::EvalDivergence(Handle h, double& result) {
   static const std::pair<const char*, int> coordinates[] = {
       {"x", 0}, {"y", 1}, {"z", 2}, {"r", 0}, {"phi", 1}};
   result = 0.0;
+  bool evaluated = false;
   for (const auto& [name, index] : coordinates)
-    if (IsVariableUsed(h, name))
+    if (IsVariableUsed(h, name)) {
       result += EvalDerivative(h, name, index);
+      evaluated = true;
+    }
+  // An expression of none of the coordinates has divergence 0, but one that
+  // names an undefined variable is refused as every evaluation refuses it.
+  if (!evaluated && parsers_.count(h)) {
+    int n = 0;
+    EvalAll(GetParser(h), n);
+  }
 }
 
 double MathParser::EvalDerivative(Handle h, std::string name, int index) {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <ostream>
 
+#include "DataInOut/SimInOut/GridRefusals.hh"
 #include "DataInOut/SimInOut/Unverg/SimOutputUnv.hh"
 #include "DataInOut/SimInOut/gmsh/SimOutputGmsh.hh"
 #include "DataInOut/SimInOut/hdf5/SimOutputHDF5.hh"
@@ -34,7 +35,10 @@ std::unique_ptr<GridVRT> ReadFullGrid(SimInput& reader, UInt dim, const ModeIO& 
   auto grid = std::make_unique<GridVRT>(dim, io.options, io.info, "default");
   grid->SetRepairsOrientation(use == GridUse::ELEMENTS);
   reader.ReadMesh(grid.get());
-  grid->FinishInit();
+  // The grid refuses what the file holds (a region without elements, say):
+  // the message names the file.
+  NameFileInGridRefusals(reader.GetFormatName(), reader.GetFileName(),
+                         [&] { grid->FinishInit(); });
   return grid;
 }
 

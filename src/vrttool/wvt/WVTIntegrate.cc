@@ -49,6 +49,23 @@ void CheckElementPartners(const ElemList& elems, const GridVRT& other, const std
   }
 }
 
+//! The rule of the setting integOrder for one element. The order is the
+//! user's: a rule too large for one element is refused naming the setting,
+//! before anything of it is built.
+void GetIntegrationRule(IntScheme& scheme, ShapeType shape, IntScheme::IntegMethod method,
+                        UInt integOrder, StdVector<LocPoint>& points,
+                        StdVector<double>& weights) {
+  IntegOrder order;
+  order.SetIsoOrder(integOrder);
+  try {
+    IntScheme::CheckRuleSize(shape, method, order);
+  } catch (const Exception& e) {
+    RaiseError("The wvt setting integOrder = " << integOrder
+                                               << " cannot be integrated: " << e.GetMsg());
+  }
+  scheme.GetIntPoints(shape, method, order, points, weights);
+}
+
 //! Position of every node of a list, for the nodal output fields.
 std::unordered_map<UInt, UInt> NodePositions(const NodeList& nodes) {
   std::unordered_map<UInt, UInt> positions;
@@ -138,12 +155,14 @@ void WVT::UpdateSensorVelocity(double omega) {
 }
 
 void WVT::IntegrateSteps(Setup& setup) {
+  // The steps the file lists, from 1 up to its last step number: the loop
+  // runs over the list, never over every number up to one read from the file.
   const UInt lastStep = setup.primaryLastSteps.at(1);
-  for (UInt step = 1; step <= lastStep; ++step) {
-    const auto found = setup.primarySteps.find(step);
-    if (found == setup.primarySteps.end())
+  for (const auto& [step, freq] : setup.primarySteps) {
+    if (step == 0)
       continue;
-    const double freq = found->second;
+    if (step > lastStep)
+      break;
     if (setup.writer)
       setup.writer->BeginStep(step, freq);
     std::cout << "\n\t=============================================\n"
@@ -287,8 +306,8 @@ void WVT::IntegrateElements(Setup& setup, WvtRegionStep& work) {
     IntScheme::IntegMethod method = IntScheme::UNDEFINED;
     IntegOrder order;
     BaseFE* fe = space->GetFe(it, method, order);
-    order.SetIsoOrder(integOrder);
-    scheme->GetIntPoints(Elem::GetShapeType(e1->type), method, order, points, weights);
+    GetIntegrationRule(*scheme, Elem::GetShapeType(e1->type), method, integOrder, points,
+                       weights);
     const std::shared_ptr<ElemShapeMap> map1 = setup.primaryGrid->GetElemShapeMap(e1, true);
     const std::shared_ptr<ElemShapeMap> map2 = setup.secondaryGrid->GetElemShapeMap(e2, true);
     LocPointMapped lp1, lp2, lp3;

@@ -387,6 +387,70 @@ TEST(IntScheme, Refusals) {
   EXPECT_EQ(byNumber.begin()->first, byNumber.begin()->second.number);
 }
 
+// The order comes from user settings: a rule beyond the bounds of points per
+// element and per direction is refused before anything is built or
+// numbered; rules within them are built with their full point counts,
+// (floor(p/2) + 1) Gauss points and p + 1 Lobatto points per direction.
+TEST(IntScheme, OversizedRulesAreRefusedBeforeTheyAreBuilt) {
+  IntScheme scheme;
+  StdVector<LocPoint> p;
+  StdVector<double> w;
+  struct Case {
+    ShapeType shape;
+    IntScheme::IntegMethod method;
+    IntegOrder order;
+    UInt points;         // the rule's points when it is built
+    const char* refusal; // or its refusal
+  };
+  const Case cases[] = {
+      {ST_HEX, IntScheme::GAUSS, IntegOrder(2), 8, nullptr},
+      {ST_HEX, IntScheme::GAUSS, IntegOrder(12), 343, nullptr},
+      {ST_HEX, IntScheme::GAUSS, IntegOrder(20), 1331, nullptr},
+      {ST_HEX, IntScheme::LOBATTO, IntegOrder(20), 9261, nullptr},
+      {ST_TET, IntScheme::GAUSS, IntegOrder(20), 1331, nullptr},
+      {ST_WEDGE, IntScheme::GAUSS_ECO, IntegOrder(20), 1331, nullptr},
+      {ST_LINE, IntScheme::GAUSS, IntegOrder(2047), 1024, nullptr},
+      {ST_LINE, IntScheme::GAUSS, IntegOrder(2048),  0,
+       "Integration order 2048 (isotropic) with method Gauss needs 1025 points along one "
+       "direction of a LINE element, more than the 1024 allowed"},
+      {ST_HEX, IntScheme::GAUSS, IntegOrder(200), 0,
+       "Integration order 200 (isotropic) with method Gauss needs 1030301 points per HEX "
+       "element, more than the 1000000 allowed"},
+      {ST_HEX, IntScheme::GAUSS, IntegOrder(1000), 0,
+       "Integration order 1000 (isotropic) with method Gauss needs 125751501 points per HEX "
+       "element, more than the 1000000 allowed"},
+      {ST_HEX, IntScheme::GAUSS, IntegOrder(65535), 0,
+       "Integration order 65535 (isotropic) with method Gauss needs 32768 points along one "
+       "direction of a HEX element, more than the 1024 allowed"},
+      {ST_PYRA, IntScheme::UNDEFINED, IntegOrder(2147483648u), 0,
+       "Integration order 2147483648 (isotropic) with method Undefined needs 1073741825 points "
+       "along one direction of a PYRA element, more than the 1024 allowed"},
+      {ST_LINE, IntScheme::LOBATTO, IntegOrder(4294967295u), 0,
+       "Integration order 4294967295 (isotropic) with method Lobatto needs 4294967296 points "
+       "along one direction of a LINE element, more than the 1024 allowed"},
+      {ST_TRIA, IntScheme::GAUSS, IntegOrder(4000), 0,
+       "Integration order 4000 (isotropic) with method Gauss needs 2001 points along one "
+       "direction of a TRIA element, more than the 1024 allowed"},
+      {ST_QUAD, IntScheme::GAUSS, Aniso(2, 4000, 0), 0,
+       "Integration order 2, 4000, 0 (anisotropic) with method Gauss needs 2001 points along "
+       "one direction of a QUAD element, more than the 1024 allowed"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ShapeTypeEnum.ToString(c.shape) + " " + c.order.ToString());
+    const UInt before = scheme.GetPointCounter(c.shape);
+    const std::string message = MessageOf([&] { scheme.GetIntPoints(c.shape, c.method, c.order, p, w); });
+    if (c.refusal) {
+      EXPECT_EQ(message, c.refusal);
+      EXPECT_EQ(MessageOf([&] { IntScheme::CheckRuleSize(c.shape, c.method, c.order); }),
+                c.refusal);
+      EXPECT_EQ(scheme.GetPointCounter(c.shape), before);
+    } else {
+      EXPECT_EQ(message, "<no exception>");
+      EXPECT_EQ(p.GetSize(), c.points);
+    }
+  }
+}
+
 TEST(IntegOrder, ValueRecord) {
   IntegOrder d;
   EXPECT_FALSE(d.IsSet());

@@ -417,6 +417,90 @@ TEST(MathParser, LibraryErrorsAreConverted) {
   EXPECT_EQ(msg.rfind("MathParser reports '", 0), 0u) << msg;
 }
 
+// Every evaluation form refuses an expression that names an undefined
+// variable: at the first evaluation after SetExpr and at every later one, on
+// the global handle, on a handle with its own variables and on one without.
+// (The library's used-variable query compiles byte code in which an undefined
+// name reads 0, and a failed parse leaves part of it behind.)
+TEST(MathParser, UndefinedNamesAreRefusedByEveryEvaluationForm) {
+  enum Form { EVAL, VECTOR, MATRIX, DIVERGENCE, DERIVATIVE };
+  struct Case {
+    const char* label;
+    Form form;
+    const char* expression;
+    const char* prefix;
+  };
+  const Case cases[] = {
+      {"Eval", EVAL, "1+0.1*q", "MathParser error '"},
+      {"EvalVector, the name last", VECTOR, "0, 0, 1+0.1*q", "MathParser reports '"},
+      {"EvalVector, the name first", VECTOR, "q, 2", "MathParser reports '"},
+      {"EvalVector, one result", VECTOR, "2*q", "MathParser reports '"},
+      {"EvalMatrix", MATRIX, "1, 2, 3, q", "MathParser reports '"},
+      {"EvalDivergence, of the coordinates", DIVERGENCE, "x, q, 0", "MathParser reports '"},
+      {"EvalDivergence, of none of them", DIVERGENCE, "q, 0, 0", "MathParser reports '"},
+      {"EvalDerivative", DERIVATIVE, "t*q", "MathParser reports '"},
+  };
+  enum Kind { GLOBAL_HANDLE, OWN_VARIABLES, NO_VARIABLES };
+  for (const Case& c : cases) {
+    for (Kind kind : {GLOBAL_HANDLE, OWN_VARIABLES, NO_VARIABLES}) {
+      MathParser mp;
+      // The derivative and the divergence need the variable they vary.
+      mp.RegisterVariable(0, "x", 2);
+      mp.RegisterVariable(0, "t", 3);
+      const Handle h = kind == GLOBAL_HANDLE ? 0 : mp.GetNewHandle(kind == OWN_VARIABLES);
+      mp.SetExpr(h, c.expression);
+      const auto evaluate = [&] {
+        Vector<double> v;
+        Matrix<double> m;
+        double d = 0;
+        switch (c.form) {
+        case EVAL: mp.Eval(h); break;
+        case VECTOR: mp.EvalVector(h, v); break;
+        case MATRIX: mp.EvalMatrix(h, m, 2, 0); break;
+        case DIVERGENCE: mp.EvalDivergence(h, d); break;
+        case DERIVATIVE: mp.EvalDerivative(h, "t", 0); break;
+        }
+      };
+      for (int call = 1; call <= 3; ++call) {
+        const std::string msg = ErrorOf(evaluate);
+        const std::string where = std::string(c.label) + ", handle kind " +
+                                  std::to_string(kind) + ", call " + std::to_string(call);
+        EXPECT_EQ(msg.rfind(c.prefix, 0), 0u) << where << ": " << msg;
+        EXPECT_NE(msg.find("\"q\""), std::string::npos) << where << ": " << msg;
+        EXPECT_NE(msg.find(std::string("' in formula '") + c.expression), std::string::npos)
+            << where << ": " << msg;
+      }
+      // Once the name is defined, the expression evaluates with its value.
+      mp.RegisterVariable(h, "q", 10);
+      EXPECT_EQ(ErrorOf(evaluate), "no error") << c.label << ", handle kind " << kind;
+    }
+  }
+}
+
+// The refusal changes no value of a sound expression: the first and every
+// later evaluation give the same results, also after a refused expression.
+TEST(MathParser, SoundExpressionsKeepTheirValuesAfterARefusal) {
+  MathParser mp;
+  const Handle h = mp.GetNewHandle(true);
+  mp.RegisterVariable(h, "x", 0.5);
+  mp.RegisterVariable(h, "y", 3);
+  mp.SetExpr(h, "x, q");
+  EXPECT_NE(ErrorOf([&] { Vector<double> v; mp.EvalVector(h, v); }), "no error");
+  mp.SetExpr(h, "0, 0, 1+0.1*x, y*y");
+  for (int call = 0; call < 2; ++call) {
+    Vector<double> v;
+    mp.EvalVector(h, v);
+    ASSERT_EQ(v.GetSize(), 4u);
+    EXPECT_EQ(v[0], 0.0);
+    EXPECT_EQ(v[2], 1.0 + 0.1 * 0.5);
+    EXPECT_EQ(v[3], 9.0);
+    Matrix<double> m;
+    mp.EvalMatrix(h, m, 2, 2);
+    EXPECT_EQ(m[1][0], 1.0 + 0.1 * 0.5);
+  }
+  EXPECT_EQ(mp.GetExpr(h), "0, 0, 1+0.1*x, y*y");
+}
+
 TEST(MathParser, UsedAndRegisteredVariables) {
   MathParser mp;
   mp.RegisterVariable(0, "b", 2);

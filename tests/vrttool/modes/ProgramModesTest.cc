@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <regex>
 
@@ -254,6 +255,55 @@ TEST_F(ProgramModes, CalcAverage) {
   EXPECT_EQ(run.status, 1);
   EXPECT_TRUE(Contains(run.err, "Averaging over complex results (analysis type 'eigenFrequency')"));
   EXPECT_FALSE(fs::exists(Work("calcAverage_eig_ref.vrt.info.xml")));
+}
+
+// Damage in one of two files is refused naming that file: a region that
+// lost its elements, and a step value that is no finite number (refused in
+// every mode that reads step values, instead of a difference of "-nan %").
+TEST_F(ProgramModes, DamageIsRefusedNamingTheDamagedFile) {
+  const struct {
+    const char* file;
+    const char* python; // changes the h5py file f
+    std::function<std::string(const std::string&)> message; // of the damaged file
+  } damages[] = {
+      {"no_elements.vrt",
+       "g = f['Mesh/Regions/air']; del g['Elements']; "
+       "g.create_dataset('Elements', data=numpy.zeros(0, dtype=numpy.int32))",
+       [](const std::string& file) {
+         return "HDF5 file '" + file + "': Region has neither volume nor surface elements: air";
+       }},
+      {"inf_step.vrt",
+       "d = f['Results/Mesh/MultiStep_1/ResultDescription/mechDisplacement/StepValues']; "
+       "d[0] = numpy.inf",
+       [](const std::string& file) {
+         return "Step 1 of result 'mechDisplacement' has the step value inf, which is not a "
+                "finite number (StepValues) (file '" + file + "'";
+       }},
+  };
+  for (const auto& damage : damages) {
+    const std::string damaged = Work(damage.file);
+    fs::copy_file(In("ref.vrt"), damaged);
+    const std::string command = Python() + " -c \"import h5py, numpy; f = h5py.File('" +
+                                damaged + "', 'r+'); " + damage.python + "\"";
+    ASSERT_EQ(RunCommand(command), 0) << command;
+    const std::string named = damage.message(damaged);
+    std::vector<std::vector<std::string>> runs;
+    for (const char* mode : {"scalardiff", "relL2diff", "absL2diff"}) {
+      runs.push_back({"-m", mode, In("same.vrt"), damaged});
+      runs.push_back({"-m", mode, damaged, In("same.vrt")});
+    }
+    runs.push_back({"-m", "meshdiff", In("same.vrt"), damaged, "diff.h5"});
+    runs.push_back({"-m", "meshdiffnormed", damaged, In("same.vrt"), "diff.h5"});
+    runs.push_back({"-m", "convert", damaged, "copy.h5"});
+    runs.push_back({"-m", "calcAverage", damaged, "avg.h5"});
+    for (const std::vector<std::string>& args : runs) {
+      const ToolRun run = Run(args);
+      SCOPED_TRACE(std::string(damage.file) + ", " + args[1] + " " + args[2] + " " + args[3]);
+      EXPECT_EQ(run.status, 255) << run.out << run.err;
+      EXPECT_TRUE(Contains(run.err, named)) << named << "\n" << run.err;
+      EXPECT_FALSE(Contains(run.out + run.err, "nan %")) << run.out;
+    }
+  }
 }
 
 } // namespace

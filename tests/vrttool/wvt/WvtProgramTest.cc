@@ -161,6 +161,15 @@ TEST_F(WvtProgram, BadInputIsRefusedWithTheErrorInTheRunInformation) {
       {"point file in a folder that does not exist",
        spec([](WvtRunSpec& s) { s.extra += "<intPointsFile>missing/points.vtk</intPointsFile>"; }),
        "Cannot create the integration point file 'missing/points.vtk'"},
+      // An undefined name in the profile is no velocity of 0: the vector
+      // expression of the flow refuses it at its first evaluation.
+      {"profile naming an undefined variable",
+       spec([](WvtRunSpec& s) {
+         s.flow = "<meanFlow type=\"analytical\"><analytical meanVel=\"2\" "
+                  "profile=\"1+0.1*q\"/></meanFlow>";
+         s.extra += "<output><gridResults id=\"g\"/></output>";
+       }),
+       "found at position 12.' in formula '0, 0, 1+0.1*q"},
   };
   for (const Refusal& r : refusals) {
     SCOPED_TRACE(r.label);
@@ -169,6 +178,8 @@ TEST_F(WvtProgram, BadInputIsRefusedWithTheErrorInTheRunInformation) {
     EXPECT_EQ(run.status, 255) << run.out << run.err;
     EXPECT_TRUE(Contains(run.err, "The following error occurred during program execution:"));
     EXPECT_TRUE(Contains(run.err, r.message)) << run.err;
+    // The error path closes what it opened, also a grid-results file.
+    EXPECT_FALSE(Contains(run.err, "were open on closing")) << run.err;
     ASSERT_TRUE(fs::exists(InfoFile()));
     EXPECT_TRUE(Contains(XmlChildText(InfoFile().string(), "error"), r.message));
   }
@@ -219,6 +230,87 @@ TEST_F(WvtProgram, FlowCloudsThatAreNoRegularFilesAreRefused) {
     EXPECT_TRUE(Contains(run.err, "Scattered data file '" + std::string(c.file) + "' is " +
                                       c.kind + ", not a regular file"))
         << run.err;
+  }
+}
+
+// The integration order is the user's: a rule beyond the bound of points per
+// element is refused, naming the setting and the order, before anything of
+// it is built; orders within it integrate as before.
+TEST_F(WvtProgram, IntegrationOrdersBeyondTheBoundAreRefused) {
+  const struct {
+    const char* order;
+    const char* refusal; // empty: the run ends with 0
+  } cases[] = {
+      {"2", ""},
+      {"12", ""},
+      {"20", ""},
+      {"1000", "Integration order 1000 (isotropic) with method Gauss needs 125751501 points per "
+               "HEX element, more than the 1000000 allowed"},
+      {"65535", "Integration order 65535 (isotropic) with method Gauss needs 32768 points along "
+                "one direction of a HEX element, more than the 1024 allowed"},
+      {"2147483648", "Integration order 2147483648 (isotropic) with method Gauss needs "
+                     "1073741825 points along one direction of a HEX element, more than the "
+                     "1024 allowed"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.order);
+    WvtRunSpec spec;
+    spec.extra = std::string("<integOrder>") + c.order + "</integOrder>" +
+                 "<output><gridResults id=\"g\"/></output>";
+    const ToolRun run = Run(spec);
+    if (*c.refusal == '\0') {
+      EXPECT_EQ(run.status, 0) << run.out << run.err;
+      continue;
+    }
+    EXPECT_EQ(run.status, 255) << run.out << run.err;
+    EXPECT_TRUE(Contains(run.err, std::string("The wvt setting integOrder = ") + c.order +
+                                      " cannot be integrated: " + c.refusal))
+        << run.err;
+    EXPECT_FALSE(Contains(run.err, "were open on closing")) << run.err;
+  }
+}
+
+// The step loop visits the steps the primary file lists, up to its last step
+// number: a last step number near the end of the unsigned range neither
+// wraps around (a run without end, or step 1 treated twice) nor costs
+// anything. A run that hangs is ended by the wrapper's time limit.
+TEST_F(WvtProgram, TheStepLoopVisitsOnlyTheListedSteps) {
+  const fs::path work = sandbox_.Work();
+  const std::string script = (work / "tool.sh").string();
+  ToolSandbox::Put(script, "#!/bin/sh\nexec timeout 120 '" + ToolExecutable() + "' \"$@\"\n");
+  fs::permissions(script, fs::perms::owner_all);
+  WvtRunSpec spec;
+  spec.extra += "<output><gridResults id=\"g\"/></output>";
+  const ToolRun sound = Run(spec, script);
+  ASSERT_EQ(sound.status, 0) << sound.out << sound.err;
+  const std::string soundCsv = ReadFile((work / "output.csv").string());
+
+  const struct {
+    const char* last;
+    std::vector<int> treated;
+  } cases[] = {{"4294967295", {1, 2}}, {"4294967294", {1, 2}}, {"7", {1, 2}}, {"1", {1}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.last);
+    const fs::path primary = work / (std::string("p_last") + c.last + ".vrt");
+    fs::copy_file(In("p.vrt"), primary, fs::copy_options::overwrite_existing);
+    const std::string command =
+        Python() + " -c \"import h5py, numpy; f = h5py.File('" + primary.string() +
+        "', 'r+'); f['Results/Mesh/MultiStep_1'].attrs.modify('LastStepNum', numpy.uint32(" +
+        c.last + "))\"";
+    ASSERT_EQ(RunCommand(command), 0) << command;
+    spec.primary = primary.string();
+    fs::remove(work / "output.csv");
+    const ToolRun run = Run(spec, script);
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    std::vector<int> treated;
+    const std::string label = "Treating step ";
+    for (std::size_t at = run.out.find(label); at != std::string::npos;
+         at = run.out.find(label, at + 1))
+      treated.push_back(std::stoi(run.out.substr(at + label.size())));
+    EXPECT_EQ(treated, c.treated) << run.out;
+    if (c.treated.size() == 2) {
+      EXPECT_EQ(ReadFile((work / "output.csv").string()), soundCsv);
+    }
   }
 }
 

@@ -42,6 +42,7 @@ public:
   void InitModule() override;
   void ReadMesh(Grid* grid) override;
   UInt GetDim() override { return dim; }
+  const char* GetFormatName() const override { return "CDB"; }
 
 private:
   //! One element read from the file, in file numbers.

@@ -31,6 +31,7 @@ public:
   void InitModule() override;
   void ReadMesh(Grid* grid) override;
   UInt GetDim() override { return dim_; }
+  const char* GetFormatName() const override { return "Gmsh"; }
 
 private:
   void ReadFormat(GmshScanner& in);

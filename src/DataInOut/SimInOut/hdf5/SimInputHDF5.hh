@@ -35,6 +35,7 @@ public:
   //! The mesh in blocks: coordinates and connectivity checked, not kept.
   bool ReadMeshValues(ValueGrid& grid) override;
   UInt GetDim() override { return dim; }
+  const char* GetFormatName() const override { return "HDF5"; }
 
   void GetNumMultiSequenceSteps(std::map<UInt, AnalysisType>& analysis,
                                 std::map<UInt, UInt>& numSteps, bool isHistory) override;

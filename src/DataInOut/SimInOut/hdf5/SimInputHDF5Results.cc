@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <limits>
 
 #include "DataInOut/SimInOut/hdf5/CommonHDF5.hh"
@@ -157,6 +158,14 @@ void SimInputHDF5::GetStepValues(UInt sequenceStep, std::shared_ptr<ResultInfo> 
     RaisePlainError("There are not as many step numbers as step values (StepNumbers holds "
                     << numbers.GetSize() << ", StepValues " << values.GetSize() << ")"
                     << DescribeLocation(res));
+  // A time or frequency that is no finite number is damage: every use of
+  // it (a comparison of steps, a frequency) would be meaningless.
+  for (UInt i = 0; i < values.GetSize(); ++i)
+    if (!std::isfinite(values[i]))
+      RaisePlainError("Step " << numbers[i] << " of result '" << info->resultName
+                              << "' has the step value " << values[i]
+                              << ", which is not a finite number (StepValues)"
+                              << DescribeLocation(res));
   steps.clear();
   for (UInt i = 0; i < numbers.GetSize(); ++i)
     steps[numbers[i]] = values[i];

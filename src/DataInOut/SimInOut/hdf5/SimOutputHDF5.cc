@@ -73,7 +73,11 @@ bool SimOutputHDF5::CloseOutput() noexcept {
     H5Fclose(stepFile_);
     stepFile_ = -1;
   }
-  for (hid_t* group : {&results_, &mesh_, &root_})
+  // The writer's own groups, also those of a sequence step that an error
+  // left unfinished, are closed first: the report names only objects that
+  // someone else left open.
+  for (hid_t* group : {&results_, &mesh_, &root_, &stepGroup_, &msMesh_, &msHistory_,
+                       &resultsMesh_, &resultsHistory_})
     if (*group >= 0) {
       H5Gclose(*group);
       *group = -1;
@@ -81,12 +85,6 @@ bool SimOutputHDF5::CloseOutput() noexcept {
   if (file_ < 0)
     return true;
   ReportOpenObjects(file_);
-  // Reported, then closed, so that the file itself is released.
-  for (hid_t* group : {&stepGroup_, &msMesh_, &msHistory_, &resultsMesh_, &resultsHistory_})
-    if (*group >= 0) {
-      H5Gclose(*group);
-      *group = -1;
-    }
   const bool closed = H5Fclose(file_) >= 0;
   file_ = -1;
   return closed;

@@ -34,6 +34,7 @@ public:
   void InitModule() override;
   void ReadMesh(Grid* grid) override;
   UInt GetDim() override { return meshDim_; }
+  const char* GetFormatName() const override { return "Mesh"; }
 
   //! The element type of a record's code; UNDEF for unknown codes.
   static FEType TypeOfCode(UInt code);

@@ -612,6 +612,45 @@ TEST_F(SimInputHDF5Test, GridRefusalsNameTheFile) {
   EXPECT_NE(msg.find("Dimension of grid is 2D"), std::string::npos) << msg;
 }
 
+// A time or frequency that is no finite number is damage, refused with the
+// file, the result and the step; mesh and history results alike.
+TEST_F(SimInputHDF5Test, NonFiniteStepValuesAreRefused) {
+  const std::string file = File("nonfinite_steps.vrt");
+  Tessaron::Test::RunScript("mutate_fixture.py '" + File("quad4_results.vrt") + "' '" + file +
+                            "' nonfinite_steps");
+  OpenedFile f = OpenFile(file);
+  const struct {
+    bool history;
+    const char* result;
+    std::string message;
+  } cases[] = {
+      {false, "mechStress",
+       "Step 3 of result 'mechStress' has the step value -inf, which is not a finite number "
+       "(StepValues) (file '" + file +
+           "', group '/Results/Mesh/MultiStep_1/ResultDescription/mechStress')"},
+      {true, "mechEnergy",
+       "Step 2 of result 'mechEnergy' has the step value nan, which is not a finite number "
+       "(StepValues) (file '" + file +
+           "', group '/Results/History/MultiStep_1/ResultDescription/mechEnergy')"},
+      {false, "mechDisplacement", ""},
+  };
+  for (const auto& c : cases) {
+    StdVector<std::shared_ptr<ResultInfo>> infos;
+    f.reader->GetResultTypes(1, infos, c.history);
+    for (const auto& info : infos) {
+      if (info->resultName != c.result)
+        continue;
+      std::map<UInt, double> steps;
+      if (c.message.empty()) {
+        f.reader->GetStepValues(1, info, steps, c.history);
+        EXPECT_EQ(steps.size(), 3u);
+        continue;
+      }
+      EXPECT_EQ(ErrorOf([&] { f.reader->GetStepValues(1, info, steps, c.history); }), c.message);
+    }
+  }
+}
+
 TEST_F(SimInputHDF5Test, HistoryOfAStepThatWasNotStoredIsRefused) {
   OpenedFile f = OpenFile(File("quad4_results.vrt"));
   StdVector<std::shared_ptr<ResultInfo>> infos;

@@ -652,7 +652,9 @@ TEST(SimOutputHDF5Test, DefaultFolderAndAMeshWithoutElements) {
   EXPECT_EQ(got[2], 1.5);
 }
 
-TEST(SimOutputHDF5Test, GroupsLeftOpenAreReportedOnDestruction) {
+// A writer dropped in the middle of a sequence step (an error path) closes
+// the groups it opened itself: no warning of objects left open.
+TEST(SimOutputHDF5Test, AnUnfinishedSequenceStepIsClosedWithoutWarning) {
   Tessaron::Test::TempDir dir;
   auto grid = MakeGrid();
   auto settings = Tessaron::Test::ReaderSettings();
@@ -666,12 +668,12 @@ TEST(SimOutputHDF5Test, GroupsLeftOpenAreReportedOnDestruction) {
                                grid->GetEntityList(EntityList::REGION_LIST, "plate"));
     writer.RegisterResult(r, 1, 1, 1, true);
     writer.BeginMultiSequenceStep(1, BasePDEEnums::TRANSIENT, 1);
+    writer.BeginStep(1, 0.5);
+    writer.AddResult(r);
   }
   Exception::SetWarningHandler(nullptr);
-  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_TRUE(warnings.empty()) << warnings[0];
   const std::string file = (dir.Path() / "open.vrt").string();
-  EXPECT_EQ(warnings[0], "2 object(s) were open on closing " + file +
-                             ":  group: /Results/History group: /Results/History/MultiStep_1");
   // The file was closed all the same; never finalised, it is no complete
   // output and is not left under its name (nor as a temporary file).
   EXPECT_FALSE(fs::exists(file));

@@ -11,6 +11,8 @@ CASE:
                   and a third, "z", is added with a third value column
   database        a database group with the parameter file "<db/>"
   z_in_plane      node 1 of the 2-D mesh gets the z coordinate 1
+  nonfinite_steps step 3 of mechStress in sequence step 1 has the step value
+                  -inf, step 2 of the history result mechEnergy NaN
 """
 import shutil
 import sys
@@ -54,6 +56,9 @@ def main(source, target, case):
             c = f["/Mesh/Nodes/Coordinates"][()]
             c[0, 2] = 1.0
             replace(f["/Mesh/Nodes"], "Coordinates", c)
+        elif case == "nonfinite_steps":
+            f[MS1 + "/ResultDescription/mechStress/StepValues"][2] = -np.inf
+            f["/Results/History/MultiStep_1/ResultDescription/mechEnergy/StepValues"][1] = np.nan
         else:
             sys.exit("unknown case " + case)
 
