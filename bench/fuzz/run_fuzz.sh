@@ -1,10 +1,13 @@
 #!/bin/bash
 # Builds one libFuzzer target with clang (address and undefined-behaviour
 # sanitizers) and runs it for a bounded time.
-#   bench/fuzz/run_fuzz.sh [gmsh|hdf5|cdb|mesh|csv|csvt|geometry, default gmsh] [seconds, default 600] [jobs, default 1]
+#   bench/fuzz/run_fuzz.sh [gmsh|hdf5|cdb|mesh|csv|csvt|geometry|wvtargs|wvtfiles, default gmsh] [seconds, default 600] [jobs, default 1]
 # Seeds come from each reader's test fixtures (gmsh also from meshes gmsh
 # writes, when the Python module is there). Findings land in
 # build/fuzz/findings-<target>.
+# wvtargs and wvtfiles run the whole wvt mode on the shipped case
+# (examples/wvt): the first mutates the --wvtArgs text, the second the
+# primary mode file; each process works in /tmp/vrt-<target>-fuzz-<pid>.
 # clang 14 rejects some of the code base's constrained members; Debian's
 # clang-19 builds it (apt-get install clang-19 libclang-rt-19-dev libomp-19-dev).
 set -euo pipefail
@@ -13,8 +16,8 @@ target=${1:-gmsh}
 seconds=${2:-600}
 jobs=${3:-1}
 case "$target" in
-  gmsh|hdf5|cdb|mesh|csv|csvt|geometry) ;;
-  *) echo "unknown fuzz target '$target' (gmsh, hdf5, cdb, mesh, csv, csvt or geometry)" >&2; exit 2 ;;
+  gmsh|hdf5|cdb|mesh|csv|csvt|geometry|wvtargs|wvtfiles) ;;
+  *) echo "unknown fuzz target '$target' (gmsh, hdf5, cdb, mesh, csv, csvt, geometry, wvtargs or wvtfiles)" >&2; exit 2 ;;
 esac
 build=$root/build/fuzz
 cc=$(command -v clang-19 || command -v clang)
@@ -40,8 +43,7 @@ case "$target" in
   hdf5)
     cp "$root"/tests/data/hdf5/bad/*.vrt "$corpus"/ 2>/dev/null || true
     cp "$root"/tests/data/hdf5/*.vrt "$root"/tests/data/hdf5/*.h5 "$corpus"/ 2>/dev/null || true
-    find "$corpus" -size +64k -delete
-    export LSAN_OPTIONS="suppressions=$root/bench/fuzz/hdf5-library-leaks.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}" ;;
+    find "$corpus" -size +64k -delete ;;
   cdb)
     /usr/bin/python3 "$root/tests/DataInOut/SimInOut/AnsysCDB/check_bad_cdb.py" --write "$corpus" >/dev/null
     /usr/bin/python3 "$root/tests/DataInOut/SimInOut/AnsysCDB/cdb_meshes.py" "$corpus" >/dev/null ;;
@@ -62,15 +64,36 @@ case "$target" in
     printf ',# c\n1,0,0,1,1,0,0,0,1,0,0,1.5\n3,0,0,-1,1,0,0,0,1,0,0,2e-3,0.1,0.2,0.3\n' > "$corpus/lines.seed"
     printf '\001  5;1;0;0;0;1;0;0;0;1;0.5;0.5\n\n#\n' > "$corpus/semicolon.seed"
     maxlen=16384 ;;
+  wvtargs)
+    # The shipped args.xml, the README's inline JSON and the tests' texts.
+    /usr/bin/python3 "$root/bench/fuzz/wvt_seeds.py" "$corpus"
+    maxlen=8192 ;;
+  wvtfiles)
+    cp "$root/examples/wvt/primary.vrt" "$corpus/"
+    /usr/bin/python3 "$root/tests/vrttool/wvt/make_wvt_fixtures.py" "$corpus" >/dev/null
+    find "$corpus" -size +64k -delete ;;
+esac
+case "$target" in
+  hdf5|wvtfiles|wvtargs)
+    # The wvt mode reads its files with the HDF5 reader too.
+    export LSAN_OPTIONS="suppressions=$root/bench/fuzz/hdf5-library-leaks.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}" ;;
+esac
+case "$target" in
+  wvtargs|wvtfiles)
+    # The HDF5 reader and the grid go parallel above a size; one thread per
+    # fuzzing process keeps the load at the number of jobs.
+    export OMP_NUM_THREADS=${OMP_NUM_THREADS:-1} ;;
 esac
 cd "$findings"
 timeout=10
-if [ "$target" = hdf5 ]; then
-  # The reader reads a file's variable-length strings in a child process
-  # first (the library can crash or loop on a damaged global heap), so a
-  # hang costs that child's time limit: give each input more than that.
-  timeout=25
-fi
+case "$target" in
+  hdf5|wvtargs|wvtfiles)
+    # The reader reads a file's variable-length strings in a child process
+    # first (the library can crash or loop on a damaged global heap), so a
+    # hang costs that child's time limit: give each input more than that.
+    timeout=25 ;;
+esac
 mode=(-jobs="$jobs" -workers="$jobs")
 exec "$build/bench/fuzz/fuzz_${target}_reader" "$corpus" -max_total_time="$seconds" \
-  -max_len="$maxlen" -timeout="$timeout" -rss_limit_mb=4096 "${mode[@]}" -print_final_stats=1
+  -max_len="$maxlen" -timeout="$timeout" -rss_limit_mb=4096 "${mode[@]}" -print_final_stats=1 \
+  -artifact_prefix="$findings/"
