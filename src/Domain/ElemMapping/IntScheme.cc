@@ -417,20 +417,22 @@ RuleFactors FactorsOf(ShapeType shape, IntScheme::IntegMethod method, const Inte
 } // namespace
 
 void IntScheme::CheckRuleSize(ShapeType shape, IntegMethod method, const IntegOrder& order) {
+  const auto needs = [&] {
+    return "Integration order " + order.ToString() + " with method " + MethodName(method) +
+           " needs ";
+  };
   const RuleFactors f = FactorsOf(shape, method, order);
   unsigned long long total = 1;
   for (UInt d = 0; d < f.count; ++d) {
     if (f.points[d] > MAX_POINTS_PER_DIRECTION)
-      RaiseError("Integration order " << order.ToString() << " with method " << MethodName(method)
-                 << " needs " << f.points[d] << " points along one direction of a "
-                 << ShapeTypeEnum.ToString(shape) << " element, more than the "
-                 << MAX_POINTS_PER_DIRECTION << " allowed");
+      RaiseError(needs() << f.points[d] << " points along one direction of a "
+                         << ShapeTypeEnum.ToString(shape) << " element, more than the "
+                         << MAX_POINTS_PER_DIRECTION << " allowed");
     total *= f.points[d]; // at most 1024^3: no overflow
   }
   if (total > MAX_POINTS_PER_ELEMENT)
-    RaiseError("Integration order " << order.ToString() << " with method " << MethodName(method)
-               << " needs " << total << " points per " << ShapeTypeEnum.ToString(shape)
-               << " element, more than the " << MAX_POINTS_PER_ELEMENT << " allowed");
+    RaiseError(needs() << total << " points per " << ShapeTypeEnum.ToString(shape)
+                       << " element, more than the " << MAX_POINTS_PER_ELEMENT << " allowed");
   // The rule is held three times while it is built, cached and copied out:
   // each point with its coordinates, their allocation and its weight.
   const unsigned long long bytes =
@@ -440,10 +442,9 @@ void IntScheme::CheckRuleSize(ShapeType shape, IntegMethod method, const IntegOr
     return;
   const unsigned long long available = AvailableMemoryBytes();
   if (bytes > available)
-    RaiseError("Integration order " << order.ToString() << " with method " << MethodName(method)
-               << " needs " << total << " points per " << ShapeTypeEnum.ToString(shape)
-               << " element (about " << bytes << " bytes), more than the " << available
-               << " bytes of memory available to this program");
+    RaiseError(needs() << total << " points per " << ShapeTypeEnum.ToString(shape)
+                       << " element (about " << bytes << " bytes), more than the "
+                       << available << " bytes of memory available to this program");
 }
 
 // ---------------------------------------------------------------------------

@@ -50,20 +50,17 @@ void CheckElementPartners(const ElemList& elems, const GridVRT& other, const std
 }
 
 //! The rule of the setting integOrder for one element. The order is the
-//! user's: a rule too large for one element is refused naming the setting,
-//! before anything of it is built.
+//! user's: a rule the scheme refuses (too large for one element, checked
+//! before anything of it is built) is refused naming the setting.
 void GetIntegrationRule(IntScheme& scheme, ShapeType shape, IntScheme::IntegMethod method,
                         UInt integOrder, StdVector<LocPoint>& points,
                         StdVector<double>& weights) {
-  IntegOrder order;
-  order.SetIsoOrder(integOrder);
   try {
-    IntScheme::CheckRuleSize(shape, method, order);
+    scheme.GetIntPoints(shape, method, IntegOrder(integOrder), points, weights);
   } catch (const Exception& e) {
     RaiseError("The wvt setting integOrder = " << integOrder
                                                << " cannot be integrated: " << e.GetMsg());
   }
-  scheme.GetIntPoints(shape, method, order, points, weights);
 }
 
 //! Position of every node of a list, for the nodal output fields.
