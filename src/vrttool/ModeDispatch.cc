@@ -80,6 +80,16 @@ double ReadTolerance(const std::shared_ptr<ParamNode>& options) {
   if (std::isnan(eps))
     RaiseError("The tolerance eps '" << node->As<std::string>()
                                      << "' is not a number; no comparison could fail against it");
+  // Against an infinite or negative tolerance the verdict is known before
+  // anything is read: every comparison passes, or every one fails.
+  if (std::isinf(eps))
+    RaiseError("The tolerance --eps '" << node->As<std::string>() << "' is infinite; "
+               << (eps > 0 ? "no comparison could fail against it"
+                           : "every comparison would fail against it"));
+  if (eps < 0)
+    RaiseError("The tolerance --eps '" << node->As<std::string>()
+               << "' is negative; every comparison would fail against it, a file against "
+                  "itself too");
   return eps;
 }
 

@@ -38,8 +38,10 @@ void PrintMeasurement(std::ostream& out, const std::string& name, double value);
 //! The number of leading non-empty file arguments.
 unsigned int CountFiles(const std::array<std::string, 4>& files);
 
-//! The tolerance "eps" of the options tree; a text that is no number, or a
-//! NaN, which would let every comparison pass, is an error.
+//! The tolerance "eps" of the options tree; a text that is no number, a NaN
+//! or an infinite value, which would let every comparison pass, and a
+//! negative one, which would let every comparison fail, is an error. 0 is
+//! a tolerance: only equal values pass.
 double ReadTolerance(const std::shared_ptr<ParamNode>& options);
 
 //! The scalardiff mode: mesh and history comparisons, their measurement

@@ -63,6 +63,27 @@ TEST(Tolerance, MustBeANumber) {
           << e.GetMsg();
     }
   }
+  // Tolerances that decide every comparison before it runs.
+  const std::pair<const char*, const char*> refused[] = {
+      {"-1", "' is negative; every comparison would fail"},
+      {"-1e-9", "' is negative; every comparison would fail"},
+      {"inf", "' is infinite; no comparison could fail"},
+      {"-inf", "' is infinite; every comparison would fail"},
+  };
+  for (const auto& [text, why] : refused) {
+    eps->SetValue(std::string(text));
+    try {
+      ReadTolerance(options);
+      ADD_FAILURE() << text << " was accepted";
+    } catch (const Exception& e) {
+      EXPECT_EQ(e.GetMsg().rfind(std::string("The tolerance --eps '") + text + why, 0), 0u)
+          << e.GetMsg();
+    }
+  }
+  for (const auto& [text, value] : {std::pair{"0", 0.0}, {"-0", 0.0}, {"1e-6", 1e-6}}) {
+    eps->SetValue(std::string(text));
+    EXPECT_EQ(ReadTolerance(options), value) << text;
+  }
 }
 
 //! Comparisons that return fixed values and record their calls.

@@ -271,10 +271,14 @@ TEST(ToolProgram, WrongFileCountsFailOnTheErrorPath) {
   }
 }
 
-TEST(ToolProgram, AToleranceThatIsNoNumberIsRefused) {
+TEST(ToolProgram, AToleranceThatDecidesInAdvanceIsRefused) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"nan", "The tolerance eps 'nan' is not a number"},
       {"abc", "The tolerance eps 'abc' is not a number"},
+      {"-1", "The tolerance --eps '-1' is negative"},
+      {"-1e-9", "The tolerance --eps '-1e-9' is negative"},
+      {"inf", "The tolerance --eps 'inf' is infinite"},
+      {"-inf", "The tolerance --eps '-inf' is infinite"},
   };
   for (const auto& [eps, message] : cases) {
     ToolSandbox box;

@@ -7,6 +7,7 @@
 #include "General/Exception.hh"
 #include "vrttool/modes/FileModes.hh"
 #include "vrttool/modes/ModeSupport.hh"
+#include "vrttool/modes/OutputGuard.hh"
 
 namespace Tessaron {
 
@@ -49,6 +50,7 @@ void CreateFolders(const std::string& outFile) {
 void ConvertFile(const ModeIO& io, const std::string& inFile, const std::string& outFile) {
   std::ostream& out = *io.out;
   const std::shared_ptr<SimInput> reader = io.makeReader(inFile);
+  RefuseWriterOverInputs(io, outFile, {{"input file", inFile}});
   std::unique_ptr<GridVRT> grid = ReadGrid(*reader, 0, io);
   std::shared_ptr<SimOutput> writer = io.makeWriter(outFile);
   // The folders of the file the writer will write (which may lie below a

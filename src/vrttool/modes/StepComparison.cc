@@ -11,6 +11,7 @@
 #include "vrttool/Limits.hh"
 #include "vrttool/ToolExit.hh"
 #include "vrttool/modes/ModeSupport.hh"
+#include "vrttool/modes/OutputGuard.hh"
 #include "vrttool/modes/StepMeasures.hh"
 
 namespace Tessaron {
@@ -207,6 +208,9 @@ double CompareResultFiles(const ModeIO& io, const std::string& refFile,
   // Later passes over the same files take the readers and grids of the first.
   PassFile refPass(io, "ref", refFile);
   PassFile testPass(io, "test", testFile);
+  if (!diffFile.empty())
+    RefuseWriterOverInputs(io, diffFile,
+                           {{"reference file", refFile}, {"file under test", testFile}});
   RequireResults(refPass.Reader(), testPass.Reader(), io);
 
   // Only a difference file takes elements (those of the file under test,

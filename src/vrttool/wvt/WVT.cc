@@ -15,6 +15,8 @@
 #include "Utils/mathParser/MathParser.hh"
 #include "vrttool/HelperFuncs.hh"
 #include "vrttool/Modes.hh"
+#include "vrttool/modes/ModeSupport.hh"
+#include "vrttool/modes/OutputGuard.hh"
 #include "vrttool/wvt/WvtOutputs.hh"
 #include "vrttool/wvt/WvtSetup.hh"
 
@@ -106,9 +108,24 @@ void WVT::ReadArguments() {
   wvt->GetValue("nodalResults", nodalResults, ParamNode::PASS);
 }
 
+void WVT::RefuseOutputsOverInputs() const {
+  std::vector<RunFile> inputs = {{"primary mode file", primaryFile},
+                                 {"secondary mode file", secondaryFile},
+                                 {"evaluation grid file", evalGridFile}};
+  if (meanFlowType == MEAN_FLOW_ON_GRID)
+    inputs.push_back({"mean flow file", meanFlowFile});
+  if (writeGridResults) {
+    const std::shared_ptr<SimOutput> writer = GetOutputWriter(gridResultsFile, options, info);
+    RefuseOutputOverInputs({"grid results file", WrittenFile(*writer, gridResultsFile)}, inputs);
+  }
+  if (writeIntPoints)
+    RefuseOutputOverInputs({"integration point file", intPointFileName}, inputs);
+}
+
 void WVT::Run() {
   wvtNode = options->Get("wvt", ParamNode::MUST_EXIST);
   ReadArguments();
+  RefuseOutputsOverInputs();
   OpenIntPointFile();
   std::cout << "Integration order: " << integOrder << std::endl;
   std::cout << "Sensor node name (cf. P in Fig. 3 " << wvtReferenceTag

@@ -55,6 +55,9 @@ public:
   //! Reads the argument tree "wvt" of the options, prints the file lines
   //! and opens the primary and secondary readers.
   void ReadArguments();
+  //! Refuses a grid-results or integration-point file that is one of the
+  //! mode files: writing it would replace what the run reads.
+  void RefuseOutputsOverInputs() const;
 
   //! The integration-point file: opened after the arguments are read,
   //! written point by point, completed with the point count when closed.

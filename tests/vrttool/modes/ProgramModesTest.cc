@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <regex>
 
@@ -303,6 +304,81 @@ TEST_F(ProgramModes, DamageIsRefusedNamingTheDamagedFile) {
       EXPECT_TRUE(Contains(run.err, named)) << named << "\n" << run.err;
       EXPECT_FALSE(Contains(run.out + run.err, "nan %")) << run.out;
     }
+  }
+}
+
+// An output that is one of the run's inputs, however it is spelled, is
+// refused before anything is written, naming the file and both roles; the
+// input stays byte for byte.
+TEST_F(ProgramModes, AnOutputThatIsAnInputIsRefused) {
+  const fs::path work = box_.Work();
+  fs::copy_file(In("ref.vrt"), work / "r.vrt");
+  fs::copy_file(In("pert.vrt"), work / "t.vrt");
+  fs::copy_file(In("onestep.vrt"), work / "o.vrt");
+  fs::copy_file(Test::DataFile("gmsh/mixed1_v22a.msh"), work / "g.msh");
+  fs::create_symlink(work / "t.vrt", work / "t_link.vrt");
+  fs::create_hard_link(work / "r.vrt", work / "r_hard.vrt");
+  const auto content = [&](const char* name) { return Test::ReadFile((work / name).string()); };
+  const std::map<std::string, std::string> before = {
+      {"r.vrt", content("r.vrt")}, {"t.vrt", content("t.vrt")},
+      {"o.vrt", content("o.vrt")}, {"g.msh", content("g.msh")}};
+  // Each spelling names the input's file with the writer's extension.
+  const std::vector<std::string> spellings = {"/", "/./", "/../work/"};
+  const struct {
+    std::vector<std::string> args; // the output last, below the working folder
+    std::string output;            // the file the writer would write
+    std::string role;              // of the input it would replace
+    std::string input;
+  } cases[] = {
+      {{"convert", "t.vrt", "t.h5"}, "t.vrt", "input file", "t.vrt"},
+      {{"convert", "g.msh", "g.msh"}, "g.msh", "input file", "g.msh"},
+      {{"calcAverage", "o.vrt", "o.vrt"}, "o.vrt", "input file", "o.vrt"},
+      {{"meshdiff", "r.vrt", "t.vrt", "t.vrt"}, "t.vrt", "file under test", "t.vrt"},
+      {{"meshdiffnormed", "r.vrt", "t.vrt", "r.h5"}, "r.vrt", "reference file", "r.vrt"},
+      {{"meshdiff", "r.vrt", "t.vrt", "t_link.vrt"}, "t_link.vrt", "file under test", "t.vrt"},
+      {{"meshdiff", "r.vrt", "t.vrt", "r_hard.h5"}, "r_hard.vrt", "reference file", "r.vrt"},
+  };
+  for (const auto& c : cases) {
+    for (const std::string& spelling : spellings) {
+      std::vector<std::string> args = {"-m"};
+      args.insert(args.end(), c.args.begin(), c.args.end());
+      args.back() = work.string() + spelling + args.back();
+      const std::string output = work.string() + spelling + c.output;
+      SCOPED_TRACE(args[1] + " " + args.back());
+      const ToolRun run = Run(args);
+      EXPECT_EQ(run.status, 255) << run.out << run.err;
+      EXPECT_TRUE(Contains(run.err, "The output file '" + output + "' is the " + c.role + " '" +
+                                        c.input + "': the run would replace one of its own inputs"))
+          << run.err;
+      for (const auto& [name, text] : before)
+        EXPECT_EQ(content(name.c_str()), text) << name;
+    }
+  }
+  // A relative output name goes into the writer's folder: no input there.
+  const ToolRun run = Run({"-m", "meshdiff", "r.vrt", "t.vrt", "t.vrt"});
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_TRUE(Contains(run.out, "\nOutput successfully written to results_hdf5/t.vrt\n"));
+  EXPECT_EQ(content("t.vrt"), before.at("t.vrt"));
+}
+
+// Tolerances that decide the verdict before anything is compared are
+// refused in every comparison; 0 passes a file against itself.
+TEST_F(ProgramModes, TolerancesThatDecideInAdvanceAreRefused) {
+  for (const char* mode : {"scalardiff", "relL2diff", "absL2diff"}) {
+    for (const char* eps : {"-1", "-1e-9", "inf", "-inf"}) {
+      const ToolRun run = Run({"-m", mode, "--eps", eps, In("ref.vrt"), In("same.vrt")});
+      SCOPED_TRACE(std::string(mode) + " --eps " + eps);
+      EXPECT_EQ(run.status, 255) << run.out << run.err;
+      EXPECT_TRUE(Contains(run.err, std::string("The tolerance --eps '") + eps + "' is ")) << run.err;
+      EXPECT_FALSE(Contains(run.out, "DartMeasurement")) << run.out;
+    }
+    for (const char* eps : {"0", "1e-6"}) {
+      const ToolRun run = Run({"-m", mode, "--eps", eps, In("ref.vrt"), In("same.vrt")});
+      EXPECT_EQ(run.status, 0) << mode << " --eps " << eps << "\n" << run.out << run.err;
+    }
+    // NaN under test fails whatever the tolerance.
+    const ToolRun run = Run({"-m", mode, "--eps", "1e300", In("ref.vrt"), In("nan.vrt")});
+    EXPECT_EQ(run.status, 1) << mode << "\n" << run.out << run.err;
   }
 }
 

@@ -41,6 +41,8 @@ struct WvtRunSpec {
   std::string flow = "<meanFlow type=\"analytical\"><analytical meanVel=\"2\" profile=\"2\"/>"
                      "</meanFlow>";
   std::string extra = "<integOrder>2</integOrder>";
+  //! The fileName of the grid-results output "g".
+  std::string gridOut = "grid_out.h5";
 };
 
 class WvtProgram : public ::testing::Test {
@@ -53,7 +55,7 @@ protected:
                      "<hdf5 id=\"p\" fileName=\"" + In(spec.primary) + "\"/>"
                      "<hdf5 id=\"s\" fileName=\"" + In(spec.secondary) + "\"/>"
                      "<hdf5 id=\"m\" fileName=\"" + In("ma.vrt") + "\"/>"
-                     "</input><output><hdf5 id=\"g\" fileName=\"grid_out.h5\"/></output>"
+                     "</input><output><hdf5 id=\"g\" fileName=\"" + spec.gridOut + "\"/></output>"
                      "</fileFormats></vrttoolConfig>");
     const std::string args = "<wvt><primaryMode type=\"" + spec.primaryType +
                              "\"><grid id=\"p\"/></primaryMode>"
@@ -161,15 +163,22 @@ TEST_F(WvtProgram, BadInputIsRefusedWithTheErrorInTheRunInformation) {
       {"point file in a folder that does not exist",
        spec([](WvtRunSpec& s) { s.extra += "<intPointsFile>missing/points.vtk</intPointsFile>"; }),
        "Cannot create the integration point file 'missing/points.vtk'"},
-      // An undefined name in the profile is no velocity of 0: the vector
-      // expression of the flow refuses it at its first evaluation.
+      // An undefined name in the profile is no velocity of 0. The refusal
+      // names the setting, and positions count in the user's text.
       {"profile naming an undefined variable",
        spec([](WvtRunSpec& s) {
          s.flow = "<meanFlow type=\"analytical\"><analytical meanVel=\"2\" "
                   "profile=\"1+0.1*q\"/></meanFlow>";
          s.extra += "<output><gridResults id=\"g\"/></output>";
        }),
-       "found at position 12.' in formula '0, 0, 1+0.1*q"},
+       "The wvt setting meanFlow/analytical/profile = '1+0.1*q' is no expression of x, y and z: "
+       "MathParser error 'Unexpected token \"q\" found at position 6.' in formula '1+0.1*q"},
+      {"profile that does not parse",
+       spec([](WvtRunSpec& s) {
+         s.flow = "<meanFlow type=\"analytical\"><analytical profile=\"2*(x+y\"/></meanFlow>";
+       }),
+       "The wvt setting meanFlow/analytical/profile = '2*(x+y' is no expression of x, y and z: "
+       "MathParser reports 'Missing parenthesis' in formula '2*(x+y"},
   };
   for (const Refusal& r : refusals) {
     SCOPED_TRACE(r.label);
@@ -183,6 +192,60 @@ TEST_F(WvtProgram, BadInputIsRefusedWithTheErrorInTheRunInformation) {
     ASSERT_TRUE(fs::exists(InfoFile()));
     EXPECT_TRUE(Contains(XmlChildText(InfoFile().string(), "error"), r.message));
   }
+}
+
+// A grid-results or point file that is one of the mode files, however it is
+// spelled, is refused before anything is written: the mode files stay byte
+// for byte.
+TEST_F(WvtProgram, OutputsThatAreModeFilesAreRefused) {
+  const fs::path work = sandbox_.Work();
+  fs::copy_file(In("p.vrt"), work / "p.vrt");
+  fs::copy_file(In("s.vrt"), work / "s.vrt");
+  fs::create_symlink(work / "s.vrt", work / "s_link.vrt");
+  const std::string primary = ReadFile((work / "p.vrt").string());
+  const std::string secondary = ReadFile((work / "s.vrt").string());
+  const struct {
+    const char* label;
+    std::string gridOut;
+    std::string pointFile;
+    std::string message;
+  } cases[] = {
+      {"grid results onto the primary mode file", (work / "p.h5").string(), "",
+       "The grid results file '" + (work / "p.vrt").string() + "' is the primary mode file '" +
+           (work / "p.vrt").string() + "'"},
+      {"grid results onto the secondary one through a link", (work / "." / "s_link.h5").string(),
+       "", "The grid results file '" + (work / "." / "s_link.vrt").string() +
+               "' is the secondary mode file '" + (work / "s.vrt").string() + "'"},
+      {"point file onto the primary mode file", "grid_out.h5", "p.vrt",
+       "The integration point file 'p.vrt' is the primary mode file '" + (work / "p.vrt").string() +
+           "'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    WvtRunSpec spec;
+    spec.primary = (work / "p.vrt").string();
+    spec.secondary = (work / "s.vrt").string();
+    spec.gridOut = c.gridOut;
+    spec.extra += "<output><gridResults id=\"g\"/></output>";
+    if (!c.pointFile.empty())
+      spec.extra += "<intPointsFile>" + c.pointFile + "</intPointsFile>";
+    const ToolRun run = Run(spec);
+    EXPECT_EQ(run.status, 255) << run.out << run.err;
+    EXPECT_TRUE(Contains(run.err, c.message + ": the run would replace one of its own inputs"))
+        << c.message << "\n" << run.err;
+    EXPECT_EQ(ReadFile((work / "p.vrt").string()), primary);
+    EXPECT_EQ(ReadFile((work / "s.vrt").string()), secondary);
+  }
+  // A grid-results file of the same name goes into the output folder.
+  WvtRunSpec spec;
+  spec.primary = (work / "p.vrt").string();
+  spec.secondary = (work / "s.vrt").string();
+  spec.gridOut = "p.h5";
+  spec.extra += "<output><gridResults id=\"g\"/></output>";
+  const ToolRun run = Run(spec);
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_TRUE(fs::exists(work / "results_hdf5" / "p.vrt"));
+  EXPECT_EQ(ReadFile((work / "p.vrt").string()), primary);
 }
 
 // A mean-flow cloud whose file is no regular file is refused, naming the

@@ -65,7 +65,8 @@ struct ElemLayout {
 ElemLayout MakeLayout(FEType type) {
   switch (type) {
   case ET_LINE2: return {21, {{0, 1}}, true};
-  case ET_LINE3: return {24, {{0, 1, 2}}, true};
+  // The parabolic beam lists end, middle, end.
+  case ET_LINE3: return {24, {{0, 2, 1}}, true};
   case ET_TRIA3: return {91, {}};
   case ET_TRIA6: return {92, {{0, 3, 1, 4, 2, 5}}};
   case ET_QUAD4: return {94, {}};
@@ -74,9 +75,11 @@ ElemLayout MakeLayout(FEType type) {
   case ET_TET4: return {111, {}};
   case ET_TET10: return {118, {{0, 4, 1, 5, 2, 6, 7, 8}, {9, 3}}};
   case ET_HEXA8: return {115, {}};
+  // The format has no 27-node brick: HEXA27 goes out as the 20-node one,
+  // without its face and centre nodes.
   case ET_HEXA20:
+  case ET_HEXA27:
     return {116, {{0, 8, 1, 9, 2, 10, 3, 11}, {16, 17, 18, 19, 4, 12, 5, 13}, {6, 14, 7, 15}}};
-  case ET_HEXA27: return {117, {}};
   case ET_PYRA5: return {115, {{0, 1, 2, 3, 4, 4, 4, 4}}};
   case ET_PYRA13:
   case ET_PYRA14:

@@ -5,7 +5,10 @@ point group) converted from .msh and from .h5 to .unv with vrttool:
 gmsh opens the file with the same nodes and element node sets per type;
 datasets 151 (time stamps aside) and 164 are as specified and 2411 equals
 gmsh's own export byte for byte; the groups of 2467 hold the physical
-groups; the .h5 road gives the same file. As .unverg the first-order mesh
+groups; the .h5 road gives the same file. gmsh reads every element with
+each node in its place (LINE3, TRIA6, QUAD8, TET10, HEXA20, WEDGE15), and
+the complete second-order mesh with QUAD9, HEXA27 and WEDGE18 as their
+eight-, twenty- and fifteen-node elements. As .unverg the first-order mesh
 gives datasets -666, 781 and 780, and the second-order one is refused for
 its TET10 elements. (VRT_BUILD names the build tree.)"""
 import collections
@@ -20,7 +23,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import unv_files as uf  # noqa: E402
 from convert_tool import check, failures, run_convert  # noqa: E402
 
-def make_mesh(path, order, rail=True):
+def make_mesh(path, order, rail=True, complete=False):
     gmsh.initialize()
     gmsh.option.setNumber("General.Terminal", 0)
     gmsh.model.add("mixed")
@@ -60,7 +63,7 @@ def make_mesh(path, order, rail=True):
     physical(0, [hex_points[2]], 40, "corner")
     gmsh.model.mesh.generate(3)
     if order == 2:
-        gmsh.option.setNumber("Mesh.SecondOrderIncomplete", 1)
+        gmsh.option.setNumber("Mesh.SecondOrderIncomplete", 0 if complete else 1)
         gmsh.model.mesh.setOrder(2)
     gmsh.option.setNumber("Mesh.MshFileVersion", 2.2)
     gmsh.write(path)
@@ -73,9 +76,15 @@ def make_mesh(path, order, rail=True):
     gmsh.finalize()
 
 
-def mesh_of(path):
+#: gmsh types that UNV output writes without some of their nodes: the type
+#: gmsh reads back and the number of leading nodes it keeps.
+WRITTEN_AS = {10: (16, 8), 12: (17, 20), 13: (18, 15)}  # QUAD9, HEXA27, WEDGE18
+
+
+def mesh_of(path, ordered=False):
     """Nodes (tag -> coordinates) and per gmsh element type the multiset of
-    sorted node tuples, of a file gmsh opens."""
+    sorted node tuples, of a file gmsh opens; with ordered, the node tuples
+    in gmsh's order."""
     gmsh.initialize()
     gmsh.option.setNumber("General.Terminal", 0)
     gmsh.open(path)
@@ -86,8 +95,9 @@ def mesh_of(path):
         if etype == 15:
             continue  # point elements: UNV keeps node groups in 2467
         _, _, _, n, _, _ = gmsh.model.mesh.getElementProperties(etype)
+        key = tuple if ordered else lambda labels: tuple(sorted(labels))
         elems[int(etype)] = collections.Counter(
-            tuple(sorted(int(v) for v in enodes[i:i + n])) for i in range(0, len(enodes), n))
+            key(int(v) for v in enodes[i:i + n]) for i in range(0, len(enodes), n))
     groups = {}
     for dim, tag in gmsh.model.getPhysicalGroups():
         name = gmsh.model.getPhysicalName(dim, tag)
@@ -119,6 +129,36 @@ def check_header(tag, sets, name):
     check(dataset(sets, 164) == ["         1Meter (newton)               2",
                                  "  1.00000000000000000D+00  1.00000000000000000D+00  1.00000000000000000D+00",
                                  "  2.73149999999999980D+02"], tag + ": units 164 differ")
+
+
+def check_node_order(tag, msh, unv):
+    """gmsh reads every element of the .unv with the nodes in the order of
+    the .msh; a type written without some nodes keeps the leading ones."""
+    _, want, _ = mesh_of(msh, ordered=True)
+    _, got, _ = mesh_of(unv, ordered=True)
+    expect = collections.defaultdict(collections.Counter)
+    for etype, elems in want.items():
+        written, keep = WRITTEN_AS.get(etype, (etype, None))
+        for labels, count in elems.items():
+            expect[written][labels[:keep]] += count
+    for etype in expect:
+        check(got.get(etype) == expect[etype],
+              "%s: gmsh reads the elements of type %d with other nodes or in another order"
+              % (tag, etype))
+    check(set(got) == set(expect), "%s: gmsh reads the types %s, not %s"
+          % (tag, sorted(got), sorted(expect)))
+
+
+def check_complete(work):
+    """The complete second-order mesh: QUAD9, HEXA27 and WEDGE18 lose their
+    face and centre nodes, every other node is read in its place."""
+    msh = os.path.join(work, "complete.msh")
+    make_mesh(msh, 2, complete=True)
+    r = run_convert(work, msh, "complete.unv")
+    check(r.returncode == 0, "complete: convert to .unv failed\n" + r.stdout[-1500:] + r.stderr[-1500:])
+    _, elems, _ = mesh_of(msh)
+    check(all(t in elems for t in WRITTEN_AS), "complete: the mesh lacks QUAD9, HEXA27 or WEDGE18")
+    check_node_order("complete", msh, os.path.join(work, "results_unv", "complete.unv"))
 
 
 def check_mesh(work, order):
@@ -158,6 +198,8 @@ def check_mesh(work, order):
             continue
         got = collections.Counter(elem_nodes.get(n) for c, n in ents if c == 8)
         check(len(ents) == sum(want.values()) and got == want, "%s: group %s differs" % (tag, name))
+
+    check_node_order(tag, msh, unv)
 
     # The same grid through an HDF5 file.
     r = run_convert(work, msh, "mixed%d.h5" % order)
@@ -200,10 +242,12 @@ def main():
         os.makedirs(sys.argv[1], exist_ok=True)
         for order in (1, 2):
             check_mesh(sys.argv[1], order)
+        check_complete(sys.argv[1])
         return 1 if failures else 0
     with tempfile.TemporaryDirectory() as work:
         for order in (1, 2):
             check_mesh(work, order)
+        check_complete(work)
     print("%d failure(s)" % len(failures))
     return 1 if failures else 0
 

@@ -1,0 +1,31 @@
+#ifndef TESSARON_VRTTOOL_MODES_OUTPUTGUARD_HH
+#define TESSARON_VRTTOOL_MODES_OUTPUTGUARD_HH
+
+#include <string>
+#include <vector>
+
+#include "vrttool/modes/ModeIO.hh"
+
+namespace Tessaron {
+
+//! A file of a run in its role there ("reference file", "output file").
+struct RunFile {
+  std::string role;
+  std::string name;
+};
+
+//! Refuses an output that is the same file as one of the run's inputs
+//! (same device and inode, however the two are spelled: relative or
+//! absolute, through a symbolic or a hard link), naming the file and both
+//! roles. Writing it would replace the input the run reads. Names that do
+//! not exist (yet) and empty names are no such file.
+void RefuseOutputOverInputs(const RunFile& output, const std::vector<RunFile>& inputs);
+
+//! The same for the file that io's writer for outFile writes, which may
+//! lie in the writer's folder and carry its extension.
+void RefuseWriterOverInputs(const ModeIO& io, const std::string& outFile,
+                            const std::vector<RunFile>& inputs);
+
+} // namespace Tessaron
+
+#endif
