@@ -5,18 +5,23 @@
 // one interior equation per element, the free equations split into two
 // blocks under the block preconditioner, the solver's verdict and the export.
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <filesystem>
+#include <stdexcept>
 
 #include <gtest/gtest.h>
 
 #include "AlgebraicSysFixtures.hh"
+#include "MatVec/Diag_Matrix.hh"
 #include "MatVec/SBM_Matrix.hh"
 #include "MatVec/SBM_Vector.hh"
 #include "NumpyReference.hh"
+#include "SparseFixtures.hh"
 #include "VELAX/algsys/BaseIDBC_Handler.hh"
 #include "VELAX/precond/BasePrecond.hh"
+#include "VELAX/precond/MGPrecond.hh"
 #include "support/ErrorMessage.hh"
 
 namespace Tessaron::Test {
@@ -392,12 +397,57 @@ TEST_F(AlgebraicSysSolve, ExportedSystemSolvesToTheExportedSolution) {
 namespace Tessaron::Test {
 namespace {
 
+//! Node k of a line of free + 2 nodes: its ends get the Dirichlet
+//! equations free + 1 and free + 2.
+int LineEqn(UInt k, UInt free) {
+  return k == 0 ? int(free + 1) : k == free + 1 ? int(free + 2) : int(k);
+}
+
+//! Linear elements on a line of free + 2 nodes with u = 0 and u = 1 at its
+//! ends, entered into sys up to the Dirichlet system: the free part of the
+//! system matrix is tridiag(-1, 2, -1), and node k has the exact value
+//! k / (free + 1).
+void AssembleLine(AlgebraicSys& sys, UInt free) {
+  const UInt nodes = free + 2;
+  sys.Init(1, false);
+  sys.RegisterFct("u");
+  sys.SetFctNumEqns(0, nodes, free);
+  std::set<int> all;
+  for (UInt e = 1; e <= nodes; ++e)
+    all.insert(int(e));
+  sys.DefineSBMBlock({{0, all}}, false);
+  sys.FinishRegistration();
+  sys.RegisterFctCoupling(SYSTEM, true, false, 0, 0);
+  std::vector<StdVector<int>> eqns(nodes - 1);
+  for (UInt e = 0; e + 1 < nodes; ++e) {
+    eqns[e].Push_back(LineEqn(e, free));
+    eqns[e].Push_back(LineEqn(e + 1, free));
+    sys.AddElementToGraph(0, eqns[e], 0, eqns[e], SYSTEM, true);
+  }
+  sys.FinaliseGraphs();
+  sys.CreateLinSys();
+  sys.InitMatrix(NO_FE_MATRIX);
+  sys.CreateSolver();
+  sys.CreatePrecond();
+  sys.InitRHS();
+  sys.InitSol();
+  Matrix<Double> k(2, 2);
+  k(0, 0) = k(1, 1) = 1.0;
+  k(0, 1) = k(1, 0) = -1.0;
+  for (UInt e = 0; e + 1 < nodes; ++e)
+    sys.SetElementMatrix(SYSTEM, k, 0, eqns[e], 0, eqns[e], false, false, true);
+  sys.SetDirichlet(0, LineEqn(0, free), 0.0);
+  sys.SetDirichlet(0, LineEqn(nodes - 1, free), 1.0);
+  BaseIDBC_Handler::ColIndices cols;
+  sys.GetIDBCHandler()->BuildSystemMatrix(std::map<FEMatrixType, Double>(), cols);
+}
+
 // The condition-number estimate of the system matrix through the arpack
 // eigensolver: linear elements on 101 nodes with both ends fixed leave
 // tridiag(-1, 2, -1) of size 99, whose condition number is
 // (1 - cos(99 pi/100)) / (1 - cos(pi/100)).
 TEST(AlgebraicSysConditionNumber, LaplacianThroughArpack) {
-  const UInt free = 99, nodes = free + 2;
+  const UInt free = 99;
   SysSettings s;
   s.solver = "pardiso";
   NodePtr param, info;
@@ -406,39 +456,7 @@ TEST(AlgebraicSysConditionNumber, LaplacianThroughArpack) {
   NodePtr arpack = param->Get("eigenSolverList")->Get("arpack", ParamNode::APPEND);
   arpack->Get("id")->SetValue(std::string("default"));
   arpack->Get("maxIt")->SetValue(20000);
-  sys->Init(1, false);
-  sys->RegisterFct("u");
-  sys->SetFctNumEqns(0, nodes, free);
-  // Node k of the line (0 .. 100): the ends get the fixed equations.
-  auto eqn = [&](UInt k) { return k == 0 ? int(free + 1) : k == nodes - 1 ? int(free + 2) : int(k); };
-  std::set<int> all;
-  for (UInt e = 1; e <= nodes; ++e)
-    all.insert(int(e));
-  sys->DefineSBMBlock({{0, all}}, false);
-  sys->FinishRegistration();
-  sys->RegisterFctCoupling(SYSTEM, true, false, 0, 0);
-  std::vector<StdVector<int>> eqns(nodes - 1);
-  for (UInt e = 0; e + 1 < nodes; ++e) {
-    eqns[e].Push_back(eqn(e));
-    eqns[e].Push_back(eqn(e + 1));
-    sys->AddElementToGraph(0, eqns[e], 0, eqns[e], SYSTEM, true);
-  }
-  sys->FinaliseGraphs();
-  sys->CreateLinSys();
-  sys->InitMatrix(NO_FE_MATRIX);
-  sys->CreateSolver();
-  sys->CreatePrecond();
-  sys->InitRHS();
-  sys->InitSol();
-  Matrix<Double> k(2, 2);
-  k(0, 0) = k(1, 1) = 1.0;
-  k(0, 1) = k(1, 0) = -1.0;
-  for (UInt e = 0; e + 1 < nodes; ++e)
-    sys->SetElementMatrix(SYSTEM, k, 0, eqns[e], 0, eqns[e], false, false, true);
-  sys->SetDirichlet(0, eqn(0), 0.0);
-  sys->SetDirichlet(0, eqn(nodes - 1), 1.0);
-  BaseIDBC_Handler::ColIndices cols;
-  sys->GetIDBCHandler()->BuildSystemMatrix(std::map<FEMatrixType, Double>(), cols);
+  AssembleLine(*sys, free);
   sys->SetupPrecond();
   sys->SetupSolver();
   sys->Solve(true, false);
@@ -448,6 +466,214 @@ TEST(AlgebraicSysConditionNumber, LaplacianThroughArpack) {
   EXPECT_NEAR(cond->Get("value")->As<double>(), exact, 1e-6 * exact);
   EXPECT_EQ(cond->Get("extremalEigenValues")->GetList("eigenvalue").GetSize(), 10u);
   EXPECT_FALSE(param->Get("solutionStrategy/standard/setup/calcConditionNumber")->As<bool>());
+}
+
+// The multigrid preconditioner through the algebraic system, on the line
+// of AssembleLine with NODES nodes. minSystemSize 20 gives a hierarchy of
+// several levels.
+constexpr UInt FREE = 399, NODES = FREE + 2;
+
+struct Chain {
+  NodePtr param, info;
+  std::unique_ptr<AlgebraicSys> sys;
+
+  //! The system assembled up to SetupPrecond, with cg and MG.
+  Chain() {
+    SysSettings s;
+    s.solver = "cg";
+    s.precond = "MG";
+    s.tol = 1e-12;
+    sys = NewSys(s, param, info);
+    param->Get("precondList")->Get("MG")->Get("minSystemSize")->SetValue(std::string("20"));
+    AssembleLine(*sys, FREE);
+  }
+
+  //! Block (0, 0) of the system matrix.
+  const CRS_Matrix<Double>& Block() const {
+    return dynamic_cast<const CRS_Matrix<Double>&>(*sys->GetSysMat()->GetPointer(0, 0));
+  }
+
+  //! The largest difference of the solution from the exact one.
+  double SolveError() {
+    sys->SetupSolver();
+    sys->Solve(true, false);
+    SBM_Vector out(DOUBLE);
+    sys->GetSolutionVal(out, true, false);
+    double worst = 0.0;
+    for (UInt k = 0; k < NODES; ++k) {
+      Double v;
+      out.GetSubVector(0).GetEntry(UInt(LineEqn(k, FREE) - 1), v);
+      worst = std::max(worst, std::fabs(v - double(k) / (NODES - 1)));
+    }
+    return worst;
+  }
+
+  const AMGSolver<Double>& Amg() const {
+    const auto* mg = dynamic_cast<const MGPrecond<Double>*>(sys->GetPrecond());
+    if (mg == nullptr || mg->GetAMG() == nullptr)
+      throw std::runtime_error("no multigrid hierarchy");
+    return *mg->GetAMG();
+  }
+};
+
+//! Block (0, 0) in a copy of its own with every row's entries reversed:
+//! an UNSORTED CRS matrix whose rows (but row FREE - 1) do not lead with
+//! their diagonal.
+std::unique_ptr<CRS_Matrix<Double>> Reversed(const CRS_Matrix<Double>& a) {
+  const UInt n = a.GetNumRows();
+  const UInt* rp = a.GetRowPointer();
+  std::vector<UInt> cols(a.GetColPointer(), a.GetColPointer() + rp[n]);
+  std::vector<Double> vals(a.GetDataPointer(), a.GetDataPointer() + rp[n]);
+  for (UInt i = 0; i < n; ++i) {
+    std::reverse(cols.begin() + rp[i], cols.begin() + rp[i + 1]);
+    std::reverse(vals.begin() + rp[i], vals.begin() + rp[i + 1]);
+  }
+  return std::make_unique<CRS_Matrix<Double>>(n, rp[n], rp, cols.data(), vals.data());
+}
+
+//! Every row of m leads with its diagonal, and m holds the entries of a.
+void ExpectDiagonalFirstCopy(const CRS_Matrix<Double>& m, const CRS_Matrix<Double>& a) {
+  ASSERT_EQ(m.GetSubFormat(), LEX_DIAG_FIRST);
+  ASSERT_EQ(m.GetNumRows(), a.GetNumRows());
+  ASSERT_EQ(m.GetRowPointer()[m.GetNumRows()], a.GetRowPointer()[a.GetNumRows()]);
+  const UInt* rp = m.GetRowPointer();
+  const UInt* ci = m.GetColPointer();
+  for (UInt i = 0; i < m.GetNumRows(); ++i) {
+    ASSERT_LT(rp[i], rp[i + 1]) << i;
+    EXPECT_EQ(ci[rp[i]], i) << "row " << i;
+    for (UInt k = rp[i] + 1; k + 1 < rp[i + 1]; ++k)
+      EXPECT_LT(ci[k], ci[k + 1]) << "row " << i;
+    for (UInt k = rp[i]; k < rp[i + 1]; ++k) {
+      Double expected = 0.0;
+      EXPECT_TRUE(a.TryGetMatrixEntry(i, ci[k], expected));
+      EXPECT_EQ(m.GetDataPointer()[k], expected) << i << ", " << ci[k];
+    }
+  }
+}
+
+TEST(AlgebraicSysMultigrid, WithoutAuxDataTheRefusalNamesSetMGAuxData) {
+  Chain c;
+  EXPECT_EQ(c.sys->GetMGAuxMatrix(), nullptr);
+  EXPECT_EQ(ErrorOf([&] { c.sys->SetupPrecond(); }),
+            "AlgebraicSys::SetupPrecond: the multigrid preconditioner (MG) needs its auxiliary "
+            "matrix; set it with AlgebraicSys::SetMGAuxData before SetupPrecond");
+  // An auxiliary matrix of another size than block (0, 0).
+  const auto small = CrsOf<Double>(3, Symmetric(3, {{0, 1}, {1, 2}}));
+  for (UInt i = 0; i < 3; ++i)
+    small->SetMatrixEntry(i, i, 1.0, false);
+  c.sys->SetMGAuxData(*small, 0, {}, {});
+  EXPECT_EQ(ErrorOf([&] { c.sys->SetupPrecond(); }),
+            "AlgebraicSys::SetupPrecond: block (0, 0) has 399 rows, which do not fit the 3 rows of "
+            "the multigrid auxiliary matrix of kind 0 (AlgebraicSys::SetMGAuxData)");
+}
+
+TEST(AlgebraicSysMultigrid, CgWithMGSolvesWithBlockZeroZeroAsAuxMatrix) {
+  Chain c;
+  c.sys->SetMGAuxData(c.Block(), 0, {}, {});
+  ASSERT_NE(c.sys->GetMGAuxMatrix(), nullptr);
+  EXPECT_NE(c.sys->GetMGAuxMatrix(), &c.Block());
+  ExpectDiagonalFirstCopy(*c.sys->GetMGAuxMatrix(), c.Block());
+  c.sys->SetupPrecond();
+  const AMGSolver<Double>& amg = c.Amg();
+  ASSERT_TRUE(amg.IsPrepared());
+  // The hierarchy borrows the system's copy and has coarse levels.
+  EXPECT_EQ(amg.GetFinest()->GetAuxMatrix(), c.sys->GetMGAuxMatrix());
+  EXPECT_NE(amg.GetFinest()->GetNext(), nullptr);
+  EXPECT_LT(c.SolveError(), 1e-9);
+  EXPECT_TRUE(c.info->Get("process/solver/solutionIsOkay")->As<bool>());
+}
+
+TEST(AlgebraicSysMultigrid, AuxMatrixInOtherLayoutsIsConvertedToDiagonalFirst) {
+  // UNSORTED with the diagonal last, LEX, and symmetric storage of the
+  // upper triangle: each becomes a diagonal-first copy; the caller's
+  // matrix keeps its layout.
+  for (const char* layout : {"unsorted", "lex", "sparseSym"}) {
+    SCOPED_TRACE(layout);
+    Chain c;
+    std::unique_ptr<BaseMatrix> given;
+    const std::string name = layout;
+    if (name == "unsorted") {
+      auto m = Reversed(c.Block());
+      ASSERT_EQ(m->GetSubFormat(), UNSORTED);
+      ASSERT_NE(m->GetColPointer()[0], 0u);
+      given = std::move(m);
+    } else if (name == "lex") {
+      auto m = Reversed(c.Block());
+      m->ConvertToSubFormat(LEX);
+      given = std::move(m);
+    } else {
+      // The upper triangle of block (0, 0), whatever its reordering.
+      const CRS_Matrix<Double>& a = c.Block();
+      const UInt* rp = a.GetRowPointer();
+      const UInt* ci = a.GetColPointer();
+      Entries upper;
+      for (UInt i = 0; i < FREE; ++i)
+        for (UInt k = rp[i]; k < rp[i + 1]; ++k)
+          if (ci[k] > i)
+            upper.push_back({i, ci[k]});
+      auto m = ScrsOf<Double>(FREE, Symmetric(FREE, upper));
+      for (UInt i = 0; i < FREE; ++i)
+        for (UInt k = rp[i]; k < rp[i + 1]; ++k)
+          if (ci[k] >= i)
+            m->SetMatrixEntry(i, ci[k], a.GetDataPointer()[k], ci[k] > i);
+      given = std::move(m);
+    }
+    std::vector<UInt> before;
+    if (const auto* crs = dynamic_cast<const CRS_Matrix<Double>*>(given.get()))
+      before.assign(crs->GetColPointer(), crs->GetColPointer() + crs->GetNnz());
+    c.sys->SetMGAuxData(*given, 0, {}, {});
+    ExpectDiagonalFirstCopy(*c.sys->GetMGAuxMatrix(), c.Block());
+    if (const auto* crs = dynamic_cast<const CRS_Matrix<Double>*>(given.get())) {
+      EXPECT_EQ(std::vector<UInt>(crs->GetColPointer(), crs->GetColPointer() + crs->GetNnz()), before);
+    }
+    // The copy is the system's: the caller's matrix may go.
+    given.reset();
+    c.sys->SetupPrecond();
+    EXPECT_NE(c.Amg().GetFinest()->GetNext(), nullptr);
+    EXPECT_LT(c.SolveError(), 1e-9);
+  }
+}
+
+TEST(AlgebraicSysMultigrid, OtherMatricesAndKindsAreRefusedByName) {
+  Chain c;
+  Diag_Matrix<Double> diag(FREE);
+  EXPECT_EQ(ErrorOf([&] { c.sys->SetMGAuxData(diag, 0, {}, {}); }),
+            "AlgebraicSys::SetMGAuxData: the auxiliary matrix has storage type 'diag'; the "
+            "multigrid takes 'sparseNonSym' (any sub-format) or 'sparseSym'");
+  const auto complex = CrsOf<Complex>(2, Symmetric(2, {{0, 1}}));
+  EXPECT_EQ(ErrorOf([&] { c.sys->SetMGAuxData(*complex, 0, {}, {}); }),
+            "AlgebraicSys::SetMGAuxData: the auxiliary matrix has entry type 'complex'; the "
+            "multigrid takes a real ('double') auxiliary matrix");
+  const UInt wideRows[] = {0, 1, 2}, wideCols[] = {0, 2};
+  const Double wideValues[] = {1.0, 1.0};
+  const CRS_Matrix<Double> wide(2, 3, 2, wideRows, wideCols, wideValues);
+  EXPECT_EQ(ErrorOf([&] { c.sys->SetMGAuxData(wide, 0, {}, {}); }),
+            "AlgebraicSys::SetMGAuxData: the auxiliary matrix is 2 x 3, not square");
+  const auto noDiagonal = CrsOf<Double>(3, {{0, 0}, {0, 1}, {1, 0}, {2, 2}});
+  EXPECT_EQ(ErrorOf([&] { c.sys->SetMGAuxData(*noDiagonal, 0, {}, {}); }),
+            "AlgebraicSys::SetMGAuxData: row 1 (counted from 0) of the auxiliary matrix stores no "
+            "diagonal entry; the multigrid needs the diagonal first in every row (LEX_DIAG_FIRST)");
+  EXPECT_EQ(ErrorOf([&] { c.sys->SetMGAuxData(c.Block(), 3, {}, {}); }),
+            "AlgebraicSys::SetMGAuxData: kind 3 is none of 0 (scalar nodal), 1 (nodal with several "
+            "unknowns per node) and 2 (edge elements)");
+  // Nothing was kept.
+  EXPECT_EQ(c.sys->GetMGAuxMatrix(), nullptr);
+}
+
+TEST(AlgebraicSysMultigrid, NewAuxDataTakesEffectAtTheNextSetup) {
+  Chain c;
+  c.sys->SetMGAuxData(c.Block(), 0, {}, {});
+  c.sys->SetupPrecond();
+  const CRS_Matrix<Double>* first = c.sys->GetMGAuxMatrix();
+  // Replaced after the set-up: the hierarchy keeps the copy it borrows
+  // until the next set-up, and the solve still uses it.
+  c.sys->SetMGAuxData(*Reversed(c.Block()), 0, {}, {});
+  EXPECT_NE(c.sys->GetMGAuxMatrix(), first);
+  EXPECT_EQ(c.Amg().GetFinest()->GetAuxMatrix(), first);
+  EXPECT_LT(c.SolveError(), 1e-9);
+  c.sys->SetupPrecond();
+  EXPECT_EQ(c.Amg().GetFinest()->GetAuxMatrix(), c.sys->GetMGAuxMatrix());
+  EXPECT_LT(c.SolveError(), 1e-9);
 }
 
 } // namespace

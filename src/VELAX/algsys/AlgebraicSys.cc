@@ -10,6 +10,7 @@
 #include "DataInOut/ParamHandling/ParamNode.hh"
 #include "Domain/Domain/BaseDriver.hh"
 #include "Domain/Domain/Domain.hh"
+#include "MatVec/CRS_Matrix.hh"
 #include "MatVec/PatternPool.hh"
 #include "MatVec/SBM_Matrix.hh"
 #include "MatVec/SBM_Vector.hh"
@@ -38,6 +39,8 @@ AlgebraicSys::AlgebraicSys(NodePtr param, NodePtr info, bool complexVecs, bool m
 AlgebraicSys::~AlgebraicSys() {
   delete solver;
   solver = nullptr;
+  // The multigrid hierarchy borrows the auxiliary copies (mgAuxMatrix,
+  // mgAuxRetired), which the members' destruction releases after it.
   delete precond;
   precond = nullptr;
   delete graphManager;

@@ -7,6 +7,7 @@
 #include <string>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "General/MatrixTypes.hh"
 #include "General/SolverTypes.hh"
@@ -22,6 +23,7 @@ class BaseIDBC_Handler;
 class BaseMatrix;
 class BasePrecond;
 class BaseSolver;
+template <class T> class CRS_Matrix;
 class GraphManager;
 class ParamNode;
 class PatternPool;
@@ -35,8 +37,9 @@ class SolStrategy;
 //! DefineSBMBlock for every block; FinishRegistration; RegisterFctCoupling
 //! and AddElementToGraph for the couplings; FinaliseGraphs (storage check,
 //! reordering); CreateLinSys, InitMatrix, CreateSolver, CreatePrecond,
-//! InitRHS, InitSol; element input; SetupPrecond, SetupSolver, Solve and
-//! GetSolutionVal.
+//! InitRHS, InitSol; element input; with the multigrid preconditioner (a
+//! precondList entry "MG") SetMGAuxData, at any time before SetupPrecond;
+//! SetupPrecond, SetupSolver, Solve and GetSolutionVal.
 //!
 //! Equation numbers are 1-based per function; a negative number stands for
 //! its magnitude and 0 for no equation. Within an SBM block rows 1 to
@@ -149,6 +152,31 @@ public:
   void SetDirichlet_MultHarm(UInt fct, int eqn, const Complex& value, int& harmonic);
 
   // Set-up, solve and read-out.
+  //! The multigrid auxiliary data that SetupPrecond hands to the MG
+  //! preconditioner's SetupAux with block (0, 0): the auxiliary (nodal)
+  //! matrix, the kind (0 scalar nodal problem, 1 nodal with several
+  //! unknowns per node, 2 edge elements) and, for kind 2, the two node
+  //! numbers of every edge unknown and the node number of every row of the
+  //! auxiliary matrix. Without it SetupPrecond refuses the MG
+  //! preconditioner.
+  //! Ownership: the system keeps a copy of its own, made at this call, so
+  //! the caller's matrix may go or change afterwards (changes reach the
+  //! multigrid only through a new call). The copy holds the entries of a
+  //! real sparse square matrix: sparseNonSym (CRS) in any sub-format, or
+  //! sparseSym (SCRS), whose mirrored triangle is filled in; the copy is
+  //! stored with the diagonal first in every row (LEX_DIAG_FIRST), as the
+  //! multigrid needs it. Every row must store its diagonal. Other storage
+  //! types, complex entries, a non-square matrix and a kind above 2 are
+  //! refused, naming what was given. A new call replaces the data; the
+  //! copy that the preconditioner still borrows stays until the next
+  //! SetupPrecond. The data is used only when the preconditioner list holds
+  //! MG.
+  void SetMGAuxData(const BaseMatrix& auxMatrix, UInt kind, const StdVector<StdVector<UInt>>& edges,
+                    const StdVector<UInt>& nodeNumbers);
+  //! The system's copy of the auxiliary matrix, null before SetMGAuxData.
+  const CRS_Matrix<Double>* GetMGAuxMatrix() const { return mgAuxMatrix.get(); }
+  UInt GetMGAuxKind() const { return mgAuxKind; }
+  //! With MG: SetupAux with block (0, 0) and the data of SetMGAuxData.
   void SetupPrecond();
   void SetupSolver();
   void Solve(bool setIDBC, bool deltaIDBC);
@@ -310,7 +338,14 @@ private:
   bool solveOnFirstBlock = false;
   bool distinctGraphs = false;
   bool hasMGPrecond = false;
-  BaseMatrix* mgAuxMatrix = nullptr;
+  //! The multigrid auxiliary matrix, the system's own copy (SetMGAuxData).
+  std::unique_ptr<CRS_Matrix<Double>> mgAuxMatrix;
+  //! mgAuxMatrix was handed to the preconditioner, whose hierarchy borrows
+  //! it until its next set-up.
+  bool mgAuxInUse = false;
+  //! Replaced auxiliary matrices that the preconditioner may still borrow;
+  //! released once a SetupPrecond has returned.
+  std::vector<std::unique_ptr<CRS_Matrix<Double>>> mgAuxRetired;
   StdVector<Vector<double>> eqnCoordinates;
   struct EdgeEntry {
     StdVector<UInt> nodes;

@@ -5,9 +5,11 @@
 #include <memory>
 
 #include "DataInOut/ParamHandling/ParamNode.hh"
+#include "MatVec/CRS_Matrix.hh"
 #include "MatVec/GenerateVectorObject.hh"
 #include "MatVec/SBM_Matrix.hh"
 #include "MatVec/SBM_Vector.hh"
+#include "MatVec/SCRS_Matrix.hh"
 #include "VELAX/SolStrategy.hh"
 #include "VELAX/algsys/AlgebraicSys.hh"
 #include "VELAX/algsys/BaseIDBC_Handler.hh"
@@ -39,20 +41,102 @@ private:
   std::shared_ptr<Timer> timer_;
 };
 
+const char* const SET_MG_AUX = "AlgebraicSys::SetMGAuxData";
+
+//! The multigrid's copy of an auxiliary matrix: real entries, square, the
+//! diagonal first in every row, as the multigrid set-up takes it.
+std::unique_ptr<CRS_Matrix<Double>> MultigridAuxCopy(const BaseMatrix& given) {
+  const MatrixStorageType storage = given.GetStorageType();
+  if (storage != SPARSE_NON_SYM && storage != SPARSE_SYM)
+    RaiseError(SET_MG_AUX << ": the auxiliary matrix has storage type '"
+               << MatrixStorageTypeEnum.ToString(storage) << "'; the multigrid takes 'sparseNonSym' "
+               << "(any sub-format) or 'sparseSym'");
+  if (given.GetEntryType() != DOUBLE)
+    RaiseError(SET_MG_AUX << ": the auxiliary matrix has entry type '"
+               << MatrixEntryTypeEnum.ToString(given.GetEntryType())
+               << "'; the multigrid takes a real ('double') auxiliary matrix");
+  const UInt n = given.GetNumRows();
+  if (given.GetNumCols() != n)
+    RaiseError(SET_MG_AUX << ": the auxiliary matrix is " << n << " x " << given.GetNumCols()
+               << ", not square");
+  std::unique_ptr<CRS_Matrix<Double>> copy;
+  if (const auto* crs = dynamic_cast<const CRS_Matrix<Double>*>(&given)) {
+    const UInt* rowPtr = crs->GetRowPointer();
+    if (rowPtr == nullptr)
+      RaiseError(SET_MG_AUX << ": the auxiliary matrix has no sparsity pattern yet");
+    // Arrays of its own: neither the caller's order nor a pooled pattern
+    // is touched.
+    copy = std::make_unique<CRS_Matrix<Double>>(n, n, rowPtr[n], rowPtr, crs->GetColPointer(),
+                                                crs->GetDataPointer());
+  } else if (const auto* scrs = dynamic_cast<const SCRS_Matrix<Double>*>(&given)) {
+    if (n > 0 && scrs->GetRowPointer() == nullptr)
+      RaiseError(SET_MG_AUX << ": the auxiliary matrix has no sparsity pattern yet");
+    copy = std::make_unique<CRS_Matrix<Double>>(*scrs);
+  } else {
+    RaiseError(SET_MG_AUX << ": the auxiliary matrix of storage type '"
+               << MatrixStorageTypeEnum.ToString(storage) << "' is neither a CRS_Matrix nor an "
+               << "SCRS_Matrix of real entries");
+  }
+  // The copy starts UNSORTED, whatever the given order was, so the
+  // conversion moves every stored diagonal to the front of its row.
+  copy->ConvertToSubFormat(LEX_DIAG_FIRST);
+  const UInt* rp = copy->GetRowPointer();
+  const UInt* ci = copy->GetColPointer();
+  for (UInt i = 0; i < n; ++i)
+    if (rp[i] == rp[i + 1] || ci[rp[i]] != i)
+      RaiseError(SET_MG_AUX << ": row " << i << " (counted from 0) of the auxiliary matrix stores "
+                 << "no diagonal entry; the multigrid needs the diagonal first in every row "
+                 << "(LEX_DIAG_FIRST)");
+  return copy;
+}
+
 } // namespace
+
+void AlgebraicSys::SetMGAuxData(const BaseMatrix& auxMatrix, UInt kind,
+                                const StdVector<StdVector<UInt>>& edges,
+                                const StdVector<UInt>& nodeNumbers) {
+  if (kind > 2)
+    RaiseError(SET_MG_AUX << ": kind " << kind << " is none of 0 (scalar nodal), 1 (nodal with "
+               << "several unknowns per node) and 2 (edge elements)");
+  std::unique_ptr<CRS_Matrix<Double>> copy = MultigridAuxCopy(auxMatrix);
+  // The preconditioner's hierarchy may still point at the copy it was set
+  // up with: that copy stays until the next set-up has returned.
+  if (mgAuxInUse && mgAuxMatrix)
+    mgAuxRetired.push_back(std::move(mgAuxMatrix));
+  mgAuxInUse = false;
+  mgAuxMatrix = std::move(copy);
+  mgAuxKind = kind;
+  mgAuxLists = edges;
+  mgAuxValues = nodeNumbers;
+}
 
 void AlgebraicSys::SetupPrecond() {
   if (!linSysCreated)
     RaiseError(NOT_CREATED);
   if (!precond)
     RaiseError("AlgebraicSys::SetupPrecond: the preconditioner is not created yet");
-  TimerRun timer(precond->GetSetupTimer());
   StdMatrix* first = sysMat->GetPointer(0, 0);
   if (hasMGPrecond) {
-    if (!first || !mgAuxMatrix)
-      RaiseError("AlgebraicSys::SetupPrecond: the multigrid set-up needs block (0, 0) and an "
-                 << "auxiliary matrix");
+    if (!first)
+      RaiseError("AlgebraicSys::SetupPrecond: the multigrid set-up needs block (0, 0) of the "
+                 << "system matrix");
+    if (!mgAuxMatrix)
+      RaiseError("AlgebraicSys::SetupPrecond: the multigrid preconditioner (MG) needs its "
+                 << "auxiliary matrix; set it with " << SET_MG_AUX << " before SetupPrecond");
+    const UInt rows = first->GetNumRows(), auxRows = mgAuxMatrix->GetNumRows();
+    // Kind 2: the multigrid compares its edge list with the rows itself.
+    if ((mgAuxKind == 0 && rows != auxRows) ||
+        (mgAuxKind == 1 && (auxRows == 0 || rows % auxRows != 0)))
+      RaiseError("AlgebraicSys::SetupPrecond: block (0, 0) has " << rows << " rows, which do not "
+                 << "fit the " << auxRows << " rows of the multigrid auxiliary matrix of kind "
+                 << mgAuxKind << " (" << SET_MG_AUX << ")");
+  }
+  TimerRun timer(precond->GetSetupTimer());
+  if (hasMGPrecond) {
+    mgAuxInUse = true;
     precond->SetupAux(*first, *mgAuxMatrix, int(mgAuxKind), mgAuxLists, mgAuxValues);
+    // The new set-up replaced the hierarchy that borrowed the older copies.
+    mgAuxRetired.clear();
   } else if (solveOnFirstBlock) {
     precond->Setup(*first);
   } else {

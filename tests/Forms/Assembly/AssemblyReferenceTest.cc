@@ -1,7 +1,8 @@
 // Finite-element matrices through the driver against independent
 // references: stiffness and mass on gmsh meshes against gmsh's Lagrange
 // basis assembled by scipy, the vector mass of two components, the same
-// matrices from 1 and 4 threads, Dirichlet problems end to end, and the
+// matrices from 1 and 4 threads, Dirichlet problems end to end (also
+// through cg with the multigrid preconditioner, against directLDL), and the
 // projection of a function onto the space.
 
 #include <cmath>
@@ -18,6 +19,7 @@
 #include "Forms/IdentityOperator.hh"
 #include "NumpyReference.hh"
 #include "VELAX/algsys/BaseIDBC_Handler.hh"
+#include "VELAX/precond/MGPrecond.hh"
 
 namespace Tessaron::Test {
 namespace {
@@ -171,16 +173,28 @@ TEST_F(AssemblyReference, SameMatricesFromOneAndFourThreads) {
   }
 }
 
-//! The solution per equation of the space (from 0) and its node's position.
+//! The solution per equation of the space (from 0) and its node's position;
+//! the solver's verdict and, with MG, the number of multigrid levels.
 struct NodalSolution {
   std::vector<double> u, x, y;
+  bool okay = false;
+  UInt levels = 0;
+};
+
+//! The solver and preconditioner of SolveDirichlet: directLDL alone, or
+//! cg preconditioned by MG, whose auxiliary matrix is block (0, 0) of the
+//! assembled system.
+struct SolverChoice {
+  std::string solver = "directLDL";
+  std::string precond;
+  double tol = 1e-14;
 };
 
 //! −Δu = 0 on the mesh with u = g on the boundary of the unit square,
 //! renumbered by the driver's equation map so that the free equations come
 //! first, solved with elimination or penalty handling.
 NodalSolution SolveDirichlet(std::unique_ptr<GridVRT> grid, const std::function<double(double, double)>& g,
-                             bool penalty) {
+                             bool penalty, const SolverChoice& choice = SolverChoice()) {
   Problem p(std::move(grid), 1, 1);
   const auto nodes = EqnNodes(p, 1);
   const UInt n = p.space->GetNumEqns();
@@ -204,8 +218,9 @@ NodalSolution SolveDirichlet(std::unique_ptr<GridVRT> grid, const std::function<
     eqnMap[int(e)] = int(local[e]);
   }
   SysSettings s;
-  s.solver = "directLDL";
-  s.precond = "";
+  s.solver = choice.solver;
+  s.precond = choice.precond;
+  s.tol = choice.tol;
   s.penalty = penalty;
   p.Build(s, BasePDEEnums::STATIC, false, "", 0, numFixed);
   p.driver->SetFctIdRemapping(eqnMap, {{0, 0}});
@@ -224,6 +239,8 @@ NodalSolution SolveDirichlet(std::unique_ptr<GridVRT> grid, const std::function<
     BaseIDBC_Handler::ColIndices cols;
     p.sys->GetIDBCHandler()->BuildSystemMatrix(std::map<FEMatrixType, Double>(), cols);
   }
+  if (choice.precond == "MG")
+    p.sys->SetMGAuxData(*p.sys->GetSysMat()->GetPointer(0, 0), 0, {}, {});
   p.sys->SetupPrecond();
   p.sys->SetupSolver();
   p.sys->Solve(true, false);
@@ -233,7 +250,41 @@ NodalSolution SolveDirichlet(std::unique_ptr<GridVRT> grid, const std::function<
                      std::vector<double>(y.begin() + 1, y.end())};
   for (UInt e = 1; e <= n; ++e)
     solution.GetSubVector(0).GetEntry(local[e] - 1, out.u[e - 1]);
+  out.okay = p.info->Get("process/solver/solutionIsOkay")->As<bool>();
+  if (const auto* mg = dynamic_cast<const MGPrecond<double>*>(p.sys->GetPrecond()))
+    for (const HierarchyLevel<double>* level = mg->GetAMG()->GetFinest(); level; level = level->GetNext())
+      ++out.levels;
   return out;
+}
+
+//! The largest difference of two solutions.
+double MaxDifference(const std::vector<double>& a, const std::vector<double>& b) {
+  EXPECT_EQ(a.size(), b.size());
+  double diff = 0.0;
+  for (std::size_t e = 0; e < std::min(a.size(), b.size()); ++e)
+    diff = std::max(diff, std::abs(a[e] - b[e]));
+  return diff;
+}
+
+//! cg with the multigrid preconditioner, set up through the algebraic
+//! system with block (0, 0) as its auxiliary matrix, against directLDL.
+void ExpectMultigridMatchesDirect(const std::function<std::unique_ptr<GridVRT>()>& grid, UInt minLevels) {
+  const auto g = [](double x, double y) { return x * x - y * y; };
+  const NodalSolution direct = SolveDirichlet(grid(), g, false);
+  SolverChoice mg;
+  mg.solver = "cg";
+  mg.precond = "MG";
+  mg.tol = 1e-12;
+  const NodalSolution iterative = SolveDirichlet(grid(), g, false, mg);
+  EXPECT_TRUE(direct.okay);
+  EXPECT_TRUE(iterative.okay);
+  EXPECT_GE(iterative.levels, minLevels);
+  EXPECT_LE(MaxDifference(iterative.u, direct.u), 1e-9);
+}
+
+TEST_F(AssemblyReference, CgWithMultigridMatchesDirectLDL) {
+  // Few enough nodes for a hierarchy of the finest level alone.
+  ExpectMultigridMatchesDirect([] { return Mesh("square_p1"); }, 1);
 }
 
 TEST_F(AssemblyReference, DirichletEliminatedAndPenaltyAgainstSpsolve) {
@@ -271,6 +322,10 @@ double NodalError(UInt n, const std::function<double(double, double)>& g) {
   for (std::size_t e = 0; e < s.u.size(); ++e)
     err = std::max(err, std::abs(s.u[e] - g(s.x[e], s.y[e])));
   return err;
+}
+
+TEST(AssemblyDirichlet, CgWithMultigridOfSeveralLevelsMatchesDirectLDL) {
+  ExpectMultigridMatchesDirect([] { return TriangleSquare(40); }, 2);
 }
 
 TEST(AssemblyDirichlet, LinearSolutionExactAndConvergence) {

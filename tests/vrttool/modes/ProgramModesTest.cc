@@ -315,10 +315,12 @@ TEST_F(ProgramModes, AnOutputThatIsAnInputIsRefused) {
   fs::copy_file(In("ref.vrt"), work / "r.vrt");
   fs::copy_file(In("pert.vrt"), work / "t.vrt");
   fs::copy_file(In("onestep.vrt"), work / "o.vrt");
-  fs::copy_file(Test::DataFile("gmsh/mixed1_v22a.msh"), work / "g.msh");
+  fs::copy_file(Tessaron::Test::DataFile("gmsh/mixed1_v22a.msh"), work / "g.msh");
   fs::create_symlink(work / "t.vrt", work / "t_link.vrt");
   fs::create_hard_link(work / "r.vrt", work / "r_hard.vrt");
-  const auto content = [&](const char* name) { return Test::ReadFile((work / name).string()); };
+  const auto content = [&](const char* name) {
+    return Tessaron::Test::ReadFile((work / name).string());
+  };
   const std::map<std::string, std::string> before = {
       {"r.vrt", content("r.vrt")}, {"t.vrt", content("t.vrt")},
       {"o.vrt", content("o.vrt")}, {"g.msh", content("g.msh")}};
