@@ -1,6 +1,7 @@
 #include "Domain/ElemMapping/IntScheme.hh"
 
 #include <cmath>
+#include <initializer_list>
 
 #include "Domain/ElemMapping/IntRuleTables.hh"
 #include "Utils/AvailableMemory.hh"
@@ -359,6 +360,12 @@ struct RuleFactors {
   UInt count = 0;
   void Gauss(unsigned long long order) { points[count++] = order / 2 + 1; }
   void Lobatto(unsigned long long order) { points[count++] = order + 1; }
+  //! A collapsed rule: one Gauss factor per direction, of the order raised
+  //! by that direction's offset.
+  void Collapsed(unsigned long long order, std::initializer_list<unsigned> offsets) {
+    for (const unsigned offset : offsets)
+      Gauss(order + offset);
+  }
 };
 
 RuleFactors FactorsOf(ShapeType shape, IntScheme::IntegMethod method, const IntegOrder& order) {
@@ -374,10 +381,8 @@ RuleFactors FactorsOf(ShapeType shape, IntScheme::IntegMethod method, const Inte
       f.Lobatto(s);
     break;
   case ST_TRIA:
-    if (gauss && !tabulated) {
-      f.Gauss(s);
-      f.Gauss(s + 1);
-    }
+    if (gauss && !tabulated)
+      f.Collapsed(s, {0, 1});
     break;
   case ST_QUAD:
   case ST_HEX: {
@@ -392,22 +397,15 @@ RuleFactors FactorsOf(ShapeType shape, IntScheme::IntegMethod method, const Inte
     break;
   }
   case ST_TET:
-    if (gauss && !tabulated) {
-      f.Gauss(s);
-      f.Gauss(s + 1);
-      f.Gauss(s + 1);
-    }
+    if (gauss && !tabulated)
+      f.Collapsed(s, {0, 1, 1});
     break;
   case ST_PYRA:
-    for (UInt d = 0; d < 3; ++d)
-      f.Gauss(s);
+    f.Collapsed(s, {0, 0, 0});
     break;
   case ST_WEDGE:
-    if (gauss && !tabulated) {
-      f.Gauss(s);
-      f.Gauss(s);
-      f.Gauss(s + 1);
-    }
+    if (gauss && !tabulated)
+      f.Collapsed(s, {0, 0, 1});
     break;
   default: break;
   }

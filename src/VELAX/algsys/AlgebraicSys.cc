@@ -40,7 +40,7 @@ AlgebraicSys::~AlgebraicSys() {
   delete solver;
   solver = nullptr;
   // The multigrid hierarchy borrows the auxiliary copies (mgAuxMatrix,
-  // mgAuxRetired), which the members' destruction releases after it.
+  // mgAuxSetUp), which the members' destruction releases after it.
   delete precond;
   precond = nullptr;
   delete graphManager;

@@ -7,7 +7,6 @@
 #include <string>
 #include <unordered_map>
 #include <utility>
-#include <vector>
 
 #include "General/MatrixTypes.hh"
 #include "General/SolverTypes.hh"
@@ -339,13 +338,10 @@ private:
   bool distinctGraphs = false;
   bool hasMGPrecond = false;
   //! The multigrid auxiliary matrix, the system's own copy (SetMGAuxData).
-  std::unique_ptr<CRS_Matrix<Double>> mgAuxMatrix;
-  //! mgAuxMatrix was handed to the preconditioner, whose hierarchy borrows
-  //! it until its next set-up.
-  bool mgAuxInUse = false;
-  //! Replaced auxiliary matrices that the preconditioner may still borrow;
-  //! released once a SetupPrecond has returned.
-  std::vector<std::unique_ptr<CRS_Matrix<Double>>> mgAuxRetired;
+  std::shared_ptr<CRS_Matrix<Double>> mgAuxMatrix;
+  //! The copy the preconditioner's hierarchy was last set up with, which it
+  //! borrows until its next set-up, also after SetMGAuxData replaced it.
+  std::shared_ptr<CRS_Matrix<Double>> mgAuxSetUp;
   StdVector<Vector<double>> eqnCoordinates;
   struct EdgeEntry {
     StdVector<UInt> nodes;

@@ -98,13 +98,8 @@ void AlgebraicSys::SetMGAuxData(const BaseMatrix& auxMatrix, UInt kind,
   if (kind > 2)
     RaiseError(SET_MG_AUX << ": kind " << kind << " is none of 0 (scalar nodal), 1 (nodal with "
                << "several unknowns per node) and 2 (edge elements)");
-  std::unique_ptr<CRS_Matrix<Double>> copy = MultigridAuxCopy(auxMatrix);
-  // The preconditioner's hierarchy may still point at the copy it was set
-  // up with: that copy stays until the next set-up has returned.
-  if (mgAuxInUse && mgAuxMatrix)
-    mgAuxRetired.push_back(std::move(mgAuxMatrix));
-  mgAuxInUse = false;
-  mgAuxMatrix = std::move(copy);
+  // The copy the hierarchy was set up with stays in mgAuxSetUp.
+  mgAuxMatrix = MultigridAuxCopy(auxMatrix);
   mgAuxKind = kind;
   mgAuxLists = edges;
   mgAuxValues = nodeNumbers;
@@ -133,10 +128,9 @@ void AlgebraicSys::SetupPrecond() {
   }
   TimerRun timer(precond->GetSetupTimer());
   if (hasMGPrecond) {
-    mgAuxInUse = true;
     precond->SetupAux(*first, *mgAuxMatrix, int(mgAuxKind), mgAuxLists, mgAuxValues);
-    // The new set-up replaced the hierarchy that borrowed the older copies.
-    mgAuxRetired.clear();
+    // The new hierarchy replaced the one that borrowed an older copy.
+    mgAuxSetUp = mgAuxMatrix;
   } else if (solveOnFirstBlock) {
     precond->Setup(*first);
   } else {

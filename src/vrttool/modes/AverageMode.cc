@@ -39,7 +39,7 @@ void AverageFile(const ModeIO& io, const std::string& inFile, const std::string&
   }
 
   const std::shared_ptr<SimInput> reader = io.makeReader(inFile);
-  RefuseWriterOverInputs(io, outFile, {{"input file", inFile}});
+  RefuseWriterOverInputs(io.makeWriter, {"output file", outFile}, {{"input file", inFile}});
   if (!reader->Supports(SimInput::RESULTS)) {
     *io.err << "input file is only capable of handling mesh, not results!\n";
     ExitTool(1);

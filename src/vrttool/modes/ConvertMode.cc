@@ -50,7 +50,7 @@ void CreateFolders(const std::string& outFile) {
 void ConvertFile(const ModeIO& io, const std::string& inFile, const std::string& outFile) {
   std::ostream& out = *io.out;
   const std::shared_ptr<SimInput> reader = io.makeReader(inFile);
-  RefuseWriterOverInputs(io, outFile, {{"input file", inFile}});
+  RefuseWriterOverInputs(io.makeWriter, {"output file", outFile}, {{"input file", inFile}});
   std::unique_ptr<GridVRT> grid = ReadGrid(*reader, 0, io);
   std::shared_ptr<SimOutput> writer = io.makeWriter(outFile);
   // The folders of the file the writer will write (which may lie below a

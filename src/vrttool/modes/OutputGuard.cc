@@ -29,12 +29,13 @@ void RefuseOutputOverInputs(const RunFile& output, const std::vector<RunFile>& i
                         << "': the run would replace one of its own inputs");
 }
 
-void RefuseWriterOverInputs(const ModeIO& io, const std::string& outFile,
-                            const std::vector<RunFile>& inputs) {
-  // A writer of its own learns the path: the mode's writer is made later,
+void RefuseWriterOverInputs(
+    const std::function<std::shared_ptr<SimOutput>(const std::string&)>& makeWriter,
+    const RunFile& output, const std::vector<RunFile>& inputs) {
+  // A writer of its own learns the path: the run's writer is made later,
   // when the grid it takes has been read.
-  const std::shared_ptr<SimOutput> writer = io.makeWriter(outFile);
-  RefuseOutputOverInputs({"output file", WrittenFile(*writer, outFile)}, inputs);
+  const std::shared_ptr<SimOutput> writer = makeWriter(output.name);
+  RefuseOutputOverInputs({output.role, WrittenFile(*writer, output.name)}, inputs);
 }
 
 } // namespace Tessaron

@@ -1,12 +1,14 @@
 #ifndef TESSARON_VRTTOOL_MODES_OUTPUTGUARD_HH
 #define TESSARON_VRTTOOL_MODES_OUTPUTGUARD_HH
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "vrttool/modes/ModeIO.hh"
-
 namespace Tessaron {
+
+class SimOutput;
 
 //! A file of a run in its role there ("reference file", "output file").
 struct RunFile {
@@ -21,10 +23,11 @@ struct RunFile {
 //! not exist (yet) and empty names are no such file.
 void RefuseOutputOverInputs(const RunFile& output, const std::vector<RunFile>& inputs);
 
-//! The same for the file that io's writer for outFile writes, which may
-//! lie in the writer's folder and carry its extension.
-void RefuseWriterOverInputs(const ModeIO& io, const std::string& outFile,
-                            const std::vector<RunFile>& inputs);
+//! The same for the file that a writer made by makeWriter for output.name
+//! writes, which may lie in the writer's folder and carry its extension.
+void RefuseWriterOverInputs(
+    const std::function<std::shared_ptr<SimOutput>(const std::string&)>& makeWriter,
+    const RunFile& output, const std::vector<RunFile>& inputs);
 
 } // namespace Tessaron
 

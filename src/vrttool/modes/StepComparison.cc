@@ -209,7 +209,7 @@ double CompareResultFiles(const ModeIO& io, const std::string& refFile,
   PassFile refPass(io, "ref", refFile);
   PassFile testPass(io, "test", testFile);
   if (!diffFile.empty())
-    RefuseWriterOverInputs(io, diffFile,
+    RefuseWriterOverInputs(io.makeWriter, {"output file", diffFile},
                            {{"reference file", refFile}, {"file under test", testFile}});
   RequireResults(refPass.Reader(), testPass.Reader(), io);
 

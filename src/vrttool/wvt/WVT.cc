@@ -15,7 +15,6 @@
 #include "Utils/mathParser/MathParser.hh"
 #include "vrttool/HelperFuncs.hh"
 #include "vrttool/Modes.hh"
-#include "vrttool/modes/ModeSupport.hh"
 #include "vrttool/modes/OutputGuard.hh"
 #include "vrttool/wvt/WvtOutputs.hh"
 #include "vrttool/wvt/WvtSetup.hh"
@@ -114,10 +113,10 @@ void WVT::RefuseOutputsOverInputs() const {
                                  {"evaluation grid file", evalGridFile}};
   if (meanFlowType == MEAN_FLOW_ON_GRID)
     inputs.push_back({"mean flow file", meanFlowFile});
-  if (writeGridResults) {
-    const std::shared_ptr<SimOutput> writer = GetOutputWriter(gridResultsFile, options, info);
-    RefuseOutputOverInputs({"grid results file", WrittenFile(*writer, gridResultsFile)}, inputs);
-  }
+  if (writeGridResults)
+    RefuseWriterOverInputs(
+        [this](const std::string& name) { return GetOutputWriter(name, options, info); },
+        {"grid results file", gridResultsFile}, inputs);
   if (writeIntPoints)
     RefuseOutputOverInputs({"integration point file", intPointFileName}, inputs);
 }

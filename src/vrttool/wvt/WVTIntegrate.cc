@@ -52,23 +52,6 @@ void CheckElementPartners(const ElemList& elems, const GridVRT& other, const std
 //! The rule of the setting integOrder for one element. The order is the
 //! user's: a rule the scheme refuses (too large for one element, checked
 //! before anything of it is built) is refused naming the setting.
-//! The profile setting parsed and evaluated on its own, with the variables
-//! of the flow function: a refusal names the setting and the user's text,
-//! and a position in it counts in that text, not in the vector the flow
-//! function is made of.
-void CheckProfile(MathParser& parser, const std::string& profile) {
-  const MathParser::Handle h = parser.GetNewHandle(true);
-  try {
-    parser.SetExpr(h, profile);
-    parser.Eval(h);
-  } catch (const Exception& e) {
-    parser.ReleaseHandle(h);
-    RaiseError("The wvt setting meanFlow/analytical/profile = '"
-               << profile << "' is no expression of x, y and z: " << e.GetMsg());
-  }
-  parser.ReleaseHandle(h);
-}
-
 void GetIntegrationRule(IntScheme& scheme, ShapeType shape, IntScheme::IntegMethod method,
                         UInt integOrder, StdVector<LocPoint>& points,
                         StdVector<double>& weights) {
@@ -232,13 +215,10 @@ void WVT::IntegrateRegion(Setup& setup, UInt entry, UInt step, double freq) {
         wvtNode->Get("meanFlow/analytical", ParamNode::MUST_EXIST);
     work.meanVel = NumberOr(analytical, "meanVel", 1.0);
     if (analytical->Has("profile")) {
-      const std::string profile =
-          analytical->Get("profile", ParamNode::MUST_EXIST)->As<std::string>();
-      CheckProfile(*mathParser, profile);
       StdVector<std::string> real, imag;
       real.Push_back("0");
       real.Push_back("0");
-      real.Push_back(profile);
+      real.Push_back(analytical->Get("profile", ParamNode::MUST_EXIST)->As<std::string>());
       work.profile = CoefFunction::GenerateVector(mathParser.get(), REAL_PART, real, imag);
       work.coordSystem = std::make_unique<DefaultCoordSystem>(setup.primaryGrid.get());
       work.profile->SetCoordinateSystem(work.coordSystem.get());

@@ -8,6 +8,7 @@
 #include "DataInOut/SimInOut/hdf5/SimInputHDF5.hh"
 #include "Domain/CoefFunction/CoefFunctionScatteredData.hh"
 #include "General/Exception.hh"
+#include "Utils/mathParser/MathParser.hh"
 #include "vrttool/HelperFuncs.hh"
 #include "vrttool/ToolExit.hh"
 #include "vrttool/modes/ModeSupport.hh"
@@ -62,6 +63,23 @@ std::shared_ptr<ParamNode> CoupledPde(const std::shared_ptr<ParamNode>& step, co
 bool IsHarmonic(const std::map<UInt, BasePDEEnums::AnalysisType>& analysis) {
   const auto first = analysis.find(1);
   return first != analysis.end() && first->second == BasePDEEnums::HARMONIC;
+}
+
+//! The profile setting parsed and evaluated on its own, with the variables
+//! of the flow function, once before the steps: a refusal names the setting
+//! and the user's text, and a position in it counts in that text, not in
+//! the vector the flow function is made of.
+void CheckProfile(MathParser& parser, const std::string& profile) {
+  const MathParser::Handle h = parser.GetNewHandle(true);
+  try {
+    parser.SetExpr(h, profile);
+    parser.Eval(h);
+  } catch (const Exception& e) {
+    parser.ReleaseHandle(h);
+    RaiseError("The wvt setting meanFlow/analytical/profile = '"
+               << profile << "' is no expression of x, y and z: " << e.GetMsg());
+  }
+  parser.ReleaseHandle(h);
 }
 
 } // namespace
@@ -223,6 +241,8 @@ void WVT::ReadMaterials(Setup& setup) {
 void WVT::PrepareMeanFlow(Setup& setup, const ModeIO& io) {
   switch (meanFlowType) {
   case MEAN_FLOW_ANALYTIC: {
+    if (wvtNode->Has("meanFlow/analytical/profile"))
+      CheckProfile(*mathParser, Text(wvtNode, "meanFlow/analytical/profile"));
     // On the primary file the flow is evaluated on the primary grid itself:
     // its reader has read that mesh already.
     if (evalGridFile == primaryFile) {
