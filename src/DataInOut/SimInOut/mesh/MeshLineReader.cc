@@ -1,5 +1,7 @@
 #include "DataInOut/SimInOut/mesh/MeshLineReader.hh"
 
+#include <algorithm>
+#include <charconv>
 #include <cstring>
 
 #include "General/Exception.hh"
@@ -83,21 +85,63 @@ void MeshLineReader::Fail(const std::string& what) const {
   RaisePlainError("Mesh file '" << fileName_ << "', line " << line_ << ": " << what);
 }
 
-bool ParseMeshUInt(std::string_view text, std::size_t from, UInt& value, std::size_t& next) {
+bool EndsMeshField(std::string_view text, std::size_t at) {
+  return at >= text.size() || text[at] == ' ' || text[at] == '\t' ||
+         (text[at] == '\r' && at + 1 == text.size());
+}
+
+std::string_view MeshFieldText(std::string_view text, std::size_t from) {
+  std::size_t end = std::min(from, text.size());
+  while (!EndsMeshField(text, end))
+    ++end;
+  return text.substr(std::min(from, end), end - std::min(from, end));
+}
+
+namespace {
+
+//! The outcome of a number that ends at `end`, and where the next field begins.
+MeshField EndField(std::string_view text, std::size_t end, std::size_t& next) {
+  if (!EndsMeshField(text, end))
+    return MeshField::MALFORMED;
+  next = std::min(end + 1, text.size());
+  return MeshField::NUMBER;
+}
+
+bool IsDigit(std::string_view text, std::size_t at) {
+  return at < text.size() && text[at] >= '0' && text[at] <= '9';
+}
+
+} // namespace
+
+MeshField ParseMeshUInt(std::string_view text, std::size_t from, UInt& value, std::size_t& next) {
+  if (!IsDigit(text, from))
+    return from < text.size() && text[from] == '-' && IsDigit(text, from + 1)
+               ? MeshField::NEGATIVE
+               : MeshField::MISSING;
   std::uint64_t v = 0;
   std::size_t i = from;
-  const std::size_t stop = std::min(text.size(), from + 20);
-  while (i < stop && text[i] >= '0' && text[i] <= '9') {
+  for (; IsDigit(text, i); ++i) {
     v = v * 10 + static_cast<unsigned>(text[i] - '0');
     if (v > 0xFFFFFFFFull)
-      return false;
-    ++i;
+      return MeshField::OUT_OF_RANGE;
   }
-  if (i == from)
-    return false;
   value = static_cast<UInt>(v);
-  next = i + 1;
-  return true;
+  return EndField(text, i, next);
+}
+
+MeshField ParseMeshReal(std::string_view text, std::size_t from, double& value,
+                        std::size_t& next) {
+  std::size_t i = from;
+  if (i < text.size() && text[i] == '+')
+    ++i;
+  if (i >= text.size())
+    return MeshField::MISSING;
+  const auto [end, ec] = std::from_chars(text.data() + i, text.data() + text.size(), value);
+  if (ec == std::errc::result_out_of_range)
+    return MeshField::OUT_OF_RANGE;
+  if (ec != std::errc())
+    return MeshField::MISSING;
+  return EndField(text, static_cast<std::size_t>(end - text.data()), next);
 }
 
 } // namespace Tessaron

@@ -43,10 +43,31 @@ private:
   std::uint64_t line_ = 0;
 };
 
+//! How a number field of a mesh line reads.
+enum class MeshField {
+  NUMBER,       //!< read; it ends at a blank, a tab or the line's end
+  MISSING,      //!< no number begins there (a blank, the line's end, a word)
+  NEGATIVE,     //!< a minus sign before the digits of an unsigned field
+  MALFORMED,    //!< the number runs on into other characters ("3.5", "1-2", "1,5")
+  OUT_OF_RANGE, //!< above 4294967295, or beyond the range of a double
+};
+
+//! True where a number may end: at a blank, a tab or the line's end (the CR
+//! of a CR LF line end counts as the line's end).
+bool EndsMeshField(std::string_view text, std::size_t at);
+
+//! The field that begins at `from`, up to the next blank, tab or line end;
+//! what a refusal quotes.
+std::string_view MeshFieldText(std::string_view text, std::size_t from);
+
 //! Unsigned decimal field parsed in place: digits only, no sign and no
-//! leading blanks. `next` is one past the separator after the last digit.
-//! False for a field without digits or a value above 4294967295.
-bool ParseMeshUInt(std::string_view text, std::size_t from, UInt& value, std::size_t& next);
+//! leading blanks. `next` is one past the blank or tab that ends it.
+MeshField ParseMeshUInt(std::string_view text, std::size_t from, UInt& value, std::size_t& next);
+
+//! Decimal floating-point field parsed in place, with an optional leading
+//! '+'; `next` as for ParseMeshUInt.
+MeshField ParseMeshReal(std::string_view text, std::size_t from, double& value,
+                        std::size_t& next);
 
 } // namespace Tessaron
 

@@ -1,6 +1,5 @@
 #include "DataInOut/SimInOut/mesh/SimInputMESH.hh"
 
-#include <charconv>
 #include <cmath>
 
 #include "Domain/ElemMapping/Elem.hh"
@@ -44,24 +43,7 @@ bool ParseHeaderLine(std::string_view line, std::string& key, UInt& value) {
   while (i < line.size() && IsBlank(line[i]))
     ++i;
   std::size_t next = 0;
-  return ParseMeshUInt(line, i, value, next);
-}
-
-//! A coordinate starting at `from` after optional blanks; `from` moves one
-//! past the character that follows the number.
-bool ParseCoordinate(std::string_view line, std::size_t& from, double& value) {
-  std::size_t i = from;
-  while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
-    ++i;
-  if (i < line.size() && line[i] == '+')
-    ++i;
-  if (i >= line.size())
-    return false;
-  const auto [end, ec] = std::from_chars(line.data() + i, line.data() + line.size(), value);
-  if (ec != std::errc())
-    return false;
-  from = static_cast<std::size_t>(end - line.data()) + 1;
-  return true;
+  return ParseMeshUInt(line, i, value, next) == MeshField::NUMBER;
 }
 
 } // namespace
@@ -197,12 +179,16 @@ void SimInputMESH::ReadMesh(Grid* grid) {
   for (int block = 0; block < 3; ++block)
     ReadElemBlock();
   const struct {
+    const char* title;
     const char* key;
     bool elems;
-  } blocks[3] = {{"NumNodeBC", false}, {"NumSaveNodes", false}, {"NumSaveElements", true}};
+  } blocks[3] = {{"[Node BC]", "NumNodeBC", false},
+                 {"[Save Nodes]", "NumSaveNodes", false},
+                 {"[Save Elements]", "NumSaveElements", true}};
   for (const auto& block : blocks) {
     StdVector<NamedEntityList> lists;
-    ReadNamedEntities(HeaderValue(block.key), block.elems ? numElems_ : numNodes_, lists);
+    ReadNamedEntities(block.title, HeaderValue(block.key), block.elems ? numElems_ : numNodes_,
+                      lists);
     OnGrid([&] {
       for (const NamedEntityList& list : lists) {
         if (block.elems)
@@ -223,10 +209,15 @@ void SimInputMESH::ReadNodes() {
     while (at < line.size() && IsBlank(line[at]))
       ++at;
     UInt number = 0;
-    if (!ParseMeshUInt(line, at, number, at))
+    if (!ReadField(ParseMeshUInt, line, at, number,
+                   [&] { return "the node number of node line " + std::to_string(i); }))
       in_.Fail("node line " + std::to_string(i) + " does not begin with a node number");
     for (UInt c = 0; c < 3; ++c) {
-      if (!ParseCoordinate(line, at, coord[c]))
+      while (at < line.size() && (line[at] == ' ' || line[at] == '\t'))
+        ++at;
+      if (!ReadField(ParseMeshReal, line, at, coord[c], [&] {
+            return std::string("the ") + "xyz"[c] + " coordinate of node " + std::to_string(i);
+          }))
         in_.Fail("node line " + std::to_string(i) + " holds fewer than three coordinates");
       if (!std::isfinite(coord[c]))
         in_.Fail("a coordinate of node " + std::to_string(i) + " is not a finite number");
@@ -258,8 +249,13 @@ void SimInputMESH::ReadElemBlock() {
     const std::string_view head = TrimRight(NextLine("an element record"));
     UInt elemNum = 0, code = 0, numNodes = 0;
     std::size_t at = 0;
-    if (!ParseMeshUInt(head, at, elemNum, at) || !ParseMeshUInt(head, at, code, at) ||
-        !ParseMeshUInt(head, at, numNodes, at))
+    const auto ofElem = [&](const char* field) {
+      return [&, field] { return std::string(field) + " of element " + std::to_string(elemNum); };
+    };
+    if (!ReadField(ParseMeshUInt, head, at, elemNum,
+                   [] { return std::string("the element number of a record"); }) ||
+        !ReadField(ParseMeshUInt, head, at, code, ofElem("the element code")) ||
+        !ReadField(ParseMeshUInt, head, at, numNodes, ofElem("the node count")))
       in_.Fail("an element record needs its number, code and node count as unsigned numbers");
     if (elemNum == 0 || elemNum > numElems_)
       in_.Fail("element number " + std::to_string(elemNum) + " is not within 1 to the " +
@@ -279,13 +275,19 @@ void SimInputMESH::ReadElemBlock() {
       in_.Fail("element " + std::to_string(elemNum) + " of code " + std::to_string(code) +
                " lists " + std::to_string(numNodes) + " nodes instead of " +
                std::to_string(typeNodes));
-    region.assign(at < head.size() ? head.substr(at) : std::string_view());
+    // An element outside every region would be written as an unnamed one.
+    if (at >= head.size())
+      in_.Fail("element " + std::to_string(elemNum) + " has no region name");
+    region.assign(head.substr(at));
 
     const std::string_view nodes = NextLine("the node line of an element");
     connect.Resize(numNodes);
     at = 0;
     for (UInt i = 0; i < numNodes; ++i) {
-      if (!ParseMeshUInt(nodes, at, connect[i], at))
+      if (!ReadField(ParseMeshUInt, nodes, at, connect[i], [&] {
+            return "the node number at place " + std::to_string(i + 1) + " of element " +
+                   std::to_string(elemNum);
+          }))
         in_.Fail("the node line of element " + std::to_string(elemNum) + " holds fewer than " +
                  std::to_string(numNodes) + " node numbers");
       if (connect[i] == 0 || connect[i] > numNodes_)
@@ -305,16 +307,22 @@ void SimInputMESH::ReadElemBlock() {
   }
 }
 
-void SimInputMESH::ReadNamedEntities(UInt count, UInt maxNumber,
+void SimInputMESH::ReadNamedEntities(const char* title, UInt count, UInt maxNumber,
                                      StdVector<NamedEntityList>& lists) {
-  SkipShortLines(); // the block title, not checked
+  // The blocks are known by their titles: a block out of place, or an entry
+  // beyond the count of the block before, would otherwise be read as the
+  // wrong kind of list.
+  const std::string_view got = SkipShortLines();
+  if (got != title)
+    in_.Fail(std::string("expected the title ") + title + ", got '" + std::string(got) + "'");
   NextLine("the line after a named block title");
   UInt current = 0;
   for (UInt k = 0; k < count; ++k) {
     const std::string_view line = TrimLeft(TrimRight(NextLine("a named entry")));
     UInt number = 0;
     std::size_t at = 0;
-    if (!ParseMeshUInt(line, at, number, at))
+    if (!ReadField(ParseMeshUInt, line, at, number,
+                   [] { return std::string("the entity number of a named entry"); }))
       in_.Fail("a named entry does not begin with an entity number");
     if (number == 0 || number > maxNumber)
       in_.Fail("named entry " + std::to_string(number) + " is not within 1 to " +
@@ -331,6 +339,15 @@ void SimInputMESH::ReadNamedEntities(UInt count, UInt maxNumber,
     }
     lists[current].numbers.Push_back(number);
   }
+}
+
+void SimInputMESH::RefuseField(MeshField field, std::string_view text,
+                               const std::string& what) const {
+  const char* problem = field == MeshField::NEGATIVE       ? "is negative"
+                        : field == MeshField::OUT_OF_RANGE ? "is out of range"
+                                                           : "is not a number followed by a "
+                                                             "blank, a tab or the line's end";
+  in_.Fail(what + " " + problem + ": '" + std::string(text) + "'");
 }
 
 } // namespace Tessaron

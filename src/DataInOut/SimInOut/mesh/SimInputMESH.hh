@@ -51,7 +51,28 @@ private:
   std::string_view SkipShortLines();
   void ReadNodes();
   void ReadElemBlock();
-  void ReadNamedEntities(UInt count, UInt maxNumber, StdVector<NamedEntityList>& lists);
+  //! The named block under `title`; another line where the title stands is
+  //! refused.
+  void ReadNamedEntities(const char* title, UInt count, UInt maxNumber,
+                         StdVector<NamedEntityList>& lists);
+  //! Reads the number field at `at` of `line` with `parse`. True when it was
+  //! read (`at` moves on to the next field), false when no number is there
+  //! (the caller refuses that in its own words); a field that runs on into
+  //! other characters, a negative or an out-of-range one is refused, named
+  //! as `what()` and quoted.
+  template <class Value, class What>
+  bool ReadField(MeshField (*parse)(std::string_view, std::size_t, Value&, std::size_t&),
+                 std::string_view line, std::size_t& at, Value& value, What&& what) {
+    std::size_t next = at;
+    const MeshField field = parse(line, at, value, next);
+    if (field == MeshField::NUMBER)
+      at = next;
+    else if (field != MeshField::MISSING)
+      RefuseField(field, MeshFieldText(line, at), what());
+    return field == MeshField::NUMBER;
+  }
+  [[noreturn]] void RefuseField(MeshField field, std::string_view text,
+                                const std::string& what) const;
   //! Runs grid operations; a refusal of the grid (a z coordinate other than
   //! 0 in a 2-D mesh, say) is passed on naming the file and the line.
   template <class Call>

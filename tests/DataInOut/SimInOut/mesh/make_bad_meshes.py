@@ -125,6 +125,60 @@ CASES = [
     ("plane_with_z", mutate("Dimension 3", "Dimension 2"),
      "Dimension of grid is 2D. But you wanted to set the 3D coordinate", "4 0.0 0.0 1.0"),
     ("zeros", "\0" * 5000, "the line holds a NUL byte; a mesh file is text", None),
+] + [
+    # A number ends at a blank, a tab or the line's end: one that runs on
+    # into other characters is refused in every kind of line, quoted.
+    (name, mutate(old, new), "%s is not a number followed by a blank, a tab or the line's "
+     "end: '%s'" % (what, token), new)
+    for name, old, new, what, token in [
+        ("coordinate_with_minus", "2 1.0 0.0 0.0", "2 1.0 1-2 0.0",
+         "the y coordinate of node 2", "1-2"),
+        ("coordinate_with_comma", "2 1.0 0.0 0.0", "2 1,5 0.0 0.0",
+         "the x coordinate of node 2", "1,5"),
+        ("coordinate_two_points", "4 0.0 0.0 1.0", "4 0.0 0.0 1.2.3",
+         "the z coordinate of node 4", "1.2.3"),
+        ("node_number_of_node_line", "2 1.0 0.0 0.0", "2.5 1.0 0.0 0.0",
+         "the node number of node line 2", "2.5"),
+        ("connectivity_point", "1 2 3 4\n", "1 2 3.5 4\n",
+         "the node number at place 3 of element 1", "3.5"),
+        ("connectivity_exponent", "1 2 3 4\n", "1e1 2 3 4\n",
+         "the node number at place 1 of element 1", "1e1"),
+        ("element_number_point", "1 8 4 solid", "1.0 8 4 solid",
+         "the element number of a record", "1.0"),
+        ("element_code_comma", "1 8 4 solid", "1 8, 4 solid",
+         "the element code of element 1", "8,"),
+        ("node_count_point", "1 8 4 solid", "1 8 4.0 solid",
+         "the node count of element 1", "4.0"),
+        ("named_entry_point", "1 corner", "1.9 corner",
+         "the entity number of a named entry", "1.9"),
+    ]
+] + [
+    # name, the part replaced, its replacement, the message part, and the
+    # part of the line reported when it is not the replacement's first line.
+    (name, mutate(old, new), message, at[0] if at else new)
+    for name, old, new, message, *at in [
+        ("coordinate_too_large", "3 0.0 1.0 0.0", "3 0.0 1e999 0.0",
+         "the y coordinate of node 3 is out of range: '1e999'"),
+        ("coordinate_too_small", "3 0.0 1.0 0.0", "3 0.0 1.0 1e-400",
+         "the z coordinate of node 3 is out of range: '1e-400'"),
+        ("node_count_too_large", "1 8 4 solid", "1 8 99999999999 solid",
+         "the node count of element 1 is out of range: '99999999999'"),
+        ("connectivity_negative", "1 2 3 4\n", "1 2 -3 4\n",
+         "the node number at place 3 of element 1 is negative: '-3'"),
+        ("header_value_point", "NumNodes 4", "NumNodes 4.5",
+         "Unexpected format in [Info] header line 2: NumNodes 4.5"),
+        # An element outside every region.
+        ("element_without_region", "1 8 4 solid", "1 8 4", "element 1 has no region name"),
+        ("element_region_blanks", "1 8 4 solid", "1 8 4 \t ", "element 1 has no region name"),
+        # The named blocks are known by their titles, not by their place.
+        ("named_title_other", "[Node BC]", "[NodeBC]",
+         "expected the title [Node BC], got '[NodeBC]'"),
+        ("named_blocks_swapped", "[Save Nodes]\n#\n\n[Save Elements]",
+         "[Save Elements]\n#\n\n[Save Nodes]",
+         "expected the title [Save Nodes], got '[Save Elements]'"),
+        ("named_count_too_small", "1 corner\n", "1 corner\n2 corner\n",
+         "expected the title [Save Nodes], got '2 corner'", "2 corner"),
+    ]
 ]
 
 
