@@ -37,19 +37,22 @@ SimOutputGmsh::SimOutputGmsh(const std::string& name, std::shared_ptr<ParamNode>
   capabilities.insert(SimInput::MESH);
   capabilities.insert(SimInput::RESULTS);
   std::string directory = "results_" + formatName;
-  std::string binaryFormat, endianness;
+  std::string endianness;
+  // A yes/no setting as every other one: what it does not take is refused.
+  bool binary = false;
   if (myParam) {
     myParam->GetValue("directory", directory, ParamNode::PASS);
-    myParam->GetValue("binaryFormat", binaryFormat, ParamNode::PASS);
+    myParam->GetValue("binaryFormat", binary, ParamNode::PASS);
     myParam->GetValue("endianness", endianness, ParamNode::PASS);
   }
   dirName = directory;
+  // The folder with its parents, as the other writers make theirs.
   try {
-    std::filesystem::create_directory(dirName);
+    std::filesystem::create_directories(dirName);
   } catch (const std::exception& e) {
     RaiseError(e.what());
   }
-  isAscii_ = binaryFormat != "yes";
+  isAscii_ = !binary;
   bigEndian_ = !isAscii_ && endianness == "big";
   // Byte reversal is needed when the wanted order is not the host's.
   const bool hostBig = std::endian::native == std::endian::big;

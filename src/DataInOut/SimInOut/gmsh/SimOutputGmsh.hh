@@ -19,8 +19,10 @@ namespace Tessaron {
 //! result of each step becomes a node-data or element-data view.
 class SimOutputGmsh : public SimOutput {
 public:
-  //! Settings: directory (default results_gmsh), binaryFormat ("yes" for
-  //! binary) and endianness ("big" for big-endian binary data).
+  //! Settings: directory (default results_gmsh, made with its parents),
+  //! binaryFormat (a yes/no setting, yes for binary; what a yes/no setting
+  //! does not take is refused) and endianness ("big" for big-endian binary
+  //! data).
   SimOutputGmsh(const std::string& name, std::shared_ptr<ParamNode> param,
                 std::shared_ptr<ParamNode> info, bool isRestarted);
   ~SimOutputGmsh() override;

@@ -251,11 +251,52 @@ TEST_F(SimOutputGmshTest, RestartedRunsAreWarnedAbout) {
                           "correctly, thus the results of the previous run get overwritten."}));
 }
 
+// Every value a yes/no setting takes picks the format; what it does not
+// take is refused, naming the setting, before any folder is made.
+TEST_F(SimOutputGmshTest, BinaryFormatIsAYesNoSetting) {
+  struct Case {
+    const char* value;
+    const char* formatLine; // "" for a refusal
+  };
+  for (const Case& c : {Case{"yes", "2.1 1 8"}, Case{"true", "2.1 1 8"}, Case{"1", "2.1 1 8"},
+                        Case{"on", "2.1 1 8"}, Case{"enable", "2.1 1 8"},
+                        Case{"no", "2.1 0 8"}, Case{"false", "2.1 0 8"}, Case{"0", "2.1 0 8"},
+                        Case{"off", "2.1 0 8"}, Case{"none", "2.1 0 8"}, Case{"YES", ""},
+                        Case{"maybe", ""}, Case{"2", ""}, Case{" yes", ""}}) {
+    SCOPED_TRACE(c.value);
+    const std::string folder = std::string("out_") + c.value;
+    if (*c.formatLine == '\0') {
+      EXPECT_EQ(ErrorOf([&] { SimOutputGmsh writer("mesh", Settings(c.value, "", folder), nullptr, false); }),
+                std::string("Cannot convert node 'binaryFormat' with value '") + c.value +
+                    "' to boolean");
+      EXPECT_FALSE(std::filesystem::exists(dir_.File(folder)));
+      continue;
+    }
+    {
+      SimOutputGmsh writer("mesh", Settings(c.value, "", folder), nullptr, false);
+      writer.Init(grid_.get(), true);
+      writer.Finalize();
+    }
+    const std::string out = tt::ReadFile(dir_.File(folder + "/mesh.msh"));
+    EXPECT_EQ(out.substr(0, 20), std::string("$MeshFormat\n") + c.formatLine + "\n");
+  }
+}
+
+TEST_F(SimOutputGmshTest, OutputFolderIsMadeWithItsParents) {
+  {
+    SimOutputGmsh writer("mesh", Settings("no", "", "g/h/i"), nullptr, false);
+    writer.Init(grid_.get(), true);
+    writer.Finalize();
+  }
+  EXPECT_EQ(tt::ReadFile(dir_.File("g/h/i/mesh.msh")), asciiMesh);
+}
+
 TEST_F(SimOutputGmshTest, Refusals) {
-  // The output folder is made one level deep only.
-  const std::string missingParent = ErrorOf(
-      [&] { SimOutputGmsh writer("mesh", Settings("no", "", "no/such/dir"), nullptr, false); });
-  EXPECT_NE(missingParent.find("no/such/dir"), std::string::npos) << missingParent;
+  // A folder that cannot be made (below a file) is refused, named.
+  tt::WriteFile(dir_.File("plain"), "a file\n");
+  const std::string belowFile = ErrorOf(
+      [&] { SimOutputGmsh writer("mesh", Settings("no", "", "plain/sub/dir"), nullptr, false); });
+  EXPECT_NE(belowFile.find("plain/sub/dir"), std::string::npos) << belowFile;
 
   // Results before the file was opened.
   SimOutputGmsh early("early", Settings("no", ""), nullptr, false);
