@@ -266,7 +266,9 @@ TEST_F(SimOutputGmshTest, BinaryFormatIsAYesNoSetting) {
     SCOPED_TRACE(c.value);
     const std::string folder = std::string("out_") + c.value;
     if (*c.formatLine == '\0') {
-      EXPECT_EQ(ErrorOf([&] { SimOutputGmsh writer("mesh", Settings(c.value, "", folder), nullptr, false); }),
+      EXPECT_EQ(ErrorOf([&] {
+                  SimOutputGmsh writer("mesh", Settings(c.value, "", folder), nullptr, false);
+                }),
                 std::string("Cannot convert node 'binaryFormat' with value '") + c.value +
                     "' to boolean");
       EXPECT_FALSE(std::filesystem::exists(dir_.File(folder)));
