@@ -117,6 +117,13 @@ void SimInputCDB::ReadNBlocks() {
         break;
       f.SplitFixed(line, file_.Line(), widths);
       const UInt number = f.GetUInt(0, "node number");
+      // A coordinate shifted by a column spills into the angle field after
+      // it, which then ends with the line: ANSYS fills every field it writes.
+      const UInt last = f.Size() > k + 3 ? f.Size() - 1 : 0;
+      if (last > 0 && f[last].size() < widths[last])
+        f.Fail("the line ends within field " + std::to_string(last + 1) + ", a rotation angle " +
+               "of " + std::to_string(widths[last]) + " columns: a value shifted out of its "
+               "columns runs into it");
       RefuseRotation(f, k + 3, number);
       AddNode(number, f.GetDouble(k, "x coordinate"), f.GetDouble(k + 1, "y coordinate"),
               f.GetDouble(k + 2, "z coordinate"), file_.Line());
