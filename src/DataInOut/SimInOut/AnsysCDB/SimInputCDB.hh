@@ -89,9 +89,11 @@ private:
   //! After a node reader: gaps in the numbering (largest number above the
   //! count) are an error when strict, else reported.
   void CheckNodeGaps(UInt line, bool plainText);
-  //! Refuses a node whose rotation angles, fields first to first + 2, are
-  //! not all 0: the grid has no nodal coordinate systems.
-  void RefuseRotation(const CdbFields& fields, UInt first, UInt node) const;
+  //! Notes a node whose rotation angles, fields first to first + 2, are not
+  //! all 0: the grid has no nodal coordinate systems.
+  void NoteRotation(const CdbFields& fields, UInt first, UInt node);
+  //! One warning for the rotated nodes noted since the last one.
+  void WarnRotations();
   void ReadNBlocks();
   void ReadNCommands();
   void ReadEBlocks();
@@ -190,6 +192,12 @@ private:
   UInt nextNode_ = 1;
   UInt maxNodeNum_ = 0;
   UInt nodesOfBlock_ = 0;
+  //! Rotated nodes noted by the node reader: how many, the first and its line.
+  struct {
+    UInt count = 0;
+    std::string first;
+    UInt line = 0;
+  } rotated_;
 
   std::map<UInt, ElemRecord> elems_;
   //! Elements the file defines with a type that has no counterpart.

@@ -124,28 +124,45 @@ void SimInputCDB::ReadNBlocks() {
         f.Fail("the line ends within field " + std::to_string(last + 1) + ", a rotation angle " +
                "of " + std::to_string(widths[last]) + " columns: a value shifted out of its "
                "columns runs into it");
-      RefuseRotation(f, k + 3, number);
+      NoteRotation(f, k + 3, number);
       AddNode(number, f.GetDouble(k, "x coordinate"), f.GetDouble(k + 1, "y coordinate"),
               f.GetDouble(k + 2, "z coordinate"), file_.Line());
     }
     std::cout << std::endl;
+    WarnRotations();
     CheckNodeGaps(mark.line, true);
     std::cout << "nblock " << t + 1 << " (" << nodesOfBlock_ << " nodes found in block)" << std::endl;
   }
   std::cout << "Finished reading nodes (" << nodeNumMap_.size() << " read)" << std::endl;
 }
 
-void SimInputCDB::RefuseRotation(const CdbFields& f, UInt first, UInt node) const {
+void SimInputCDB::NoteRotation(const CdbFields& f, UInt first, UInt node) {
   const double angles[3] = {f.GetDouble(first, "THXY rotation angle"),
                             f.GetDouble(first + 1, "THYZ rotation angle"),
                             f.GetDouble(first + 2, "THZX rotation angle")};
   if (angles[0] == 0.0 && angles[1] == 0.0 && angles[2] == 0.0)
     return;
+  if (rotated_.count++ > 0)
+    return;
   std::ostringstream text;
   text << "node " << node << " is rotated (THXY, THYZ, THZX = " << angles[0] << ", " << angles[1]
-       << ", " << angles[2] << "), but the reader has no rotated nodes; rotate the nodes back "
-       << "into the global system (CSYS,0 and NROTAT,ALL) before writing the file";
-  f.Fail(text.str());
+       << ", " << angles[2] << ")";
+  rotated_.first = text.str();
+  rotated_.line = f.LineNum();
+}
+
+void SimInputCDB::WarnRotations() {
+  if (rotated_.count == 0)
+    return;
+  // The angles turn only the nodes' own coordinate systems, the directions
+  // of their degrees of freedom; where the nodes lie is read in full.
+  file_.Warn(rotated_.line, rotated_.first + (rotated_.count > 1
+                                                   ? " and " + std::to_string(rotated_.count - 1) +
+                                                         " more nodes are rotated"
+                                                   : std::string()) +
+                                 ": the nodes are read at their coordinates, their rotated "
+                                 "coordinate systems are not kept");
+  rotated_ = {};
 }
 
 void SimInputCDB::ReadNCommands() {
@@ -170,11 +187,12 @@ void SimInputCDB::ReadNCommands() {
     if (!f.HasText(1))
       f.Fail("N command without a node number");
     const UInt number = f.GetUInt(1, "node number");
-    RefuseRotation(f, 5, number);
+    NoteRotation(f, 5, number);
     AddNode(number, f.GetDouble(2, "x coordinate"), f.GetDouble(3, "y coordinate"),
             f.GetDouble(4, "z coordinate"), mark.line);
   }
   std::cout << std::endl;
+  WarnRotations();
   CheckNodeGaps(lastLine, false);
   std::cout << "Finished reading nodes (" << nodeNumMap_.size() << " read)" << std::endl;
 }

@@ -199,7 +199,7 @@ struct NodeFormCase {
   std::string nLine;                 // node 5 as an N command, or empty:
   std::vector<double> blockValues;   // node 5 in an NBLOCK (x, y, z, angles)
   std::vector<double> coord;         // where node 5 ends up
-  std::string error;
+  std::string warning;               // the one warning, if any
 };
 
 TEST(CdbNodes, NodeFormsAndRotationAngles) {
@@ -211,13 +211,15 @@ TEST(CdbNodes, NodeFormsAndRotationAngles) {
       {"short form, two zero angles", "N,5,1,5,0,0", {}, {1, 5, 0}, ""},
       {"blank fields keep their places", "N,5,,,2", {}, {0, 0, 2}, ""},
       {"node record form", "N,R5.3,LOC,5,0,0,0.5,0.25,2", {}, {0.5, 0.25, 2}, ""},
-      {"rotated about z", "N,5,1.0,1.0,0.0,30.0", {}, {},
-       "line 6: node 5 is rotated (THXY, THYZ, THZX = 30, 0, 0), but the reader has no rotated "
-       "nodes"},
-      {"rotated about y", "N,5,0,0,1,0,0,-45", {}, {}, "(THXY, THYZ, THZX = 0, 0, -45)"},
+      // Rotation turns a node's own coordinate system, not where it lies.
+      {"rotated about z", "N,5,1.0,1.0,0.0,30.0", {}, {1, 1, 0},
+       "line 6: node 5 is rotated (THXY, THYZ, THZX = 30, 0, 0): the nodes are read at their "
+       "coordinates, their rotated coordinate systems are not kept"},
+      {"rotated about y", "N,5,0,0,1,0,0,-45", {}, {0, 0, 1},
+       "node 5 is rotated (THXY, THYZ, THZX = 0, 0, -45): the nodes"},
       {"block with zero angles", "", {0.5, 0.25, 2, 0, 0, 0}, {0.5, 0.25, 2}, ""},
-      {"block rotated about x", "", {0, 0, 1, 0, 90, 0}, {},
-       "line 8: node 5 is rotated (THXY, THYZ, THZX = 0, 90, 0)"},
+      {"block rotated about x", "", {0, 0, 1, 0, 90, 0}, {0, 0, 1},
+       "line 8: node 5 is rotated (THXY, THYZ, THZX = 0, 90, 0): the nodes"},
   };
   for (const NodeFormCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -233,16 +235,32 @@ TEST(CdbNodes, NodeFormsAndRotationAngles) {
                               std::to_string(cube[i][1]) + "," + std::to_string(cube[i][2]) + "\n";
     }
     const std::string text = "ET,1,185\n" + nodes + "TYPE,1\nMAT,1\nEN,1,1,2,3,4,5,6,7,8\n";
-    if (!c.error.empty()) {
-      const std::string msg = ErrorOf([&] { ReadCdbText(text); });
-      EXPECT_NE(msg.find(c.error), std::string::npos) << msg;
-      continue;
-    }
-    const auto grid = ReadCdbText(text);
+    std::unique_ptr<GridVRT> grid;
+    const auto warnings = WarningsOf([&] { grid = ReadCdbText(text); });
     Vector<double> coord;
     grid->GetNodeCoordinate3D(coord, 5, false);
     EXPECT_EQ((std::vector<double>{coord[0], coord[1], coord[2]}), c.coord);
+    if (c.warning.empty()) {
+      EXPECT_TRUE(warnings.empty()) << warnings.size() << " warnings";
+    } else {
+      ASSERT_EQ(warnings.size(), 1u);
+      EXPECT_NE(warnings[0].find(c.warning), std::string::npos) << warnings[0];
+    }
   }
+}
+
+TEST(CdbNodes, RotatedNodesGiveOneWarning) {
+  std::string nodes;
+  for (unsigned i = 0; i < 8; ++i)
+    nodes += "N," + std::to_string(i + 1) + "," + std::to_string(i % 2) + "," +
+             std::to_string(i / 2 % 2) + "," + std::to_string(i / 4) + (i >= 5 ? ",0,15\n" : "\n");
+  const auto warnings =
+      WarningsOf([&] { ReadCdbText("ET,1,185\n" + nodes + "TYPE,1\nMAT,1\nEN,1,1,2,4,3,5,6,8,7\n"); });
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_NE(warnings[0].find("node 6 is rotated (THXY, THYZ, THZX = 0, 15, 0) and 2 more nodes are "
+                             "rotated: the nodes are read at their coordinates"),
+            std::string::npos)
+      << warnings[0];
 }
 
 TEST(CdbElements, TypeNumberWithoutEtLineIsRefusedWhenStrict) {

@@ -131,10 +131,7 @@ CASES = {
                                 "component SOLID: the entry -1 ends a range that no entry starts"),
     "cmblock_range_end_twice": (GOOD + cmblock("SOLID", "ELEM", [1, -2, -3]), "         1",
                                 "component SOLID: the entry -3 ends a range that no entry starts"),
-    # N commands with rotation angles and NODE lines of the EN form.
-    "n_rotated": (replaced(N_MODEL, "N,5,2,1,0", "N,5,1.0,1.0,0.0,30.0"), "N,5,",
-                  "node 5 is rotated (THXY, THYZ, THZX = 30, 0, 0), but the reader has no "
-                  "rotated nodes"),
+    # N commands with too many fields and NODE lines of the EN form.
     "n_too_many_fields": (replaced(N_MODEL, "N,5,2,1,0", "N,5,2,1,0,0,0,0,7"), "N,5,",
                           "N command with more than the fields NODE, X, Y, Z, THXY, THYZ, THZX"),
     "en_node_line_short": (N_MODEL + [ATTR8, "EN,R5.5,NODE,1,2,3,4,5,6,7"] +
