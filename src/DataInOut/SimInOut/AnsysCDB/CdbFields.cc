@@ -44,6 +44,15 @@ bool ParseCdbDouble(std::string_view text, double& value) {
 }
 
 UInt CdbFields::Split(const std::string& line, UInt lineNum, std::string_view extraSeps, bool trim) {
+  return Cut(line, lineNum, extraSeps, trim, false);
+}
+
+UInt CdbFields::SplitKeepingEmpty(const std::string& line, UInt lineNum) {
+  return Cut(line, lineNum, "", false, true);
+}
+
+UInt CdbFields::Cut(const std::string& line, UInt lineNum, std::string_view extraSeps, bool trim,
+                    bool keepEmpty) {
   line_ = line;
   lineNum_ = lineNum;
   fields_.clear();
@@ -55,7 +64,7 @@ UInt CdbFields::Split(const std::string& line, UInt lineNum, std::string_view ex
     std::string_view field = all.substr(start, i - start);
     if (trim)
       field = TrimSpace(field);
-    if (!field.empty())
+    if (keepEmpty || !field.empty())
       fields_.push_back(field);
     start = i + 1;
   }
@@ -67,15 +76,21 @@ UInt CdbFields::SplitFixed(const std::string& line, UInt lineNum, const std::vec
   lineNum_ = lineNum;
   fields_.clear();
   const std::string_view all(line_);
-  std::size_t at = 0, w = 0;
-  while (at < all.size() && !widths.empty()) {
-    const std::size_t width = widths[w];
-    fields_.push_back(all.substr(at, width));
-    at += width;
-    w = (w + 1) % widths.size();
+  std::size_t at = 0;
+  for (std::size_t w = 0; w < widths.size() && at < all.size(); ++w) {
+    fields_.push_back(all.substr(at, widths[w]));
+    at += widths[w];
   }
+  // The reader drops trailing white space, so whatever lies past the last
+  // width is text.
+  if (at < all.size())
+    Fail("text past the last of the " + std::to_string(widths.size()) +
+         " fields of the format line, from column " + std::to_string(at + 1) + " on: " +
+         Shown(all.substr(at)));
   return Size();
 }
+
+bool CdbFields::HasText(UInt i) const { return !TrimSpace((*this)[i]).empty(); }
 
 void CdbFields::Fail(const std::string& what) const { reader_.Fail(lineNum_, what); }
 
@@ -109,6 +124,10 @@ UInt ParseFortranFormat(const CdbLineReader& reader, const std::string& line, UI
   CdbFields parts(reader);
   parts.Split(line, lineNum);
   const std::string intPart(parts[0]), realPart(parts[1]);
+  // Columns of all fields: a line is read in pieces of PIECE characters, so
+  // the fields must end within the first piece, with a column to spare that
+  // shows text past them.
+  std::size_t columns = 0;
   const auto append = [&](const std::string& part, std::string_view seps) {
     CdbFields f(reader);
     f.Split(part, lineNum, seps);
@@ -118,9 +137,11 @@ UInt ParseFortranFormat(const CdbLineReader& reader, const std::string& line, UI
       return 0u;
     if (width == 0)
       reader.Fail(lineNum, "format line " + line.substr(0, 40) + " gives no field width");
-    if (count > CdbLineReader::PIECE || widths.size() + count > CdbLineReader::PIECE)
+    if (count > CdbLineReader::PIECE || widths.size() + count > CdbLineReader::PIECE ||
+        width >= CdbLineReader::PIECE || columns + count * width >= CdbLineReader::PIECE)
       reader.Fail(lineNum, "format line " + line.substr(0, 40) + " asks for more fields than a line holds");
     widths.insert(widths.end(), count, width);
+    columns += count * width;
     return count;
   };
   const UInt numInts = append(intPart, "(iI)");

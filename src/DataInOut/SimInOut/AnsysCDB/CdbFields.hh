@@ -32,13 +32,19 @@ public:
   //! dropped. With trim, fields lose white space on both sides.
   UInt Split(const std::string& line, UInt lineNum, std::string_view extraSeps = "",
              bool trim = false);
-  //! Cuts into consecutive fields of the given widths, starting again with
-  //! the first width after the last; a short last field still counts.
+  //! Cuts at "," only, keeping empty fields, so that every field keeps its
+  //! place (a command such as N,5,,,1 leaves X and Y blank).
+  UInt SplitKeepingEmpty(const std::string& line, UInt lineNum);
+  //! Cuts into consecutive fields of the given widths, one field per width
+  //! at most; a short last field still counts. Text past the last width is
+  //! refused: it is a value shifted out of its columns, not a further field.
   UInt SplitFixed(const std::string& line, UInt lineNum, const std::vector<UInt>& widths);
 
   UInt Size() const { return static_cast<UInt>(fields_.size()); }
   std::string_view operator[](UInt i) const { return i < fields_.size() ? fields_[i] : std::string_view(); }
   UInt LineNum() const { return lineNum_; }
+  //! Whether field i holds more than white space.
+  bool HasText(UInt i) const;
 
   //! Field i as a number; an empty or missing field reads as 0.
   UInt GetUInt(UInt i, const char* what) const;
@@ -52,11 +58,14 @@ private:
   std::string line_;
   UInt lineNum_ = 0;
   std::vector<std::string_view> fields_;
+
+  UInt Cut(const std::string& line, UInt lineNum, std::string_view extraSeps, bool trim,
+           bool keepEmpty);
 };
 
 //! Reads a Fortran format line such as (3i9,6e21.13e3) or (19i9) into field
 //! widths and returns the number of integer fields. Counts without a width,
-//! widths of 0 and more fields than a line can hold are refused.
+//! widths of 0 and more fields or columns than a line can hold are refused.
 UInt ParseFortranFormat(const CdbLineReader& reader, const std::string& line, UInt lineNum,
                         std::vector<UInt>& widths);
 

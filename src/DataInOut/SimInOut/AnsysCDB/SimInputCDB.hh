@@ -75,7 +75,11 @@ private:
 
   // element types (SimInputCDBTypes.cc)
   void MapAnsysElemTypes();
-  FEType ElemTypeOfEtLine(const std::string& line, UInt lineNum, UInt& typeNum);
+  FEType ElemTypeOfEtLine(const std::string& line, UInt lineNum, UInt& typeNum, UInt& elem);
+  //! Refuses a node count, given in the named field, that the element type
+  //! of the type number does not take; types without counterpart pass.
+  void CheckNodeCount(UInt number, UInt typeNum, UInt count, UInt line,
+                      const std::string& field) const;
   static FEType AnsysTableType(UInt ansysElem, UInt column);
   static FEType ReduceElemType(FEType type, UInt distinctNodes);
   static FEType ExpandToDegenerate(FEType tableType, FEType reduced, UInt* nodes);
@@ -85,6 +89,11 @@ private:
   //! After a node reader: gaps in the numbering (largest number above the
   //! count) are an error when strict, else reported.
   void CheckNodeGaps(UInt line, bool plainText);
+  //! Notes a node whose rotation angles, fields first to first + 2, are not
+  //! all 0: the grid has no nodal coordinate systems.
+  void NoteRotation(const CdbFields& fields, UInt first, UInt node);
+  //! One warning for the rotated nodes noted since the last one.
+  void WarnRotations();
   void ReadNBlocks();
   void ReadNCommands();
   void ReadEBlocks();
@@ -96,6 +105,12 @@ private:
   //! Appends the node fields from `first` on to nodes, refusing more than
   //! MAX_ELEM_NODES.
   void TakeNodeFields(const CdbFields& fields, UInt first, UInt* nodes, UInt& count, UInt limit);
+  //! Takes the node fields of one line of a blocked record, from `first` on:
+  //! as many as are due on the line (the rest of the record's numNodes, at
+  //! most up to the last of numWidths fields). A line that ends before them
+  //! or holds node numbers past them is refused.
+  void TakeRecordNodes(const CdbFields& fields, UInt first, UInt numWidths, UInt number,
+                       UInt numNodes, UInt* nodes, UInt& count);
   //! Warns when an element was stored after the first skipped one.
   void WarnSkippedBeforeKept(UInt kept, UInt skipped, UInt firstSkipped) const;
 
@@ -108,8 +123,11 @@ private:
   void RegionsFromNodeGroups();
   //! Expands ranges (k, -m) of component entries into numbers, checked
   //! against the file's nodes or elements; elements without counterpart
-  //! are left out.
-  StdVector<UInt> ExpandEntries(const std::vector<std::int32_t>& entries, bool nodes, UInt line);
+  //! are left out. A range end without its start is refused at the entry's
+  //! line (entryLines), the rest at the component's line.
+  StdVector<UInt> ExpandEntries(const std::vector<std::int32_t>& entries,
+                                const std::vector<UInt>& entryLines, bool nodes,
+                                const std::string& name, UInt line);
   //! Appends an element of the file to out; one without counterpart is left
   //! out, an element the file does not define is refused.
   void CheckElemEntry(UInt elem, UInt line, StdVector<UInt>& out) const;
@@ -144,6 +162,8 @@ private:
   [[nodiscard]] UInt GridNode(UInt fileNode, UInt line) const;
 
   static constexpr UInt MAX_ELEM_NODES = 40;
+  //! Node numbers of each full EN,R5.5,NODE line.
+  static constexpr UInt NODES_PER_NODE_LINE = 8;
 
   std::vector<std::pair<std::string, std::string>> skipBlocks_;
   //! Elements of all regions and element groups: only these enter the grid.
@@ -160,6 +180,8 @@ private:
 
   //! ET type number -> element type (UNDEF: no counterpart).
   std::map<UInt, FEType> ansysTypeMap_;
+  //! ET type number -> ANSYS element number (for messages).
+  std::map<UInt, UInt> ansysElemOfType_;
 
   //! x, y, z of every node, in reading order.
   std::vector<double> nodeCoords_;
@@ -170,6 +192,12 @@ private:
   UInt nextNode_ = 1;
   UInt maxNodeNum_ = 0;
   UInt nodesOfBlock_ = 0;
+  //! Rotated nodes noted by the node reader: how many, the first and its line.
+  struct {
+    UInt count = 0;
+    std::string first;
+    UInt line = 0;
+  } rotated_;
 
   std::map<UInt, ElemRecord> elems_;
   //! Elements the file defines with a type that has no counterpart.

@@ -36,6 +36,12 @@ std::string Trimmed(const std::string& text) {
   return text.substr(b, e - b + 1);
 }
 
+//! A line of component entries only: signed integers in their columns.
+bool IsEntryLine(const std::string& line) {
+  return line.find_first_of("0123456789") != std::string::npos &&
+         line.find_first_not_of("0123456789+- ") == std::string::npos;
+}
+
 //! VMIN, VMAX, VINC of a selection line keyword,Comp,VMIN,VMAX,VINC.
 struct Range {
   UInt min = 0, max = 0, inc = 1;
@@ -71,7 +77,9 @@ void SimInputCDB::CheckNodeEntry(UInt node, UInt line) const {
                          ", which no node record defines");
 }
 
-StdVector<UInt> SimInputCDB::ExpandEntries(const std::vector<std::int32_t>& e, bool nodes, UInt line) {
+StdVector<UInt> SimInputCDB::ExpandEntries(const std::vector<std::int32_t>& e,
+                                           const std::vector<UInt>& entryLines, bool nodes,
+                                           const std::string& name, UInt line) {
   StdVector<UInt> out;
   const auto append = [&](std::int64_t number) {
     if (number <= 0 || number > 0xFFFFFFFFll)
@@ -88,6 +96,10 @@ StdVector<UInt> SimInputCDB::ExpandEntries(const std::vector<std::int32_t>& e, b
     append(e[0]);
     return out;
   }
+  for (std::size_t i = 0; i < e.size(); ++i)
+    if (e[i] < 0 && (i == 0 || e[i - 1] <= 0))
+      file_.Fail(entryLines[i], "component " + name + ": the entry " + std::to_string(e[i]) +
+                                    " ends a range that no entry starts (a range is k, -m)");
   for (std::size_t i = 0; i + 1 < e.size(); ++i) {
     if (e[i] <= 0)
       continue;
@@ -146,24 +158,40 @@ void SimInputCDB::ReadCmBlocks() {
       file_.Fail(mark.line, "component block " + name + " ends before its format line");
     ParseFortranFormat(file_, line, file_.Line(), widths);
     std::vector<std::int32_t> entries;
+    std::vector<UInt> entryLines;
+    const auto tooMany = [&](UInt at) {
+      file_.Fail(at, "component " + name + " holds more entries than the " +
+                         std::to_string(count) + " of its header line (line " +
+                         std::to_string(mark.line) + ")");
+    };
     while (entries.size() < count) {
       if (!file_.Next(line))
         file_.Fail(mark.line, "component block " + name + " ends after " +
                                   std::to_string(entries.size()) + " of its " +
                                   std::to_string(count) + " entries");
       f.SplitFixed(line, file_.Line(), widths);
-      for (UInt i = 0; i < f.Size() && entries.size() < count; ++i)
+      for (UInt i = 0; i < f.Size(); ++i) {
+        if (entries.size() == count) {
+          if (f.HasText(i))
+            tooMany(f.LineNum());
+          continue;
+        }
         entries.push_back(f.GetInt(i, "component entry"));
+        entryLines.push_back(f.LineNum());
+      }
     }
+    // A further line of entries belongs to the block as well.
+    if (file_.Next(line) && IsEntryLine(line))
+      tooMany(file_.Line());
     if (entries.empty()) {
       file_.Warn(mark.line, "component " + name + " has no entries and is left out");
       continue;
     }
     if (nodes) {
-      AddNodeGroup(name, ExpandEntries(entries, true, mark.line), mark.line);
+      AddNodeGroup(name, ExpandEntries(entries, entryLines, true, name, mark.line), mark.line);
       continue;
     }
-    const StdVector<UInt> list = ExpandEntries(entries, false, mark.line);
+    const StdVector<UInt> list = ExpandEntries(entries, entryLines, false, name, mark.line);
     if (list.GetSize() == 0) {
       file_.Warn(mark.line, "component " + name +
                                 " holds only elements without counterpart and is left out");

@@ -1,5 +1,7 @@
 #include <algorithm>
+#include <cctype>
 #include <iostream>
+#include <sstream>
 
 #include "DataInOut/SimInOut/AnsysCDB/CdbFields.hh"
 #include "DataInOut/SimInOut/AnsysCDB/CdbShapes.hh"
@@ -17,6 +19,19 @@ bool StartsWith(const std::string& line, const char* prefix) {
 
 bool Contains(const std::string& line, const char* text) {
   return line.find(text) != std::string::npos;
+}
+
+//! The marker of a node record in an N command, such as R5.3: "R" and a
+//! version number.
+bool IsRecordMarker(std::string_view field) {
+  while (!field.empty() && field.front() == ' ')
+    field.remove_prefix(1);
+  if (field.size() < 2 || (field[0] != 'R' && field[0] != 'r') ||
+      !std::isdigit(static_cast<unsigned char>(field[1])))
+    return false;
+  return std::all_of(field.begin() + 1, field.end(), [](char c) {
+    return c == '.' || c == ' ' || std::isdigit(static_cast<unsigned char>(c));
+  });
 }
 
 //! Non-consecutive node numbers are reported once per process when not strict.
@@ -101,14 +116,53 @@ void SimInputCDB::ReadNBlocks() {
           StartsWith(line, "n ,") || StartsWith(line, "-1") || StartsWith(line, "!"))
         break;
       f.SplitFixed(line, file_.Line(), widths);
-      AddNode(f.GetUInt(0, "node number"), f.GetDouble(k, "x coordinate"),
-              f.GetDouble(k + 1, "y coordinate"), f.GetDouble(k + 2, "z coordinate"), file_.Line());
+      const UInt number = f.GetUInt(0, "node number");
+      // A coordinate shifted by a column spills into the angle field after
+      // it, which then ends with the line: ANSYS fills every field it writes.
+      const UInt last = f.Size() > k + 3 ? f.Size() - 1 : 0;
+      if (last > 0 && f[last].size() < widths[last])
+        f.Fail("the line ends within field " + std::to_string(last + 1) + ", a rotation angle " +
+               "of " + std::to_string(widths[last]) + " columns: a value shifted out of its "
+               "columns runs into it");
+      NoteRotation(f, k + 3, number);
+      AddNode(number, f.GetDouble(k, "x coordinate"), f.GetDouble(k + 1, "y coordinate"),
+              f.GetDouble(k + 2, "z coordinate"), file_.Line());
     }
     std::cout << std::endl;
+    WarnRotations();
     CheckNodeGaps(mark.line, true);
     std::cout << "nblock " << t + 1 << " (" << nodesOfBlock_ << " nodes found in block)" << std::endl;
   }
   std::cout << "Finished reading nodes (" << nodeNumMap_.size() << " read)" << std::endl;
+}
+
+void SimInputCDB::NoteRotation(const CdbFields& f, UInt first, UInt node) {
+  const double angles[3] = {f.GetDouble(first, "THXY rotation angle"),
+                            f.GetDouble(first + 1, "THYZ rotation angle"),
+                            f.GetDouble(first + 2, "THZX rotation angle")};
+  if (angles[0] == 0.0 && angles[1] == 0.0 && angles[2] == 0.0)
+    return;
+  if (rotated_.count++ > 0)
+    return;
+  std::ostringstream text;
+  text << "node " << node << " is rotated (THXY, THYZ, THZX = " << angles[0] << ", " << angles[1]
+       << ", " << angles[2] << ")";
+  rotated_.first = text.str();
+  rotated_.line = f.LineNum();
+}
+
+void SimInputCDB::WarnRotations() {
+  if (rotated_.count == 0)
+    return;
+  // The angles turn only the nodes' own coordinate systems, the directions
+  // of their degrees of freedom; where the nodes lie is read in full.
+  file_.Warn(rotated_.line, rotated_.first + (rotated_.count > 1
+                                                   ? " and " + std::to_string(rotated_.count - 1) +
+                                                         " more nodes are rotated"
+                                                   : std::string()) +
+                                 ": the nodes are read at their coordinates, their rotated "
+                                 "coordinate systems are not kept");
+  rotated_ = {};
 }
 
 void SimInputCDB::ReadNCommands() {
@@ -118,14 +172,27 @@ void SimInputCDB::ReadNCommands() {
   for (const CdbMark& mark : nCmdPos_) {
     file_.ReadAt(mark, line);
     lastLine = mark.line;
-    const bool longForm = f.Split(line, mark.line) >= 6;
-    const UInt at = longForm ? 6 : 2;
+    f.Split(line, mark.line);
     if (f.Size() < 2)
       f.Fail("N command without a node number");
-    AddNode(f.GetUInt(longForm ? 3 : 1, "node number"), f.GetDouble(at, "x coordinate"),
-            f.GetDouble(at + 1, "y coordinate"), f.GetDouble(at + 2, "z coordinate"), mark.line);
+    if (IsRecordMarker(f[1])) {
+      // N,R5.3,...: the node record form, node number in field 3.
+      AddNode(f.GetUInt(3, "node number"), f.GetDouble(6, "x coordinate"),
+              f.GetDouble(7, "y coordinate"), f.GetDouble(8, "z coordinate"), mark.line);
+      continue;
+    }
+    // N,NODE,X,Y,Z,THXY,THYZ,THZX: every field in its place, blank ones 0.
+    if (f.SplitKeepingEmpty(line, mark.line) > 8)
+      f.Fail("N command with more than the fields NODE, X, Y, Z, THXY, THYZ, THZX");
+    if (!f.HasText(1))
+      f.Fail("N command without a node number");
+    const UInt number = f.GetUInt(1, "node number");
+    NoteRotation(f, 5, number);
+    AddNode(number, f.GetDouble(2, "x coordinate"), f.GetDouble(3, "y coordinate"),
+            f.GetDouble(4, "z coordinate"), mark.line);
   }
   std::cout << std::endl;
+  WarnRotations();
   CheckNodeGaps(lastLine, false);
   std::cout << "Finished reading nodes (" << nodeNumMap_.size() << " read)" << std::endl;
 }
@@ -137,6 +204,22 @@ void SimInputCDB::TakeNodeFields(const CdbFields& fields, UInt first, UInt* node
       fields.Fail("element with more than " + std::to_string(MAX_ELEM_NODES) + " node numbers");
     nodes[count++] = fields.GetUInt(i, "node number");
   }
+}
+
+void SimInputCDB::TakeRecordNodes(const CdbFields& fields, UInt first, UInt numWidths,
+                                  UInt number, UInt numNodes, UInt* nodes, UInt& count) {
+  const UInt due = first < numWidths ? std::min(numWidths - first, numNodes - count) : 0;
+  if (fields.Size() < first + due)
+    fields.Fail("element " + std::to_string(number) + ": the line ends after " +
+                std::to_string(fields.Size() > first ? fields.Size() - first : 0) + " of the " +
+                std::to_string(due) + " node numbers due on it (its node count field gives " +
+                std::to_string(numNodes) + ")");
+  for (UInt i = first; i < first + due; ++i)
+    nodes[count++] = fields.GetUInt(i, "node number");
+  for (UInt i = first + due; i < fields.Size(); ++i)
+    if (fields.HasText(i))
+      fields.Fail("element " + std::to_string(number) + ": the line holds node numbers past the " +
+                  std::to_string(numNodes) + " that its node count field gives");
 }
 
 bool SimInputCDB::StoreElem(UInt number, UInt typeNum, UInt* nodes, UInt numGiven, UInt material,
@@ -229,7 +312,8 @@ void SimInputCDB::ReadEBlocks() {
         number = f.GetUInt(10, "element number");
         if (numNodes > MAX_ELEM_NODES)
           f.Fail("element with more than " + std::to_string(MAX_ELEM_NODES) + " node numbers");
-        TakeNodeFields(f, 11, nodes, count, numNodes);
+        CheckNodeCount(number, typeNum, numNodes, recordLine, "its node count field (field 9)");
+        TakeRecordNodes(f, 11, static_cast<UInt>(widths.size()), number, numNodes, nodes, count);
         while (count < numNodes) {
           if (!file_.Next(line))
             file_.Fail(recordLine, "the file ends within the record of element " +
@@ -237,7 +321,7 @@ void SimInputCDB::ReadEBlocks() {
           f.SplitFixed(line, file_.Line(), widths);
           if (f.Size() == 0)
             f.Fail("empty continuation line of element " + std::to_string(number));
-          TakeNodeFields(f, 0, nodes, count, numNodes);
+          TakeRecordNodes(f, 0, static_cast<UInt>(widths.size()), number, numNodes, nodes, count);
         }
       } else {
         number = f.GetUInt(0, "element number");
@@ -331,14 +415,27 @@ void SimInputCDB::ReadEnAttrCommands() {
     const UInt number = f.GetUInt(9, "element number");
     if (numNodes > MAX_ELEM_NODES)
       f.Fail("element with more than " + std::to_string(MAX_ELEM_NODES) + " node numbers");
+    CheckNodeCount(number, typeNum, numNodes, mark.line, "field 4 of its ATTR line");
     std::fill(nodes, nodes + MAX_ELEM_NODES, 0u);
     UInt count = 0;
     do {
       if (!file_.Next(line))
         file_.Fail(mark.line, "the file ends before the NODE lines of element " +
                                   std::to_string(number));
-      if (f.Split(line, file_.Line()) < 4)
-        f.Fail("NODE line of element " + std::to_string(number) + " without node numbers");
+      const std::string elem = std::to_string(number);
+      f.Split(line, file_.Line());
+      if (f.Size() < 3 || (f[0] != "EN" && f[0] != "en") || (f[2] != "NODE" && f[2] != "node"))
+        f.Fail("the ATTR line of element " + elem + " is not followed by its NODE line "
+               "(EN,R5.5,NODE,...) but by '" + line.substr(0, 40) + "'");
+      if (f.Size() < 4)
+        f.Fail("NODE line of element " + elem + " without node numbers");
+      // Each NODE line holds the next eight nodes, the last one the rest.
+      const UInt due = std::min(NODES_PER_NODE_LINE, numNodes - count);
+      if (f.Size() - 3 != due)
+        f.Fail("the NODE line of element " + elem + " holds " + std::to_string(f.Size() - 3) +
+               " node numbers, but " + std::to_string(due) + " are due on it (its ATTR line in "
+               "line " + std::to_string(mark.line) + " gives " + std::to_string(numNodes) +
+               " nodes)");
       TakeNodeFields(f, 3, nodes, count, numNodes);
     } while (count < numNodes);
     if (StoreElem(number, typeNum, nodes, count, 0, mark.line)) {

@@ -1,8 +1,10 @@
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <initializer_list>
 
 #include "DataInOut/SimInOut/AnsysCDB/CdbFields.hh"
+#include "DataInOut/SimInOut/AnsysCDB/CdbShapes.hh"
 #include "DataInOut/SimInOut/AnsysCDB/SimInputCDB.hh"
 #include "General/Exception.hh"
 
@@ -65,7 +67,41 @@ const std::vector<Expansion>& Expansions() {
   return table;
 }
 
+//! The node counts a record of an element of the type may give: the
+//! type's own, a beam's orientation node, the triangle option of the
+//! 8-node quadrilaterals. Collapsed tetrahedra, pyramids and wedges of a
+//! brick (triangles of a quadrilateral) give all its nodes, repeated.
+std::vector<UInt> NodeCountsOf(FEType type) {
+  switch (type) {
+  case ET_LINE2: return {2, 3};
+  case ET_LINE3: return {3, 4};
+  case ET_QUAD8: return {8, 6};
+  default: return {ShapeNodes(type)};
+  }
+}
+
+std::string CountsText(const std::vector<UInt>& counts) {
+  std::string text;
+  for (std::size_t i = 0; i < counts.size(); ++i)
+    text += (i == 0 ? "" : " or ") + std::to_string(counts[i]);
+  return text;
+}
+
 } // namespace
+
+void SimInputCDB::CheckNodeCount(UInt number, UInt typeNum, UInt count, UInt line,
+                                 const std::string& field) const {
+  const auto mapped = ansysTypeMap_.find(typeNum);
+  if (mapped == ansysTypeMap_.end() || mapped->second == ET_UNDEF)
+    return; // no counterpart: the element is skipped, whatever it gives
+  const std::vector<UInt> counts = NodeCountsOf(mapped->second);
+  if (std::find(counts.begin(), counts.end(), count) != counts.end())
+    return;
+  file_.Fail(line, "element " + std::to_string(number) + " gives " + std::to_string(count) +
+                       " nodes in " + field + ", but its type " + std::to_string(typeNum) +
+                       " (ANSYS element " + std::to_string(ansysElemOfType_.at(typeNum)) +
+                       ") takes " + CountsText(counts) + " nodes");
+}
 
 FEType SimInputCDB::AnsysTableType(UInt ansysElem, UInt column) {
   static const TypeTable table = BuildTypeTable();
@@ -109,7 +145,8 @@ FEType SimInputCDB::ExpandToDegenerate(FEType tableType, FEType /*reduced*/, UIn
   return tableType;
 }
 
-FEType SimInputCDB::ElemTypeOfEtLine(const std::string& line, UInt lineNum, UInt& typeNum) {
+FEType SimInputCDB::ElemTypeOfEtLine(const std::string& line, UInt lineNum, UInt& typeNum,
+                                     UInt& elem) {
   CdbFields f(file_);
   const UInt n = f.Split(line, lineNum);
   if (n < 3)
@@ -123,7 +160,7 @@ FEType SimInputCDB::ElemTypeOfEtLine(const std::string& line, UInt lineNum, UInt
   std::size_t last = first;
   while (last < name.size() && std::isdigit(static_cast<unsigned char>(name[last])))
     ++last;
-  UInt elem = 0;
+  elem = 0;
   if (first == name.size() || !ParseCdbUInt(name.substr(first, last - first), elem))
     f.Fail("ET command without an element number: " + line.substr(0, 60));
 
@@ -186,10 +223,12 @@ FEType SimInputCDB::ElemTypeOfEtLine(const std::string& line, UInt lineNum, UInt
 
 void SimInputCDB::MapAnsysElemTypes() {
   ansysTypeMap_.clear();
+  ansysElemOfType_.clear();
   for (const auto& [line, lineNum] : etCommands_) {
-    UInt typeNum = 0;
-    const FEType type = ElemTypeOfEtLine(line, lineNum, typeNum);
+    UInt typeNum = 0, elem = 0;
+    const FEType type = ElemTypeOfEtLine(line, lineNum, typeNum, elem);
     ansysTypeMap_[typeNum] = type;
+    ansysElemOfType_[typeNum] = elem;
   }
 }
 

@@ -9,6 +9,7 @@
 
 #include "CdbTestSupport.hh"
 #include "Domain/ElemMapping/Elem.hh"
+#include "MatVec/Vector.hh"
 #include "support/ErrorMessage.hh"
 
 namespace Tessaron::Test {
@@ -112,6 +113,17 @@ TEST(CdbElemTypes, EtAndKeyoptLinesAndCollapsedElements) {
        "line 1: ET command without an element number"},
       {"type number 0", "ET,0,185\n", n8, {}, ET_UNDEF, {},
        "line 1: ANSYS element type pointer or type is 0."},
+      {"triangle option of an 8-node quadrilateral", "ET,1,183\n", {1, 2, 3, 4, 5, 6}, {},
+       ET_TRIA6, {1, 2, 3, 4, 5, 6}, ""},
+      {"brick record of 4 nodes", "ET,1,185\n", n4, {}, ET_UNDEF, {},
+       "line 27: element 1 gives 4 nodes in its node count field (field 9), but its type 1 "
+       "(ANSYS element 185) takes 8 nodes"},
+      {"tetrahedron record under a brick type", "ET,1,185\n", n10, {}, ET_UNDEF, {},
+       "takes 8 nodes"},
+      {"brick record under a tetrahedron type", "ET,1,187\n", n8, {}, ET_UNDEF, {},
+       "(ANSYS element 187) takes 10 nodes"},
+      {"quadrilateral of 5 nodes", "ET,1,183\n", {1, 2, 3, 4, 5}, {}, ET_UNDEF, {},
+       "(ANSYS element 183) takes 8 or 6 nodes"},
       {"collapsed brick", "ET,1,185\n", {1, 2, 3, 3, 4, 4, 4, 4}, {}, ET_TET4, {1, 2, 3, 4}, ""},
       {"collapsed brick kept", "ET,1,185\n", {1, 2, 3, 3, 4, 4, 4, 4}, {{"degenerate", "yes"}},
        ET_HEXA8, {1, 2, 3, 3, 4, 4, 4, 4}, ""},
@@ -180,6 +192,75 @@ TEST(CdbNodes, NumberingAcrossBlocksAndGaps) {
             std::string::npos)
       << err;
   EXPECT_EQ(Connect(*grid, 1), (std::vector<UInt>{1, 2, 3}));
+}
+
+struct NodeFormCase {
+  std::string name;
+  std::string nLine;                 // node 5 as an N command, or empty:
+  std::vector<double> blockValues;   // node 5 in an NBLOCK (x, y, z, angles)
+  std::vector<double> coord;         // where node 5 ends up
+  std::string warning;               // the one warning, if any
+};
+
+TEST(CdbNodes, NodeFormsAndRotationAngles) {
+  const std::vector<std::vector<double>> cube = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0},
+                                                 {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
+  const std::vector<NodeFormCase> cases = {
+      {"short form", "N,5,0.5,0.25,2", {}, {0.5, 0.25, 2}, ""},
+      {"short form with zero angles", "N,5,0.5,0.25,2,0,0,0", {}, {0.5, 0.25, 2}, ""},
+      {"short form, two zero angles", "N,5,1,5,0,0", {}, {1, 5, 0}, ""},
+      {"blank fields keep their places", "N,5,,,2", {}, {0, 0, 2}, ""},
+      {"node record form", "N,R5.3,LOC,5,0,0,0.5,0.25,2", {}, {0.5, 0.25, 2}, ""},
+      // Rotation turns a node's own coordinate system, not where it lies.
+      {"rotated about z", "N,5,1.0,1.0,0.0,30.0", {}, {1, 1, 0},
+       "line 6: node 5 is rotated (THXY, THYZ, THZX = 30, 0, 0): the nodes are read at their "
+       "coordinates, their rotated coordinate systems are not kept"},
+      {"rotated about y", "N,5,0,0,1,0,0,-45", {}, {0, 0, 1},
+       "node 5 is rotated (THXY, THYZ, THZX = 0, 0, -45): the nodes"},
+      {"block with zero angles", "", {0.5, 0.25, 2, 0, 0, 0}, {0.5, 0.25, 2}, ""},
+      {"block rotated about x", "", {0, 0, 1, 0, 90, 0}, {0, 0, 1},
+       "line 8: node 5 is rotated (THXY, THYZ, THZX = 0, 90, 0): the nodes"},
+  };
+  for (const NodeFormCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string nodes;
+    if (c.nLine.empty()) {
+      std::vector<std::vector<double>> coords = cube;
+      coords[4] = c.blockValues;
+      nodes = NBlock(coords);
+    } else {
+      for (unsigned i = 0; i < cube.size(); ++i)
+        nodes += i == 4 ? c.nLine + "\n"
+                        : "N," + std::to_string(i + 1) + "," + std::to_string(cube[i][0]) + "," +
+                              std::to_string(cube[i][1]) + "," + std::to_string(cube[i][2]) + "\n";
+    }
+    const std::string text = "ET,1,185\n" + nodes + "TYPE,1\nMAT,1\nEN,1,1,2,3,4,5,6,7,8\n";
+    std::unique_ptr<GridVRT> grid;
+    const auto warnings = WarningsOf([&] { grid = ReadCdbText(text); });
+    Vector<double> coord;
+    grid->GetNodeCoordinate3D(coord, 5, false);
+    EXPECT_EQ((std::vector<double>{coord[0], coord[1], coord[2]}), c.coord);
+    if (c.warning.empty()) {
+      EXPECT_TRUE(warnings.empty()) << warnings.size() << " warnings";
+    } else {
+      ASSERT_EQ(warnings.size(), 1u);
+      EXPECT_NE(warnings[0].find(c.warning), std::string::npos) << warnings[0];
+    }
+  }
+}
+
+TEST(CdbNodes, RotatedNodesGiveOneWarning) {
+  std::string nodes;
+  for (unsigned i = 0; i < 8; ++i)
+    nodes += "N," + std::to_string(i + 1) + "," + std::to_string(i % 2) + "," +
+             std::to_string(i / 2 % 2) + "," + std::to_string(i / 4) + (i >= 5 ? ",0,15\n" : "\n");
+  const auto warnings =
+      WarningsOf([&] { ReadCdbText("ET,1,185\n" + nodes + "TYPE,1\nMAT,1\nEN,1,1,2,4,3,5,6,8,7\n"); });
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_NE(warnings[0].find("node 6 is rotated (THXY, THYZ, THZX = 0, 15, 0) and 2 more nodes are "
+                             "rotated: the nodes are read at their coordinates"),
+            std::string::npos)
+      << warnings[0];
 }
 
 TEST(CdbElements, TypeNumberWithoutEtLineIsRefusedWhenStrict) {

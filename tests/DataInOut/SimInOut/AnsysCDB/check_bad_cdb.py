@@ -22,8 +22,8 @@ def nblock(count, first=1, terminator=True):
     return lines + (["N,R5.3,LOC,       -1,"] if terminator else [])
 
 
-def record(num, nodes, typ=1, mat=1):
-    head = [mat, typ, 1, 1, 0, 0, 0, 0, len(nodes), 0, num]
+def record(num, nodes, typ=1, mat=1, count=None):
+    head = [mat, typ, 1, 1, 0, 0, 0, 0, len(nodes) if count is None else count, 0, num]
     lines = ["".join("%9d" % v for v in head + nodes[:8])]
     if len(nodes) > 8:
         lines.append("".join("%9d" % v for v in nodes[8:]))
@@ -44,14 +44,106 @@ def cmblock(name, kind, entries, count=None):
     return lines
 
 
+def shifted(line, column):
+    """The line with one blank more before the given column (from 0): the
+    value there moves one column to the right, as a slip in an editor does."""
+    return line[:column] + " " + line[column:]
+
+
+def node_line(n, x, y, z):
+    return "%9d%9d%9d%21.13E%21.13E%21.13E" % (n, 0, 0, x, y, z)
+
+
+def replaced(lines, old, new):
+    return [new if line == old else line for line in lines]
+
+
 BRICKS = [record(1, [1, 2, 3, 4, 5, 6, 7, 8]), record(2, [5, 6, 7, 8, 9, 10, 11, 12])]
 MODEL = ["ET,1,185"] + nblock(12)
 GOOD = MODEL + eblock(BRICKS)
+# Node 12 at z = 12.5, its z field moved by a column: the last digit of the
+# exponent spills into the rotation angle after it.
+Z_SHIFTED = shifted(node_line(12, 0, 0, 12.5), 27 + 2 * 21)
+NODES_Z_SHIFTED = replaced(MODEL, MODEL[-2], Z_SHIFTED)
+LAST_NODE_SHIFTED = shifted(BRICKS[1][0], 18 * 9)
+END_SHIFTED = shifted(cmblock("END", "NODE", [3, 6, 9, 12])[2], 30)
+FULL_SHIFTED = shifted(cmblock("ALL", "NODE", list(range(1, 9)))[2], 70)
+COUNT_4 = record(1, [1, 2, 3, 4, 5, 6, 7, 8], count=4)
+# The second record of the block is line 20 of the file.
+COUNT_20 = record(2, [5, 6, 7, 8, 9, 10, 11, 12], count=20)
+N_MODEL = ["ET,1,185"] + ["N,%d,%d,%d,%d" % (n, n % 3, (n // 3) % 2, n // 6) for n in range(1, 13)]
+ATTR8 = "EN,R5.5,ATTR,8,1,1,1,1,1,1"
+# Components that put the elements 1 (and 2) into a region, so that each
+# file would be read but for its broken line.
+ALL1 = cmblock("ALL", "ELEM", [1])
+ALL2 = cmblock("ALL", "ELEM", [1, -2])
 EN41 = "EN,1," + ",".join(str(1 + i % 12) for i in range(30))
 EMORE11 = "EMORE," + ",".join(str(1 + i % 12) for i in range(11))
 
 # name: (lines, text of the line at fault, reason)
 CASES = {
+    # Values moved out of their columns.
+    "nblock_z_into_angle": (NODES_Z_SHIFTED + eblock(BRICKS) + ALL2, Z_SHIFTED,
+                            "the line ends within field 7, a rotation angle of 21 columns"),
+    "nblock_z_past_fields": (replaced(NODES_Z_SHIFTED, "(3i9,6e21.13e3)", "(3i9,3e21.13e3)") +
+                             eblock(BRICKS) + ALL2, Z_SHIFTED, "text past the last of the 6 fields of the format line, "
+                             "from column 91 on: '1'"),
+    "eblock_last_node_past_fields": (MODEL + eblock([BRICKS[0], [LAST_NODE_SHIFTED]]) + ALL2,
+                                     LAST_NODE_SHIFTED, "text past the last of the 19 fields of "
+                                     "the format line, from column 172 on: '2'"),
+    "cmblock_last_entry_past_count": (GOOD + cmblock("END", "NODE", [3, 6, 9, 12])[:2] +
+                                      [END_SHIFTED] + ALL2, END_SHIFTED, "component END holds more "
+                                      "entries than the 4 of its header line (line 22)"),
+    "cmblock_full_line_past_fields": (GOOD + cmblock("ALL", "NODE", list(range(1, 9)))[:2] +
+                                      [FULL_SHIFTED] + ALL2, FULL_SHIFTED, "text past the last of the 8 "
+                                      "fields of the format line, from column 81 on: '8'"),
+    # Node counts the element type does not take.
+    "eblock_185_count_4": (MODEL + eblock([COUNT_4]) + ALL1, COUNT_4[0],
+                           "element 1 gives 4 nodes in its node count field (field 9), but its "
+                           "type 1 (ANSYS element 185) takes 8 nodes"),
+    "eblock_185_count_10": (MODEL + eblock([record(1, list(range(1, 11)))]) + ALL1,
+                            record(1, list(range(1, 11)))[0],
+                            "element 1 gives 10 nodes in its node count field (field 9), but its "
+                            "type 1 (ANSYS element 185) takes 8 nodes"),
+    "eblock_185_count_20_line_20": (MODEL + eblock([BRICKS[0], COUNT_20]) + ALL2, COUNT_20[0],
+                                    "element 2 gives 20 nodes in its node count field (field 9)"),
+    "en_attr_185_count_4": (N_MODEL + ["EN,R5.5,ATTR,4,1,1,1,1,1,1", "EN,R5.5,NODE,1,2,3,4"] + ALL1,
+                            "EN,R5.5,ATTR,4", "element 1 gives 4 nodes in field 4 of its ATTR line, "
+                            "but its type 1 (ANSYS element 185) takes 8 nodes"),
+    # Record lines holding other node numbers than their count gives.
+    "eblock_shell_nodes_past_count": (["ET,1,181"] + nblock(5) +
+                                      eblock([record(1, [1, 2, 5, 4, 1, 2, 5, 4], count=4)]) + ALL1,
+                                      record(1, [1, 2, 5, 4], count=4)[0],
+                                      "element 1: the line holds node numbers past the 4 that its "
+                                      "node count field gives"),
+    "eblock_record_line_short": (MODEL + eblock([[BRICKS[0][0][:-9]], BRICKS[1]]) + ALL2,
+                                 BRICKS[0][0][:-9], "element 1: the line ends after 7 of the 8 "
+                                 "node numbers due on it"),
+    # Component entries.
+    "cmblock_entry_past_count": (GOOD + cmblock("END", "NODE", [3, 6, 9, 12], count=3) + ALL2,
+                                 cmblock("END", "NODE", [3, 6, 9, 12])[2],
+                                 "component END holds more entries than the 3 of its header line"),
+    # The nodes of neither brick: a node list.
+    "cmblock_line_past_count": (GOOD + cmblock("SIDE", "NODE", [1, 2, 3, 4, 9, 10, 11, 12, 5],
+                                               count=8) + ALL2,
+                                "         5", "component SIDE holds more entries than the 8"),
+    "cmblock_range_end_first": (GOOD + cmblock("SOLID", "ELEM", [-1, 2]), "        -1",
+                                "component SOLID: the entry -1 ends a range that no entry starts"),
+    "cmblock_range_end_twice": (GOOD + cmblock("SOLID", "ELEM", [1, -2, -3]), "         1",
+                                "component SOLID: the entry -3 ends a range that no entry starts"),
+    # N commands with too many fields and NODE lines of the EN form.
+    "n_too_many_fields": (replaced(N_MODEL, "N,5,2,1,0", "N,5,2,1,0,0,0,0,7"), "N,5,",
+                          "N command with more than the fields NODE, X, Y, Z, THXY, THYZ, THZX"),
+    "en_node_line_short": (N_MODEL + [ATTR8, "EN,R5.5,NODE,1,2,3,4,5,6,7"] +
+                           ["EN,R5.5,ATTR,8,1,1,1,1,1,2", "EN,R5.5,NODE,5,6,7,8,9,10,11,12"] + ALL2,
+                           "EN,R5.5,NODE,1,", "the NODE line of element 1 holds 7 node numbers, "
+                           "but 8 are due on it (its ATTR line in line 14 gives 8 nodes)"),
+    "en_node_line_long": (N_MODEL + [ATTR8, "EN,R5.5,NODE,1,2,3,4,5,6,7,8,9"] + ALL1, "EN,R5.5,NODE,1,",
+                          "the NODE line of element 1 holds 9 node numbers, but 8 are due"),
+    "en_node_line_missing": (N_MODEL + [ATTR8, "EN,R5.5,ATTR,8,1,1,1,1,1,2",
+                                        "EN,R5.5,NODE,5,6,7,8,9,10,11,12"] + ALL2,
+                             "EN,R5.5,ATTR,8,1,1,1,1,1,2", "the ATTR line of element 1 is not "
+                             "followed by its NODE line"),
     "elem_41_nodes": (MODEL + ["TYPE,1", "MAT,1", EN41, EMORE11], EMORE11,
                       "element with more than 40 node numbers"),
     "keyopt_200_above_11": (["ET,1,200", "KEYOPT,1,1,12"] + nblock(12), "KEYOPT,1,1,12",
