@@ -1,14 +1,15 @@
 #!/usr/bin/python3
 """Writes Gmsh meshes whose physical groups share numbers across
 dimensions, leave a group unnamed, or carry names that differ after their
-first word, into the folder given as argument, with the counts gmsh itself
-gives in a JSON file of the same stem:
+first word, into the folder given as argument. For the gmsh meshes, a file
+of the same stem with the suffix .ref holds what gmsh itself gives, one
+group a line: its name and its element count, or for the point group the
+name and the point's coordinates.
 
   point_volume           Physical Point(1) "corner" beside Physical Volume(1) "solid"
   point_surface_volume   the same with Physical Surface(1) "skin"
   unnamed_volume         an unnamed Physical Volume(2) beside Physical Surface(1) "inlet"
   similar_names          two tetrahedra in groups "left part" and "left wall" (meshio)"""
-import json
 import sys
 
 import gmsh
@@ -57,8 +58,10 @@ def box(stem, surface, unnamed):
             ref["skin"] = count(2, 1)
     gmsh.option.setNumber("Mesh.MshFileVersion", 2.2)
     gmsh.write("%s/%s.msh" % (OUT, stem))
-    with open("%s/%s.json" % (OUT, stem), "w") as f:
-        json.dump(ref, f)
+    with open("%s/%s.ref" % (OUT, stem), "w") as f:
+        for name, value in ref.items():
+            values = value if isinstance(value, list) else [value]
+            f.write(" ".join([name] + ["%.17g" % v for v in values]) + "\n")
 
 
 gmsh.initialize()
