@@ -95,6 +95,23 @@ void GmshScanner::SkipLineEnd() {
   }
 }
 
+bool GmshScanner::AtLineEnd() {
+  while (pos_ < data_.size() && IsBlank(data_[pos_]))
+    ++pos_;
+  return pos_ >= data_.size() || data_[pos_] == '\n';
+}
+
+UInt GmshScanner::WordsLeftOnLine() const {
+  UInt words = 0;
+  bool inWord = false;
+  for (std::size_t i = pos_; i < data_.size() && data_[i] != '\n'; ++i) {
+    const bool blank = IsBlank(data_[i]);
+    words += !blank && !inWord;
+    inWord = !blank;
+  }
+  return words;
+}
+
 bool GmshScanner::SkipPast(const std::string& marker) {
   std::size_t from = pos_;
   while (true) {

@@ -36,6 +36,11 @@ public:
   //! Skips blanks and at most one line feed; binary data may be followed by
   //! the next keyword directly.
   void SkipLineEnd();
+  //! Skips blanks up to the end of the current line (not past it); true
+  //! when only the line end or the end of the data follows.
+  bool AtLineEnd();
+  //! Number of white-space separated words left on the current line.
+  UInt WordsLeftOnLine() const;
   //! Moves past the next occurrence of `marker` that stands alone on a line
   //! (it may follow binary data directly); false when there is none.
   bool SkipPast(const std::string& marker);

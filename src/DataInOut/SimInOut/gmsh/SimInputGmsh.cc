@@ -100,6 +100,18 @@ std::string StripName(const std::string& token) {
   return token.substr(b, e - b);
 }
 
+//! The whole name of a physical-name line's rest: the text between its
+//! quotes, or the whole rest when it is not quoted.
+std::string FullName(const std::string& rest) {
+  const std::size_t open = rest.find_first_not_of(" \t\r");
+  if (open == std::string::npos)
+    return "";
+  if (rest[open] != '"')
+    return StripName(rest.substr(open));
+  const std::size_t close = rest.find('"', open + 1);
+  return StripName(rest.substr(open + 1, close == std::string::npos ? close : close - open - 1));
+}
+
 //! Unsigned decimal number that makes up the whole token.
 bool ParseUInt(const std::string& token, UInt& value) {
   if (token.empty() || token.size() > 10 ||
@@ -143,7 +155,7 @@ SimInputGmsh::SimInputGmsh(const std::string& fileName, std::shared_ptr<ParamNod
       RaiseError("Gmsh reader settings for '" << fileName << "': region '" << name
                                               << "' has the negative physicalEntity "
                                               << physical);
-    physRegionNames_[static_cast<UInt>(physical)] = name;
+    regionSettings_.push_back({name, static_cast<UInt>(physical)});
     linearizeRegion_[name] = linearize;
   }
   regionsDefined_ = regions.GetSize() > 0;
@@ -179,6 +191,7 @@ void SimInputGmsh::InitModule() {
     }
   }
   CheckElemNodes();
+  SelectConfiguredRegions();
   if (nodeRecords_.empty() || elemTypes_.empty())
     RaiseError("Gmsh file '" << fileName << "' holds no "
                              << (nodeRecords_.empty() ? "nodes" : "elements")
@@ -187,7 +200,9 @@ void SimInputGmsh::InitModule() {
 
 void SimInputGmsh::ReadFormat(GmshScanner& in) {
   version_ = in.ReadDouble("format version");
-  if (!(version_ >= 0.0 && version_ < 3.0)) {
+  formatRead_ = true;
+  // Versions 1 and 2.x are the ones whose sections this reader knows.
+  if (!(version_ == 1.0 || (version_ >= 2.0 && version_ < 3.0))) {
     std::ostringstream v;
     v << version_;
     in.Fail("Gmsh input files with version " + v.str() + " are not supported at this time!\n" +
@@ -272,7 +287,7 @@ void SimInputGmsh::ReadNodes(GmshScanner& in, const std::string& endKeyword) {
 
 void SimInputGmsh::ReadElements(GmshScanner& in, const std::string& endKeyword) {
   const UInt n = in.ReadUInt("element count");
-  const bool autoNaming = physRegionNames_.empty();
+  const bool autoNaming = !regionsDefined_ && regionNames_.empty();
   // Every record takes at least 8 bytes in either format.
   const std::size_t reserve = static_cast<std::size_t>(std::min<std::uint64_t>(n, in.Remaining() / 8));
   elemTypes_.reserve(elemTypes_.size() + reserve);
@@ -284,32 +299,94 @@ void SimInputGmsh::ReadElements(GmshScanner& in, const std::string& endKeyword) 
     in.FinishLine("the element count");
     ReadBinaryElements(in, n, autoNaming);
   } else {
+    in.FinishLine("the element count");
     for (UInt k = 0; k < n; ++k)
-      ReadAsciiElement(in, autoNaming);
+      ReadAsciiElement(in, autoNaming, endKeyword == "$EndElements");
   }
   in.SkipLineEnd();
   in.ExpectLine(endKeyword);
 }
 
-void SimInputGmsh::ReadAsciiElement(GmshScanner& in, bool autoNaming) {
+namespace {
+
+//! The fields of one ASCII element record, which all stand on the record's
+//! line: a line that ends early or holds more is refused, so one stray or
+//! missing number cannot shift the records after it.
+class ElementLine {
+public:
+  ElementLine(GmshScanner& in, UInt number) : in_(in), number_(number) {}
+
+  UInt ReadUInt(const char* what) {
+    Next(what);
+    return in_.ReadUInt(what);
+  }
+  std::int64_t ReadInt(const char* what) {
+    Next(what);
+    return in_.ReadInt(what);
+  }
+  //! The record's whole length, once its type (and tag count) are known.
+  void Expect(UInt total, const std::string& layout) {
+    total_ = total;
+    layout_ = layout;
+  }
+  void Finish() {
+    if (!in_.AtLineEnd())
+      in_.Fail("element " + std::to_string(number_) + " holds " +
+               std::to_string(read_ + in_.WordsLeftOnLine()) + " numbers on its line, but " +
+               layout_ + " asks for " + std::to_string(total_));
+  }
+
+private:
+  void Next(const char* what) {
+    // At the end of the data the scanner names what is missing.
+    if (in_.AtLineEnd() && !in_.AtEnd())
+      in_.Fail("element " + std::to_string(number_) + " ends after " + std::to_string(read_) +
+               " numbers on its line, where " +
+               (total_ ? layout_ + " asks for " + std::to_string(total_)
+                       : std::string(what) + " is expected"));
+    ++read_;
+  }
+
+  GmshScanner& in_;
+  UInt number_;
+  UInt read_ = 1; // the element number
+  UInt total_ = 0;
+  std::string layout_;
+};
+
+} // namespace
+
+void SimInputGmsh::ReadAsciiElement(GmshScanner& in, bool autoNaming, bool versionTwoSection) {
   const UInt number = in.ReadUInt("element number");
   const UInt line = in.Line();
-  const UInt gmshType = in.ReadUInt("element type");
+  ElementLine record(in, number);
+  const UInt gmshType = record.ReadUInt("element type");
   FEType type = ET_UNDEF;
   UInt k = 0;
   ElementType(in, gmshType, type, k);
+  const std::string typeName = "Gmsh type " + std::to_string(gmshType);
   UInt physical = 0;
   if (version_ == 1.0) {
-    physical = in.ReadUInt("physical entity");
-    in.ReadUInt("elementary entity");
-    const UInt count = in.ReadUInt("node count");
+    record.Expect(5 + k, typeName + " in version 1");
+    physical = record.ReadUInt("physical entity");
+    record.ReadUInt("elementary entity");
+    const UInt count = record.ReadUInt("node count");
+    if (count != k && !formatRead_ && versionTwoSection)
+      in.Fail("element " + std::to_string(number) + ": its fifth number, " +
+              std::to_string(count) + ", is read as the node count of a version 1 record, but " +
+              typeName + " has " + std::to_string(k) +
+              " nodes; the file has no '$MeshFormat' section, which a version 2 file must begin "
+              "with");
     if (count != k)
       in.Fail("element " + std::to_string(number) + " of Gmsh type " + std::to_string(gmshType) +
               " lists " + std::to_string(count) + " nodes instead of " + std::to_string(k));
   } else {
-    const UInt numTags = in.ReadUInt("tag count");
+    const UInt numTags = record.ReadUInt("tag count");
+    record.Expect(3 + numTags + k,
+                  typeName + " with " + std::to_string(numTags) +
+                      (numTags == 1 ? " tag" : " tags"));
     for (UInt t = 0; t < numTags; ++t) {
-      const std::int64_t tag = in.ReadInt("element tag");
+      const std::int64_t tag = record.ReadInt("element tag");
       if (t == 0) {
         if (tag < 0)
           in.Fail("element " + std::to_string(number) + " has the negative physical entity " +
@@ -320,7 +397,8 @@ void SimInputGmsh::ReadAsciiElement(GmshScanner& in, bool autoNaming) {
   }
   UInt nodes[27];
   for (UInt i = 0; i < k; ++i)
-    nodes[i] = in.ReadUInt("node number of an element");
+    nodes[i] = record.ReadUInt("node number of an element");
+  record.Finish();
   AddElemRecord(type, k, physical, number, line, nodes, autoNaming);
 }
 
@@ -371,8 +449,8 @@ void SimInputGmsh::AddElemRecord(FEType type, UInt numNodes, UInt physical, UInt
   elemPhysical_.push_back(physical);
   elemNumbers_.push_back(number);
   elemLines_.push_back(line);
-  if (autoNaming && physRegionNames_.count(physical) == 0) {
-    physRegionNames_[physical] = "physical_entity_" + std::to_string(physical);
+  if (autoNaming && regionNames_.count({physical, ANY_DIM}) == 0) {
+    regionNames_[{physical, ANY_DIM}] = "physical_entity_" + std::to_string(physical);
     autoNamed_.insert(physical);
   }
   const std::size_t base = elemNodes_.size();
@@ -386,10 +464,16 @@ void SimInputGmsh::AddElemRecord(FEType type, UInt numNodes, UInt physical, UInt
 void SimInputGmsh::ReadPhysicalNames(GmshScanner& in) {
   const UInt count = in.ReadUInt("physical name count");
   in.FinishLine("the physical name count");
+  std::set<std::string> configured;
+  for (const RegionSetting& setting : regionSettings_)
+    configured.insert(setting.name);
   struct Named {
-    UInt dim, physical;
+    std::string name, fullName;
+    UInt dim, physical, line;
   };
-  std::map<std::string, Named> recorded;
+  std::vector<Named> recorded;
+  std::map<std::string, Named> byName;
+  std::map<GroupKey, Named> byGroup;
   UInt found = 0;
   std::string line;
   while (found < count) {
@@ -404,7 +488,7 @@ void SimInputGmsh::ReadPhysicalNames(GmshScanner& in) {
       RaiseError("Gmsh file '" << fileName << "', line " << lineNum << ": " << what);
     };
     std::string word;
-    UInt d = 3, p = 0;
+    UInt d = ANY_DIM, p = 0;
     if (version_ >= 2.0) {
       if (!(words >> word) || !ParseUInt(word, d))
         fail("malformed dimension of a physical name '" + word + "'");
@@ -412,39 +496,73 @@ void SimInputGmsh::ReadPhysicalNames(GmshScanner& in) {
     }
     if (!(words >> word) || !ParseUInt(word, p))
       fail("malformed physical number '" + word + "'");
+    std::string rest;
+    std::getline(words, rest);
     std::string name;
-    if (!(words >> word) || (name = StripName(word)).empty())
+    if (!(std::istringstream(rest) >> word) || (name = StripName(word)).empty())
       fail("physical name is missing");
-    bool removed = false;
-    for (auto it = physRegionNames_.begin(); it != physRegionNames_.end();) {
-      if (it->second == name) {
-        it = physRegionNames_.erase(it);
-        removed = true;
-      } else {
-        ++it;
-      }
+    const Named named{name, FullName(rest), d, p, lineNum};
+    // A name is cut at its first blank: two names that differ after it
+    // would silently become one region.
+    const auto [same, freshName] = byName.emplace(name, named);
+    if (!freshName && same->second.fullName != named.fullName)
+      fail("the physical names '" + same->second.fullName + "' (line " +
+           std::to_string(same->second.line) + ") and '" + named.fullName +
+           "' would both be read as '" + name + "', since a name keeps its first word only");
+    const auto [group, freshGroup] = byGroup.emplace(GroupKey{p, d}, named);
+    if (!freshGroup && group->second.name != name)
+      fail("physical number " + std::to_string(p) +
+           (d == ANY_DIM ? std::string() : " of dimension " + std::to_string(d)) +
+           " is named '" + named.fullName + "' here and '" + group->second.fullName +
+           "' on line " + std::to_string(group->second.line));
+    if (!regionsDefined_ || configured.count(name)) {
+      recorded.push_back(named);
+      namesInFile_.insert(name);
     }
-    if (!regionsDefined_ || removed)
-      recorded[name] = Named{d, p};
     ++found;
   }
   in.ExpectLine("$EndPhysicalNames");
   dim_ = std::max<UInt>(dim_, 2);
-  for (const auto& [name, named] : recorded) {
-    switch (named.dim) {
-    case 0: physNodeNames_[named.physical] = name; break;
-    case 1:
-      if (dim_ == 2) {
-        physRegionNames_[named.physical] = name;
-      } else if (name != "GmshNamedElems") {
-        physRegionNames_[named.physical] = "GmshNamedElems";
-        physElemNames_[named.physical] = name;
-      }
-      break;
-    case 2:
-    case 3: physRegionNames_[named.physical] = name; break;
-    default: break;
+  for (const Named& named : recorded)
+    NameGroup(named.name, named.dim, named.physical);
+}
+
+void SimInputGmsh::NameGroup(const std::string& name, UInt dim, UInt physical) {
+  const GroupKey key{physical, dim};
+  const auto nameRegion = [&](const std::string& region) {
+    regionNames_[key] = region;
+    // A name given after the elements replaces the one made up for them.
+    if (autoNamed_.erase(physical))
+      regionNames_.erase({physical, ANY_DIM});
+  };
+  switch (dim) {
+  case 0: nodeListNames_[key] = name; break;
+  case 1:
+    if (dim_ == 2) {
+      nameRegion(name);
+    } else if (name != "GmshNamedElems") {
+      nameRegion("GmshNamedElems");
+      elemListNames_[key] = name;
     }
+    break;
+  case 2:
+  case 3:
+  case ANY_DIM: nameRegion(name); break;
+  default: break;
+  }
+}
+
+void SimInputGmsh::SelectConfiguredRegions() {
+  for (const RegionSetting& setting : regionSettings_) {
+    if (namesInFile_.count(setting.name))
+      continue;
+    const auto [it, fresh] = regionNames_.emplace(GroupKey{setting.physical, ANY_DIM}, setting.name);
+    if (!fresh && it->second != setting.name)
+      RaiseError("Gmsh reader settings for '"
+                 << fileName << "': the regions '" << it->second << "' and '" << setting.name
+                 << "' would both be physical number " << setting.physical
+                 << " (the physicalEntity of a region whose name the file does not list, 0 "
+                    "when not given); give each region the physicalEntity of its group");
   }
 }
 
@@ -488,6 +606,64 @@ UInt SimInputGmsh::FindNode(UInt number) const {
   return static_cast<UInt>(it - nodeNumbers_.begin());
 }
 
+SimInputGmsh::GroupKey SimInputGmsh::GroupOf(std::size_t record) const {
+  return {elemPhysical_[record], ShapeDim(static_cast<FEType>(elemTypes_[record]))};
+}
+
+bool SimInputGmsh::RegionKeyOf(std::size_t record, GroupKey& key) const {
+  key = GroupOf(record);
+  if (regionNames_.count(key))
+    return true;
+  key.second = ANY_DIM;
+  return regionNames_.count(key) > 0;
+}
+
+void SimInputGmsh::CheckGroupDimensions(
+    const std::map<GroupKey, std::vector<std::size_t>>& records) const {
+  for (const auto& [group, list] : records) {
+    if (group.second != ANY_DIM)
+      continue;
+    // Points never become elements, so they share a region with any dimension.
+    UInt first = ANY_DIM;
+    for (std::size_t e : list) {
+      const UInt d = GroupOf(e).second;
+      if (d == 0 || d == first)
+        continue;
+      if (first == ANY_DIM) {
+        first = d;
+        continue;
+      }
+      RaiseError("Gmsh file '" << fileName << "': physical number " << group.first
+                               << " is used by elements of dimension " << std::min(first, d)
+                               << " and of dimension " << std::max(first, d)
+                               << ", which the region '" << regionNames_.at(group)
+                               << "' cannot both take: nothing gives the group a dimension (a "
+                                  "$PhysicalNames line of version 2 names a group with its "
+                                  "dimension)");
+    }
+  }
+}
+
+void SimInputGmsh::WarnUnnamedGroups() const {
+  if (regionsDefined_)
+    return;
+  std::map<GroupKey, UInt> leftOut;
+  GroupKey key;
+  for (std::size_t e = 0; e < elemTypes_.size(); ++e)
+    if (!RegionKeyOf(e, key) && !nodeListNames_.count(GroupOf(e)))
+      ++leftOut[GroupOf(e)];
+  if (leftOut.empty())
+    return;
+  std::ostringstream groups;
+  for (const auto& [group, count] : leftOut)
+    groups << (groups.tellp() > 0 ? ", " : "") << "physical number " << group.first
+           << " of dimension " << group.second << " (" << count
+           << (count == 1 ? " element)" : " elements)");
+  RaiseWarning("Gmsh file '" << fileName
+                             << "': groups without a name are not read beside named ones: "
+                             << groups.str());
+}
+
 void SimInputGmsh::ApplyCoordinateSettings() {
   if (coordSysId_ == "default" && scaleFac_ == 1.0)
     return;
@@ -510,26 +686,30 @@ void SimInputGmsh::ReadMesh(Grid* grid) {
       completeSecondOrder = true;
 
   // Records of the selected physical groups, in group order, file order within.
-  std::map<UInt, RegionIdType> regionOfPhysical;
+  std::map<GroupKey, RegionIdType> regionOfGroup;
   std::vector<std::size_t> records;
   std::vector<UInt> gridNode(nodeNumbers_.size(), 0);
-  std::map<UInt, std::vector<std::size_t>> recordsOfPhysical;
+  std::map<GroupKey, std::vector<std::size_t>> recordsOfGroup;
+  GroupKey key;
   for (std::size_t e = 0; e < numRecords; ++e)
-    if (physRegionNames_.count(elemPhysical_[e]))
-      recordsOfPhysical[elemPhysical_[e]].push_back(e);
-  for (const auto& [p, name] : physRegionNames_) {
+    if (RegionKeyOf(e, key))
+      recordsOfGroup[key].push_back(e);
+  CheckGroupDimensions(recordsOfGroup);
+  WarnUnnamedGroups();
+  for (const auto& [group, name] : regionNames_) {
+    std::vector<std::size_t>& groupRecords = recordsOfGroup[group];
     // A made-up region of point elements only would stay empty, which a
     // completed grid refuses; such groups give no region.
-    if (autoNamed_.count(p) &&
-        std::all_of(recordsOfPhysical[p].begin(), recordsOfPhysical[p].end(),
+    if (group.second == ANY_DIM && autoNamed_.count(group.first) &&
+        std::all_of(groupRecords.begin(), groupRecords.end(),
                     [this](std::size_t e) { return elemTypes_[e] == ET_POINT; }))
       continue;
     RegionIdType id = grid->GetRegionEnum().Parse(name, -1);
     if (id == -1)
       id = grid->RegisterRegion(name, false);
-    regionOfPhysical[p] = id;
+    regionOfGroup[group] = id;
     const bool linearize = linearizeRegion_.count(name) ? linearizeRegion_.at(name) : false;
-    for (std::size_t e : recordsOfPhysical[p]) {
+    for (std::size_t e : groupRecords) {
       records.push_back(e);
       FEType type = static_cast<FEType>(elemTypes_[e]);
       if (linearize)
@@ -574,7 +754,7 @@ void SimInputGmsh::ReadMesh(Grid* grid) {
 
   UInt q = grid->GetNumElems(Grid::ALL_REGIONS) + 1;
   OnGrid(fileName, [&] { grid->AddElems(numElems); });
-  std::map<UInt, StdVector<UInt>> elemLists;
+  std::map<GroupKey, StdVector<UInt>> elemLists;
   // Grid numbers go into a copy, so the records keep the file's node numbers.
   UInt slots[27] = {};
   for (std::size_t e : records) {
@@ -584,30 +764,30 @@ void SimInputGmsh::ReadMesh(Grid* grid) {
     const UInt k = ShapeNodes(type);
     for (UInt i = 0; i < k; ++i)
       slots[i] = gridNode[FindNode(elemNodes_[e * maxNumElemNodes_ + i])];
-    const UInt p = elemPhysical_[e];
-    OnGrid(fileName, [&] { grid->SetElemData(q, type, regionOfPhysical[p], slots); });
-    if (physElemNames_.count(p))
-      elemLists[p].Push_back(q);
+    RegionKeyOf(e, key);
+    OnGrid(fileName, [&] { grid->SetElemData(q, type, regionOfGroup[key], slots); });
+    if (elemListNames_.count(key))
+      elemLists[key].Push_back(q);
     ++q;
   }
 
-  std::map<UInt, StdVector<UInt>> nodeLists;
-  for (const auto& [p, name] : physNodeNames_) {
+  std::map<GroupKey, StdVector<UInt>> nodeLists;
+  for (const auto& [group, name] : nodeListNames_) {
     for (std::size_t e = 0; e < numRecords; ++e) {
-      if (elemPhysical_[e] != p)
+      if (GroupOf(e) != group)
         continue;
       const UInt idx = FindNode(elemNodes_[e * maxNumElemNodes_]);
       if (idx != NO_ROW && gridNode[idx] != 0)
-        nodeLists[p].Push_back(gridNode[idx]);
+        nodeLists[group].Push_back(gridNode[idx]);
     }
   }
   OnGrid(fileName, [&] {
-    for (const auto& [p, nodes] : nodeLists)
+    for (const auto& [group, nodes] : nodeLists)
       if (nodes.GetSize() > 0)
-        grid->AddNamedNodes(physNodeNames_[p], nodes);
-    for (const auto& [p, elems] : elemLists)
+        grid->AddNamedNodes(nodeListNames_.at(group), nodes);
+    for (const auto& [group, elems] : elemLists)
       if (elems.GetSize() > 0)
-        grid->AddNamedElems(physElemNames_[p], elems);
+        grid->AddNamedElems(elemListNames_.at(group), elems);
   });
 }
 

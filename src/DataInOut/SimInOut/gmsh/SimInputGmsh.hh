@@ -34,12 +34,24 @@ public:
   const char* GetFormatName() const override { return "Gmsh"; }
 
 private:
+  //! A physical group: its physical number and its dimension. ANY_DIM where
+  //! the source gives no dimension (version 1 names, regions configured by
+  //! number, made-up names); such a group takes its elements' dimension.
+  using GroupKey = std::pair<UInt, UInt>;
+  static constexpr UInt ANY_DIM = 0xFFFFFFFFu;
+
   void ReadFormat(GmshScanner& in);
   void ReadNodes(GmshScanner& in, const std::string& endKeyword);
   void ReadElements(GmshScanner& in, const std::string& endKeyword);
-  void ReadAsciiElement(GmshScanner& in, bool autoNaming);
+  void ReadAsciiElement(GmshScanner& in, bool autoNaming, bool versionTwoSection);
   void ReadBinaryElements(GmshScanner& in, UInt count, bool autoNaming);
   void ReadPhysicalNames(GmshScanner& in);
+  //! Gives the group (physical, dim) its role by the dimension: node list,
+  //! element list or region.
+  void NameGroup(const std::string& name, UInt dim, UInt physical);
+  //! Configured regions whose name the file does not list take their
+  //! configured number; two that would replace each other are refused.
+  void SelectConfiguredRegions();
   //! Stores one element record; nodes in Gmsh order.
   void AddElemRecord(FEType type, UInt numNodes, UInt physical, UInt number, UInt line,
                      const UInt* gmshNodes, bool autoNaming);
@@ -47,6 +59,14 @@ private:
   void CheckElemNodes();
   //! Row of a Gmsh node number in nodeCoords_, or NO_ROW.
   UInt FindNode(UInt number) const;
+  //! The group of a record as dimension and number, and the region entry
+  //! that takes it; false when no region does.
+  GroupKey GroupOf(std::size_t record) const;
+  bool RegionKeyOf(std::size_t record, GroupKey& key) const;
+  //! Refuses a region without dimension whose records have two dimensions.
+  void CheckGroupDimensions(const std::map<GroupKey, std::vector<std::size_t>>& records) const;
+  //! Warns about the groups left out because they have no name.
+  void WarnUnnamedGroups() const;
   void ApplyCoordinateSettings();
 
   static constexpr UInt NO_ROW = 0xFFFFFFFFu;
@@ -74,14 +94,23 @@ private:
   double version_ = 1.0;
   UInt fileType_ = 0;
   bool swap_ = false;
+  bool formatRead_ = false;
 
   // selection
-  std::map<UInt, std::string> physRegionNames_;
+  std::map<GroupKey, std::string> regionNames_;
   //! Physical numbers whose region name was made up from the number.
   std::set<UInt> autoNamed_;
-  std::map<UInt, std::string> physNodeNames_;
-  std::map<UInt, std::string> physElemNames_;
+  std::map<GroupKey, std::string> nodeListNames_;
+  std::map<GroupKey, std::string> elemListNames_;
   std::map<std::string, bool> linearizeRegion_;
+  //! The configured regions, in document order.
+  struct RegionSetting {
+    std::string name;
+    UInt physical;
+  };
+  std::vector<RegionSetting> regionSettings_;
+  //! Configured region names that the file's physical names list.
+  std::set<std::string> namesInFile_;
   bool regionsDefined_ = false;
   std::string coordSysId_ = "default";
   double scaleFac_ = 1.0;

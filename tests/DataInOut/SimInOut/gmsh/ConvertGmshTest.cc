@@ -87,6 +87,34 @@ TEST_F(ConvertGmshTest, MeshWithoutElementsEndsWithStatus255) {
   EXPECT_FALSE(std::filesystem::exists(dir_.File("out.h5")));
 }
 
+// The shipped example as users pass it to the program: every region the
+// settings list is read, and one stray number on an element line is refused.
+TEST_F(ConvertGmshTest, ExampleBoxWithRegionSettingsAndAStrayNumber) {
+  const std::string box = tt::DataFile("../../examples/box_ascii.msh");
+  std::string out;
+  ASSERT_EQ(Tool("-m convert " + box + " lr.msh --formatArgs '<fileFormats><input><gmsh>"
+                 "<region name=\"left\"/><region name=\"right\"/></gmsh></input><output>"
+                 "<gmsh binaryFormat=\"no\"/></output></fileFormats>'",
+                 out),
+            0)
+      << out;
+  const std::string written = tt::ReadFile(dir_.File("results_gmsh/lr.msh"));
+  EXPECT_NE(written.find("$PhysicalNames\n2\n3 1 \"left\"\n3 2 \"right\"\n"), std::string::npos)
+      << written.substr(0, 200);
+
+  std::string text = tt::ReadFile(box);
+  std::size_t at = 0;
+  for (int line = 1; line < 64; ++line)
+    at = text.find('\n', at) + 1;
+  text.insert(at - 1, " 4"); // at the end of line 63, an element record
+  tt::WriteFile(dir_.File("stray.msh"), text);
+  EXPECT_EQ(Tool("-m convert stray.msh stray.vrt", out), 255) << out;
+  EXPECT_NE(out.find("Gmsh file 'stray.msh', line 63: element 3 holds 10 numbers on its line, but "
+                     "Gmsh type 3 with 2 tags asks for 9"),
+            std::string::npos)
+      << out;
+}
+
 #endif
 
 } // namespace

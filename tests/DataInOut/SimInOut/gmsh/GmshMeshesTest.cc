@@ -22,14 +22,7 @@ using tt::ErrorOf;
 
 class GmshMeshesTest : public ::testing::Test {
 protected:
-  static void SetUpTestSuite() {
-    dir_ = new tt::TempDir();
-    std::string out;
-    const int rc = tt::RunCommand(tt::Python() + " " + tt::GmshScript("make_gmsh_meshes.py") +
-                                        " " + dir_->Path().string() + " 2>&1",
-                                    &out);
-    ASSERT_EQ(rc, 0) << out;
-  }
+  static void SetUpTestSuite() { dir_ = tt::FolderMadeByScript("make_gmsh_meshes.py"); }
   static void TearDownTestSuite() {
     delete dir_;
     dir_ = nullptr;

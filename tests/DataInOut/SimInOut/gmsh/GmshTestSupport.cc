@@ -5,6 +5,8 @@
 #include <iomanip>
 #include <sstream>
 
+#include <gtest/gtest.h>
+
 #include "../../SimInOutTestSupport.hh"
 #include "DataInOut/SimInOut/gmsh/SimInputGmsh.hh"
 #include "Domain/ElemMapping/Elem.hh"
@@ -171,6 +173,15 @@ std::shared_ptr<ParamNode> ReaderSettings(const std::vector<RegionSetting>& regi
 
 std::string GmshScript(const std::string& name) {
   return DataFile("../DataInOut/SimInOut/gmsh/" + name);
+}
+
+TempDir* FolderMadeByScript(const std::string& name) {
+  auto* dir = new TempDir();
+  std::string out;
+  const int rc = RunCommand(Python() + " " + GmshScript(name) + " " + dir->Path().string() + " 2>&1",
+                            &out);
+  EXPECT_EQ(rc, 0) << out;
+  return dir;
 }
 
 } // namespace Tessaron::Test

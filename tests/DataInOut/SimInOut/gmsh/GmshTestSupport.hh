@@ -41,6 +41,11 @@ std::shared_ptr<ParamNode> ReaderSettings(const std::vector<RegionSetting>& regi
 //! Path of a helper script of these tests.
 std::string GmshScript(const std::string& name);
 
+class TempDir;
+//! A new temporary folder that the helper script `name` fills (it gets the
+//! folder as its argument); a failing script fails the calling test.
+TempDir* FolderMadeByScript(const std::string& name);
+
 } // namespace Tessaron::Test
 
 #endif

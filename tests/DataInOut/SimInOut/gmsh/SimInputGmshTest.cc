@@ -146,6 +146,85 @@ TEST_F(SimInputGmshTest, ConfiguredRegionsSelectByName) {
   EXPECT_EQ(grid->GetRegionName(grid->GetElem(2)->regionId), "solid");
 }
 
+// Two tetrahedra in physical groups 1 and 2, a triangle in group 3.
+std::string TwoGroups(const std::string& names) {
+  return std::string("$MeshFormat\n2.2 0 8\n$EndMeshFormat\n") + names + nodesV2 +
+         "$Elements\n3\n1 4 2 1 1 10 20 30 40\n2 4 2 2 2 20 50 30 40\n3 2 2 3 3 10 20 30\n"
+         "$EndElements\n";
+}
+
+std::vector<std::string> RegionsOfElems(const Grid& grid) {
+  std::vector<std::string> regions;
+  for (UInt e = 1; e <= grid.GetNumElems(); ++e)
+    regions.push_back(grid.GetRegionName(grid.GetElem(e)->regionId));
+  return regions;
+}
+
+// Several groups of one name share its region, whether every group is read
+// or the settings list the name; every listed region is read.
+TEST_F(SimInputGmshTest, GroupsAndSettingsOfOneNameShareTheRegion) {
+  const std::string sameName =
+      TwoGroups("$PhysicalNames\n3\n3 1 \"left\"\n3 2 \"left\"\n2 3 \"skin\"\n$EndPhysicalNames\n");
+  const std::string twoNames =
+      TwoGroups("$PhysicalNames\n2\n3 1 \"left\"\n3 2 \"right\"\n$EndPhysicalNames\n");
+  const std::string unnamed = TwoGroups("");
+  struct Case {
+    const char* what;
+    std::string content;
+    std::vector<tt::RegionSetting> settings;
+    std::vector<std::string> regions; // of the elements, in order
+  };
+  const std::vector<Case> cases = {
+      {"one name for two groups", sameName, {}, {"left", "left", "skin"}},
+      {"one name for two groups, configured", sameName, {{"left"}}, {"left", "left"}},
+      {"two regions without physicalEntity", twoNames, {{"left"}, {"right"}}, {"left", "right"}},
+      {"two regions by number", unnamed, {{"left", 1}, {"right", 2}}, {"left", "right"}},
+      {"two settings of one name", unnamed, {{"left", 1}, {"left", 2}}, {"left", "left"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto grid = Read(c.content, c.settings.empty() ? nullptr : tt::ReaderSettings(c.settings));
+    EXPECT_EQ(RegionsOfElems(*grid), c.regions);
+    grid->FinishInit();
+  }
+}
+
+// Refusals once the groups are selected: settings that would replace each
+// other, and one region asked to take a number of two dimensions.
+TEST_F(SimInputGmshTest, SelectionsThatCannotBeMadeAreRefused) {
+  // A triangle and a tetrahedron, both with physical number 1.
+  const std::string sharedNumber = std::string("$MeshFormat\n2.2 0 8\n$EndMeshFormat\n") +
+                                   nodesV2 +
+                                   "$Elements\n2\n1 4 2 1 1 10 20 30 40\n2 2 2 1 1 10 20 30\n"
+                                   "$EndElements\n";
+  struct Case {
+    const char* what;
+    std::string content;
+    std::vector<tt::RegionSetting> settings;
+    std::string message; // after "Gmsh file '<f>'" or "... settings for '<f>'"
+  };
+  const std::vector<Case> cases = {
+      {"two regions the file does not name", TwoGroups(""), {{"left"}, {"right"}},
+       "': the regions 'left' and 'right' would both be physical number 0 (the physicalEntity "
+       "of a region whose name the file does not list, 0 when not given); give each region "
+       "the physicalEntity of its group"},
+      {"a made-up name over two dimensions", sharedNumber, {},
+       "': physical number 1 is used by elements of dimension 2 and of dimension 3, which the "
+       "region 'physical_entity_1' cannot both take"},
+      {"a configured number over two dimensions", sharedNumber, {{"body", 1}},
+       "': physical number 1 is used by elements of dimension 2 and of dimension 3, which the "
+       "region 'body' cannot both take"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string file = Write("select.msh", c.content);
+    const std::string msg = ErrorOf([&] {
+      tt::ReadGmsh(file, c.settings.empty() ? nullptr : tt::ReaderSettings(c.settings), false);
+    });
+    EXPECT_NE(msg.find("'" + file + c.message), std::string::npos) << msg;
+  }
+}
+
 TEST_F(SimInputGmshTest, LinearizedRegionDropsMidNodes) {
   std::string nodes = "$Nodes\n10\n";
   const double xyz[10][3] = {{0, 0, 0},     {1, 0, 0},     {0, 1, 0},   {0, 0, 1},
@@ -258,8 +337,8 @@ TEST_F(SimInputGmshTest, MissingFileIsNamed) {
   EXPECT_EQ(ErrorOf([&] { reader.InitModule(); }), "Input file does not exist:\n" + file + "\n");
 }
 
-TEST_F(SimInputGmshTest, VersionsAboveTwoAreRefused) {
-  for (const char* version : {"3", "3.0", "4.1", "22"}) {
+TEST_F(SimInputGmshTest, VersionsOtherThanOneAndTwoAreRefused) {
+  for (const char* version : {"3", "3.0", "4.1", "22", "0", "0.5", "1.5", "1.99"}) {
     SimInputGmsh reader(Write("v.msh", std::string("$MeshFormat\n") + version +
                                            " 0 8\n$EndMeshFormat\n"),
                         nullptr, nullptr);
@@ -271,9 +350,24 @@ TEST_F(SimInputGmshTest, VersionsAboveTwoAreRefused) {
                   " are not supported at this time!\nThe Gmsh reader currently supports up "
                   "to version 2.");
   }
-  auto grid = Read(std::string("$MeshFormat\n2.9 0 8\n$EndMeshFormat\n") + nodesV2 +
-                   "$Elements\n1\n1 4 2 1 1 10 20 30 40\n$EndElements\n");
-  EXPECT_EQ(grid->GetNumElems(), 1u);
+  for (const char* version : {"2", "2.9"}) {
+    auto grid = Read(std::string("$MeshFormat\n") + version + " 0 8\n$EndMeshFormat\n" +
+                     nodesV2 + "$Elements\n1\n1 4 2 1 1 10 20 30 40\n$EndElements\n");
+    EXPECT_EQ(grid->GetNumElems(), 1u);
+  }
+  auto one = Read("$MeshFormat\n1.0 0 8\n$EndMeshFormat\n$NOD\n4\n1 0 0 0\n2 1 0 0\n3 0 1 0\n"
+                  "4 0 0 1\n$ENDNOD\n$ELM\n1\n1 4 1 1 4 1 2 3 4\n$ENDELM\n");
+  EXPECT_EQ(one->GetNumElems(), 1u);
+}
+
+// Each ASCII element record is one line; blank lines between records and
+// carriage returns before the line feeds are read as before.
+TEST_F(SimInputGmshTest, RecordsOnTheirOwnLinesAreRead) {
+  auto grid = Read(std::string("$MeshFormat\n2.2 0 8\n$EndMeshFormat\n") + nodesV2 +
+                   "$Elements\r\n2\r\n1 4 2 1 1 10 20 30 40 \r\n\n  2 4 1 1 20 50 30 40\r\n"
+                   "$EndElements\r\n");
+  ASSERT_EQ(grid->GetNumElems(), 2u);
+  EXPECT_EQ(Connect(*grid, 2), (std::vector<UInt>{2, 5, 3, 4}));
 }
 
 TEST_F(SimInputGmshTest, BadInputNamesFileLineAndFault) {
@@ -344,6 +438,26 @@ TEST_F(SimInputGmshTest, BadInputNamesFileLineAndFault) {
       {"only the format", head, "holds no nodes"},
       {"nodes without elements", head + nodesV2, "holds no elements"},
       {"no keyword line", std::string(5000, '\0'), "does not begin with a '$' keyword line"},
+      {"a number more on an element line", head + nodesV2 + "$Elements\n2\n1 4 2 1 1 10 20 30 40 4\n2 4 2 1 1 20 50 30 40\n$EndElements\n",
+       "line 14: element 1 holds 10 numbers on its line, but Gmsh type 4 with 2 tags asks for 9"},
+      {"a number less on an element line", head + nodesV2 + "$Elements\n2\n1 4 2 1 1 10 20 30\n2 4 2 1 1 20 50 30 40\n$EndElements\n",
+       "line 14: element 1 ends after 8 numbers on its line, where Gmsh type 4 with 2 tags asks for 9"},
+      {"a record broken after its tag count", head + nodesV2 + "$Elements\n1\n1 4 1\n1 10 20 30 40\n$EndElements\n",
+       "line 14: element 1 ends after 3 numbers on its line, where Gmsh type 4 with 1 tag asks for 8"},
+      {"a record broken after its type", head + nodesV2 + "$Elements\n1\n1 4\n2 1 1 10 20 30 40\n$EndElements\n",
+       "line 14: element 1 ends after 2 numbers on its line, where tag count is expected"},
+      {"a record on the count line", head + nodesV2 + "$Elements\n1 1 4 2 1 1 10 20 30 40\n$EndElements\n",
+       "line 13: unexpected text after the element count"},
+      {"a number more on a version 1 line", std::string("$NOD\n4\n1 0 0 0\n2 1 0 0\n3 0 1 0\n4 0 0 1\n$ENDNOD\n$ELM\n1\n1 4 1 1 4 1 2 3 4 4\n$ENDELM\n"),
+       "line 10: element 1 holds 10 numbers on its line, but Gmsh type 4 in version 1 asks for 9"},
+      {"version 2 records without a format section", std::string(nodesV2) + "$Elements\n1\n1 5 2 1 1 10 20 30 40 10 20 30 40\n$EndElements\n",
+       "line 11: element 1: its fifth number, 1, is read as the node count of a version 1 record, "
+       "but Gmsh type 5 has 8 nodes; the file has no '$MeshFormat' section, which a version 2 "
+       "file must begin with"},
+      {"one group named twice", head + "$PhysicalNames\n2\n3 1 \"a\"\n3 1 \"b\"\n$EndPhysicalNames\n",
+       "line 7: physical number 1 of dimension 3 is named 'b' here and 'a' on line 6"},
+      {"a name and a longer one of the same first word", head + "$PhysicalNames\n2\n3 1 \"left\"\n3 2 \"left part\"\n$EndPhysicalNames\n",
+       "line 7: the physical names 'left' (line 6) and 'left part' would both be read as 'left', since a name keeps its first word only"},
       {"binary check integer", badCheck, "line 3: the binary check integer is 2, neither 1 nor 1 in the other byte order"},
   };
   for (const Case& c : cases) {
