@@ -5,7 +5,8 @@ beam of two HEXA8 elements, one sequence step of two steps):
 
   regions   static: the element result mechStress in two regions, "small"
             (element 1, largest value 1 over the steps) and "large" (element
-            2, largest value 1000)
+            2, largest value 1000), and the scalar element result temperature,
+            whose DOFNames holds one empty name
   harmonic  harmonic, 10 Hz and 20 Hz: the node result mechDisplacement,
             complex, of size 1e-3 at step 1 and 1 at step 2
   eigen     eigenFrequency, 100 Hz and 250 Hz: two modes of mechDisplacement,
@@ -20,6 +21,7 @@ import numpy as np
 
 from write_results import ELEMENT, NODE, STR, TENSOR, VECTOR, describe, sequence_step, write_mesh
 
+SCALAR = 1  # EntryType code
 XYZ = ["x", "y", "z"]
 TENSOR_DOFS = ["xx", "yy", "zz", "yz", "xz", "xy"]
 
@@ -40,10 +42,13 @@ def regions(f):
     ms = sequence_step(f, "Mesh", steps)
     set_analysis(ms, "static")
     describe(ms, "mechStress", ELEMENT, TENSOR_DOFS, TENSOR, "N/m^2", ["small", "large"], steps)
+    describe(ms, "temperature", ELEMENT, [""], SCALAR, "K", ["small", "large"], steps)
     for s in steps:
         for name, size in (("small", 1.0), ("large", 1000.0)):
             values = size * s / 2 * np.array([[1.0, 0.5, 0.25, 0, 0, 0]])
             ms.create_dataset("Step_%d/mechStress/%s/Elements/Real" % (s, name), data=values)
+            ms.create_dataset("Step_%d/temperature/%s/Elements/Real" % (s, name),
+                              data=np.array([[290.0 + s]]))
 
 
 def complex_node_result(f, analysis, steps, values_of_step):
