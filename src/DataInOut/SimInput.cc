@@ -1,5 +1,7 @@
 #include "DataInOut/SimInput.hh"
 
+#include <cmath>
+
 #include "DataInOut/ParamHandling/ParamNode.hh"
 #include "General/Exception.hh"
 
@@ -10,6 +12,26 @@ SimInput::SimInput(const std::string& fileName, std::shared_ptr<ParamNode> param
     : fileName(fileName), myParam(std::move(param)), myInfo(std::move(info)) {}
 
 SimInput::~SimInput() = default;
+
+double SimInput::ReadScaleFactor(const char* format, bool insertDefault) {
+  double scale = 1.0;
+  if (!myParam)
+    return scale;
+  if (const std::shared_ptr<ParamNode> node = myParam->Get("scaleFac", ParamNode::PASS)) {
+    bool number = true;
+    try {
+      scale = node->As<double>();
+    } catch (const Exception&) {
+      number = false;
+    }
+    if (!number || !std::isfinite(scale) || scale == 0.0)
+      RaiseError("The setting scaleFac '" << node->As<std::string>() << "' of the " << format
+                                          << " reader of '" << fileName
+                                          << "' is not a finite number other than 0");
+  }
+  myParam->GetValue("scaleFac", scale, insertDefault ? ParamNode::INSERT : ParamNode::PASS);
+  return scale;
+}
 
 bool SimInput::ReadMeshValues(ValueGrid& /*grid*/) { return false; }
 

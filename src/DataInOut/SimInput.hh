@@ -85,6 +85,14 @@ public:
   bool Supports(DataKind kind) const { return supportedData.count(kind) > 0; }
 
 protected:
+  //! The setting scaleFac of the reader's settings (1 when absent; with
+  //! insertDefault an absent one is entered as 1). Every coordinate is
+  //! multiplied by it, so a factor that is not a finite number other than 0
+  //! (NaN, infinite, 0, a text that is no number) would turn the mesh into
+  //! NaNs or a point: it is refused naming the setting, the text given and
+  //! the file of the reader (of the format named).
+  double ReadScaleFactor(const char* format, bool insertDefault);
+
   std::string fileName;
   Grid* mi = nullptr;
   std::set<DataKind> supportedData;

@@ -83,7 +83,7 @@ L2DiffResult CompareL2(const ModeIO& io, const std::string& refFile, const std::
 
   // The comparison takes the values on the entity lists, no element.
   const Grid* refGrid = &refPass.GetGrid(0, GridUse::VALUES);
-  const Grid* testGrid = &testPass.GetGrid(refPass.Reader().GetDim(), GridUse::VALUES);
+  const Grid* testGrid = &GetTestGrid(testPass, refPass, GridUse::VALUES);
   const std::shared_ptr<SimInput> refReader = refPass.ReaderPtr();
   const std::shared_ptr<SimInput> testReader = testPass.ReaderPtr();
   if (refGrid->GetNumNodes() != testGrid->GetNumNodes() ||

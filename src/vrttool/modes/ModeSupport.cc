@@ -120,6 +120,21 @@ Grid& PassFile::GetGrid(UInt dim, GridUse use) {
   return *ownGrid_;
 }
 
+Grid& GetTestGrid(PassFile& test, const PassFile& ref, GridUse use) {
+  const UInt refDim = ref.Reader().GetDim();
+  try {
+    return test.GetGrid(refDim, use);
+  } catch (const Exception& e) {
+    const UInt testDim = test.Reader().GetDim();
+    if (refDim == 0 || testDim == 0 || testDim == refDim)
+      throw;
+    RaiseErrorWithCause(e, "The reference file '" << ref.FileName() << "' holds a " << refDim
+                                                  << "-D mesh, the file under test '"
+                                                  << test.FileName() << "' a " << testDim
+                                                  << "-D mesh: they cannot be compared");
+  }
+}
+
 std::string AnalysisName(BasePDEEnums::AnalysisType type) {
   switch (type) {
   case BasePDEEnums::UNDEFINED: return "undefined";

@@ -79,6 +79,7 @@ public:
   //! The grid, read on first use with the dimension (0: the reader's own);
   //! the reader is the grid's from then on (Reader() after this call).
   Grid& GetGrid(UInt dim, GridUse use);
+  const std::string& FileName() const { return fileName_; }
 
 private:
   const ModeIO& io_;
@@ -87,6 +88,12 @@ private:
   std::shared_ptr<SimInput> reader_;
   std::unique_ptr<Grid> ownGrid_;
 };
+
+//! The grid of the file under test, read with the dimension of the
+//! reference's (read before). When the reading fails and the two files'
+//! meshes have different dimensions, the refusal names both files and
+//! their dimensions.
+Grid& GetTestGrid(PassFile& test, const PassFile& ref, GridUse use);
 
 //! The name of an analysis type ("static", "buckling", ...).
 std::string AnalysisName(BasePDEEnums::AnalysisType type);

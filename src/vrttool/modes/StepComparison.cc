@@ -218,10 +218,9 @@ double CompareResultFiles(const ModeIO& io, const std::string& refFile,
   // comparison itself takes the values on the entity lists.
   const bool writing = !diffFile.empty();
   Grid& refGrid = refPass.GetGrid(0, writing ? GridUse::LISTS : GridUse::VALUES);
-  const UInt dim = refPass.Reader().GetDim();
   if (LimitsApply(io, refFile))
     CheckLimits(refGrid);
-  Grid* testGrid = &testPass.GetGrid(dim, writing ? GridUse::ELEMENTS : GridUse::VALUES);
+  Grid* testGrid = &GetTestGrid(testPass, refPass, writing ? GridUse::ELEMENTS : GridUse::VALUES);
   const std::shared_ptr<SimInput> refReader = refPass.ReaderPtr();
   const std::shared_ptr<SimInput> testReader = testPass.ReaderPtr();
 

@@ -337,6 +337,7 @@ void CompareStep(BasePDEEnums::AnalysisType type, BaseResult& test, BaseResult& 
   if (auto* complex = dynamic_cast<Result<Complex>*>(&test))
     if (auto* complexRef = dynamic_cast<Result<Complex>*>(&ref))
       ReportNonFiniteValues(complex->data, complexRef->data, out);
+  const double before = maxDiff;
   switch (type) {
   case BasePDEEnums::STATIC:
   case BasePDEEnums::TRANSIENT:
@@ -355,6 +356,9 @@ void CompareStep(BasePDEEnums::AnalysisType type, BaseResult& test, BaseResult& 
   default:
     break;
   }
+  // The complex measures raise the maximum without naming its result.
+  if (maxDiff > before && test.resultInfo)
+    worstResult = test.resultInfo->resultName;
 }
 
 } // namespace Tessaron

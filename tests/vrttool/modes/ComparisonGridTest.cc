@@ -144,7 +144,7 @@ TEST_F(ComparisonGridTest, FilesReadAsWithTheFullGrid) {
     bool valueGrid;
   } files[] = {
       {cases + "/box.vrt", true},             // a 3-D mesh, one element in no region
-      {cases + "/box_unsorted.vrt", true},    // region Nodes not in ascending order
+      {cases + "/box_unsorted.vrt", false},   // region Nodes descending: refused by both
       {fixtures + "/quad4_plain.vrt", true},  // a plane mesh of two regions
       {cases + "/box_large.vrt", true},       // 9216 elements: several blocks of rows
       {cases + "/quad_lifted.vrt", false},    // a node off the plane: refused by both

@@ -29,6 +29,7 @@ Files (beside the mode fixtures, ref.vrt first among them):
                      and line breaks that would forge a $PhysicalNames section
   ext/quad4_ext.vrt  a file with external step files; the file of step 2 is
                      a named pipe
+and the small files written from scratch by make_order_fixtures.py.
 """
 import os
 import shutil
@@ -40,6 +41,7 @@ import numpy as np
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import make_mode_fixtures as mm  # noqa: E402
+import make_order_fixtures as mo  # noqa: E402
 sys.path.insert(0, os.path.join(HERE, "..", "..", "DataInOut", "SimInOut", "hdf5"))
 import make_bad_corpus as mb  # noqa: E402
 
@@ -77,6 +79,7 @@ def replace_huge(f, path, shape, dtype, chunks):
 
 def build(outdir):
     mm.build(outdir)
+    mo.build(outdir)
     with variant(outdir, "inf_ref.vrt") as f:
         set_entry(f, DISP, (0, 0), np.inf)
     with variant(outdir, "inf_off.vrt", "inf_ref.vrt") as f:

@@ -10,6 +10,7 @@ OUTDIR/corpus.json lists the files. Beside them, in OUTDIR/cases:
   box_large.vrt     the same of 24 x 24 x 16 HEXA8 (coordinates and
                     connectivity contiguous: read in several blocks)
   box_unsorted.vrt  the same with the Nodes of region solid in descending order
+                    (refused)
   quad_lifted.vrt   the plane QUAD4 mesh with one node off z = 0
 
 usage: make_value_corpus.py OUTDIR

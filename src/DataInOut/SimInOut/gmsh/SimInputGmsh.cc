@@ -138,7 +138,7 @@ SimInputGmsh::SimInputGmsh(const std::string& fileName, std::shared_ptr<ParamNod
   if (!param)
     return;
   param->GetValue("coordSysId", coordSysId_, ParamNode::PASS);
-  param->GetValue("scaleFac", scaleFac_, ParamNode::PASS);
+  scaleFac_ = ReadScaleFactor("Gmsh", false);
   const ParamNode::List regions = param->GetList("region");
   for (UInt i = 0; i < regions.GetSize(); ++i) {
     const std::shared_ptr<ParamNode>& region = regions[i];

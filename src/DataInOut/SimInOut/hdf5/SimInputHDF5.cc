@@ -2,6 +2,7 @@
 
 #include "DataInOut/SimInOut/hdf5/SimInputHDF5.hh"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -92,6 +93,43 @@ UInt FirstBadElement(const StdVector<int>& types, const StdVector<UInt>& connect
   return static_cast<UInt>(firstBad);
 }
 
+//! Refuses a list of a region (or of an element group) whose numbers do not
+//! rise: the grid lists the entity's elements and nodes in ascending order,
+//! and the values stored row by row for them are placed in that order.
+void RequireAscending(const StdVector<UInt>& numbers, const char* entityWord,
+                      const std::string& dataset, const char* owner, const std::string& name,
+                      hid_t group) {
+  for (UInt i = 1; i < numbers.GetSize(); ++i) {
+    if (numbers[i] > numbers[i - 1])
+      continue;
+    if (numbers[i] == numbers[i - 1])
+      RaisePlainError(entityWord << " " << numbers[i] << " is listed twice in the " << dataset
+                                 << " of " << owner << " '" << name << "' (positions " << i - 1
+                                 << " and " << i << ")" << DescribeLocation(group));
+    RaisePlainError("The " << dataset << " of " << owner << " '" << name
+                           << "' are not ascending: position " << i << " holds " << numbers[i]
+                           << " after " << numbers[i - 1] << DescribeLocation(group));
+  }
+}
+
+//! The number a dataset of node numbers holds at index: read as unsigned, a
+//! negative number arrives as 0, so a 0 is looked up again as a signed one.
+long long FileNumberAt(hid_t group, const std::string& name, std::size_t index, UInt read) {
+  if (read != 0)
+    return read;
+  StdVector<int> raw;
+  ReadDataSet(group, name, raw);
+  return index < raw.GetSize() ? raw[index] : 0;
+}
+
+//! Index of the first coordinate that is no finite number; the count of
+//! values when all are.
+std::size_t FirstNonFinite(const double* values, std::size_t count) {
+  return static_cast<std::size_t>(
+      std::find_if(values, values + count, [](double v) { return !std::isfinite(v); }) -
+      values);
+}
+
 bool Contains(const StdVector<std::string>& names, const std::string& name) {
   for (const std::string& n : names)
     if (n == name)
@@ -124,7 +162,7 @@ SimInputHDF5::SimInputHDF5(const std::string& fileName, std::shared_ptr<ParamNod
       SplitEntityNames(myParam->Get("linearizeEntities")->As<std::string>(),
                        linearizeEntities_);
     myParam->GetValue("coordSysId", coordSysId_, ParamNode::INSERT);
-    myParam->GetValue("scaleFac", scaleFac_, ParamNode::INSERT);
+    scaleFac_ = ReadScaleFactor("HDF5", true);
   }
   if (readEntities_.empty())
     readEntities_.insert("__all__");
@@ -287,6 +325,8 @@ void SimInputHDF5::ReadCoordinates(hid_t mesh) {
     RaisePlainError("Coordinates holds " << fileCoords_.size() << " values for "
                                          << numFileNodes_ << " nodes" << DescribeLocation(nodes));
 
+  RequireFiniteCoordinates(fileCoords_.data(), numFileNodes_, 1, nodes);
+
   const bool scaled = !(scaleFac_ == 1.0); // a NaN factor counts as scaled
   if (coordSysId_ != "default")
     RaisePlainError("A coordinate system with name '" << coordSysId_
@@ -300,6 +340,16 @@ void SimInputHDF5::ReadCoordinates(hid_t mesh) {
   for (UInt k = 0; k < numFileNodes_; ++k)
     for (UInt c = 0; c < comps; ++c)
       fileCoords_[3 * k + c] *= scaleFac_;
+}
+
+void SimInputHDF5::RequireFiniteCoordinates(const double* xyz, UInt rows, UInt firstNode,
+                                            hid_t nodes) {
+  const std::size_t bad = FirstNonFinite(xyz, std::size_t(rows) * 3);
+  if (bad == std::size_t(rows) * 3)
+    return;
+  RaisePlainError("Node " << firstNode + bad / 3 << " has the coordinate " << xyz[bad] << " ("
+                          << "xyz"[bad % 3] << "), which is not a finite number (Coordinates)"
+                          << DescribeLocation(nodes));
 }
 
 void SimInputHDF5::ReadElementNumbers(hid_t group, const std::string& name, UInt numElems,
@@ -320,9 +370,30 @@ void SimInputHDF5::ReadNodeNumbers(hid_t group, const std::string& name, StdVect
   ReadDataSet(group, name, nodes);
   for (UInt i = 0; i < nodes.GetSize(); ++i)
     if (nodes[i] < 1 || nodes[i] > coordRows_)
-      RaisePlainError("Node number " << nodes[i] << " at position " << i << " of " << name
+      RaisePlainError("Node number " << FileNumberAt(group, name, i, nodes[i]) << " at position "
+                                     << i << " of " << name
                                      << " is not within 1 to the number of nodes "
                                      << coordRows_ << DescribeLocation(group));
+}
+
+void SimInputHDF5::ReadRegionLists(hid_t group, const std::string& name, RegionIdType id,
+                                   UInt numElems, StdVector<RegionIdType>& elemRegion,
+                                   StdVector<UInt>& elems, StdVector<UInt>& fileNodes) {
+  ReadElementNumbers(group, "Elements", numElems, elems);
+  RequireAscending(elems, "Element", "Elements", "region", name, group);
+  for (UInt e : elems) {
+    // Another region's id (an element group leaves none): one element
+    // cannot lie in two regions.
+    RegionIdType& region = elemRegion[e - 1];
+    if (region != Grid::NO_REGION && region != id)
+      RaisePlainError("Element " << e << " is listed by the regions '"
+                                 << mi->GetRegionName(region) << "' and '" << name
+                                 << "'; an element lies in one region only (Elements)"
+                                 << DescribeLocation(group));
+    region = id;
+  }
+  ReadNodeNumbers(group, "Nodes", fileNodes);
+  RequireAscending(fileNodes, "Node", "Nodes", "region", name, group);
 }
 
 void SimInputHDF5::LinearizeElements(const StdVector<UInt>& elems, StdVector<int>& types,
@@ -411,7 +482,10 @@ void SimInputHDF5::ReadElements(hid_t mesh) {
     for (UInt k = 0; k < n; ++k) {
       const UInt node = connect[e * width + k];
       if (node < 1 || node > numFileNodes_)
-        RaisePlainError("Element " << e + 1 << " has node number " << node << " at position "
+        RaisePlainError("Element " << e + 1 << " has node number "
+                                   << FileNumberAt(elemsGroup, "Connectivity",
+                                                   std::size_t(e) * width + k, node)
+                                   << " at position "
                                    << k + 1 << " of Connectivity, not within 1 to the number "
                                    << "of nodes " << numFileNodes_
                                    << DescribeLocation(elemsGroup));
@@ -447,6 +521,7 @@ void SimInputHDF5::ReadElements(hid_t mesh) {
         elemRegion[e - 1] = Grid::NO_REGION;
       }
       ReadNodeNumbers(group, "Nodes", fileNodes);
+      RequireAscending(fileNodes, "Node", "Nodes", "element group", name, group);
       const bool linear = linearizeEntities_.count(name) > 0;
       if (linear)
         LinearizeElements(elems, types, connect, width, group, listNodes);
@@ -470,13 +545,9 @@ void SimInputHDF5::ReadElements(hid_t mesh) {
                                      << e.GetMsg() << DescribeLocation(group));
     }
     StdVector<UInt> elems, fileNodes, listNodes;
-    ReadElementNumbers(group, "Elements", numElems, elems);
-    for (UInt e : elems) {
-      if (!sameNumbering_)
-        usedElems.insert(e);
-      elemRegion[e - 1] = id;
-    }
-    ReadNodeNumbers(group, "Nodes", fileNodes);
+    ReadRegionLists(group, name, id, numElems, elemRegion, elems, fileNodes);
+    if (!sameNumbering_)
+      usedElems.insert(elems.begin(), elems.end());
     const bool linear = linearizeEntities_.count(name) > 0;
     if (linear)
       LinearizeElements(elems, types, connect, width, group, listNodes);

@@ -80,6 +80,16 @@ private:
   //! Elements of a region or element group, each within 1..NumElems.
   void ReadElementNumbers(hid_t group, const std::string& name, UInt numElems,
                           StdVector<UInt>& elems);
+  //! The Elements and Nodes of a region, each ascending; its elements get
+  //! the region's id in elemRegion, and one that another region lists
+  //! already is refused.
+  void ReadRegionLists(hid_t group, const std::string& name, RegionIdType id, UInt numElems,
+                       StdVector<RegionIdType>& elemRegion, StdVector<UInt>& elems,
+                       StdVector<UInt>& fileNodes);
+  //! Refuses the first coordinate of the rows (three each, the first of
+  //! node firstNode) that is no finite number.
+  static void RequireFiniteCoordinates(const double* xyz, UInt rows, UInt firstNode,
+                                       hid_t nodes);
   //! Nodes of a region or group, each within 1..number of nodes.
   void ReadNodeNumbers(hid_t group, const std::string& name, StdVector<UInt>& nodes);
   //! Corner nodes of the elements in ascending order; their types become the

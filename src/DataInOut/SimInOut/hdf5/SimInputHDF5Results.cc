@@ -166,6 +166,15 @@ void SimInputHDF5::GetStepValues(UInt sequenceStep, std::shared_ptr<ResultInfo> 
                               << "' has the step value " << values[i]
                               << ", which is not a finite number (StepValues)"
                               << DescribeLocation(res));
+  // Row k of a history dataset belongs to entry k of StepNumbers, and the
+  // values are looked up by the step's rank among the numbers: both agree
+  // only when every step comes once, in ascending order.
+  for (UInt i = 1; i < numbers.GetSize(); ++i)
+    if (numbers[i] <= numbers[i - 1])
+      RaisePlainError("The StepNumbers of result '"
+                      << info->resultName << "' must be ascending, each step once: entry " << i
+                      << " holds " << numbers[i] << " after " << numbers[i - 1] << " in entry "
+                      << i - 1 << DescribeLocation(res));
   steps.clear();
   for (UInt i = 0; i < numbers.GetSize(); ++i)
     steps[numbers[i]] = values[i];

@@ -46,12 +46,13 @@ bool SimInputHDF5::FillValueGrid(ValueGrid& grid) {
   if (dim != 2 && dim != 3)
     return false;
 
-  // Nodes: counted; a plane grid takes only nodes at z = 0 (within 1e-15),
-  // as the full grid does.
+  // Nodes: counted and their coordinates checked finite; a plane grid takes
+  // only nodes at z = 0 (within 1e-15), as the full grid does.
   HDF5Handle nodes(OpenGroup(mesh, "Nodes"));
   bool plane = true;
   UInt numNodes = 0;
-  ReadRowBlocks<double>(nodes, "Coordinates", 3, [&](UInt, UInt rows, const double* xyz) {
+  ReadRowBlocks<double>(nodes, "Coordinates", 3, [&](UInt first, UInt rows, const double* xyz) {
+    RequireFiniteCoordinates(xyz, rows, first + 1, nodes);
     numNodes += rows;
     if (dim == 2)
       for (UInt k = 0; k < rows; ++k)
@@ -84,10 +85,7 @@ bool SimInputHDF5::FillValueGrid(ValueGrid& grid) {
     HDF5Handle group(OpenGroup(regions, name));
     const RegionIdType id = grid.RegisterRegion(name, false);
     StdVector<UInt> elems, fileNodes;
-    ReadElementNumbers(group, "Elements", numElems, elems);
-    for (UInt e : elems)
-      elemRegion[e - 1] = id;
-    ReadNodeNumbers(group, "Nodes", fileNodes);
+    ReadRegionLists(group, name, id, numElems, elemRegion, elems, fileNodes);
     StoreNodePositions(name, fileNodes, fileNodes);
   }
   grid.SetElems(types, std::move(elemRegion));

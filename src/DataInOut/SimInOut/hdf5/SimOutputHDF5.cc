@@ -53,6 +53,11 @@ SimOutputHDF5::SimOutputHDF5(const std::string& fileName, std::shared_ptr<ParamN
     myParam->GetValue("compressionLevel", compressionLevel_, ParamNode::PASS);
     myParam->GetValue("extension", extension_, ParamNode::PASS);
   }
+  // The deflate levels are 0 to 9; another one would only fail once a
+  // dataset is large enough to be compressed, naming a temporary file.
+  if (compressionLevel_ < 0 || compressionLevel_ > 9)
+    RaiseError("The setting compressionLevel " << compressionLevel_ << " of the HDF5 writer of '"
+                                               << fileName << "' is not within 0 to 9");
   dirName = directory;
   capabilities = {SimInput::MESH, SimInput::RESULTS, SimInput::HISTORY, 5};
   filePath_ = (dirName / (fileName + "." + extension_)).string();

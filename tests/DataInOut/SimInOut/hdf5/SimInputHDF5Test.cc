@@ -12,6 +12,7 @@
 
 #include "DataInOut/SimInOut/hdf5/SimOutputHDF5.hh"
 #include "Domain/Mesh/NodeList.hh"
+#include "Domain/Mesh/ValueGrid.hh"
 #include "Domain/Results/Result.hh"
 #include "Hdf5TestSupport.hh"
 #include "support/CapturedOutput.hh"
@@ -548,18 +549,6 @@ TEST_F(SimInputHDF5Test, EdgeCasesOfStepsAndDescriptions) {
                                                                  {12, BasePDEEnums::HARMONIC}}));
   }
   {
-    OpenedFile f = OpenFile(mutated("duplicate_step"));
-    StdVector<std::shared_ptr<ResultInfo>> infos;
-    f.reader->GetResultTypes(1, infos, false);
-    for (const auto& info : infos) {
-      if (info->resultName != "mechStress")
-        continue;
-      std::map<UInt, double> steps = {{9, 9.0}};
-      f.reader->GetStepValues(1, info, steps, false);
-      EXPECT_EQ(steps, (std::map<UInt, double>{{1, 0.001}, {2, 0.5}}));
-    }
-  }
-  {
     OpenedFile f = OpenFile(mutated("three_dofs"));
     StdVector<std::shared_ptr<ResultInfo>> infos;
     f.reader->GetResultTypes(1, infos, false);
@@ -662,6 +651,115 @@ TEST_F(SimInputHDF5Test, HistoryOfAStepThatWasNotStoredIsRefused) {
   result->entityList = lists[0];
   const std::string msg = ErrorOf([&] { f.reader->GetResult(1, 17, result, true); });
   EXPECT_NE(msg.find("Step 17 is not among the StepNumbers"), std::string::npos) << msg;
+}
+
+//! A copy of quad4_results.vrt changed by mutate_fixture.py's case.
+std::string Mutated(const std::string& dir, const std::string& source, const std::string& name) {
+  const std::string target = dir + "/" + name + ".vrt";
+  Tessaron::Test::RunScript("mutate_fixture.py '" + dir + "/" + source + "' '" + target + "' " +
+                            name);
+  return target;
+}
+
+// Row k of a history dataset belongs to entry k of StepNumbers: a number
+// that repeats or falls would put rows against the wrong steps, or drop one.
+TEST_F(SimInputHDF5Test, StepNumbersThatRepeatOrFallAreRefused) {
+  const std::string dir = std::filesystem::path(File("x")).parent_path().string();
+  const struct {
+    const char* fixture;
+    bool history;
+    const char* result;
+    const char* entries;
+  } cases[] = {
+      {"duplicate_step", false, "mechStress", "entry 2 holds 2 after 2 in entry 1"},
+      {"unsorted_steps", false, "mechStress", "entry 2 holds 2 after 3 in entry 1"},
+      {"unsorted_steps", true, "mechEnergy", "entry 1 holds 1 after 2 in entry 0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.fixture) + " " + c.result);
+    const std::string file = Mutated(dir, "quad4_results.vrt", c.fixture);
+    OpenedFile f = OpenFile(file);
+    StdVector<std::shared_ptr<ResultInfo>> infos;
+    f.reader->GetResultTypes(1, infos, c.history);
+    bool found = false;
+    for (const auto& info : infos) {
+      if (info->resultName != c.result)
+        continue;
+      found = true;
+      std::map<UInt, double> steps;
+      EXPECT_EQ(ErrorOf([&] { f.reader->GetStepValues(1, info, steps, c.history); }),
+                std::string("The StepNumbers of result '") + c.result +
+                    "' must be ascending, each step once: " + c.entries + " (file '" + file +
+                    "', group '/Results/" + (c.history ? "History" : "Mesh") +
+                    "/MultiStep_1/ResultDescription/" + c.result + "')");
+    }
+    EXPECT_TRUE(found);
+  }
+}
+
+// The grid lists a region's elements and nodes, and an element group's
+// nodes, ascending, and places the stored value rows so: a list in another
+// order, an element listed twice or by two regions would put values on the
+// wrong entities. Both the full grid and the comparison's value grid refuse.
+TEST_F(SimInputHDF5Test, MeshListsOutOfOrderAreRefused) {
+  const std::string dir = std::filesystem::path(File("x")).parent_path().string();
+  const struct {
+    const char* fixture;
+    const char* group;
+    std::string message;
+  } cases[] = {
+      {"air_nodes_reversed", "/Mesh/Regions/air",
+       "The Nodes of region 'air' are not ascending: position 1 holds 11 after 12"},
+      {"air_elements_reversed", "/Mesh/Regions/air",
+       "The Elements of region 'air' are not ascending: position 1 holds 3 after 6"},
+      {"solid_element_twice", "/Mesh/Regions/solid",
+       "Element 2 is listed twice in the Elements of region 'solid' (positions 1 and 2)"},
+      {"element_in_two_regions", "/Mesh/Regions/air",
+       "Element 5 is listed by the regions 'solid' and 'air'; an element lies in one region "
+       "only (Elements)"},
+      {"group_nodes_reversed", "/Mesh/Groups/topRow",
+       "The Nodes of element group 'topRow' are not ascending: position 1 holds 11 after 12"},
+      {"nan_coordinate", "/Mesh/Nodes",
+       "Node 5 has the coordinate nan (y), which is not a finite number (Coordinates)"},
+      {"inf_coordinate", "/Mesh/Nodes",
+       "Node 12 has the coordinate -inf (x), which is not a finite number (Coordinates)"},
+      {"negative_node", "/Mesh/Elements",
+       "Element 2 has node number -3 at position 2 of Connectivity, not within 1 to the number "
+       "of nodes 12"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fixture);
+    const std::string file = Mutated(dir, "quad4_results.vrt", c.fixture);
+    {
+      Tessaron::Test::InitStartupTables();
+      SimInputHDF5 reader(file, Tessaron::Test::ReaderSettings(), nullptr);
+      reader.InitModule();
+      ValueGrid grid(reader.GetDim(), nullptr, nullptr);
+      EXPECT_FALSE(reader.ReadMeshValues(grid)) << "the value grid took the file";
+    }
+    EXPECT_EQ(ErrorOf([&] { OpenFile(file); }),
+              c.message + " (file '" + file + "', group '" + c.group + "')");
+  }
+}
+
+// The scale of the coordinates must be a finite number other than 0.
+TEST_F(SimInputHDF5Test, ScaleFactorsThatAreNoFiniteNumberOtherThanZeroAreRefused) {
+  for (const char* text : {"nan", "inf", "-inf", "0", "-0", "1,5", "two"}) {
+    SCOPED_TRACE(text);
+    auto settings = Tessaron::Test::ReaderSettings();
+    Tessaron::Test::SetChild(settings, "scaleFac", text);
+    const std::string file = File("quad4_mesh.vrt");
+    EXPECT_EQ(ErrorOf([&] { SimInputHDF5 reader(file, settings, nullptr); }),
+              std::string("The setting scaleFac '") + text + "' of the HDF5 reader of '" + file +
+                  "' is not a finite number other than 0");
+  }
+  // A negative factor mirrors the mesh: it is taken.
+  auto settings = Tessaron::Test::ReaderSettings();
+  Tessaron::Test::SetChild(settings, "scaleFac", "-0.5");
+  OpenedFile f = OpenFile(File("quad4_mesh.vrt"), settings);
+  Vector<double> c;
+  f.grid->GetNodeCoordinate3D(c, 2, false);
+  EXPECT_EQ(c[0], -0.25);
 }
 
 } // namespace

@@ -462,6 +462,23 @@ TEST(SimOutputHDF5Test, CompressionOnlyFromSixtyFourKilobytes) {
   }
 }
 
+// A level outside the deflate levels is refused when the writer is made,
+// before any file or folder exists, not when a dataset is first compressed.
+TEST(SimOutputHDF5Test, CompressionLevelsOutsideZeroToNineAreRefused) {
+  Tessaron::Test::InitStartupTables();
+  for (int level : {-1, 10, 100}) {
+    SCOPED_TRACE(level);
+    Tessaron::Test::TempDir dir;
+    auto settings = Tessaron::Test::ReaderSettings();
+    Tessaron::Test::SetChild(settings, "directory", (dir.Path() / "out").string());
+    settings->Get("compressionLevel", ParamNode::INSERT)->SetValue(level);
+    EXPECT_EQ(ErrorOf([&] { SimOutputHDF5 writer("levels", settings, nullptr, false); }),
+              "The setting compressionLevel " + std::to_string(level) +
+                  " of the HDF5 writer of 'levels' is not within 0 to 9");
+    EXPECT_FALSE(fs::exists(dir.Path() / "out"));
+  }
+}
+
 TEST(SimOutputHDF5Test, RefusalsKeepTheFileSound) {
   Tessaron::Test::TempDir dir;
   auto grid = MakeGrid();

@@ -13,6 +13,16 @@ CASE:
   z_in_plane      node 1 of the 2-D mesh gets the z coordinate 1
   nonfinite_steps step 3 of mechStress in sequence step 1 has the step value
                   -inf, step 2 of the history result mechEnergy NaN
+  unsorted_steps  StepNumbers of mechStress read 1, 3, 2; those of the history
+                  result mechEnergy 2, 1, 3
+  air_nodes_reversed     Nodes of region air in descending order
+  air_elements_reversed  Elements of region air read 6, 3
+  solid_element_twice    Elements of region solid read 1, 2, 2, 4, 5
+  element_in_two_regions Elements of region air read 3, 5, 6 (5 is solid's)
+  group_nodes_reversed   Nodes of element group topRow in descending order
+  nan_coordinate  y of node 5 is NaN
+  inf_coordinate  x of node 12 is -inf
+  negative_node   Connectivity as signed integers, node 2 of element 2 is -3
 """
 import shutil
 import sys
@@ -59,8 +69,42 @@ def main(source, target, case):
         elif case == "nonfinite_steps":
             f[MS1 + "/ResultDescription/mechStress/StepValues"][2] = -np.inf
             f["/Results/History/MultiStep_1/ResultDescription/mechEnergy/StepValues"][1] = np.nan
+        elif case == "unsorted_steps":
+            g = f[MS1 + "/ResultDescription/mechStress"]
+            replace(g, "StepNumbers", np.array([1, 3, 2], dtype=np.uint32))
+            g = f["/Results/History/MultiStep_1/ResultDescription/mechEnergy"]
+            replace(g, "StepNumbers", np.array([2, 1, 3], dtype=np.uint32))
+        elif case in LISTS:
+            path, change = LISTS[case]
+            group, name = path.rsplit("/", 1)
+            data = f[path][()]
+            replace(f[group], name, np.asarray(change(data), dtype=data.dtype))
+        elif case in COORDINATES:
+            node, column, value = COORDINATES[case]
+            c = f["/Mesh/Nodes/Coordinates"][()]
+            c[node - 1, column] = value
+            replace(f["/Mesh/Nodes"], "Coordinates", c)
+        elif case == "negative_node":
+            c = f["/Mesh/Elements/Connectivity"][()].astype(np.int32)
+            c[1, 1] = -3
+            replace(f["/Mesh/Elements"], "Connectivity", c)
         else:
             sys.exit("unknown case " + case)
+
+
+# A dataset of the mesh's lists and the change made to its entries.
+LISTS = {
+    "air_nodes_reversed": ("/Mesh/Regions/air/Nodes", lambda d: d[::-1]),
+    "air_elements_reversed": ("/Mesh/Regions/air/Elements", lambda d: d[::-1]),
+    "solid_element_twice": ("/Mesh/Regions/solid/Elements", lambda d: np.insert(d, 2, d[1])),
+    "element_in_two_regions": ("/Mesh/Regions/air/Elements", lambda d: [d[0], 5, d[1]]),
+    "group_nodes_reversed": ("/Mesh/Groups/topRow/Nodes", lambda d: d[::-1]),
+}
+# Node, column and value of a coordinate that is no finite number.
+COORDINATES = {
+    "nan_coordinate": (5, 1, np.nan),
+    "inf_coordinate": (12, 0, -np.inf),
+}
 
 
 if __name__ == "__main__":
