@@ -228,12 +228,14 @@ void SimInputHDF5::InitModule() {
   CheckStringStorage(fileId_, fileName);
 
   HDF5Handle mesh(OpenGroup(rootGroup_, "Mesh"));
-  if (AttributeExists(mesh, ".", "Dimension")) {
-    ReadAttribute(rootGroup_, "Mesh", "Dimension", dim);
-    if (dim < 1 || dim > 3)
-      RaisePlainError("The mesh dimension " << dim << " is not 1, 2 or 3 (attribute Dimension)"
-                                            << DescribeLocation(mesh));
-  }
+  // Without its dimension the grid would take none and drop every coordinate.
+  if (!AttributeExists(mesh, ".", "Dimension"))
+    RaisePlainError("The mesh has no attribute Dimension, which gives its dimension 1, 2 or 3"
+                    << DescribeLocation(mesh));
+  ReadAttribute(rootGroup_, "Mesh", "Dimension", dim);
+  if (dim < 1 || dim > 3)
+    RaisePlainError("The mesh dimension " << dim << " is not 1, 2 or 3 (attribute Dimension)"
+                                          << DescribeLocation(mesh));
   if (LinkExists(rootGroup_, "Results/Mesh")) {
     int external = 0;
     ReadAttribute(rootGroup_, "Results/Mesh", "ExternalFiles", external);

@@ -742,6 +742,16 @@ TEST_F(SimInputHDF5Test, MeshListsOutOfOrderAreRefused) {
   }
 }
 
+// A mesh without its dimension would be read with none, its coordinates
+// dropped: convert would write every node at the origin.
+TEST_F(SimInputHDF5Test, MeshWithoutDimensionIsRefused) {
+  const std::string dir = std::filesystem::path(File("x")).parent_path().string();
+  const std::string file = Mutated(dir, "quad4_results.vrt", "no_dimension");
+  EXPECT_EQ(ErrorOf([&] { OpenFile(file); }),
+            "The mesh has no attribute Dimension, which gives its dimension 1, 2 or 3 (file '" +
+                file + "', group '/Mesh')");
+}
+
 // The scale of the coordinates must be a finite number other than 0.
 TEST_F(SimInputHDF5Test, ScaleFactorsThatAreNoFiniteNumberOtherThanZeroAreRefused) {
   for (const char* text : {"nan", "inf", "-inf", "0", "-0", "1,5", "two"}) {

@@ -23,6 +23,7 @@ CASE:
   nan_coordinate  y of node 5 is NaN
   inf_coordinate  x of node 12 is -inf
   negative_node   Connectivity as signed integers, node 2 of element 2 is -3
+  no_dimension    the Mesh attribute Dimension deleted
 """
 import shutil
 import sys
@@ -88,6 +89,8 @@ def main(source, target, case):
             c = f["/Mesh/Elements/Connectivity"][()].astype(np.int32)
             c[1, 1] = -3
             replace(f["/Mesh/Elements"], "Connectivity", c)
+        elif case == "no_dimension":
+            del f["/Mesh"].attrs["Dimension"]
         else:
             sys.exit("unknown case " + case)
 
