@@ -76,6 +76,11 @@ UInt CdbFields::SplitFixed(const std::string& line, UInt lineNum, const std::vec
   lineNum_ = lineNum;
   fields_.clear();
   const std::string_view all(line_);
+  // A tab stands for as many blanks as its editor chose: its columns
+  // cannot be counted, so the fields after it are unknown.
+  if (const std::size_t tab = all.find('\t'); tab != std::string_view::npos)
+    Fail("a tab in column " + std::to_string(tab + 1) +
+         " of a line of fixed-width fields, whose columns it leaves unknown; write blanks");
   std::size_t at = 0;
   for (std::size_t w = 0; w < widths.size() && at < all.size(); ++w) {
     fields_.push_back(all.substr(at, widths[w]));

@@ -37,7 +37,8 @@ public:
   UInt SplitKeepingEmpty(const std::string& line, UInt lineNum);
   //! Cuts into consecutive fields of the given widths, one field per width
   //! at most; a short last field still counts. Text past the last width is
-  //! refused: it is a value shifted out of its columns, not a further field.
+  //! refused: it is a value shifted out of its columns, not a further field;
+  //! so is a tab, whose width is unknown.
   UInt SplitFixed(const std::string& line, UInt lineNum, const std::vector<UInt>& widths);
 
   UInt Size() const { return static_cast<UInt>(fields_.size()); }

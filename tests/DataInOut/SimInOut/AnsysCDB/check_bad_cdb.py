@@ -97,6 +97,14 @@ CASES = {
     "cmblock_full_line_past_fields": (GOOD + cmblock("ALL", "NODE", list(range(1, 9)))[:2] +
                                       [FULL_SHIFTED] + ALL2, FULL_SHIFTED, "text past the last of the 8 "
                                       "fields of the format line, from column 81 on: '8'"),
+    # Tabs in fixed fields: one for a single blank, one for the eight blanks
+    # before a node number.
+    "nblock_tab_for_a_blank": (replaced(MODEL, MODEL[-2], MODEL[-2][:7] + "\t" + MODEL[-2][8:]) +
+                               eblock(BRICKS) + ALL2, MODEL[-2][:7] + "\t",
+                               "a tab in column 8 of a line of fixed-width fields"),
+    "eblock_tab_for_blanks": (MODEL + eblock([BRICKS[0], ["\t" + BRICKS[1][0].lstrip()]]) + ALL2,
+                              "\t" + BRICKS[1][0].lstrip(),
+                              "a tab in column 1 of a line of fixed-width fields"),
     # Node counts the element type does not take.
     "eblock_185_count_4": (MODEL + eblock([COUNT_4]) + ALL1, COUNT_4[0],
                            "element 1 gives 4 nodes in its node count field (field 9), but its "
