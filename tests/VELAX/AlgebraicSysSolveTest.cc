@@ -108,6 +108,19 @@ print(f"max difference {err}")
 sys.exit(0 if err < 1e-10 else 1)
 )PY";
 
+//! The steps from the registered graphs to a system ready for its
+//! element matrices: matrices, solver, preconditioner, right-hand side and
+//! solution.
+void FinishSetUp(AlgebraicSys& sys) {
+  sys.FinaliseGraphs();
+  sys.CreateLinSys();
+  sys.InitMatrix(NO_FE_MATRIX);
+  sys.CreateSolver();
+  sys.CreatePrecond();
+  sys.InitRHS();
+  sys.InitSol();
+}
+
 struct SquareMesh {
   UInt n = 0, ne = 0;
   std::vector<double> xy, u, uc;
@@ -240,13 +253,7 @@ protected:
         eqns[e].Push_back(int(run.firstInterior + e));
       sys.AddElementToGraph(0, eqns[e], 0, eqns[e], SYSTEM, true);
     }
-    sys.FinaliseGraphs();
-    sys.CreateLinSys();
-    sys.InitMatrix(NO_FE_MATRIX);
-    sys.CreateSolver();
-    sys.CreatePrecond();
-    sys.InitRHS();
-    sys.InitSol();
+    FinishSetUp(sys);
     for (UInt e = 0; e < m.ne; ++e) {
       double area = 0.0;
       sys.SetElementMatrix(SYSTEM, ElementMatrix(m, e, condensed, area), 0, eqns[e], 0, eqns[e],
@@ -424,13 +431,7 @@ void AssembleLine(AlgebraicSys& sys, UInt free) {
     eqns[e].Push_back(LineEqn(e + 1, free));
     sys.AddElementToGraph(0, eqns[e], 0, eqns[e], SYSTEM, true);
   }
-  sys.FinaliseGraphs();
-  sys.CreateLinSys();
-  sys.InitMatrix(NO_FE_MATRIX);
-  sys.CreateSolver();
-  sys.CreatePrecond();
-  sys.InitRHS();
-  sys.InitSol();
+  FinishSetUp(sys);
   Matrix<Double> k(2, 2);
   k(0, 0) = k(1, 1) = 1.0;
   k(0, 1) = k(1, 0) = -1.0;

@@ -1,4 +1,3 @@
-#include <algorithm>
 #include <array>
 #include <cctype>
 #include <initializer_list>
@@ -67,24 +66,23 @@ const std::vector<Expansion>& Expansions() {
   return table;
 }
 
-//! The node counts a record of an element of the type may give: the
-//! type's own, a beam's orientation node, the triangle option of the
-//! 8-node quadrilaterals. Collapsed tetrahedra, pyramids and wedges of a
-//! brick (triangles of a quadrilateral) give all its nodes, repeated.
-std::vector<UInt> NodeCountsOf(FEType type) {
+//! The node counts a record of an element of the type may give (the
+//! second 0 when there is one only): the type's own, a beam's orientation
+//! node, the triangle option of the 8-node quadrilaterals. Collapsed
+//! tetrahedra, pyramids and wedges of a brick (triangles of a
+//! quadrilateral) give all its nodes, repeated.
+std::array<UInt, 2> NodeCountsOf(FEType type) {
   switch (type) {
   case ET_LINE2: return {2, 3};
   case ET_LINE3: return {3, 4};
   case ET_QUAD8: return {8, 6};
-  default: return {ShapeNodes(type)};
+  default: return {ShapeNodes(type), 0};
   }
 }
 
-std::string CountsText(const std::vector<UInt>& counts) {
-  std::string text;
-  for (std::size_t i = 0; i < counts.size(); ++i)
-    text += (i == 0 ? "" : " or ") + std::to_string(counts[i]);
-  return text;
+std::string CountsText(const std::array<UInt, 2>& counts) {
+  return std::to_string(counts[0]) +
+         (counts[1] != 0 ? " or " + std::to_string(counts[1]) : std::string());
 }
 
 } // namespace
@@ -94,8 +92,8 @@ void SimInputCDB::CheckNodeCount(UInt number, UInt typeNum, UInt count, UInt lin
   const auto mapped = ansysTypeMap_.find(typeNum);
   if (mapped == ansysTypeMap_.end() || mapped->second == ET_UNDEF)
     return; // no counterpart: the element is skipped, whatever it gives
-  const std::vector<UInt> counts = NodeCountsOf(mapped->second);
-  if (std::find(counts.begin(), counts.end(), count) != counts.end())
+  const std::array<UInt, 2> counts = NodeCountsOf(mapped->second);
+  if (count == counts[0] || (counts[1] != 0 && count == counts[1]))
     return;
   file_.Fail(line, "element " + std::to_string(number) + " gives " + std::to_string(count) +
                        " nodes in " + field + ", but its type " + std::to_string(typeNum) +

@@ -644,15 +644,8 @@ void SimInputGmsh::CheckGroupDimensions(
   }
 }
 
-void SimInputGmsh::WarnUnnamedGroups() const {
-  if (regionsDefined_)
-    return;
-  std::map<GroupKey, UInt> leftOut;
-  GroupKey key;
-  for (std::size_t e = 0; e < elemTypes_.size(); ++e)
-    if (!RegionKeyOf(e, key) && !nodeListNames_.count(GroupOf(e)))
-      ++leftOut[GroupOf(e)];
-  if (leftOut.empty())
+void SimInputGmsh::WarnUnnamedGroups(const std::map<GroupKey, UInt>& leftOut) const {
+  if (regionsDefined_ || leftOut.empty())
     return;
   std::ostringstream groups;
   for (const auto& [group, count] : leftOut)
@@ -685,17 +678,21 @@ void SimInputGmsh::ReadMesh(Grid* grid) {
     if (t == ET_QUAD9 || t == ET_HEXA27 || t == ET_WEDGE18)
       completeSecondOrder = true;
 
-  // Records of the selected physical groups, in group order, file order within.
-  std::map<GroupKey, RegionIdType> regionOfGroup;
-  std::vector<std::size_t> records;
+  // Records of the selected physical groups, in group order, file order
+  // within, each with its group; the rest counted by group for the warning.
+  std::vector<std::pair<std::size_t, GroupKey>> records;
   std::vector<UInt> gridNode(nodeNumbers_.size(), 0);
   std::map<GroupKey, std::vector<std::size_t>> recordsOfGroup;
+  std::map<GroupKey, UInt> leftOut;
   GroupKey key;
   for (std::size_t e = 0; e < numRecords; ++e)
     if (RegionKeyOf(e, key))
       recordsOfGroup[key].push_back(e);
+    else if (!nodeListNames_.count(GroupOf(e)))
+      ++leftOut[GroupOf(e)];
   CheckGroupDimensions(recordsOfGroup);
-  WarnUnnamedGroups();
+  WarnUnnamedGroups(leftOut);
+  std::map<GroupKey, RegionIdType> regionOfGroup;
   for (const auto& [group, name] : regionNames_) {
     std::vector<std::size_t>& groupRecords = recordsOfGroup[group];
     // A made-up region of point elements only would stay empty, which a
@@ -710,7 +707,7 @@ void SimInputGmsh::ReadMesh(Grid* grid) {
     regionOfGroup[group] = id;
     const bool linearize = linearizeRegion_.count(name) ? linearizeRegion_.at(name) : false;
     for (std::size_t e : groupRecords) {
-      records.push_back(e);
+      records.emplace_back(e, group);
       FEType type = static_cast<FEType>(elemTypes_[e]);
       if (linearize)
         type = LinearType(type);
@@ -724,8 +721,8 @@ void SimInputGmsh::ReadMesh(Grid* grid) {
   }
 
   UInt numElems = 0;
-  for (std::size_t e : records)
-    if (elemTypes_[e] != ET_UNDEF && elemTypes_[e] != ET_POINT)
+  for (const auto& record : records)
+    if (elemTypes_[record.first] != ET_UNDEF && elemTypes_[record.first] != ET_POINT)
       ++numElems;
   if (numElems == 0)
     RaiseError("Gmsh file '" << fileName << "': none of its " << numRecords
@@ -757,17 +754,16 @@ void SimInputGmsh::ReadMesh(Grid* grid) {
   std::map<GroupKey, StdVector<UInt>> elemLists;
   // Grid numbers go into a copy, so the records keep the file's node numbers.
   UInt slots[27] = {};
-  for (std::size_t e : records) {
+  for (const auto& [e, group] : records) {
     const FEType type = static_cast<FEType>(elemTypes_[e]);
     if (type == ET_UNDEF || type == ET_POINT)
       continue;
     const UInt k = ShapeNodes(type);
     for (UInt i = 0; i < k; ++i)
       slots[i] = gridNode[FindNode(elemNodes_[e * maxNumElemNodes_ + i])];
-    RegionKeyOf(e, key);
-    OnGrid(fileName, [&] { grid->SetElemData(q, type, regionOfGroup[key], slots); });
-    if (elemListNames_.count(key))
-      elemLists[key].Push_back(q);
+    OnGrid(fileName, [&] { grid->SetElemData(q, type, regionOfGroup.at(group), slots); });
+    if (elemListNames_.count(group))
+      elemLists[group].Push_back(q);
     ++q;
   }
 

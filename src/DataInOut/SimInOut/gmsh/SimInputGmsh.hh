@@ -65,8 +65,9 @@ private:
   bool RegionKeyOf(std::size_t record, GroupKey& key) const;
   //! Refuses a region without dimension whose records have two dimensions.
   void CheckGroupDimensions(const std::map<GroupKey, std::vector<std::size_t>>& records) const;
-  //! Warns about the groups left out because they have no name.
-  void WarnUnnamedGroups() const;
+  //! Warns about the groups left out because they have no name, with the
+  //! number of their records.
+  void WarnUnnamedGroups(const std::map<GroupKey, UInt>& leftOut) const;
   void ApplyCoordinateSettings();
 
   static constexpr UInt NO_ROW = 0xFFFFFFFFu;

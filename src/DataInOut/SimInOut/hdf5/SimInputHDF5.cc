@@ -329,7 +329,7 @@ void SimInputHDF5::ReadCoordinates(hid_t mesh) {
 
   RequireFiniteCoordinates(fileCoords_.data(), numFileNodes_, 1, nodes);
 
-  const bool scaled = !(scaleFac_ == 1.0); // a NaN factor counts as scaled
+  const bool scaled = scaleFac_ != 1.0;
   if (coordSysId_ != "default")
     RaisePlainError("A coordinate system with name '" << coordSysId_
                                                       << "' is not registered! (option coordSysId "

@@ -387,10 +387,10 @@ void SimInputHDF5::GetHistoryResult(UInt sequenceStep, UInt stepNum, BaseResult&
   const std::string entityGroup = HDF5EntityGroupEnum.ToString(info->definedOn);
   HDF5Handle entities(OpenGroup(res, entityGroup));
 
-  // Row k of every entity's datasets belongs to entry k of StepNumbers.
+  // Row k of every entity's datasets belongs to entry k of StepNumbers,
+  // which GetStepValues takes only when they ascend, each step once: the
+  // row of a step is its rank among them.
   HDF5Handle desc(OpenGroup(ms, "ResultDescription/" + info->resultName));
-  StdVector<UInt> numbers;
-  ReadDataSet(desc, "StepNumbers", numbers);
   std::map<UInt, double> steps;
   GetStepValues(sequenceStep, info, steps, true);
   const auto found = steps.find(stepNum);
@@ -398,7 +398,7 @@ void SimInputHDF5::GetHistoryResult(UInt sequenceStep, UInt stepNum, BaseResult&
     RaisePlainError("Step " << stepNum << " is not among the StepNumbers of history result '"
                             << info->resultName << "'" << DescribeLocation(desc));
   const UInt k = static_cast<UInt>(std::distance(steps.begin(), found));
-  const UInt rows = numbers.GetSize();
+  const UInt rows = static_cast<UInt>(steps.size());
 
   const UInt d = info->dofNames.GetSize();
   const UInt m = result.entityList->GetSize();
