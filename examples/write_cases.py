@@ -11,6 +11,9 @@ beam of two HEXA8 elements, one sequence step of two steps):
             complex, of size 1e-3 at step 1 and 1 at step 2
   eigen     eigenFrequency, 100 Hz and 250 Hz: two modes of mechDisplacement,
             complex with a phase, the largest component of size 1
+  mode      eigenFrequency, 100 Hz: one mode of mechDisplacement stored on the
+            regions "left" (element 1) and "right" (element 2), the largest
+            component on "right"
 
 usage: write_cases.py CASE FILE
 """
@@ -30,14 +33,20 @@ def set_analysis(ms, analysis):
     ms.attrs["AnalysisType"] = np.array(analysis.encode(), dtype=STR)
 
 
-def regions(f):
-    write_mesh(f)
+def two_regions(f, names):
+    """The beam's two elements as two regions of those names."""
+    coords = write_mesh(f)
     mesh_regions = f["Mesh/Regions"]
     del mesh_regions["beam"]
-    for name, element, nodes in (("small", 1, range(1, 9)), ("large", 2, range(5, 13))):
+    for name, element, nodes in zip(names, (1, 2), (range(1, 9), range(5, 13))):
         region = mesh_regions.create_group(name)
         region.create_dataset("Elements", data=np.array([element], dtype=np.int32))
         region.create_dataset("Nodes", data=np.array(list(nodes), dtype=np.uint32))
+    return coords
+
+
+def regions(f):
+    two_regions(f, ("small", "large"))
     steps = {1: 0.0, 2: 0.0}
     ms = sequence_step(f, "Mesh", steps)
     set_analysis(ms, "static")
@@ -80,7 +89,23 @@ def eigen(f):
     complex_node_result(f, "eigenFrequency", {1: 100.0, 2: 250.0}, mode)
 
 
-CASES = {"regions": regions, "harmonic": harmonic, "eigen": eigen}
+def mode(f):
+    coords = two_regions(f, ("left", "right"))
+    steps = {1: 100.0}
+    ms = sequence_step(f, "Mesh", steps)
+    set_analysis(ms, "eigenFrequency")
+    describe(ms, "mechDisplacement", NODE, XYZ, VECTOR, "m", ["left", "right"], steps)
+    for name, nodes in (("left", range(0, 8)), ("right", range(4, 12))):
+        x = coords[list(nodes), 0]
+        u = np.zeros((len(x), 3), dtype=complex)
+        u[:, 2] = np.sin(np.pi * x / 4) * np.exp(0.2j)
+        u[:, 1] = 0.3 * x / 2 * np.exp(0.2j)
+        group = "Step_1/mechDisplacement/%s/Nodes/" % name
+        ms.create_dataset(group + "Real", data=u.real)
+        ms.create_dataset(group + "Imag", data=u.imag)
+
+
+CASES = {"regions": regions, "harmonic": harmonic, "eigen": eigen, "mode": mode}
 
 if __name__ == "__main__":
     if len(sys.argv) != 3 or sys.argv[1] not in CASES:

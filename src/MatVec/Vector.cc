@@ -655,15 +655,38 @@ bool Vector<T>::IsParallel(const Vector<Double>& b) const requires IsDoubleV<T> 
   return cross.NormL2() < 1e-12;
 }
 
+namespace {
+
+//! The largest finite modulus of n complex values, 1 when there is none or
+//! it is 0: the factor that brings the values near 1 without changing them.
+Double UnitScale(const Complex* values, UInt n) {
+  Double scale = 0.0;
+  for (UInt i = 0; i < n; ++i) {
+    const Double modulus = std::abs(values[i]);
+    if (std::isfinite(modulus) && modulus > scale)
+      scale = modulus;
+  }
+  return scale > 0.0 ? scale : 1.0;
+}
+
+} // namespace
+
 template <class T>
 Double Vector<T>::MAC(const Vector<Complex>& other) const requires IsComplexV<T> {
   CheckSameSize(other.GetSize());
+  // The MAC does not change when either vector is scaled: each is divided
+  // by its largest modulus first, so that the sums of products and squares
+  // neither overflow nor underflow for entries far from 1.
+  const Double xScale = UnitScale(data_, size_);
+  const Double yScale = UnitScale(other.GetPointer(), size_);
   Complex cross = 0.0;
   Double xx = 0.0, yy = 0.0;
   for (UInt i = 0; i < size_; ++i) {
-    cross += std::conj(data_[i]) * other[i];
-    xx += std::norm(data_[i]);
-    yy += std::norm(other[i]);
+    const Complex x = data_[i] / xScale;
+    const Complex y = other[i] / yScale;
+    cross += std::conj(x) * y;
+    xx += std::norm(x);
+    yy += std::norm(y);
   }
   return std::norm(cross) / (xx * yy);
 }

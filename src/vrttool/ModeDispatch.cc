@@ -95,21 +95,24 @@ double ReadTolerance(const std::shared_ptr<ParamNode>& options) {
 
 int RunScalarDiff(const std::string& refFile, const std::string& testFile, double eps,
                   const ComparisonModes& modes, std::ostream& out) {
-  std::string worst;
+  // Each pass names its own worst result: the failure line names the result
+  // whose difference is the run's measure, not the last one that raised a
+  // pass's maximum.
+  std::string worstMesh, worstHistory;
   const std::size_t comparedBefore = modes.comparedDatasets();
   // Both passes read each file and its mesh once.
   const FileCacheScope files;
   out << "Checking for mesh results:\n==========================\n";
-  const double dMesh = modes.scalarDiff(refFile, testFile, "", 1, false, worst);
+  const double dMesh = modes.scalarDiff(refFile, testFile, "", 1, false, worstMesh);
   PrintMeasurement(out, "scalardiff (mesh)", dMesh);
   out << "Checking for history results:\n=============================\n";
-  const double dHistory = modes.scalarDiff(refFile, testFile, "", 1, true, worst);
+  const double dHistory = modes.scalarDiff(refFile, testFile, "", 1, true, worstHistory);
   PrintMeasurement(out, "scalardiff (history)", dHistory);
 
   // A difference that is not a number must not vanish behind the other one.
-  double d = dHistory > dMesh ? dHistory : dMesh;
-  if (std::isnan(dMesh) || std::isnan(dHistory))
-    d = std::nan("");
+  const bool historyWorst = std::isnan(dHistory) || (!std::isnan(dMesh) && dHistory > dMesh);
+  const double d = historyWorst ? dHistory : dMesh;
+  const std::string& worst = historyWorst ? worstHistory : worstMesh;
   PrintMeasurement(out, "scalardiff", d);
 
   if (!(d <= eps)) {

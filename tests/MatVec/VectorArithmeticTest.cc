@@ -273,6 +273,15 @@ TEST(VectorArithmetic, NormsAndGeometry) {
   EXPECT_NEAR(m.MAC(scaled), 1.0, 1e-15);
   EXPECT_EQ(MakeComplex({1, 0}).MAC(MakeComplex({0, Complex(0, 1)})), 0.0);
   EXPECT_EQ(MessageOf([&] { m.MAC(MakeComplex({1, 2, 3})); }), "incompatible sizes");
+  // The MAC does not depend on the scale: no overflow at 1e200, no underflow
+  // at 1e-200, also when the two vectors lie far apart.
+  for (const double scale : {1e200, 1e-200, 1e300}) {
+    Vector<Complex> big = m, twice = m;
+    big.ScalarMult(Complex(scale, 0.0));
+    twice.ScalarMult(Complex(2.0 * scale, 0.0));
+    EXPECT_NEAR(big.MAC(twice), 1.0, 1e-15) << scale;
+    EXPECT_NEAR(big.MAC(m), 1.0, 1e-15) << scale;
+  }
 }
 
 TEST(VectorArithmetic, ExtremesAndStatistics) {

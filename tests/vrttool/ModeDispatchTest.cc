@@ -102,8 +102,8 @@ struct FakeModes {
                               std::string& worst) {
       calls.push_back("ScalarDiff(" + ref + "," + test + ",'" + diff + "'," +
                       std::to_string(normed) + "," + (history ? "history" : "mesh") + ")");
-      if (!history)
-        worst = "elecPotential";
+      // Each pass names its own worst result.
+      worst = history ? "mechEnergy" : "elecPotential";
       compared += history ? historyDatasets : meshDatasets;
       return history ? historyDiff : meshDiff;
     };
@@ -145,14 +145,16 @@ TEST(ScalarDiffMode, Verdicts) {
     double mesh, history, eps;
     int code;
     std::string overall;
+    std::string named; // the result of the failure line
   };
   const std::vector<Case> cases = {
-      {1e-6, 0.0, 1e-6, 0, "1e-06"},        // equal to eps passes
-      {2e-6, 1e-7, 1e-6, 1, "2e-06"},       // the mesh value decides
-      {1e-7, 3e-6, 1e-6, 1, "3e-06"},       // the history value decides
-      {0.0, nan, 1e-6, 1, "nan"},           // not a number fails
-      {nan, 0.0, 1e-6, 1, "nan"},
-      {5e-7, 4e-7, 1e-6, 0, "5e-07"},
+      {1e-6, 0.0, 1e-6, 0, "1e-06", ""},                 // equal to eps passes
+      {2e-6, 1e-7, 1e-6, 1, "2e-06", "elecPotential"},   // the mesh value decides
+      {1e-7, 3e-6, 1e-6, 1, "3e-06", "mechEnergy"},      // the history value decides
+      {0.0, nan, 1e-6, 1, "nan", "mechEnergy"},          // not a number fails
+      {nan, 0.0, 1e-6, 1, "nan", "elecPotential"},
+      {2e-6, 2e-6, 1e-6, 1, "2e-06", "elecPotential"},   // equal: the mesh result
+      {5e-7, 4e-7, 1e-6, 0, "5e-07", ""},
   };
   for (const Case& c : cases) {
     FakeModes fake;
@@ -165,7 +167,7 @@ TEST(ScalarDiffMode, Verdicts) {
     if (c.code == 0)
       continue;
     std::ostringstream line;
-    line << "error: maximum difference " << c.overall << " for 'elecPotential' > " << c.eps
+    line << "error: maximum difference " << c.overall << " for '" << c.named << "' > " << c.eps
          << " for 'ref.h5' and 'test.h5'\n";
     EXPECT_TRUE(out.str().size() >= line.str().size() &&
                 out.str().compare(out.str().size() - line.str().size(), line.str().size(),

@@ -410,39 +410,58 @@ void CompareDatasets(int measure, double eps, const Vector<Complex>& test,
           record, out);
 }
 
-bool NormaliseModes(Vector<Complex>& test, Vector<Complex>& ref, std::ostream& out) {
+std::string ModeLabel(bool history, unsigned int sequenceStep, unsigned int step,
+                      const std::string& resultName) {
+  std::ostringstream label;
+  label << (history ? "/Results/History/MultiStep_" : "/Results/Mesh/MultiStep_") << sequenceStep
+        << "/Step_" << step << "/" << resultName;
+  return label.str();
+}
+
+ModeDivisors FindModeDivisors(const std::vector<const Vector<Complex>*>& tests,
+                              const std::vector<const Vector<Complex>*>& refs) {
+  ModeDivisors divisors;
+  double largest = 0.0;
+  for (UInt l = 0; l < refs.size(); ++l) {
+    const Vector<Complex>& ref = *refs[l];
+    if (tests[l]->GetSize() != ref.GetSize())
+      continue;
+    for (UInt i = 0; i < ref.GetSize(); ++i) {
+      if (IsFinite(ref[i]) && std::abs(ref[i]) > largest) {
+        largest = std::abs(ref[i]);
+        divisors.found = true;
+        divisors.list = l;
+        divisors.entry = i;
+        divisors.test = (*tests[l])[i];
+        divisors.ref = ref[i];
+      }
+    }
+  }
+  return divisors;
+}
+
+bool ScaleModes(Vector<Complex>& test, Vector<Complex>& ref, const ModeDivisors& divisors,
+                bool printDivisors, std::ostream& out) {
   if (test.GetSize() != ref.GetSize()) {
     out << "  ERROR: cannot normalize modes of incompatible sizes: test_size=" << test.GetSize()
         << " ref_size=" << ref.GetSize() << "\n";
     return false;
   }
-  UInt k = 0;
-  double largest = 0.0;
-  for (UInt i = 0; i < ref.GetSize(); ++i) {
-    if (IsFinite(ref[i]) && std::abs(ref[i]) > largest) {
-      largest = std::abs(ref[i]);
-      k = i;
-    }
-  }
-  Complex inner(0.0, 0.0);
-  for (UInt i = 0; i < test.GetSize(); ++i)
-    inner += std::conj(test[i]) * ref[i];
-  const double mac = std::norm(inner) / (Norm(test) * Norm(test) * Norm(ref) * Norm(ref));
-  out << "  MAC(test,ref) = " << mac << "\n";
   if (ref.GetSize() == 0)
     return true;
-
-  const Complex testDivisor = test[k];
-  const Complex refDivisor = ref[k];
-  const bool testZero = Norm(test) == 0.0;
-  if (largest == 0.0 && testZero)
-    return true; // two zero modes: nothing to scale, they compare as identical
+  if (Norm(test) == 0.0 && !FindModeDivisors({&test}, {&ref}).found)
+    return true; // zero in both modes: nothing to scale, they compare as identical
+  // Without a reference entry above 0 the list's own first entries divide,
+  // and a zero among them refuses the list below.
+  const Complex testDivisor = divisors.found ? divisors.test : test[0];
+  const Complex refDivisor = divisors.found ? divisors.ref : ref[0];
   if (testDivisor == Complex(0.0, 0.0) || refDivisor == Complex(0.0, 0.0)) {
     out << "  ERROR: cannot normalize modes: divisor " << testDivisor << " (test), " << refDivisor
         << " (ref) is zero\n";
     return false;
   }
-  out << "  Normalizing modes by " << testDivisor << " (test), " << refDivisor << " (ref)\n";
+  if (printDivisors)
+    out << "  Normalizing modes by " << testDivisor << " (test), " << refDivisor << " (ref)\n";
   // Non-finite entries keep their values: scaled, an infinity could turn
   // into NaN, and the comparison tells alike from differing ones.
   for (UInt i = 0; i < test.GetSize(); ++i) {
@@ -452,6 +471,13 @@ bool NormaliseModes(Vector<Complex>& test, Vector<Complex>& ref, std::ostream& o
       ref[i] /= refDivisor;
   }
   return true;
+}
+
+bool NormaliseModes(Vector<Complex>& test, Vector<Complex>& ref, std::ostream& out) {
+  if (test.GetSize() != ref.GetSize())
+    return ScaleModes(test, ref, ModeDivisors(), true, out);
+  out << "  MAC(test,ref) = " << test.MAC(ref) << "\n";
+  return ScaleModes(test, ref, FindModeDivisors({&test}, {&ref}), true, out);
 }
 
 void PrintDiffSummary(const L2DiffResult& record, int measure, double eps,

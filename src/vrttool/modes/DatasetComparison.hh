@@ -4,6 +4,7 @@
 #include <complex>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "MatVec/Vector.hh"
 #include "vrttool/L2DiffResult.hh"
@@ -37,13 +38,42 @@ void CompareDatasets(int measure, double eps, const Vector<std::complex<double>>
 //! largest finite double, labelled with the reason.
 void MarkDatasetFailed(L2DiffResult& record, const std::string& reason);
 
-//! Scales two eigenmodes to the value 1 at the entry of the largest
-//! reference magnitude, after printing their MAC and the two divisors.
-//! Returns false, after printing why, when the modes cannot be scaled (a
-//! zero divisor, or vectors of different length); two all-zero modes are
-//! left as they are.
+//! Where an eigenmode is normalised, over all the lists it is stored on:
+//! the entry of the largest finite reference modulus (the first such in
+//! list order), and the test's and the reference's values there. A mode has
+//! one scale: every list is divided by the same pair of divisors, so that a
+//! part of the mode whose sign or phase turned stays a difference.
+struct ModeDivisors {
+  //! Some reference entry has a finite modulus above 0.
+  bool found = false;
+  unsigned int list = 0;
+  unsigned int entry = 0;
+  std::complex<double> test{0.0, 0.0};
+  std::complex<double> ref{0.0, 0.0};
+};
+
+//! The divisors of a mode stored on the lists tests[l], refs[l]; a list
+//! whose two vectors differ in length takes no part.
+ModeDivisors FindModeDivisors(const std::vector<const Vector<std::complex<double>>*>& tests,
+                              const std::vector<const Vector<std::complex<double>>*>& refs);
+
+//! Scales one list of two eigenmodes by the mode's divisors (without any,
+//! by the list's first entries), printing the divisors when printDivisors
+//! is set. Returns false, after printing why, when the list cannot be
+//! scaled (a zero divisor, or vectors of different length); a list that is
+//! zero in both modes is left as it is.
+bool ScaleModes(Vector<std::complex<double>>& test, Vector<std::complex<double>>& ref,
+                const ModeDivisors& divisors, bool printDivisors, std::ostream& out);
+
+//! Scales two eigenmodes stored on one list to the value 1 at the entry of
+//! the largest reference magnitude, after printing their MAC and the two
+//! divisors; false as ScaleModes.
 bool NormaliseModes(Vector<std::complex<double>>& test, Vector<std::complex<double>>& ref,
                     std::ostream& out);
+
+//! The name of one result at one step, the dataset labels without the list.
+std::string ModeLabel(bool history, unsigned int sequenceStep, unsigned int step,
+                      const std::string& resultName);
 
 //! The pass or fail line of a record (measure 1 relative, else absolute),
 //! with the line of the other measure when withInfo is set.

@@ -20,7 +20,6 @@ using Complex = std::complex<double>;
 struct HolderPair {
   std::shared_ptr<BaseResult> test;
   std::shared_ptr<BaseResult> ref;
-  const StepValueMap* testSteps = nullptr;
 };
 
 void CheckSteps(const ResultInfo& partner, const StepValueMap& test, const StepValueMap& ref) {
@@ -36,27 +35,111 @@ bool IsEigenAnalysis(BasePDEEnums::AnalysisType type) {
          type == BasePDEEnums::EIGEN_VALUE;
 }
 
+//! The holder pairs of one reference result, one per entity list, which
+//! share the steps of the result under test.
+struct ResultGroup {
+  std::vector<HolderPair> pairs;
+  const StepValueMap* testSteps = nullptr;
+};
+
+//! Where a dataset's values are and what names them in the records.
+struct DatasetPlace {
+  bool history = false;
+  UInt m = 0;
+  UInt s = 0;
+};
+
+UInt NumDofsOf(const ResultInfo& info) {
+  return info.dofNames.GetSize() == 0 ? 1 : info.dofNames.GetSize();
+}
+
+Vector<Complex>& ComplexValues(BaseResult& result) {
+  return dynamic_cast<Result<Complex>&>(result).data;
+}
+
 void CompareHolders(const HolderPair& pair, BasePDEEnums::AnalysisType type, int measure,
-                    double eps, bool history, UInt m, UInt s, L2DiffResult& record,
+                    double eps, const DatasetPlace& at, L2DiffResult& record,
                     std::ostream& out) {
   const ResultInfo& info = *pair.test->resultInfo;
   const std::string list = pair.test->entityList->GetName();
-  const UInt dofs = info.dofNames.GetSize() == 0 ? 1 : info.dofNames.GetSize();
-  if (IsRealAnalysis(type)) {
+  if (IsRealAnalysis(type))
     CompareDatasets(measure, eps, dynamic_cast<Result<double>&>(*pair.test).data,
-                    dynamic_cast<Result<double>&>(*pair.ref).data, history, m, s,
-                    info.resultName, list, dofs, record, out);
+                    dynamic_cast<Result<double>&>(*pair.ref).data, at.history, at.m, at.s,
+                    info.resultName, list, NumDofsOf(info), record, out);
+  else
+    CompareDatasets(measure, eps, ComplexValues(*pair.test), ComplexValues(*pair.ref),
+                    at.history, at.m, at.s, info.resultName, list, NumDofsOf(info), record,
+                    out);
+}
+
+//! The lists of a mode whose two vectors have the same length, one after
+//! the other: the whole mode of each file.
+void JoinComparableLists(const std::vector<const Vector<Complex>*>& tests,
+                         const std::vector<const Vector<Complex>*>& refs,
+                         Vector<Complex>& wholeTest, Vector<Complex>& wholeRef) {
+  UInt size = 0;
+  for (UInt l = 0; l < tests.size(); ++l)
+    if (tests[l]->GetSize() == refs[l]->GetSize())
+      size += refs[l]->GetSize();
+  wholeTest.Resize(size);
+  wholeRef.Resize(size);
+  UInt at = 0;
+  for (UInt l = 0; l < tests.size(); ++l) {
+    if (tests[l]->GetSize() != refs[l]->GetSize())
+      continue;
+    for (UInt i = 0; i < refs[l]->GetSize(); ++i, ++at) {
+      wholeTest[at] = (*tests[l])[i];
+      wholeRef[at] = (*refs[l])[i];
+    }
+  }
+}
+
+//! Compares the lists of one eigenmode at one step, all read: the mode is
+//! normalised as a whole, each list by the test's and the reference's
+//! values at the mode's largest reference entry, so that a part that
+//! turned against the rest stays a difference. A mode on one list prints
+//! what it always did; on several, the whole mode's MAC and divisors come
+//! first, then each list's own MAC.
+void CompareModeGroup(const ResultGroup& group, int measure, double eps, const DatasetPlace& at,
+                      L2DiffResult& record, std::ostream& out) {
+  const std::string& name = group.pairs.front().test->resultInfo->resultName;
+  if (group.pairs.size() == 1) {
+    const HolderPair& pair = group.pairs.front();
+    if (NormaliseModes(ComplexValues(*pair.test), ComplexValues(*pair.ref), out))
+      CompareHolders(pair, BasePDEEnums::EIGEN_FREQUENCY, measure, eps, at, record, out);
+    else
+      MarkDatasetFailed(record, "modes that cannot be normalized " +
+                                    DatasetLabel(at.history, at.m, at.s, name,
+                                                 pair.test->entityList->GetName()));
     return;
   }
-  Vector<Complex>& test = dynamic_cast<Result<Complex>&>(*pair.test).data;
-  Vector<Complex>& ref = dynamic_cast<Result<Complex>&>(*pair.ref).data;
-  if (IsEigenAnalysis(type) && !NormaliseModes(test, ref, out)) {
-    MarkDatasetFailed(record, "modes that cannot be normalized " +
-                                  DatasetLabel(history, m, s, info.resultName, list));
-    return;
+  std::vector<const Vector<Complex>*> tests, refs;
+  for (const HolderPair& pair : group.pairs) {
+    tests.push_back(&ComplexValues(*pair.test));
+    refs.push_back(&ComplexValues(*pair.ref));
   }
-  CompareDatasets(measure, eps, test, ref, history, m, s, info.resultName, list, dofs, record,
-                  out);
+  const ModeDivisors divisors = FindModeDivisors(tests, refs);
+  Vector<Complex> wholeTest, wholeRef;
+  JoinComparableLists(tests, refs, wholeTest, wholeRef);
+  out << "\n" << ModeLabel(at.history, at.m, at.s, name) << ": the whole mode on "
+      << group.pairs.size() << " lists\n";
+  out << "  MAC(test,ref) = " << wholeTest.MAC(wholeRef) << "\n";
+  if (divisors.found)
+    out << "  Normalizing modes by " << divisors.test << " (test), " << divisors.ref
+        << " (ref) at entry " << divisors.entry << " on "
+        << group.pairs[divisors.list].test->entityList->GetName() << "\n";
+  for (const HolderPair& pair : group.pairs) {
+    Vector<Complex>& test = ComplexValues(*pair.test);
+    Vector<Complex>& ref = ComplexValues(*pair.ref);
+    if (test.GetSize() == ref.GetSize())
+      out << "  MAC(test,ref) = " << test.MAC(ref) << "\n";
+    if (ScaleModes(test, ref, divisors, !divisors.found, out))
+      CompareHolders(pair, BasePDEEnums::EIGEN_FREQUENCY, measure, eps, at, record, out);
+    else
+      MarkDatasetFailed(record, "modes that cannot be normalized " +
+                                    DatasetLabel(at.history, at.m, at.s, name,
+                                                 pair.test->entityList->GetName()));
+  }
 }
 
 void Merge(const L2DiffResult& step, L2DiffResult& overall) {
@@ -125,7 +208,7 @@ L2DiffResult CompareL2(const ModeIO& io, const std::string& refFile, const std::
       out << "Checking the following " << kind << " results:\n";
 
     std::map<const ResultInfo*, StepValueMap> stepMaps;
-    std::vector<HolderPair> holders;
+    std::vector<ResultGroup> groups;
     for (UInt r = 0; r < refInfos.GetSize(); ++r) {
       const std::shared_ptr<ResultInfo>& refInfo = refInfos[r];
       out << refInfo->resultName;
@@ -139,31 +222,41 @@ L2DiffResult CompareL2(const ModeIO& io, const std::string& refFile, const std::
       StdVector<std::shared_ptr<EntityList>> lists;
       refReader->GetResultEntities(m, refInfo, lists, history);
       out << " (on regions: ";
+      ResultGroup group;
+      group.testSteps = &testSteps;
       for (UInt l = 0; l < lists.GetSize(); ++l) {
         HolderPair pair;
         pair.test = MakeResult(real, partner, lists[l]);
         pair.ref = MakeResult(real, refInfo, lists[l]);
-        pair.testSteps = &testSteps;
-        holders.push_back(pair);
+        group.pairs.push_back(pair);
         out << (l > 0 ? ", " : "") << lists[l]->GetName();
       }
       out << ")\n";
+      if (!group.pairs.empty())
+        groups.push_back(std::move(group));
     }
 
     // Every step a result lists is compared, also above the last step
     // number the file gives for the sequence step.
     StepValueMap allSteps;
-    for (const HolderPair& pair : holders)
-      allSteps.insert(pair.testSteps->begin(), pair.testSteps->end());
+    for (const ResultGroup& group : groups)
+      allSteps.insert(group.testSteps->begin(), group.testSteps->end());
     for (const auto& step : allSteps) {
-      const UInt s = step.first;
-      for (const HolderPair& pair : holders) {
-        if (!pair.testSteps->count(s))
+      const DatasetPlace at{history, m, step.first};
+      for (const ResultGroup& group : groups) {
+        if (!group.testSteps->count(at.s))
           continue;
-        testReader->GetResult(m, s, pair.test, history);
-        refReader->GetResult(m, s, pair.ref, history);
-        io.CountCompared();
-        CompareHolders(pair, type, measure, eps, history, m, s, stepRecord, out);
+        // An eigenmode is read on all its lists before it is normalised.
+        const bool mode = IsEigenAnalysis(type);
+        for (const HolderPair& pair : group.pairs) {
+          testReader->GetResult(m, at.s, pair.test, history);
+          refReader->GetResult(m, at.s, pair.ref, history);
+          io.CountCompared();
+          if (!mode)
+            CompareHolders(pair, type, measure, eps, at, stepRecord, out);
+        }
+        if (mode)
+          CompareModeGroup(group, measure, eps, at, stepRecord, out);
       }
     }
 

@@ -188,6 +188,41 @@ TEST(DatasetComparison, ModeNormalisation) {
   EXPECT_FALSE(NormaliseModes(shorter, ref2, refused));
 }
 
+TEST(DatasetComparison, AModeOnSeveralListsHasOneScale) {
+  // The place is the largest reference entry over all lists, the first in
+  // list order; a list whose vectors differ in length takes no part.
+  const auto left = Vec<Complex>({{1, 0}, {0, 2}});
+  const auto right = Vec<Complex>({{0, -2}, {1, 1}});
+  const auto odd = Vec<Complex>({{9, 9}});
+  const auto leftTest = Vec<Complex>({{2, 0}, {0, 4}});
+  const auto rightTest = Vec<Complex>({{0, 4}, {-2, -2}}); // the right part turned in sign
+  const auto oddTest = Vec<Complex>({{9, 9}, {1, 1}});
+  const ModeDivisors divisors =
+      FindModeDivisors({&oddTest, &leftTest, &rightTest}, {&odd, &left, &right});
+  ASSERT_TRUE(divisors.found);
+  EXPECT_EQ(divisors.list, 1u);
+  EXPECT_EQ(divisors.entry, 1u);
+  EXPECT_EQ(divisors.test, Complex(0, 4));
+  EXPECT_EQ(divisors.ref, Complex(0, 2));
+
+  // Every list divided by that one pair: the left parts agree, the turned
+  // right part stays a difference of sign.
+  auto t = rightTest, r = right;
+  std::ostringstream out;
+  ASSERT_TRUE(ScaleModes(t, r, divisors, false, out));
+  EXPECT_EQ(out.str(), "");
+  for (UInt i = 0; i < t.GetSize(); ++i)
+    EXPECT_EQ(t[i], -r[i]) << i;
+
+  // No reference entry above 0: a list zero in both modes is left as it is,
+  // any other cannot be scaled.
+  auto zeros = Vec<Complex>({{0, 0}, {0, 0}});
+  auto zeroTest = zeros;
+  EXPECT_TRUE(ScaleModes(zeroTest, zeros, ModeDivisors(), true, out));
+  auto nonZeroTest = Vec<Complex>({{0, 0}, {1, 0}});
+  EXPECT_FALSE(ScaleModes(nonZeroTest, zeros, ModeDivisors(), true, out));
+}
+
 TEST(DatasetComparison, SummaryLines) {
   L2DiffResult record;
   record.maxAbsDiff = 2e-7;
