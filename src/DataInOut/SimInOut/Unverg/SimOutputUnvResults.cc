@@ -8,6 +8,7 @@
 #include "Domain/Mesh/Grid.hh"
 #include "Domain/Results/Result.hh"
 #include "General/Exception.hh"
+#include "General/SolutionType.hh"
 
 namespace Tessaron {
 
@@ -42,6 +43,21 @@ std::string Sci(double value, bool width) {
   char buf[64];
   std::snprintf(buf, sizeof buf, width ? "%14.6E" : "%.6E", value);
   return buf;
+}
+
+//! Result types that the universal file has no dataset layout for: mechStrain,
+//! elecForceVWP, elecFluxDensity, elecEnergy, acouForce,
+//! magForceLorentzDensity, magForceVWP, magEnergy.
+bool HasNoUnvLayout(int resultType) {
+  switch (resultType) {
+  case 14: case 60: case 64: case 66: case 110: case 238: case 256: case 266: return true;
+  default: return false;
+  }
+}
+
+std::string ResultTypeName(int resultType) {
+  const SolutionType type = static_cast<SolutionType>(resultType);
+  return SolutionTypeEnum.Has(type) ? SolutionTypeEnum.ToString(type) : std::to_string(resultType);
 }
 
 } // namespace
@@ -81,13 +97,8 @@ void SimOutputUnv::GetUnvResultLabels(int resultType, std::string& zuvaLabel, st
   };
   zuvaLabel = std::string();
   label = std::string("UNK");
-  switch (resultType) {
-  // mechStrain, elecForceVWP, elecFluxDensity, elecEnergy, acouForce,
-  // magForceLorentzDensity, magForceVWP, magEnergy
-  case 14: case 60: case 64: case 66: case 110: case 238: case 256: case 266:
+  if (HasNoUnvLayout(resultType))
     RaiseError("Not implemented");
-  default: break;
-  }
   for (const Labels& l : table)
     if (l.type == resultType) {
       label = std::string(l.standard);
@@ -129,8 +140,15 @@ void SimOutputUnv::FinishStep() {
     const std::shared_ptr<ResultInfo> info = results[0]->resultInfo;
     if (!CanWriteResult(info))
       continue;
+    const int type = static_cast<int>(info->resultType);
+    if (HasNoUnvLayout(type))
+      RaiseError("Not implemented: the result '" << name << "' (result type "
+                                                  << ResultTypeName(type)
+                                                  << ") cannot be written to the UNV file '"
+                                                  << GetFilePath()
+                                                  << "': UNV output cannot take that result type");
     std::string zuvaLabel, standardLabel;
-    GetUnvResultLabels(static_cast<int>(info->resultType), zuvaLabel, standardLabel);
+    GetUnvResultLabels(type, zuvaLabel, standardLabel);
     const std::string& label = zuvaFlavor_ ? zuvaLabel : standardLabel;
     if (label.empty()) {
       RaiseWarning("Result '" << name << "' coul not be mappted to unv result type and is omitted!");

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <iomanip>
+#include <sstream>
 #include <vector>
 
 #include "DataInOut/ParamHandling/ParamNode.hh"
@@ -351,6 +353,17 @@ void SimOutputGmsh::WriteElements() {
   out << "$EndElements\n";
 }
 
+std::string SimOutputGmsh::StepValueText() const {
+  // The step value is a text line even in binary files. ASCII files give it
+  // the six significant digits of all their numbers; binary files keep
+  // their values exact, so it gets the 17 digits that restore every double.
+  std::ostringstream text;
+  if (!isAscii_)
+    text << std::setprecision(17);
+  text << actStepVal;
+  return text.str();
+}
+
 void SimOutputGmsh::WriteData(const Vector<double>& values, const StdVector<std::string>& dofNames,
                               const std::string& title, EntityUnknownType definedOn) {
   std::ofstream& out = *outFile_;
@@ -361,7 +374,7 @@ void SimOutputGmsh::WriteData(const Vector<double>& values, const StdVector<std:
   const UInt stepIndex = actStep == 0 ? 0 : actStep - 1;
   out << "$" << kind << "\n"
       << 1 << "\n" << QuotedName(title) << "\n"
-      << 1 << "\n" << actStepVal << "\n"
+      << 1 << "\n" << StepValueText() << "\n"
       << 3 << "\n" << stepIndex << "\n" << c << "\n" << n << "\n";
   for (UInt e = 1; e <= n; ++e) {
     if (isAscii_) {

@@ -56,6 +56,8 @@ private:
   //! A physical name or view title as written between its quotes; a name the format
   //! cannot hold (a quote, a line break) is refused.
   std::string QuotedName(const std::string& name) const;
+  //! The current step value as the real tag of a data block.
+  std::string StepValueText() const;
   //! Common dimension of the given elements (1000 without elements).
   UInt PhysicalDim(const StdVector<Elem*>& elems) const;
 

@@ -58,6 +58,16 @@ SimOutputHDF5::SimOutputHDF5(const std::string& fileName, std::shared_ptr<ParamN
   if (compressionLevel_ < 0 || compressionLevel_ > 9)
     RaiseError("The setting compressionLevel " << compressionLevel_ << " of the HDF5 writer of '"
                                                << fileName << "' is not within 0 to 9");
+  // A negative or NaN interval would flush at every chance or never, with
+  // no word; infinity is a plain "only at the end of each step".
+  if (!(flushSeconds_ >= 0.0))
+    RaiseError("The setting flushSeconds " << flushSeconds_ << " of the HDF5 writer of '"
+                                           << fileName << "' is not a number of seconds of 0 "
+                                           << "or more");
+  // The extension is given without its point; one written with it (".h5")
+  // means the same, not a name ending in "..h5".
+  if (!extension_.empty() && extension_[0] == '.')
+    extension_.erase(0, 1);
   dirName = directory;
   capabilities = {SimInput::MESH, SimInput::RESULTS, SimInput::HISTORY, 5};
   filePath_ = (dirName / (fileName + "." + extension_)).string();

@@ -192,8 +192,32 @@ TEST_F(SimOutputUnvTest, FlavoursLabelsAndTwoComponentVectors) {
   EXPECT_TRUE(Dataset(text, 55).empty());
   text = Write(grid.get(), "", {NodeResult(grid.get(), 999, "other", 1, one)});
   EXPECT_EQ(Dataset(text, 55).at(0), " UNK");
-  EXPECT_EQ(ErrorOf([&] { Write(grid.get(), "", {NodeResult(grid.get(), 14, "strain", 1, one)}); }),
-            "Not implemented");
+  // Types without a UNV layout are refused in both flavours, naming the
+  // result, its type and the file, and no file is left under the name.
+  struct Refused {
+    int type;
+    const char* typeName;
+    const char* flavor;
+    const char* file;
+  };
+  for (const Refused& r : {Refused{14, "mechStrain", "", "out/strain.unv"},
+                           Refused{14, "mechStrain", "ZUVA", "zuva/strain.unverg"},
+                           Refused{64, "elecFluxDensity", "", "out/strain.unv"},
+                           Refused{266, "magEnergy", "ZUVA", "zuva/strain.unverg"}}) {
+    SCOPED_TRACE(r.typeName);
+    SCOPED_TRACE(r.flavor);
+    EXPECT_EQ(ErrorOf([&] {
+                Write(grid.get(), r.flavor, {NodeResult(grid.get(), r.type, "strain", 1, one)},
+                      "strain");
+              }),
+              std::string("Not implemented: the result 'strain' (result type ") + r.typeName +
+                  ") cannot be written to the UNV file '" + dir_.File(r.file) +
+                  "': UNV output cannot take that result type");
+    EXPECT_FALSE(std::filesystem::exists(dir_.File(r.file)));
+    std::string zuva, standard;
+    EXPECT_EQ(ErrorOf([&] { SimOutputUnv::GetUnvResultLabels(r.type, zuva, standard); }),
+              "Not implemented");
+  }
   // Four components: record 6 declares four values of unknown kind.
   text = Write(grid.get(), "", {NodeResult(grid.get(), 2, "disp", 4, std::vector<double>{1, 2, 3, 4})});
   d = Dataset(text, 55);

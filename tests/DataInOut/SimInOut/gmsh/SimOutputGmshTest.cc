@@ -240,6 +240,56 @@ TEST_F(SimOutputGmshTest, StepIndicesContinueOverSequenceStepsOfTimeAnalyses) {
   }
 }
 
+// The step value is a text line in every file: ASCII files give it six
+// significant digits, binary files every digit of the double, so that gmsh
+// reads the step values back exactly.
+TEST_F(SimOutputGmshTest, BinaryFilesKeepTheStepValuesExact) {
+  struct Case {
+    const char* binary;
+    const char* endianness;
+    std::vector<std::string> tags; // the real tags written
+    std::string gmshReads;         // the step values gmsh must read
+  };
+  const std::vector<double> zeros(15, 0.0);
+  for (const Case& c :
+       {Case{"no", "", {"0.123457", "1234.57", "0.333333"}, "0.123457 1234.57 0.333333"},
+        // 1/3 needs all 17 digits to come back as the same double.
+        Case{"yes", "big", {"0.123456789", "1234.56789", "0.33333333333333331"},
+             "0.123456789 1234.56789 0.33333333333333331"},
+        Case{"yes", "little", {"0.123456789", "1234.56789", "0.33333333333333331"},
+             "0.123456789 1234.56789 0.33333333333333331"}}) {
+    const std::string name = std::string("steps_") + c.binary + c.endianness;
+    SCOPED_TRACE(name);
+    {
+      SimOutputGmsh writer(name, Settings(c.binary, c.endianness), nullptr, false);
+      writer.Init(grid_.get(), false);
+      writer.BeginMultiSequenceStep(1, BasePDEEnums::TRANSIENT, 3);
+      const double values[] = {0.123456789, 1234.56789, 1.0 / 3.0};
+      for (UInt step = 1; step <= 3; ++step) {
+        writer.BeginStep(step, values[step - 1]);
+        writer.AddResult(NodeVector(zeros));
+        writer.FinishStep();
+      }
+      writer.FinishMultiSequenceStep();
+      writer.Finalize();
+    }
+    const std::string out = Output(name);
+    std::vector<std::string> tags;
+    const std::string head = "\"mechDisplacement (m)\"\n1\n";
+    for (std::size_t at = out.find(head); at != std::string::npos; at = out.find(head, at + 1)) {
+      const std::size_t begin = at + head.size();
+      tags.push_back(out.substr(begin, out.find('\n', begin) - begin));
+    }
+    EXPECT_EQ(tags, c.tags);
+    std::string log;
+    EXPECT_EQ(tt::RunCommand(tt::Python() + " " + tt::GmshScript("check_step_values.py") + " " +
+                                 dir_.File("out/" + name + ".msh") + " " + c.gmshReads + " 2>&1",
+                             &log),
+              0)
+        << log;
+  }
+}
+
 TEST_F(SimOutputGmshTest, RestartedRunsAreWarnedAbout) {
   std::vector<std::string> warnings;
   Exception::SetWarningHandler([&](Exception& w) { warnings.push_back(w.GetMsg()); });

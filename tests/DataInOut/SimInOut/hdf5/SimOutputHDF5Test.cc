@@ -479,6 +479,67 @@ TEST(SimOutputHDF5Test, CompressionLevelsOutsideZeroToNineAreRefused) {
   }
 }
 
+// The least time between flushes is a number of seconds, 0 or more, or
+// infinity (flushed at the end of each step only); a negative or NaN one is
+// refused when the writer is made, before any folder exists.
+TEST(SimOutputHDF5Test, FlushSecondsBelowZeroOrNotANumberAreRefused) {
+  Tessaron::Test::InitStartupTables();
+  auto grid = MakeGrid();
+  struct Case {
+    const char* value;
+    const char* shown; // as the message shows it; nullptr: taken
+  };
+  for (const Case& c : {Case{"-1", "-1"}, Case{"-0.5", "-0.5"}, Case{"nan", "nan"},
+                        Case{"-inf", "-inf"}, Case{"0", nullptr}, Case{"2.5", nullptr},
+                        Case{"inf", nullptr}}) {
+    SCOPED_TRACE(c.value);
+    Tessaron::Test::TempDir dir;
+    auto settings = Tessaron::Test::ReaderSettings();
+    Tessaron::Test::SetChild(settings, "directory", (dir.Path() / "out").string());
+    Tessaron::Test::SetChild(settings, "flushSeconds", c.value);
+    if (c.shown) {
+      EXPECT_EQ(ErrorOf([&] { SimOutputHDF5 writer("flush", settings, nullptr, false); }),
+                std::string("The setting flushSeconds ") + c.shown +
+                    " of the HDF5 writer of 'flush' is not a number of seconds of 0 or more");
+      EXPECT_FALSE(fs::exists(dir.Path() / "out"));
+      continue;
+    }
+    std::string file;
+    {
+      SimOutputHDF5 writer("flush", settings, nullptr, false);
+      writer.Init(grid.get(), true);
+      writer.Finalize();
+      file = writer.GetFilePath();
+    }
+    EXPECT_TRUE(fs::exists(file));
+  }
+}
+
+// The extension is given without its point; given with it, the point is
+// not doubled.
+TEST(SimOutputHDF5Test, ExtensionWithOrWithoutItsPoint) {
+  Tessaron::Test::InitStartupTables();
+  auto grid = MakeGrid();
+  for (const auto& [extension, name] : std::vector<std::pair<std::string, std::string>>{
+           {"h5", "B.h5"}, {".h5", "B.h5"}, {".vrt", "B.vrt"}, {"res.h5", "B.res.h5"}}) {
+    SCOPED_TRACE(extension);
+    Tessaron::Test::TempDir dir;
+    auto settings = Tessaron::Test::ReaderSettings();
+    Tessaron::Test::SetChild(settings, "directory", dir.Path().string());
+    Tessaron::Test::SetChild(settings, "extension", extension);
+    {
+      SimOutputHDF5 writer("B", settings, nullptr, false);
+      EXPECT_EQ(writer.GetFilePath(), (dir.Path() / name).string());
+      writer.Init(grid.get(), true);
+      writer.Finalize();
+    }
+    std::vector<std::string> files;
+    for (const auto& entry : fs::directory_iterator(dir.Path()))
+      files.push_back(entry.path().filename().string());
+    EXPECT_EQ(files, std::vector<std::string>{name});
+  }
+}
+
 TEST(SimOutputHDF5Test, RefusalsKeepTheFileSound) {
   Tessaron::Test::TempDir dir;
   auto grid = MakeGrid();
