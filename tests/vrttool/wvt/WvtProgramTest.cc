@@ -385,6 +385,7 @@ TEST_F(WvtProgram, OutputsOverInputsOrOverEachOtherAreRefusedBeforeAnythingIsWri
 // were, and no temporary is left.
 TEST_F(WvtProgram, NonFiniteInputsAreRefusedAndEarlierOutputsKept) {
   const fs::path work = sandbox_.Work();
+  ToolSandbox::Put(work / "cloud.csv", CloudText());
   const std::string analytical = "<meanFlow type=\"analytical\"><analytical meanVel=\"2\" ";
   const struct {
     const char* label;
@@ -419,6 +420,9 @@ TEST_F(WvtProgram, NonFiniteInputsAreRefusedAndEarlierOutputsKept) {
        "<meanFlow type=\"grid\"><grid id=\"m\"/></meanFlow>", "",
        "The mean flow file '" + In("ma_inf.vrt") + "' holds a value that is not a finite number "
        "in result meanFluidMechVelocity at step 1 (100 Hz): inf at node "},
+      {"scattered-data factor infinite", "p.vrt", "s.vrt", "ma.vrt",
+       CloudFlow("cloud.csv", "knnLib=\"nanoflann\" factor=\"inf\">"), "",
+       "The setting factor = 'inf' of the scattered data quantity 'flow' is not a finite number"},
       {"sensor velocity 0", "p.vrt", "s.vrt", "ma.vrt", analytical + "profile=\"2\"/></meanFlow>",
        "<v_p real=\"0\"/>",
        "The sensor velocity v_P is 0 at step 1 (100 Hz): the phase difference would not be a "
