@@ -44,7 +44,8 @@ class WVT : public WVTEnums {
 public:
   //! Keeps references to the caller's trees, which must outlive the object.
   WVT(const std::shared_ptr<ParamNode>& options, const std::shared_ptr<ParamNode>& info);
-  //! Completes and closes the integration-point file, also after a failed run.
+  //! Removes the temporary of an integration-point file that the run did
+  //! not finish: a failed run leaves an earlier file as it was.
   ~WVT();
 
   WVT(const WVT&) = delete;
@@ -169,7 +170,8 @@ private:
   std::ofstream intPointStream;
   bool writeIntPoints = false;
   std::string intPointFileName = "intpoints.vtk";
-  //! The file the points are written into until closing moves it onto its name.
+  //! The file the points are written into until a run that ends well moves
+  //! it onto its name.
   std::string intPointTemp;
   int pointsHeaderPos = 0;
   int numIntPoints = 0;
