@@ -451,6 +451,25 @@ TEST_F(WvtProgram, NonFiniteInputsAreRefusedAndEarlierOutputsKept) {
   }
 }
 
+// A cloud of the constant flow (0, 0, 1) gives the flow 1 at every
+// integration point, as the analytical profile 1 (checked against numpy
+// below) does: the two runs write the same table. The cloud's first line is
+// its header; a unit after a blank is read past.
+TEST_F(WvtProgram, ConstantFlowCloudGivesTheAnalyticResults) {
+  const fs::path work = sandbox_.Work();
+  std::string cloud = CloudText();
+  cloud.replace(cloud.find(",0,0,1\n"), 7, ",0 m/s,0 m/s,1 m/s\n");
+  ToolSandbox::Put(work / "cloud.csv", cloud);
+  WvtRunSpec spec;
+  spec.flow = "<meanFlow type=\"analytical\"><analytical profile=\"1\"/></meanFlow>";
+  ASSERT_EQ(Run(spec).status, 0);
+  const std::string analytic = ReadFile((work / "output.csv").string());
+  spec.flow = CloudFlow("cloud.csv");
+  const ToolRun run = Run(spec);
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_EQ(ReadFile((work / "output.csv").string()), analytic);
+}
+
 // A mean-flow cloud whose file is no regular file is refused, naming the
 // file, before it is opened: a pipe would block the run, a link to a device
 // never end, a folder read as a cloud without points. A run that hangs is
