@@ -77,11 +77,18 @@ std::size_t ScatteredDataFile::SplitDataLine(std::size_t needed) {
   return numFields_;
 }
 
+namespace {
+
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+} // namespace
+
 double ScatteredDataFile::LeadingNumber(std::size_t i) const {
   const std::string& field = fields_[i];
   std::size_t at = 0;
-  while (at < field.size() && (field[at] == ' ' || field[at] == '\t' || field[at] == '\n' ||
-                               field[at] == '\r' || field[at] == '\v' || field[at] == '\f'))
+  while (at < field.size() && IsBlank(field[at]))
     ++at;
   bool negative = false;
   if (at < field.size() && (field[at] == '+' || field[at] == '-'))
@@ -91,7 +98,13 @@ double ScatteredDataFile::LeadingNumber(std::size_t i) const {
   const bool startsNumber =
       at < field.size() && ((field[at] >= '0' && field[at] <= '9') || field[at] == '.');
   if (startsNumber) {
-    const auto [end, ec] = std::from_chars(field.data() + at, field.data() + field.size(), value);
+    const char* const fieldEnd = field.data() + field.size();
+    const auto [end, ec] = std::from_chars(field.data() + at, fieldEnd, value);
+    // A number glued to more text is no number followed by a unit: a
+    // Fortran exponent 0.1037D+01 would read 0.1037, and 1x would read 1.
+    if (ec == std::errc() && end > field.data() + at && end != fieldEnd && !IsBlank(*end))
+      Fail("column " + std::to_string(i) + " holds '" + field.substr(0, 40) +
+           "': a number must end at the end of its field or at a blank before its unit");
     if (ec == std::errc() && end > field.data() + at)
       return negative ? -value : value;
   }

@@ -37,7 +37,10 @@ public:
   std::size_t SplitDataLine(std::size_t needed);
 
   //! The number at the start of field i after blanks, as formatted stream
-  //! input reads it (the rest of the field is ignored); refused without one.
+  //! input reads it. It must end at the field's end or at a blank, after
+  //! which a unit may follow ("2.5e3 m/s" reads 2500); a field without a
+  //! number, or with one glued to more text ("0.1037D+01", "1x"), is refused
+  //! naming the column.
   double LeadingNumber(std::size_t i) const;
   //! A text that is a number from its first to its last character.
   double WholeNumber(const std::string& text, const char* what) const;

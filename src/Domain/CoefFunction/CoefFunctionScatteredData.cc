@@ -136,13 +136,33 @@ template <class T, UInt D> void CoefFunctionScatteredData<T, D>::ReadData(bool r
     tree_.reset();
   DumpData();
   if (knnLib_ == 0)
-    RaisePlainError("CGAL not supported! Compile with USE_CGAL=ON.");
+    RefuseWithoutNeighbourSearch();
   if (points_.empty())
     RaiseError("Scattered data quantity '" << quantityId_ << "' holds no data point"
                << (quantityNode_->Has("bbox") ? " inside its bounding box" : ""));
   if (!tree_)
     BuildTree();
   dataVersion_ = version;
+}
+
+// Only the knnLib nanoflann searches neighbours in this build: the message
+// names the quantity, its reader and file, and the value that works.
+template <class T, UInt D>
+void CoefFunctionScatteredData<T, D>::RefuseWithoutNeighbourSearch() const {
+  const std::shared_ptr<ParamNode> reader = quantityNode_->GetParent();
+  std::string readerId, fileName, given;
+  if (reader) {
+    reader->GetValue("id", readerId, ParamNode::PASS);
+    reader->GetValue("fileName", fileName, ParamNode::PASS);
+  }
+  quantityNode_->GetValue("knnLib", given, ParamNode::PASS);
+  RaiseError("CGAL not supported! Compile with USE_CGAL=ON. The scattered data quantity '"
+             << quantityId_ << "' of the " << (reader ? reader->GetName() : std::string("csv"))
+             << " reader '" << readerId << "' (file '" << fileName << "') "
+             << (quantityNode_->Has("knnLib") ? "has knnLib '" + given + "', which"
+                                              : std::string("has no knnLib setting, whose default"))
+             << " needs CGAL: set knnLib to 'nanoflann' on the quantity to interpolate it with "
+             << "nanoflann");
 }
 
 template <class T, UInt D> void CoefFunctionScatteredData<T, D>::ReadPoints() {

@@ -55,6 +55,9 @@ private:
   //! Copies the reader's cloud (through the bounding box) into the lists.
   void ReadPoints();
   void DumpData() const;
+  //! Refuses the interpolation when the quantity asks for no neighbour
+  //! search this build has.
+  [[noreturn]] void RefuseWithoutNeighbourSearch() const;
   //! Builds the tree over the points and clamps k; the mutex is held.
   void BuildTree();
   //! The interpolated vector at point (two or three coordinates), the data

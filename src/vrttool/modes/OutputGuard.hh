@@ -29,6 +29,14 @@ void RefuseWriterOverInputs(
     const std::function<std::shared_ptr<SimOutput>(const std::string&)>& makeWriter,
     const RunFile& output, const std::vector<RunFile>& inputs);
 
+//! Refuses, before a run writes anything, an output that is one of the
+//! run's inputs or another of its outputs, naming both files and roles.
+//! Beyond the same-file test of RefuseOutputOverInputs, names are compared
+//! by their normalised absolute path (symbolic links of existing folders
+//! resolved, "." and ".." removed): two outputs of a run may both be new.
+void RefuseOutputsOverRunFiles(const std::vector<RunFile>& outputs,
+                               const std::vector<RunFile>& inputs);
+
 } // namespace Tessaron
 
 #endif

@@ -2,6 +2,9 @@
 // integration points.
 #include "vrttool/wvt/WVT.hh"
 
+#include <cerrno>
+#include <cmath>
+#include <cstring>
 #include <iomanip>
 #include <iostream>
 #include <sstream>
@@ -15,7 +18,9 @@
 #include "Utils/mathParser/MathParser.hh"
 #include "vrttool/HelperFuncs.hh"
 #include "vrttool/Modes.hh"
+#include "vrttool/modes/ModeSupport.hh"
 #include "vrttool/modes/OutputGuard.hh"
+#include "vrttool/wvt/WvtIntegrals.hh"
 #include "vrttool/wvt/WvtOutputs.hh"
 #include "vrttool/wvt/WvtSetup.hh"
 
@@ -35,18 +40,54 @@ std::string FileOfId(const std::shared_ptr<ParamNode>& formats, const std::strin
   return Text(formats->GetByVal("hdf5", "id", id, ParamNode::MUST_EXIST), "fileName");
 }
 
+//! The reader elements of a scattered-data mean flow (the children of
+//! meanFlow/fileFormats/scatteredData, where its function finds them).
+ParamNode::List ScatteredFlowReaders(const std::shared_ptr<ParamNode>& wvt) {
+  const std::string path = "meanFlow/fileFormats/scatteredData";
+  ParamNode::List readers;
+  if (wvt->Has(path))
+    for (const std::shared_ptr<ParamNode>& child :
+         wvt->Get(path, ParamNode::MUST_EXIST)->GetChildren())
+      if (child->GetType() != ParamNode::ATTRIBUTE)
+        readers.Push_back(child);
+  return readers;
+}
+
+//! The files the scattered-data readers read.
+std::vector<std::string> ScatteredFlowFiles(const std::shared_ptr<ParamNode>& wvt) {
+  std::vector<std::string> files;
+  for (const std::shared_ptr<ParamNode>& reader : ScatteredFlowReaders(wvt))
+    if (reader->Has("fileName"))
+      files.push_back(Text(reader, "fileName"));
+  return files;
+}
+
+//! The quantity element that meanFlow/scatteredData/quantityId names; null
+//! when there is none (the function refuses that when it is made).
+std::shared_ptr<ParamNode> ScatteredFlowQuantity(const std::shared_ptr<ParamNode>& wvt) {
+  if (!wvt->Has("meanFlow/scatteredData/quantityId"))
+    return nullptr;
+  const std::string id = Text(wvt, "meanFlow/scatteredData/quantityId");
+  for (const std::shared_ptr<ParamNode>& reader : ScatteredFlowReaders(wvt))
+    for (const std::shared_ptr<ParamNode>& quantity : reader->GetList("quantity"))
+      if (quantity->Has("id") && Text(quantity, "id") == id)
+        return quantity;
+  return nullptr;
+}
+
+//! The system's reason at the end of a message "...: <reason>".
+std::string SystemReason(const Exception& e) {
+  const std::string message = e.GetMsg();
+  const std::size_t at = message.rfind(": ");
+  return at == std::string::npos ? message : message.substr(at + 2);
+}
+
 } // namespace
 
 WVT::WVT(const std::shared_ptr<ParamNode>& optionsRoot, const std::shared_ptr<ParamNode>& infoRoot)
     : options(optionsRoot), info(infoRoot) {}
 
-WVT::~WVT() {
-  try {
-    CloseIntPointFile();
-  } catch (...) {
-    // A destructor never throws; the warning hook is the only report.
-  }
-}
+WVT::~WVT() { DiscardIntPointFile(); }
 
 void WVT::ReadArguments() {
   const std::shared_ptr<ParamNode> wvt = options->Get("wvt", ParamNode::MUST_EXIST);
@@ -107,23 +148,53 @@ void WVT::ReadArguments() {
   wvt->GetValue("nodalResults", nodalResults, ParamNode::PASS);
 }
 
+void WVT::RefuseNonFiniteSettings() const {
+  std::vector<std::string> paths = {"u_p/real", "u_p/imag", "v_p/real", "v_p/imag"};
+  if (meanFlowType == MEAN_FLOW_ANALYTIC)
+    paths.push_back("meanFlow/analytical/meanVel");
+  for (const std::string& path : paths)
+    if (wvtNode->Has(path) && !std::isfinite(NumberOr(wvtNode, path, 0.0)))
+      RaiseError("The wvt setting " << path << " = '" << Text(wvtNode, path)
+                                    << "' is not a finite number");
+  // The weights and the factor of the scattered-data interpolation.
+  if (meanFlowType == MEAN_FLOW_ON_POINT_CLOUD)
+    if (const std::shared_ptr<ParamNode> quantity = ScatteredFlowQuantity(wvtNode))
+      for (const char* name : {"p", "factor"})
+        if (quantity->Has(name) && !std::isfinite(NumberOr(quantity, name, 0.0)))
+          RaiseError("The setting " << name << " = '" << Text(quantity, name)
+                                    << "' of the scattered data quantity '"
+                                    << Text(quantity, "id") << "' is not a finite number");
+}
+
 void WVT::RefuseOutputsOverInputs() const {
   std::vector<RunFile> inputs = {{"primary mode file", primaryFile},
                                  {"secondary mode file", secondaryFile},
                                  {"evaluation grid file", evalGridFile}};
   if (meanFlowType == MEAN_FLOW_ON_GRID)
     inputs.push_back({"mean flow file", meanFlowFile});
-  if (writeGridResults)
-    RefuseWriterOverInputs(
-        [this](const std::string& name) { return GetOutputWriter(name, options, info); },
-        {"grid results file", gridResultsFile}, inputs);
+  std::vector<RunFile> outputs = {{"wvt result table", wvtCsvFile}, {"MATLAB file", wvtMatFile}};
+  if (meanFlowType == MEAN_FLOW_ON_POINT_CLOUD) {
+    for (const std::string& file : ScatteredFlowFiles(wvtNode))
+      inputs.push_back({"scattered data file", file});
+    const std::shared_ptr<ParamNode> quantity = ScatteredFlowQuantity(wvtNode);
+    if (quantity && quantity->Has("dump/fileName"))
+      outputs.push_back({"scattered data dump file", Text(quantity, "dump/fileName")});
+  }
   if (writeIntPoints)
-    RefuseOutputOverInputs({"integration point file", intPointFileName}, inputs);
+    outputs.push_back({"integration point file", intPointFileName});
+  if (writeGridResults) {
+    // A writer of its own learns the path (its folder and extension): the
+    // run's writer is made later, when the grid it takes has been read.
+    const std::shared_ptr<SimOutput> writer = GetOutputWriter(gridResultsFile, options, info);
+    outputs.push_back({"grid results file", WrittenFile(*writer, gridResultsFile)});
+  }
+  RefuseOutputsOverRunFiles(outputs, inputs);
 }
 
 void WVT::Run() {
   wvtNode = options->Get("wvt", ParamNode::MUST_EXIST);
   ReadArguments();
+  RefuseNonFiniteSettings();
   RefuseOutputsOverInputs();
   OpenIntPointFile();
   std::cout << "Integration order: " << integOrder << std::endl;
@@ -135,7 +206,7 @@ void WVT::Run() {
   SetUp(setup);
   IntegrateSteps(setup);
   FinishGridResults(setup);
-  CheckIntPointFile();
+  FinishIntPointFile();
   // The grids go before the readers and the writer that point into them.
   setup.ReleaseGrids();
 }
@@ -147,11 +218,22 @@ void WVT::OpenIntPointFile() {
     return;
   std::cout << "Opening integration point output file '" << intPointFileName << "'.."
             << std::endl;
-  // Written beside its name and moved onto it when closed: a file whose
-  // writing failed (a full disk) is never left under the name.
-  intPointTemp = OpenTemporaryBeside(intPointFileName, intPointStream);
-  if (intPointTemp.empty())
-    RaiseError("Cannot create the integration point file '" << intPointFileName << "'");
+  // Written beside its name and moved onto it at the end of a run that ends
+  // well: a failed or refused run leaves an earlier file as it was.
+  try {
+    intPointTemp = CreateTemporaryBeside(intPointFileName);
+  } catch (const Exception& e) {
+    RaiseError("Cannot create the integration point file '" << intPointFileName
+                                                             << "': " << SystemReason(e));
+  }
+  intPointStream.open(intPointTemp, std::ios::out | std::ios::trunc);
+  if (!intPointStream.is_open()) {
+    const int error = errno;
+    RemoveTemporary(intPointTemp);
+    intPointTemp.clear();
+    RaiseError("Cannot create the integration point file '" << intPointFileName
+                                                             << "': " << std::strerror(error));
+  }
   intPointStream << "# vtk DataFile Version 2.0\n"
                  << "Integration points from Dorvane for STAR-CCM+ Arbitrary Probe\n"
                  << "ASCII\n"
@@ -167,12 +249,7 @@ void WVT::WriteIntPoint(const double* coords) {
   ++numIntPoints;
 }
 
-void WVT::CheckIntPointFile() {
-  if (writeIntPoints && !intPointStream.flush())
-    RaiseError("Could not write the integration point file '" << intPointFileName << "'");
-}
-
-void WVT::CloseIntPointFile() {
+void WVT::FinishIntPointFile() {
   if (!writeIntPoints || !intPointStream.is_open())
     return;
   std::cout << "Number of integration points written: " << numIntPoints << std::endl;
@@ -186,16 +263,16 @@ void WVT::CloseIntPointFile() {
   intPointTemp.clear();
   if (!intPointStream) {
     RemoveTemporary(written);
-    RaiseWarning("The integration point file '" << intPointFileName
-                                                << "' could not be completed");
-    return;
+    RaiseError("Could not write the integration point file '" << intPointFileName << "'");
   }
-  try {
-    MoveIntoPlace(written, intPointFileName);
-  } catch (const Exception& e) {
-    RaiseWarning("The integration point file '" << intPointFileName
-                                                << "' could not be completed: " << e.GetMsg());
-  }
+  MoveIntoPlace(written, intPointFileName);
+}
+
+void WVT::DiscardIntPointFile() noexcept {
+  if (intPointStream.is_open())
+    intPointStream.close();
+  RemoveTemporary(intPointTemp);
+  intPointTemp.clear();
 }
 
 // ---- the mode's entry -----------------------------------------------------------

@@ -17,6 +17,7 @@ class BaseBOperator;
 class BaseFeFunction;
 class BaseResult;
 class CoefFunction;
+class DefaultCoordSystem;
 class EntityList;
 class GridVRT;
 class MathParser;
@@ -43,7 +44,8 @@ class WVT : public WVTEnums {
 public:
   //! Keeps references to the caller's trees, which must outlive the object.
   WVT(const std::shared_ptr<ParamNode>& options, const std::shared_ptr<ParamNode>& info);
-  //! Completes and closes the integration-point file, also after a failed run.
+  //! Removes the temporary of an integration-point file that the run did
+  //! not finish: a failed run leaves an earlier file as it was.
   ~WVT();
 
   WVT(const WVT&) = delete;
@@ -55,18 +57,25 @@ public:
   //! Reads the argument tree "wvt" of the options, prints the file lines
   //! and opens the primary and secondary readers.
   void ReadArguments();
-  //! Refuses a grid-results or integration-point file that is one of the
-  //! mode files: writing it would replace what the run reads.
+  //! Refuses a number of the arguments that is not finite (NaN or
+  //! infinite): every result divided by it or scaled with it would be one.
+  void RefuseNonFiniteSettings() const;
+  //! Refuses, before anything is written, an output (grid results, point
+  //! file, scattered-data dump, result table, MATLAB file) that is one of the
+  //! files the run reads or another of its outputs.
   void RefuseOutputsOverInputs() const;
 
-  //! The integration-point file: opened after the arguments are read,
-  //! written point by point, completed with the point count when closed.
+  //! The integration-point file: opened after the arguments are read into a
+  //! temporary beside its name, written point by point, completed with the
+  //! point count and moved onto its name only at the end of a run that ends
+  //! well; a failed run removes the temporary and keeps an earlier file.
   void OpenIntPointFile();
   //! One point line (three coordinates); counted.
   void WriteIntPoint(const double* coords);
-  //! Raises when the points could not be written.
-  void CheckIntPointFile();
-  void CloseIntPointFile();
+  //! Completes the file and puts it in place; raises when that fails.
+  void FinishIntPointFile();
+  //! Removes the temporary of a run that did not end well.
+  void DiscardIntPointFile() noexcept;
 
   //! A new complex function holding minus op applied to the potential in
   //! (the acoustic velocity on the nodes of in's grid), swapped into out.
@@ -120,6 +129,19 @@ private:
   void FinishGridResults(Setup& setup);
   //! v_P for a step (as the arguments or the coupling give it).
   void UpdateSensorVelocity(double omega);
+  //! One of the XML files the primary file stores (ParameterFile,
+  //! MaterialFile); a file without it is refused naming it.
+  std::shared_ptr<ParamNode> ReadStoredXml(const std::string& name) const;
+  //! Refuses, before the step loop writes anything, a mode or mean-flow
+  //! value that is not finite in any step and region the loop reads.
+  void RefuseNonFiniteFieldValues(Setup& setup) const;
+  //! Refuses an analytical profile that is not finite at an element
+  //! midpoint where the loop evaluates it.
+  void RefuseNonFiniteProfile(Setup& setup);
+  //! The analytical flow (0, 0, profile) in the primary grid's Cartesian
+  //! system; null without a profile.
+  std::shared_ptr<CoefFunction> MakeProfileFlow(Setup& setup,
+                                                std::unique_ptr<DefaultCoordSystem>& cs) const;
 
   const std::shared_ptr<ParamNode>& options;
   const std::shared_ptr<ParamNode>& info;
@@ -148,7 +170,8 @@ private:
   std::ofstream intPointStream;
   bool writeIntPoints = false;
   std::string intPointFileName = "intpoints.vtk";
-  //! The file the points are written into until closing moves it onto its name.
+  //! The file the points are written into until a run that ends well moves
+  //! it onto its name.
   std::string intPointTemp;
   int pointsHeaderPos = 0;
   int numIntPoints = 0;

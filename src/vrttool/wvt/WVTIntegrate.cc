@@ -1,6 +1,7 @@
 // The weight-vector integration of a wvt run: the loop over the frequency
 // steps and fluid regions, the element loop over the integration points,
 // the region summaries and the grid-results file.
+#include <cmath>
 #include <iostream>
 #include <set>
 #include <sstream>
@@ -210,22 +211,10 @@ void WVT::IntegrateRegion(Setup& setup, UInt entry, UInt step, double freq) {
     RaiseError("The sensor velocity v_P is 0 at step " << step << " (" << freq
                << " Hz): the phase difference would not be a number");
 
-  if (meanFlowType == MEAN_FLOW_ANALYTIC && wvtNode->Has("meanFlow/analytical")) {
-    const std::shared_ptr<ParamNode> analytical =
-        wvtNode->Get("meanFlow/analytical", ParamNode::MUST_EXIST);
-    work.meanVel = NumberOr(analytical, "meanVel", 1.0);
-    if (analytical->Has("profile")) {
-      StdVector<std::string> real, imag;
-      real.Push_back("0");
-      real.Push_back("0");
-      real.Push_back(analytical->Get("profile", ParamNode::MUST_EXIST)->As<std::string>());
-      work.profile = CoefFunction::GenerateVector(mathParser.get(), REAL_PART, real, imag);
-      work.coordSystem = std::make_unique<DefaultCoordSystem>(setup.primaryGrid.get());
-      work.profile->SetCoordinateSystem(work.coordSystem.get());
-    }
+  if (meanFlowType == MEAN_FLOW_ANALYTIC) {
+    work.meanVel = NumberOr(wvtNode, "meanFlow/analytical/meanVel", 1.0);
+    work.profile = MakeProfileFlow(setup, work.coordSystem);
   }
-  if (meanFlowType == MEAN_FLOW_ANALYTIC && !work.profile)
-    RaiseError("An analytical mean flow needs its profile (meanFlow/analytical/profile)");
 
   std::set<std::string> fluidRegions;
   for (const auto& entry : setup.densities)
@@ -254,6 +243,65 @@ void WVT::IntegrateRegion(Setup& setup, UInt entry, UInt step, double freq) {
 
   IntegrateElements(setup, work);
   SummariseRegion(setup, work);
+}
+
+std::shared_ptr<CoefFunction> WVT::MakeProfileFlow(Setup& setup,
+                                                   std::unique_ptr<DefaultCoordSystem>& cs) const {
+  const std::string path = "meanFlow/analytical/profile";
+  if (!wvtNode->Has(path))
+    RaiseError("An analytical mean flow needs its profile (meanFlow/analytical/profile)");
+  StdVector<std::string> real, imag;
+  real.Push_back("0");
+  real.Push_back("0");
+  real.Push_back(wvtNode->Get(path, ParamNode::MUST_EXIST)->As<std::string>());
+  const std::shared_ptr<CoefFunction> flow =
+      CoefFunction::GenerateVector(mathParser.get(), REAL_PART, real, imag);
+  cs = std::make_unique<DefaultCoordSystem>(setup.primaryGrid.get());
+  flow->SetCoordinateSystem(cs.get());
+  return flow;
+}
+
+void WVT::RefuseNonFiniteProfile(Setup& setup) {
+  if (meanFlowType != MEAN_FLOW_ANALYTIC)
+    return;
+  std::unique_ptr<DefaultCoordSystem> cs;
+  std::shared_ptr<CoefFunction> flow;
+  Vector<double> value(3), midpoint;
+  // Where the element loop takes the flow: the midpoint of every element of
+  // the mean-flow grid that pairs with an element of a fluid region.
+  for (const Setup::Region& region : setup.regions) {
+    if (region.surface)
+      continue;
+    if (!flow)
+      flow = MakeProfileFlow(setup, cs);
+    CheckElementPartners(*region.elems, *setup.meanFlowGrid, region.name, primaryFile,
+                         readers.at(MEAN_FLOW)->GetFileName());
+    for (EntityIterator it = region.elems->GetIterator(); !it.IsEnd(); ++it) {
+      const Elem* e3 = setup.meanFlowGrid->GetElem(it.GetElem()->elemNum);
+      const ElemShape& shape = Elem::GetShapeByShapeType(Elem::GetShapeType(e3->type));
+      LocPointMapped lp;
+      lp.Set(LocPoint(shape.midPointCoord), setup.meanFlowGrid->GetElemShapeMap(e3, true), 0.0);
+      flow->GetVector(value, lp);
+      if (std::isfinite(value[2]))
+        continue;
+      lp.GetGlobalCoord(midpoint);
+      std::ostringstream point, shown;
+      for (UInt c = 0; c < midpoint.GetSize(); ++c)
+        point << (c > 0 ? ", " : "(") << midpoint[c];
+      point << ")";
+      // A NaN shows without its sign: 0/0 gives -nan.
+      if (std::isnan(value[2]))
+        shown << "nan";
+      else
+        shown << value[2];
+      RaiseError("The wvt setting meanFlow/analytical/profile = '"
+                 << wvtNode->Get("meanFlow/analytical/profile", ParamNode::MUST_EXIST)
+                        ->As<std::string>()
+                 << "' is not a finite number at "
+                 << point.str() << ", the midpoint of element " << e3->elemNum << " of region '"
+                 << region.name << "': " << shown.str());
+    }
+  }
 }
 
 void WVT::ReplaceByArguments(Setup& setup, WvtRegionStep& work) {

@@ -3,6 +3,7 @@
 // mean-flow source, the sequence steps, the regions and their output results.
 #include <cmath>
 #include <iostream>
+#include <sstream>
 
 #include "DataInOut/ParamHandling/ParamNode.hh"
 #include "DataInOut/SimInOut/hdf5/SimInputHDF5.hh"
@@ -119,14 +120,32 @@ void WVT::SetUp(Setup& setup) {
 
   CheckSequenceSteps(setup);
   SelectResults(setup);
+  // Every number the step loop computes from is finite: a NaN would end
+  // the run with 0 and write nan into its files.
+  RefuseNonFiniteFieldValues(setup);
+  RefuseNonFiniteProfile(setup);
 
   if (setup.writer)
     setup.writer->BeginMultiSequenceStep(1, setup.primaryAnalysis.at(1),
                                          setup.primaryLastSteps.at(1));
 }
 
+std::shared_ptr<ParamNode> WVT::ReadStoredXml(const std::string& name) const {
+  try {
+    return ReadXmlFromDatabase(readers.at(PRIMARY_MODE), name);
+  } catch (const Exception& e) {
+    std::ostringstream message;
+    message << e.GetMsg() << " The wvt mode reads UserData/ParameterFile (the simulation's "
+            << "PDEs, their regions and the regions' materials) and UserData/MaterialFile (the "
+            << "materials' densities) from the primary mode file '" << primaryFile << "'";
+    if (e.GetCause())
+      RaiseErrorWithCause(*e.GetCause(), message.str());
+    RaiseError(message.str());
+  }
+}
+
 void WVT::ReadParameters(Setup& setup) {
-  setup.params = ReadXmlFromDatabase(readers.at(PRIMARY_MODE), "ParameterFile");
+  setup.params = ReadStoredXml("ParameterFile");
   const ParamNode::List steps = setup.params->GetList("sequenceStep");
   setup.sequenceStep = steps.GetSize() < 2
                            ? setup.params->Get("sequenceStep", ParamNode::MUST_EXIST)
@@ -174,6 +193,10 @@ void WVT::ReadParameters(Setup& setup) {
       if (values.GetSize() == 0)
         RaiseError("The primary mode file '" << primaryFile << "' gives no mechDisplacement at"
                                              << " the sensor node '" << sensorNodeName << "'");
+      if (!std::isfinite(values[0].real()) || !std::isfinite(values[0].imag()))
+        RaiseError("The primary mode file '" << primaryFile << "' gives a mechDisplacement of "
+                                             << values[0] << " at the sensor node '"
+                                             << sensorNodeName << "': not a finite number");
       sensorValue = values[0];
     }
   } else {
@@ -220,17 +243,23 @@ void WVT::ReadParameters(Setup& setup) {
 }
 
 void WVT::ReadMaterials(Setup& setup) {
-  const std::shared_ptr<ParamNode> materials =
-      ReadXmlFromDatabase(readers.at(PRIMARY_MODE), "MaterialFile");
+  const std::shared_ptr<ParamNode> materials = ReadStoredXml("MaterialFile");
   for (const auto& [region, material] : setup.regionMaterials) {
     const std::shared_ptr<ParamNode> flow =
         materials->GetByVal("material", "name", material, ParamNode::MUST_EXIST)
             ->Get("flow", ParamNode::MUST_EXIST);
-    const double density = flow->Get("density", ParamNode::MUST_EXIST)->As<double>();
-    const double viscosity =
-        flow->Has("dynamicViscosity")
-            ? flow->Get("dynamicViscosity", ParamNode::MUST_EXIST)->As<double>()
-            : flow->Get("kinematicViscosity", ParamNode::MUST_EXIST)->As<double>() * density;
+    const auto number = [&](const char* name) {
+      const double value = flow->Get(name, ParamNode::MUST_EXIST)->As<double>();
+      if (!std::isfinite(value))
+        RaiseError("The " << name << " of material '" << material << "' (region '" << region
+                          << "') in UserData/MaterialFile of the primary mode file '"
+                          << primaryFile << "' is not a finite number: " << value);
+      return value;
+    };
+    const double density = number("density");
+    const double viscosity = flow->Has("dynamicViscosity")
+                                 ? number("dynamicViscosity")
+                                 : number("kinematicViscosity") * density;
     std::cout << "Density for region " << region << ": " << density << std::endl;
     std::cout << "Dynamic Viscosity for region " << region << ": " << viscosity << std::endl;
     setup.densities[region] = density;
@@ -329,11 +358,19 @@ void WVT::SelectResults(Setup& setup) {
     std::cout << "\t" << info->resultName << "\n";
     // The partner is the secondary result at the same position; pairing by
     // position is only sound when it is the same quantity.
-    if (g >= secondaryList.GetSize() || secondaryList[g]->resultType != info->resultType)
-      RaiseError("The secondary mode file '" << secondaryFile << "' has no result "
-                                             << info->resultName << " at position " << g + 1
-                                             << " of sequence step 1, as the primary mode file '"
-                                             << primaryFile << "' has");
+    if (g >= secondaryList.GetSize() || secondaryList[g]->resultType != info->resultType) {
+      std::ostringstream found;
+      if (g < secondaryList.GetSize())
+        found << "holds " << secondaryList[g]->resultName;
+      else
+        found << "is empty: the file has " << secondaryList.GetSize() << " results";
+      RaiseError("The secondary mode file '"
+                 << secondaryFile << "' has no result " << info->resultName << " at position "
+                 << g + 1 << " of sequence step 1, as the primary mode file '" << primaryFile
+                 << "' has: the results of the two mode files are paired by their position in "
+                 << "sequence step 1, not by name, and position " << g + 1 << " of '"
+                 << secondaryFile << "' " << found.str());
+    }
     std::map<UInt, double> primarySteps, secondarySteps;
     readers.at(PRIMARY_MODE)->GetStepValues(1, info, primarySteps, false);
     readers.at(SECONDARY_MODE)->GetStepValues(1, secondaryList[g], secondarySteps, false);

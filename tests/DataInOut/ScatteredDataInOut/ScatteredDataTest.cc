@@ -180,6 +180,17 @@ TEST_F(ScatteredDataTest, CsvFileAndSettingErrors) {
        ", line 3: the line has 4 fields, more than the 3 of the first data line"},
       {"h\n1,2,3\n4,5,m\n", {Quantity("q", {Comp("x", "2")})}, {},
        ", line 3: column 2 holds no number: 'm'"},
+      // A number glued to more text: a Fortran exponent would read 0.1037.
+      {"h\n1,2,3\n4,5,0.1037D+01\n", {Quantity("q", {Comp("x", "2")})}, {},
+       ", line 3: column 2 holds '0.1037D+01': a number must end at the end of its field or at "
+       "a blank before its unit"},
+      {"h\n1x,2,3\n", {Quantity("q", {Comp("x", "2")})}, {Comp("x", "0")},
+       ", line 2: column 0 holds '1x': a number must end at the end of its field or at a blank "
+       "before its unit"},
+      // A decimal comma inside quotes stays one field, and is no number.
+      {"h\n1,2,\"2,5\"\n", {Quantity("q", {Comp("x", "2")})}, {},
+       ", line 2: column 2 holds '2,5': a number must end at the end of its field or at a blank "
+       "before its unit"},
       {"h\n1,2,3\n\n", {Quantity("q", {Comp("x", "2")})}, {},
        ", line 3: the line has 0 fields, but column 2 is referenced"},
       {"h\n1,2,3\\q\n", {Quantity("q", {Comp("x", "2")})}, {}, ", line 2: unknown escape sequence"},

@@ -286,9 +286,20 @@ TEST_F(ScatteredDataFunction, Refusals) {
     for (int i = 0; i < 2; ++i) {
       std::remove(dump.c_str());
       EXPECT_EQ(ErrorOf([&] { Eval(f, *box, 10, {0, 0, 0}); }),
-                "CGAL not supported! Compile with USE_CGAL=ON.");
+                "CGAL not supported! Compile with USE_CGAL=ON. The scattered data quantity "
+                "'flow' of the csv reader 'cloud' (file '" + file + "') has no knnLib setting, "
+                "whose default needs CGAL: set knnLib to 'nanoflann' on the quantity to "
+                "interpolate it with nanoflann");
       EXPECT_EQ(ReadFile(dump), "x,y,z,flow:0,flow:1,flow:2\n0,0,0,1,2,3\n1,0,0,2,4,6\n");
     }
+  });
+  InChild([&] {
+    const FunctionSetup s = CsvSetup(file, {{"knnLib", "cgal"}});
+    Scattered3 f(s.param);
+    EXPECT_EQ(ErrorOf([&] { Eval(f, *box, 10, {0, 0, 0}); }),
+              "CGAL not supported! Compile with USE_CGAL=ON. The scattered data quantity 'flow' "
+              "of the csv reader 'cloud' (file '" + file + "') has knnLib 'cgal', which needs "
+              "CGAL: set knnLib to 'nanoflann' on the quantity to interpolate it with nanoflann");
   });
   InChild([&] {
     const FunctionSetup s = CsvSetup(empty, NANOFLANN);

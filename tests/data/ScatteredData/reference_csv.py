@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Reference of the CSV scattered-data reader: Python's csv module splits
 the lines (backslash escape, double-quote quote) and each referenced field
-converts as formatted stream input does, taking the longest leading number.
+converts as formatted stream input does, taking the longest leading number,
+which must end at the field's end or at white space.
 
     reference_csv.py FILE HEADER_LINES X_COL Y_COL Z_COL|- COMP_COL...
 
@@ -10,7 +11,7 @@ import csv
 import re
 import sys
 
-NUMBER = re.compile(r"\s*([+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?)")
+NUMBER = re.compile(r"\s*([+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?)(\s|$)")
 
 
 def leading(field):

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <vector>
 
@@ -120,7 +121,7 @@ TEST_F(WvtArguments, UnknownIdsAndMissingFilesAreRefused) {
   EXPECT_EQ(message, "\nFile '" + temp_.File("s.h5") + "' does not exist!");
 }
 
-TEST_F(WvtArguments, PointFileGetsItsCountWhenTheEvaluatorGoes) {
+TEST_F(WvtArguments, PointFileGetsItsCountWhenFinished) {
   const ScopedCurrentDir here(temp_.Path());
   std::shared_ptr<ParamNode> options = Options(
       Modes("<meanFlow type=\"analytical\"/>", "<intPointsFile>pts.vtk</intPointsFile>"));
@@ -133,6 +134,7 @@ TEST_F(WvtArguments, PointFileGetsItsCountWhenTheEvaluatorGoes) {
       const double xyz[3] = {0.5, -0.025, k * 1e-3};
       wvt.WriteIntPoint(xyz);
     }
+    wvt.FinishIntPointFile();
   });
   EXPECT_NE(out.find("Opening integration point output file 'pts.vtk'..\n"), std::string::npos);
   EXPECT_NE(out.find("Number of integration points written: 1234\n"
@@ -152,6 +154,30 @@ TEST_F(WvtArguments, PointFileGetsItsCountWhenTheEvaluatorGoes) {
   EXPECT_EQ(lines[5 + 1233], "0.500000000000 -0.025000000000 1.233000000000");
 }
 
+// An evaluator that goes without finishing (a run that failed) removes its
+// temporary and leaves the earlier file as it was.
+TEST_F(WvtArguments, UnfinishedPointFileKeepsTheEarlierOne) {
+  const ScopedCurrentDir here(temp_.Path());
+  WriteFile(temp_.File("pts.vtk"), "earlier points\n");
+  std::shared_ptr<ParamNode> options = Options(
+      Modes("<meanFlow type=\"analytical\"/>", "<intPointsFile>pts.vtk</intPointsFile>"));
+  std::shared_ptr<ParamNode> info = std::make_shared<ParamNode>(ParamNode::INSERT);
+  const std::string out = CapturedStdout([&] {
+    WVT wvt(options, info);
+    wvt.ReadArguments();
+    wvt.OpenIntPointFile();
+    const double xyz[3] = {1.0, 2.0, 3.0};
+    wvt.WriteIntPoint(xyz);
+  });
+  EXPECT_EQ(out.find("Closing integration point file"), std::string::npos) << out;
+  EXPECT_EQ(ReadFile(temp_.File("pts.vtk")), "earlier points\n");
+  std::vector<std::string> entries;
+  for (const auto& entry : fs::directory_iterator(temp_.Path()))
+    entries.push_back(entry.path().filename().string());
+  std::sort(entries.begin(), entries.end());
+  EXPECT_EQ(entries, (std::vector<std::string>{"e.h5", "m.h5", "p.h5", "pts.vtk", "s.h5"}));
+}
+
 TEST_F(WvtArguments, WithoutPointFileNothingIsWrittenOrPrinted) {
   const ScopedCurrentDir here(temp_.Path());
   std::shared_ptr<ParamNode> options = Options(Modes("<meanFlow type=\"analytical\"/>"));
@@ -159,7 +185,7 @@ TEST_F(WvtArguments, WithoutPointFileNothingIsWrittenOrPrinted) {
   const std::string out = CapturedStdout([&] {
     WVT wvt(options, info);
     wvt.OpenIntPointFile();
-    wvt.CloseIntPointFile();
+    wvt.FinishIntPointFile();
   });
   EXPECT_EQ(out, "");
   EXPECT_FALSE(fs::exists(temp_.File("intpoints.vtk")));

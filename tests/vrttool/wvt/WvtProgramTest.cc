@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <cmath>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <vector>
@@ -43,7 +44,32 @@ struct WvtRunSpec {
   std::string extra = "<integOrder>2</integOrder>";
   //! The fileName of the grid-results output "g".
   std::string gridOut = "grid_out.h5";
+  //! The mean-flow file "m".
+  std::string meanFlow = "ma.vrt";
 };
+
+//! A scattered-data mean flow read from a CSV file "x,y,z,u,v,w" (header
+//! line first), with the attributes and children quantity adds to the
+//! quantity.
+std::string CloudFlow(const std::string& file, const std::string& quantity = "knnLib=\"nanoflann\">") {
+  return "<meanFlow type=\"scatteredData\"><scatteredData quantityId=\"flow\"/>"
+         "<fileFormats><scatteredData><csv id=\"cloud\" fileName=\"" + file +
+         "\"><coordinates><comp dof=\"x\" col=\"0\"/><comp dof=\"y\" col=\"1\"/>"
+         "<comp dof=\"z\" col=\"2\"/></coordinates><quantity id=\"flow\" " + quantity +
+         "<comp dof=\"x\" col=\"3\"/><comp dof=\"y\" col=\"4\"/>"
+         "<comp dof=\"z\" col=\"5\"/></quantity></csv></scatteredData></fileFormats>"
+         "</meanFlow>";
+}
+
+//! A cloud of the flow (0, 0, 1) at the corners of a box around the mode
+//! files' grid.
+std::string CloudText() {
+  std::string points = "x,y,z,u,v,w\n";
+  for (const char* corner : {"-9,-9,-9", "9,-9,-9", "-9,9,-9", "9,9,-9", "-9,-9,9", "9,-9,9",
+                             "-9,9,9", "9,9,9"})
+    points += std::string(corner) + ",0,0,1\n";
+  return points;
+}
 
 class WvtProgram : public ::testing::Test {
 protected:
@@ -54,7 +80,7 @@ protected:
                      "<vrttoolConfig><fileFormats><input>"
                      "<hdf5 id=\"p\" fileName=\"" + In(spec.primary) + "\"/>"
                      "<hdf5 id=\"s\" fileName=\"" + In(spec.secondary) + "\"/>"
-                     "<hdf5 id=\"m\" fileName=\"" + In("ma.vrt") + "\"/>"
+                     "<hdf5 id=\"m\" fileName=\"" + In(spec.meanFlow) + "\"/>"
                      "</input><output><hdf5 id=\"g\" fileName=\"" + spec.gridOut + "\"/></output>"
                      "</fileFormats></vrttoolConfig>");
     const std::string args = "<wvt><primaryMode type=\"" + spec.primaryType +
@@ -122,6 +148,7 @@ struct Refusal {
 };
 
 TEST_F(WvtProgram, BadInputIsRefusedWithTheErrorInTheRunInformation) {
+  ToolSandbox::Put(sandbox_.Work() / "cloud.csv", CloudText());
   const auto spec = [](auto change) {
     WvtRunSpec s;
     change(s);
@@ -162,7 +189,25 @@ TEST_F(WvtProgram, BadInputIsRefusedWithTheErrorInTheRunInformation) {
        "number"},
       {"point file in a folder that does not exist",
        spec([](WvtRunSpec& s) { s.extra += "<intPointsFile>missing/points.vtk</intPointsFile>"; }),
-       "Cannot create the integration point file 'missing/points.vtk'"},
+       "Cannot create the integration point file 'missing/points.vtk': No such file or "
+       "directory"},
+      {"primary file without its parameter file",
+       spec([](WvtRunSpec& s) { s.primary = "p_noparams.vrt"; }),
+       "XML file ParameterFile not found in HDF5 database group. The wvt mode reads "
+       "UserData/ParameterFile (the simulation's PDEs, their regions and the regions' "
+       "materials) and UserData/MaterialFile (the materials' densities) from the primary mode "
+       "file '" + In("p_noparams.vrt") + "'"},
+      // The secondary file lists fluidMechPressure first, as written.
+      {"secondary result paired by position", spec([](WvtRunSpec& s) { s.secondary = "s_extra.vrt"; }),
+       "The secondary mode file '" + In("s_extra.vrt") + "' has no result fluidMechVelocity at "
+       "position 1 of sequence step 1, as the primary mode file '" + In("p.vrt") + "' has: the "
+       "results of the two mode files are paired by their position in sequence step 1, not by "
+       "name, and position 1 of '" + In("s_extra.vrt") + "' holds fluidMechPressure"},
+      {"scattered-data quantity without knnLib",
+       spec([](WvtRunSpec& s) { s.flow = CloudFlow("cloud.csv", ">"); }),
+       "CGAL not supported! Compile with USE_CGAL=ON. The scattered data quantity 'flow' of the "
+       "csv reader 'cloud' (file 'cloud.csv') has no knnLib setting, whose default needs CGAL: "
+       "set knnLib to 'nanoflann' on the quantity to interpolate it with nanoflann"},
       // An undefined name in the profile is no velocity of 0. The refusal
       // names the setting, and positions count in the user's text.
       {"profile naming an undefined variable",
@@ -246,6 +291,183 @@ TEST_F(WvtProgram, OutputsThatAreModeFilesAreRefused) {
   EXPECT_EQ(run.status, 0) << run.out << run.err;
   EXPECT_TRUE(fs::exists(work / "results_hdf5" / "p.vrt"));
   EXPECT_EQ(ReadFile((work / "p.vrt").string()), primary);
+}
+
+//! The entries of a folder and their bytes.
+std::map<std::string, std::string> FolderBytes(const fs::path& dir) {
+  std::map<std::string, std::string> bytes;
+  for (const auto& entry : fs::directory_iterator(dir))
+    bytes[entry.path().filename().string()] =
+        entry.is_regular_file() ? ReadFile(entry.path().string()) : std::string("<not a file>");
+  return bytes;
+}
+
+// Every output of a scattered-data run (table, MATLAB file, point file,
+// dump) that is one of its inputs or another of its outputs, however it is
+// spelled and also when both are new, is refused before anything is
+// written: the folder holds afterwards what it held, plus the run
+// information.
+TEST_F(WvtProgram, OutputsOverInputsOrOverEachOtherAreRefusedBeforeAnythingIsWritten) {
+  const fs::path work = sandbox_.Work();
+  fs::copy_file(In("p.vrt"), work / "p.vrt");
+  fs::copy_file(In("s.vrt"), work / "s.vrt");
+  ToolSandbox::Put(work / "flow.csv", CloudText());
+  ToolSandbox::Put(work / "output.csv", "the table of an earlier run\n");
+  ToolSandbox::Put(work / "wvtout.mat", "the MATLAB file of an earlier run\n");
+  const std::string s = (work / "s.vrt").string();
+  const std::string flow = (work / "flow.csv").string();
+  const std::string replaces = ": the run would replace one of its own inputs";
+  const std::string twice = ": the run would write two of its outputs into one file";
+  const struct {
+    const char* label;
+    std::string pointFile; // empty: none
+    std::string dump;      // empty: none
+    std::string message;
+  } cases[] = {
+      {"point file onto the cloud", "flow.csv", "",
+       "The integration point file 'flow.csv' is the scattered data file 'flow.csv'" + replaces},
+      {"point file onto the cloud as ./", "./flow.csv", "",
+       "The integration point file './flow.csv' is the scattered data file 'flow.csv'" + replaces},
+      {"point file onto the cloud by its absolute name", flow, "",
+       "The integration point file '" + flow + "' is the scattered data file 'flow.csv'" +
+           replaces},
+      {"dump onto the secondary mode file", "", s,
+       "The scattered data dump file '" + s + "' is the secondary mode file '" + s + "'" +
+           replaces},
+      {"dump onto the cloud", "", "sub/../flow.csv",
+       "The scattered data dump file 'sub/../flow.csv' is the scattered data file 'flow.csv'" +
+           replaces},
+      {"point file onto the result table", "output.csv", "",
+       "The integration point file 'output.csv' is the wvt result table 'output.csv'" + twice},
+      {"dump onto the MATLAB file", "", "./wvtout.mat",
+       "The scattered data dump file './wvtout.mat' is the MATLAB file 'wvtout.mat'" + twice},
+      {"point file and dump both new and one file", "pts.vtk", (work / "pts.vtk").string(),
+       "The integration point file 'pts.vtk' is the scattered data dump file '" +
+           (work / "pts.vtk").string() + "'" + twice},
+  };
+  fs::create_directory(work / "sub");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    WvtRunSpec spec;
+    spec.primary = (work / "p.vrt").string();
+    spec.secondary = s;
+    spec.flow = CloudFlow("flow.csv", "knnLib=\"nanoflann\">" +
+                                          (c.dump.empty() ? std::string()
+                                                          : "<dump fileName=\"" + c.dump + "\"/>"));
+    if (!c.pointFile.empty())
+      spec.extra += "<intPointsFile>" + c.pointFile + "</intPointsFile>";
+    fs::remove(InfoFile());
+    const std::map<std::string, std::string> before = FolderBytes(work);
+    const ToolRun run = Run(spec);
+    EXPECT_EQ(run.status, 255) << run.out << run.err;
+    EXPECT_TRUE(Contains(run.err, c.message)) << c.message << "\n" << run.err;
+    std::map<std::string, std::string> after = FolderBytes(work);
+    EXPECT_EQ(after.erase("wvt_.info.xml"), 1u);
+    EXPECT_EQ(after, before);
+  }
+  // Distinct outputs are written, the cloud read as before.
+  WvtRunSpec spec;
+  spec.primary = (work / "p.vrt").string();
+  spec.secondary = s;
+  spec.flow = CloudFlow("flow.csv", "knnLib=\"nanoflann\"><dump fileName=\"dump.csv\"/>");
+  spec.extra += "<intPointsFile>pts.vtk</intPointsFile>";
+  const ToolRun run = Run(spec);
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_TRUE(fs::exists(work / "pts.vtk"));
+  EXPECT_TRUE(fs::exists(work / "dump.csv"));
+  EXPECT_EQ(ReadFile(flow), CloudText());
+}
+
+// A number that is not finite, in a setting, the material file, a mode
+// file, the mean flow or the profile, is refused naming it before the
+// step loop writes anything; v_P = 0 is refused at the first step. The
+// table, the MATLAB file and the point file of an earlier run stay as they
+// were, and no temporary is left.
+TEST_F(WvtProgram, NonFiniteInputsAreRefusedAndEarlierOutputsKept) {
+  const fs::path work = sandbox_.Work();
+  ToolSandbox::Put(work / "cloud.csv", CloudText());
+  const std::string analytical = "<meanFlow type=\"analytical\"><analytical meanVel=\"2\" ";
+  const struct {
+    const char* label;
+    std::string primary, secondary, meanFlow, flow, extra, message;
+  } cases[] = {
+      {"v_p real nan", "p.vrt", "s.vrt", "ma.vrt", analytical + "profile=\"2\"/></meanFlow>",
+       "<v_p real=\"nan\" imag=\"1\"/>", "The wvt setting v_p/real = 'nan' is not a finite number"},
+      {"u_p imag infinite", "p.vrt", "s.vrt", "ma.vrt",
+       analytical + "profile=\"2\"/></meanFlow>", "<u_p imag=\"-inf\"/>",
+       "The wvt setting u_p/imag = '-inf' is not a finite number"},
+      {"meanVel nan", "p.vrt", "s.vrt", "ma.vrt",
+       "<meanFlow type=\"analytical\"><analytical meanVel=\"nan\" profile=\"2\"/></meanFlow>",
+       "", "The wvt setting meanFlow/analytical/meanVel = 'nan' is not a finite number"},
+      // The midpoints of elements 1 and 2 of the box, where the flow is taken.
+      {"profile 0/0", "p.vrt", "s.vrt", "ma.vrt", analytical + "profile=\"0/0\"/></meanFlow>",
+       "", "The wvt setting meanFlow/analytical/profile = '0/0' is not a finite number at "
+           "(0.25, 0.125, 0.5), the midpoint of element 1 of region 'fluid': nan"},
+      {"profile infinite at one midpoint", "p.vrt", "s.vrt", "ma.vrt",
+       analytical + "profile=\"1/(x-0.75)\"/></meanFlow>", "",
+       "The wvt setting meanFlow/analytical/profile = '1/(x-0.75)' is not a finite number at "
+       "(0.75, 0.125, 0.5), the midpoint of element 2 of region 'fluid': inf"},
+      {"density nan", "p_nandensity.vrt", "s.vrt", "ma.vrt",
+       analytical + "profile=\"2\"/></meanFlow>", "",
+       "The density of material 'water' (region 'fluid') in UserData/MaterialFile of the "
+       "primary mode file '" + In("p_nandensity.vrt") + "' is not a finite number: nan"},
+      // Step 1 is sound: before the check its results were written.
+      {"NaN in the secondary mode at step 2", "p.vrt", "s_nan.vrt", "ma.vrt",
+       analytical + "profile=\"2\"/></meanFlow>", "",
+       "The secondary mode file '" + In("s_nan.vrt") + "' holds a value that is not a finite "
+       "number in result fluidMechVelocity at step 2 (200 Hz): (nan,"},
+      {"infinity in the mean flow", "p.vrt", "s.vrt", "ma_inf.vrt",
+       "<meanFlow type=\"grid\"><grid id=\"m\"/></meanFlow>", "",
+       "The mean flow file '" + In("ma_inf.vrt") + "' holds a value that is not a finite number "
+       "in result meanFluidMechVelocity at step 1 (100 Hz): inf at node "},
+      {"scattered-data factor infinite", "p.vrt", "s.vrt", "ma.vrt",
+       CloudFlow("cloud.csv", "knnLib=\"nanoflann\" factor=\"inf\">"), "",
+       "The setting factor = 'inf' of the scattered data quantity 'flow' is not a finite number"},
+      {"sensor velocity 0", "p.vrt", "s.vrt", "ma.vrt", analytical + "profile=\"2\"/></meanFlow>",
+       "<v_p real=\"0\"/>",
+       "The sensor velocity v_P is 0 at step 1 (100 Hz): the phase difference would not be a "
+       "number"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    ToolSandbox::Put(work / "output.csv", "the table of an earlier run\n");
+    ToolSandbox::Put(work / "wvtout.mat", "the MATLAB file of an earlier run\n");
+    ToolSandbox::Put(work / "points.vtk", "the points of an earlier run\n");
+    fs::remove(InfoFile());
+    WvtRunSpec spec;
+    spec.primary = c.primary;
+    spec.secondary = c.secondary;
+    spec.meanFlow = c.meanFlow;
+    spec.flow = c.flow;
+    spec.extra += c.extra + "<intPointsFile>points.vtk</intPointsFile>";
+    const std::map<std::string, std::string> before = FolderBytes(work);
+    const ToolRun run = Run(spec);
+    EXPECT_EQ(run.status, 255) << run.out << run.err;
+    EXPECT_TRUE(Contains(run.err, c.message)) << c.message << "\n" << run.err;
+    EXPECT_TRUE(Contains(XmlChildText(InfoFile().string(), "error"), c.message));
+    std::map<std::string, std::string> after = FolderBytes(work);
+    after.erase("wvt_.info.xml");
+    EXPECT_EQ(after, before);
+  }
+}
+
+// A cloud of the constant flow (0, 0, 1) gives the flow 1 at every
+// integration point, as the analytical profile 1 (checked against numpy
+// below) does: the two runs write the same table. The cloud's first line is
+// its header; a unit after a blank is read past.
+TEST_F(WvtProgram, ConstantFlowCloudGivesTheAnalyticResults) {
+  const fs::path work = sandbox_.Work();
+  std::string cloud = CloudText();
+  cloud.replace(cloud.find(",0,0,1\n"), 7, ",0 m/s,0 m/s,1 m/s\n");
+  ToolSandbox::Put(work / "cloud.csv", cloud);
+  WvtRunSpec spec;
+  spec.flow = "<meanFlow type=\"analytical\"><analytical profile=\"1\"/></meanFlow>";
+  ASSERT_EQ(Run(spec).status, 0);
+  const std::string analytic = ReadFile((work / "output.csv").string());
+  spec.flow = CloudFlow("cloud.csv");
+  const ToolRun run = Run(spec);
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_EQ(ReadFile((work / "output.csv").string()), analytic);
 }
 
 // A mean-flow cloud whose file is no regular file is refused, naming the
@@ -377,7 +599,7 @@ TEST_F(WvtProgram, TheStepLoopVisitsOnlyTheListedSteps) {
   }
 }
 
-TEST_F(WvtProgram, StepChecksEndWithExitCodeOneAndCompleteThePointFile) {
+TEST_F(WvtProgram, StepChecksEndWithExitCodeOneAndKeepTheEarlierPointFile) {
   struct StepCheck {
     const char* primary;
     const char* secondary;
@@ -393,6 +615,8 @@ TEST_F(WvtProgram, StepChecksEndWithExitCodeOneAndCompleteThePointFile) {
   for (const StepCheck& c : checks) {
     SCOPED_TRACE(c.text);
     fs::remove(InfoFile());
+    ToolSandbox::Put(sandbox_.Work() / "pts.vtk", "the points of an earlier run\n");
+    const std::map<std::string, std::string> before = FolderBytes(sandbox_.Work());
     WvtRunSpec spec;
     spec.primary = c.primary;
     spec.secondary = c.secondary;
@@ -401,11 +625,9 @@ TEST_F(WvtProgram, StepChecksEndWithExitCodeOneAndCompleteThePointFile) {
     EXPECT_EQ(run.status, 1) << run.out << run.err;
     EXPECT_TRUE(Contains(run.out, c.text)) << run.out;
     EXPECT_FALSE(fs::exists(InfoFile()));
-    const std::vector<std::string> lines = Lines(ReadFile((sandbox_.Work() / "pts.vtk").string()));
-    ASSERT_EQ(lines.size(), 5u);
-    EXPECT_EQ(lines[4], "POINTS 0 float" + std::string(66, ' '));
-    EXPECT_TRUE(Contains(run.out, "Number of integration points written: 0\n"
-                                  "Closing integration point file 'pts.vtk'..\n"));
+    // A run that does not end well puts no point file in place.
+    EXPECT_EQ(FolderBytes(sandbox_.Work()), before);
+    EXPECT_FALSE(Contains(run.out, "Closing integration point file")) << run.out;
   }
 }
 

@@ -26,6 +26,14 @@ UserData/ParameterFile and UserData/MaterialFile):
                           of mechDisplacement at the node "s_1"
   ma.vrt                  a static mean flow meanFluidMechVelocity V = B x + c
                           (real, per step) at the steps of the modes
+  p_nandensity.vrt        p.vrt whose material file gives the density nan
+  p_noparams.vrt          p.vrt without UserData/ParameterFile
+  s_nan.vrt               s.vrt with a NaN in the real part of step 2 at the
+                          fifth node of "fluid"
+  s_extra.vrt             s.vrt with a further result fluidMechPressure, written
+                          (and so listed) first: results are written in name
+                          order
+  ma_inf.vrt              ma.vrt with an infinity at the third node in step 1
 """
 import os
 import sys
@@ -134,6 +142,15 @@ def mean_flow(mesh, salt):
                          ["fluid"], STEPS, values)
 
 
+def with_value(result, step, node, value):
+    """A copy of a result whose real part holds value at one node of a step."""
+    values = {k: {l: (re.copy(), None if im is None else im.copy()) for l, (re, im) in per.items()}
+              for k, per in result.values.items()}
+    values[step]["fluid"][0][node, 0] = value
+    return mf.MeshResult(result.name, result.dofs, result.unit, result.entry, result.defined_on,
+                         result.lists, result.steps, values)
+
+
 def sensor_history(mesh):
     node = mesh.node_groups["s_1"][0]
     rows = np.array([[1.5e-6, -0.5e-6, 0.0], [2.0e-6, 0.0, 0.0]])
@@ -141,12 +158,13 @@ def sensor_history(mesh):
                             STEPS, {node: (rows, rows * -0.5 + 1e-6)})
 
 
-def write(path, mesh, multisteps, params=None, materials=MATERIALS):
+def write(path, mesh, multisteps, params=None, materials=MATERIALS, with_params=True):
     base = os.path.splitext(os.path.basename(path))[0]
     with mf.new_file(path) as f:
         mf.write_mesh(f, mesh)
         ud = f.create_group("UserData")
-        mf.ds_string(ud, "ParameterFile", params if params is not None else parameters(FLUID))
+        if with_params:
+            mf.ds_string(ud, "ParameterFile", params if params is not None else parameters(FLUID))
         mf.ds_string(ud, "MaterialFile", materials)
         f.create_group("Results")
         for step in multisteps:
@@ -193,6 +211,16 @@ def build(outdir):
           acoustic)
     write(out("sa.vrt"), mesh, [(1, "harmonic", [potential(mesh, 6)])], acoustic)
     write(out("ma.vrt"), mesh, [(1, "static", [mean_flow(mesh, 7)])])
+    write(out("p_nandensity.vrt"), mesh, [(1, "harmonic", [p])],
+          materials=MATERIALS.replace("<density>1000</density>", "<density>nan</density>"))
+    write(out("p_noparams.vrt"), mesh, [(1, "harmonic", [p])], with_params=False)
+    write(out("s_nan.vrt"), mesh, [(1, "harmonic", [with_value(s, 2, 4, np.nan)])])
+    pressure = mf.MeshResult("fluidMechPressure", [""], "Pa", "SCALAR", "NODE", ["fluid"], STEPS,
+                             {k: {"fluid": (v["fluid"][0][:, :1].copy(),
+                                            v["fluid"][1][:, :1].copy())}
+                              for k, v in s.values.items()})
+    write(out("s_extra.vrt"), mesh, [(1, "harmonic", [s, pressure])])
+    write(out("ma_inf.vrt"), mesh, [(1, "static", [with_value(mean_flow(mesh, 7), 1, 2, np.inf)])])
     write(out("p_database.vrt"), mesh, [(1, "harmonic", [p])])
     with mf.h5py.File(out("p_database.vrt"), "r+") as f:
         inputs = f.create_group("DataBase").create_group("InputFiles")
