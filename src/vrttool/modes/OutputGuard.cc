@@ -32,20 +32,13 @@ bool MayWriteStepFileOnto(const SimOutputHDF5& writer, const std::string& name) 
   return !ec && writer.MayWriteStepFile(resolved.string());
 }
 
-//! The step-file form of the writer's external step files, for messages.
-std::string StepFileForm(const SimOutputHDF5& writer, const std::string& outputName) {
-  const std::filesystem::path main(writer.GetFilePath());
-  const std::string base = std::filesystem::path(outputName).filename().string();
-  return (main.parent_path() / (base + "_ms<n>_step<s>.vrt")).string();
-}
-
 } // namespace
 
 std::vector<RunFile> WithExternalStepFiles(const std::vector<RunFile>& inputs) {
   std::vector<RunFile> files = inputs;
   for (const RunFile& input : inputs)
     for (const std::string& step : ListExternalStepFiles(input.name))
-      files.push_back({"external step file of the " + input.role + " '" + input.name + "'", step});
+      files.push_back({input.role + " '" + input.name + "' through its external step file", step});
   return files;
 }
 
@@ -71,7 +64,7 @@ void RefuseWriterOverInputs(
   for (const RunFile& input : read)
     if (MayWriteStepFileOnto(*hdf5, input.name))
       RaiseError("The external step files of the " << output.role << " '" << output.name
-                                                   << "' (" << StepFileForm(*hdf5, output.name)
+                                                   << "' (" << hdf5->StepFileForm()
                                                    << ") would replace the " << input.role
                                                    << " '" << input.name
                                                    << "': the run would replace one of its own "

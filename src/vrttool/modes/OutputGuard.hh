@@ -24,7 +24,7 @@ struct RunFile {
 void RefuseOutputOverInputs(const RunFile& output, const std::vector<RunFile>& inputs);
 
 //! The inputs and the external step files that their readers read (in
-//! the role "external step file of the <role> '<name>'").
+//! the role "<role> '<name>' through its external step file").
 std::vector<RunFile> WithExternalStepFiles(const std::vector<RunFile>& inputs);
 
 //! The same for every file that a writer made by makeWriter for

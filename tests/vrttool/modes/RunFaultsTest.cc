@@ -227,10 +227,9 @@ TEST_F(RunFaults, ExternalStepFilesThatWouldReplaceAnInputAreRefused) {
         box_.Run({"-m", "convert", input, "t.h5", "--formatArgs",
                   "<output><hdf5 externalFiles=\"yes\" extension=\"h5\"/></output>"});
     EXPECT_EQ(run.status, 255) << run.out << run.err;
-    EXPECT_TRUE(Contains(run.err, "The external step files of the output file 't.h5' ("))
-        << run.err;
-    EXPECT_TRUE(Contains(run.err, "would replace the external step file of the input file '" +
-                                      input + "'"))
+    EXPECT_TRUE(Contains(run.err, "The external step files of the output file 't.h5' "
+                                  "(results_hdf5/t_ms<n>_step<s>.vrt) would replace the input "
+                                  "file '" + input + "' through its external step file '"))
         << run.err;
     EXPECT_FALSE(Contains(run.out, "Converting sequence step")) << run.out;
     EXPECT_EQ(Snapshot(box_.Work() / "results_hdf5"), before) << input;
@@ -354,6 +353,67 @@ TEST_F(RunFaults, AStandardOutputThatTakesNothingFailsTheRun) {
   }
   // The same comparison with an output that takes it passes.
   EXPECT_EQ(box_.Run({"-m", "scalardiff", In("ref.vrt"), In("ref.vrt")}).status, 0);
+}
+
+TEST_F(RunFaults, LongNamesThatFitAreWrittenAndARunInformationFileThatDoesNotIsReportedOnce) {
+  // An output name of 230 characters: its temporary must fit the folder too.
+  const std::string output = std::string(226, 'o') + ".vrt";
+  ToolRun run = box_.Run({"-m", "convert", In("ref.vrt"), output});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(fs::exists(box_.Work() / "results_hdf5" / output));
+  EXPECT_EQ(Temporaries(box_.Work()), std::vector<std::string>{});
+
+  // An input of 240 characters: the run-information file's name is longer
+  // than a folder entry may be.
+  const std::string input = std::string(236, 'i') + ".vrt";
+  fs::copy_file(In("ref.vrt"), Work(input));
+  run = box_.Run({"-m", "convert", input, "out.vrt"});
+  EXPECT_EQ(run.status, 255) << run.err;
+  const std::string text = "Could not write the run-information file";
+  EXPECT_NE(run.err.find(text), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find(text), run.err.rfind(text)) << "said once\n" << run.err;
+  EXPECT_TRUE(Contains(run.err, "File name too long")) << run.err;
+  EXPECT_EQ(Temporaries(box_.Work()), std::vector<std::string>{});
+}
+
+TEST_F(RunFaults, MessagesTellTheCause) {
+  const std::string ref = In("ref.vrt");
+  // HDF5 inputs that cannot be opened.
+  Tessaron::Test::WriteFile(Work("empty.vrt"), "");
+  Tessaron::Test::WriteFile(Work("text.vrt"), "this is a text, not a simulation file\n");
+  Tessaron::Test::WriteFile(Work("cut.vrt"), ReadFile(ref).substr(0, 3000));
+  const std::vector<std::pair<std::string, std::string>> inputs = {
+      {"empty.vrt", "the file is empty"},
+      {"text.vrt", "it is not an HDF5 file"},
+      {"cut.vrt", "the HDF5 file is damaged or cut off"},
+  };
+  for (const auto& [input, reason] : inputs) {
+    const ToolRun run = box_.Run({"-m", "convert", input, "out.vrt"});
+    EXPECT_EQ(run.status, 255) << input;
+    EXPECT_TRUE(Contains(run.err, "Could not open HDF5 file '" + Work(input) +
+                                      "' for reading: " + reason))
+        << run.err;
+  }
+
+  // A UNV output in a folder where no file can be created, also by root.
+  ToolRun run = box_.Run({"-m", "convert", ref, "/sys/out.unv"});
+  EXPECT_EQ(run.status, 255);
+  EXPECT_TRUE(Contains(run.err, "Unv file ' /sys/out.unv' could not be openend! It cannot be "
+                                "created in the folder '/sys': Permission denied"))
+      << run.err;
+
+  // A settings file name that names no file.
+  run = box_.Run({"-m", "convert", ref, "out.vrt", "--formatArgs", "settings.xml"});
+  EXPECT_EQ(run.status, 255);
+  EXPECT_TRUE(Contains(run.err, "Could not parse input string neither as XML nor as JSON for "
+                                "formatArgs!"))
+      << run.err;
+  EXPECT_TRUE(Contains(run.err, "No file or folder named 'settings.xml' exists either."))
+      << run.err;
+  // An inline text that looks like XML is not taken for a file name.
+  run = box_.Run({"-m", "convert", ref, "out.vrt", "--formatArgs", "<output"});
+  EXPECT_EQ(run.status, 255);
+  EXPECT_FALSE(Contains(run.err, "exists either")) << run.err;
 }
 
 } // namespace

@@ -48,6 +48,8 @@ public:
   //! external step file: in the main file's folder (however spelled) and
   //! named `<name>_ms<n>_step<s>.vrt`. False without external step files.
   bool MayWriteStepFile(const std::string& path) const;
+  //! "<folder>/<name>_ms<n>_step<s>.vrt", the form of those names.
+  std::string StepFileForm() const;
 
 private:
   using ResultMap = std::map<std::string, StdVector<std::shared_ptr<BaseResult>>>;

@@ -308,6 +308,11 @@ void SimOutputHDF5::CreateStepFile() {
                      std::to_string(actStepNum_));
 }
 
+std::string SimOutputHDF5::StepFileForm() const {
+  const std::string base = std::filesystem::path(fileName).filename().string();
+  return (std::filesystem::path(filePath_).parent_path() / (base + "_ms<n>_step<s>.vrt")).string();
+}
+
 bool SimOutputHDF5::MayWriteStepFile(const std::string& path) const {
   if (!externalFiles_)
     return false;
