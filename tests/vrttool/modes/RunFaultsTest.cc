@@ -327,6 +327,19 @@ TEST_F(RunFaults, AnInputEmptiedWhileItIsReadFailsTheConversion) {
   }
 }
 
+TEST_F(RunFaults, AFileUnderTestEmptiedWhileMeshdiffReadsItWritesNoDifferences) {
+  const std::string test = Local("same.vrt");
+  const std::vector<std::string> arguments = {"-m", "meshdiff", In("ref.vrt"), test, "diff.vrt"};
+  HeldRun held(box_, arguments, OffsetOf(arguments, " Diffing sequence step 2", {test}));
+  ASSERT_TRUE(held.WaitUntilHeld()) << held.Err();
+  std::ofstream(Work(test), std::ios::trunc).close();
+  EXPECT_EQ(held.Finish(), 255) << held.Out() << held.Err();
+  EXPECT_TRUE(Contains(held.Err(), "The input file '" + test + "' changed while it was read"))
+      << held.Err();
+  EXPECT_FALSE(fs::exists(Work("results_hdf5/diff.vrt")));
+  EXPECT_EQ(Temporaries(box_.Work()), std::vector<std::string>{});
+}
+
 TEST_F(RunFaults, AComparisonOfAnInputChangedMeanwhileGivesNoVerdict) {
   const std::string test = Local("same.vrt");
   const std::vector<std::string> arguments = {"-m", "scalardiff", In("ref.vrt"), test,
