@@ -55,6 +55,9 @@ extern "C" void OnInterrupt(int signal) {
 void RemoveTemporariesOnInterrupt() {
   struct sigaction action {};
   action.sa_handler = OnInterrupt;
+  // A signal that waits for a set of renames returns from the handler: the
+  // call it arrived in goes on.
+  action.sa_flags = SA_RESTART;
   sigemptyset(&action.sa_mask);
   // While one of them is handled the others wait: the removal runs once.
   for (int signal : {SIGTERM, SIGINT, SIGHUP})
