@@ -1,10 +1,13 @@
 #include "vrttool/ModeDispatch.hh"
 
 #include <cmath>
+#include <initializer_list>
 #include <iostream>
 
 #include "DataInOut/ParamHandling/ParamNode.hh"
+#include "DataInOut/SimInOut/hdf5/ExternalStepFiles.hh"
 #include "General/Exception.hh"
+#include "Utils/InputWatch.hh"
 #include "vrttool/Modes.hh"
 #include "vrttool/ToolExit.hh"
 #include "vrttool/ToolGlobals.hh"
@@ -47,6 +50,16 @@ void CheckThreeFiles(unsigned int n) {
 std::string NothingCompared(const std::string& refFile, const std::string& testFile) {
   return "nothing was compared for '" + refFile + "' and '" + testFile +
          "': the reference holds no result values, neither mesh nor history results";
+}
+
+//! Watches the files a mode reads, external step files included, from
+//! before the first read: a file rewritten meanwhile fails the run.
+void WatchModeInputs(std::initializer_list<std::string> files) {
+  for (const std::string& file : files) {
+    WatchInput(file);
+    for (const std::string& step : ListExternalStepFiles(file))
+      WatchInput(step);
+  }
 }
 
 } // namespace
@@ -193,20 +206,25 @@ void DispatchMode(const std::string& mode, const std::array<std::string, 4>& fil
                   unsigned int n) {
   if (mode == "calcAverage") {
     CheckInAndOut(files, n, "Please provide a reference file and output File");
+    WatchModeInputs({files[0]});
     CalcAverage(files[0], files[1]);
   } else if (mode == "convert") {
     CheckInAndOut(files, n, "Please provide 'input_file' and 'output_file'");
+    WatchModeInputs({files[0]});
     Convert(files[0], files[1]);
   } else if (mode == "scalardiff") {
     const double eps = ReadTolerance(toolOptions);
     CheckTwoFiles(files, n);
+    WatchModeInputs({files[0], files[1]});
     ExitTool(RunScalarDiff(files[0], files[1], eps, ComparisonModes::Tool(), std::cout));
   } else if (mode == "absL2diff" || mode == "relL2diff") {
     const double eps = ReadTolerance(toolOptions);
     CheckTwoFilesPlain(files, n);
+    WatchModeInputs({files[0], files[1]});
     ExitTool(RunL2Diff(mode, files[0], files[1], eps, ComparisonModes::Tool(), std::cout));
   } else if (mode == "meshdiff" || mode == "meshdiffnormed") {
     CheckThreeFiles(n);
+    WatchModeInputs({files[0], files[1]});
     std::string worst;
     ScalarDiff(files[0], files[1], files[2], mode == "meshdiffnormed" ? 1 : 0, false, worst);
   } else if (mode == "wvt") {

@@ -169,6 +169,16 @@ void ReadFile(const std::string& text, const std::string& rootName, pt::ptree& t
   }
 }
 
+//! A text that is neither XML nor JSON was perhaps meant as a file name
+//! (a mistyped or missing settings.xml): say that no such file exists.
+//! Texts that begin like XML or JSON were meant inline.
+std::string NoSuchFile(const std::string& text) {
+  if (text.empty() || text.front() == '<' || text.front() == '{' || text.front() == '[' ||
+      text.find('\n') != std::string::npos)
+    return "";
+  return "No file or folder named '" + text + "' exists either.\n";
+}
+
 void ReadInline(const std::string& text, const std::string& rootName, pt::ptree& tree) {
   std::string xmlProblem;
   try {
@@ -184,7 +194,8 @@ void ReadInline(const std::string& text, const std::string& rootName, pt::ptree&
     RaiseError("Could not parse input string neither as XML nor as JSON for "
                << rootName << "!" << std::endl
                << "XML problem: " << xmlProblem << std::endl
-               << "JSON problem: " << e.what() << std::endl);
+               << "JSON problem: " << e.what() << std::endl
+               << NoSuchFile(text));
   }
 }
 

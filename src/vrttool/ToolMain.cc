@@ -1,11 +1,17 @@
 #include "vrttool/ToolMain.hh"
 
 #include <array>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <new>
+#include <sstream>
 #include <system_error>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "DataInOut/ParamHandling/ParamNode.hh"
 #include "DataInOut/SimInOut/hdf5/CommonHDF5.hh"
@@ -13,9 +19,13 @@
 #include "General/Environment.hh"
 #include "General/Exception.hh"
 #include "General/InfoSections.hh"
+#include "Utils/InputWatch.hh"
+#include "Utils/InterruptCleanup.hh"
+#include "Utils/OutputFiles.hh"
 #include "vrttool/Limits.hh"
 #include "vrttool/ModeDispatch.hh"
 #include "vrttool/ParamsInit.hh"
+#include "vrttool/StandardOutput.hh"
 #include "vrttool/ToolExit.hh"
 #include "vrttool/ToolGlobals.hh"
 #include "vrttool/WarningCallback.hh"
@@ -52,6 +62,45 @@ std::string StandardErrorText(const std::exception& e, const std::string& files)
          "\n";
 }
 
+//! The error text of a failed run; when an input changed meanwhile, that
+//! change comes first: it is what made the reading fail.
+std::string FailureText(const std::exception& caught, const std::string& fileList) {
+  const std::string text = dynamic_cast<const Exception*>(&caught)
+                               ? std::string(caught.what())
+                               : StandardErrorText(caught, fileList);
+  const std::string change = DescribeChangedInput();
+  if (change.empty() || text.find(change) != std::string::npos)
+    return text;
+  return "\n" + change + "\n" + text;
+}
+
+//! Writes the whole text into fd; false (errno set) when a write fails.
+bool WriteAll(int fd, const std::string& text) {
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+//! The whole tree as the text of the run-information file.
+std::string RunInformationText(const std::shared_ptr<ParamNode>& info) {
+  std::ostringstream text;
+  text << "<?xml version=\"1.0\"?>\n";
+  info->WriteXml(text, 0, true);
+  text << '\n';
+  return text.str();
+}
+
+//! Set while the run-information file is written: its failure is not
+//! written into the same file once more.
+bool writingRunInformation = false;
+
 int RunTool(int argc, char** argv, std::string& infoFileName, std::string& fileList) {
   toolOptions = std::make_shared<ParamNode>(ParamNode::PASS, ParamNode::ELEMENT);
   ParamsInit(argc, argv, toolOptions);
@@ -86,30 +135,95 @@ int RunTool(int argc, char** argv, std::string& infoFileName, std::string& fileL
 
   DispatchMode(mode, files, n);
 
+  writingRunInformation = true;
   WriteRunInformation(toolInfo, infoFileName);
+  writingRunInformation = false;
   return 0;
+}
+
+//! The code of a comparison's verdict (or of another early end), unless an
+//! input changed while it was read: then no verdict stands.
+int VerdictUnlessInputChanged(int code) {
+  const std::string change = DescribeChangedInput();
+  if (change.empty())
+    return code;
+  ReportError(("\n" + change + "\n").c_str());
+  return -1;
+}
+
+//! A run whose standard output did not reach its destination fails, also
+//! one that ended well otherwise.
+int CheckStandardOutput(int code) {
+  const std::string failure = StandardOutputFailure();
+  if (failure.empty())
+    return code;
+  std::cerr << "\nCould not write to standard output: " << failure
+            << "; what the run printed there is incomplete\n";
+  std::cerr.flush();
+  return -1;
+}
+
+int RunAndReport(int argc, char** argv) {
+  std::string infoFileName, fileList;
+  try {
+    return RunTool(argc, argv, infoFileName, fileList);
+  } catch (const ToolExit& exit) {
+    return VerdictUnlessInputChanged(exit.code);
+  } catch (const std::exception& caught) {
+    const std::string text = FailureText(caught, fileList);
+    ReportError(text.c_str());
+    if (toolInfo && !writingRunInformation) {
+      try {
+        // An element keeps the text's line breaks, which an attribute would not.
+        const std::shared_ptr<ParamNode> error = toolInfo->Get(infoSectionError, ParamNode::INSERT);
+        error->SetType(ParamNode::ELEMENT);
+        error->SetValue(text);
+        WriteRunInformation(toolInfo, infoFileName);
+      } catch (const std::exception& writeError) {
+        ReportError(writeError.what());
+      }
+    }
+  } catch (...) {
+    ReportError("\nAn unknown error occurred.\n");
+  }
+  return -1;
 }
 
 } // namespace
 
 void WriteRunInformation(const std::shared_ptr<ParamNode>& info, const std::string& fileName) {
-  std::error_code ec;
-  const std::filesystem::file_status status = std::filesystem::symlink_status(fileName, ec);
-  if (std::filesystem::is_regular_file(status) || std::filesystem::is_symlink(status)) {
-    std::filesystem::remove(fileName, ec);
-    if (ec)
-      RaiseError("Could not replace the run-information file '" << fileName
-                                                                << "': " << ec.message());
+  // Written whole beside its name and renamed onto it: a failure leaves an
+  // earlier file as it was, and a link of that name is replaced, never
+  // written through.
+  const std::string text = RunInformationText(info);
+  std::string temporary;
+  {
+    std::ofstream created;
+    temporary = OpenTemporaryBeside(fileName, created);
   }
-  std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
-  if (out) {
-    out << "<?xml version=\"1.0\"?>\n";
-    info->WriteXml(out, 0, true);
-    out << '\n';
-    out.close();
+  if (temporary.empty()) {
+    const int error = errno;
+    RaiseError("Could not write the run-information file '" << fileName
+                                                            << "': " << std::strerror(error));
   }
-  if (!out)
-    RaiseError("Could not write the run-information file '" << fileName << "'");
+  const int fd = open(temporary.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  bool written = fd >= 0 && WriteAll(fd, text);
+  int error = written ? 0 : errno;
+  if (fd >= 0 && close(fd) != 0 && written) {
+    written = false;
+    error = errno;
+  }
+  if (!written) {
+    RemoveTemporary(temporary);
+    RaiseError("Could not write the run-information file '" << fileName
+                                                            << "': " << std::strerror(error));
+  }
+  try {
+    MoveIntoPlace(temporary, fileName, false);
+  } catch (const Exception& e) {
+    RaiseError("Could not write the run-information file '" << fileName << "': "
+                                                            << e.GetMsg());
+  }
 }
 
 void PrintBanner(std::ostream& out) {
@@ -134,33 +248,9 @@ int ToolMain(int argc, char** argv) {
   SetToolEnums();
   Elem::InitShapes();
   // The tool creates no simulation domain; the global domain stays unset.
-
-  std::string infoFileName, fileList;
-  try {
-    return RunTool(argc, argv, infoFileName, fileList);
-  } catch (const ToolExit& exit) {
-    return exit.code;
-  } catch (const std::exception& caught) {
-    const std::string text = dynamic_cast<const Exception*>(&caught)
-                                 ? std::string(caught.what())
-                                 : StandardErrorText(caught, fileList);
-    ReportError(text.c_str());
-    if (toolInfo) {
-      try {
-        // An element keeps the text's line breaks, which an attribute would not.
-        const std::shared_ptr<ParamNode> error = toolInfo->Get(infoSectionError, ParamNode::INSERT);
-        error->SetType(ParamNode::ELEMENT);
-        error->SetValue(text);
-        WriteRunInformation(toolInfo, infoFileName);
-      } catch (const std::exception& writeError) {
-        ReportError(writeError.what());
-      }
-    }
-  } catch (...) {
-    ReportError("\nAn unknown error occurred.\n");
-  }
-  std::cout.flush();
-  return -1;
+  RemoveTemporariesOnInterrupt();
+  RecordStandardOutputFailures();
+  return CheckStandardOutput(RunAndReport(argc, argv));
 }
 
 } // namespace Tessaron

@@ -14,10 +14,11 @@ class ParamNode;
 //! the process's exit code (-1 after a reported error).
 int ToolMain(int argc, char** argv);
 
-//! Writes the run-information tree as an XML file. An earlier file or link of
-//! that name is removed first, so that a failed write cannot leave a stale
-//! file looking like this run's and a link is never written through. A file
-//! that cannot be written is an error.
+//! Writes the run-information tree as an XML file, through a temporary
+//! beside it that is renamed onto the name: a failed write leaves an
+//! earlier file as it was, and a link of that name is replaced, never
+//! written through. A file that cannot be written is an error naming the
+//! system's reason.
 void WriteRunInformation(const std::shared_ptr<ParamNode>& info, const std::string& fileName);
 
 //! The banner printed before a mode runs.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "DataInOut/ParamHandling/ParamNode.hh"
 #include "General/Exception.hh"
 #include "ToolRunner.hh"
@@ -40,16 +42,28 @@ TEST(RunInformation, WrittenAsXml) {
   EXPECT_EQ(text, "3 results <converted> & written");
 }
 
-TEST(RunInformation, AFileThatCannotBeWrittenIsAnError) {
+TEST(RunInformation, AFileThatCannotBeWrittenIsAnErrorWithItsReason) {
   TempDir temp;
-  for (const std::string& file : {temp.File("missing/folder/x.info.xml"), temp.Path().string()}) {
+  const std::string tooLong = temp.File("convert_" + std::string(240, 'n') + ".info.xml");
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {temp.File("missing/folder/x.info.xml"), "No such file or directory"},
+      {temp.Path().string(), "Is a directory"},
+      {tooLong, "File name too long"},
+  };
+  for (const auto& [file, reason] : cases) {
     try {
       WriteRunInformation(InfoTree(), file);
       ADD_FAILURE() << file;
     } catch (const Exception& e) {
-      EXPECT_EQ(e.GetMsg(), "Could not write the run-information file '" + file + "'");
+      const std::string prefix = "Could not write the run-information file '" + file + "': ";
+      EXPECT_EQ(e.GetMsg().rfind(prefix, 0), 0u) << e.GetMsg();
+      EXPECT_NE(e.GetMsg().find(reason), std::string::npos) << e.GetMsg();
+      // The reason is said once.
+      EXPECT_EQ(e.GetMsg().find(reason), e.GetMsg().rfind(reason)) << e.GetMsg();
     }
   }
+  // Nothing is left beside the names.
+  EXPECT_TRUE(std::filesystem::is_empty(temp.Path()));
 }
 
 } // namespace

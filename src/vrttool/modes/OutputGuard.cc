@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include "DataInOut/SimInOut/hdf5/ExternalStepFiles.hh"
+#include "DataInOut/SimInOut/hdf5/SimOutputHDF5.hh"
 #include "DataInOut/SimOutput.hh"
 #include "General/Exception.hh"
 #include "vrttool/modes/ModeSupport.hh"
@@ -19,7 +21,26 @@ bool SameFile(const std::string& a, const std::string& b) {
   return std::filesystem::equivalent(a, b, ec) && !ec;
 }
 
+//! Whether the HDF5 writer may write an external step file onto name, as
+//! spelled or where its symbolic links lead: the step file's rename would
+//! replace what the name reads.
+bool MayWriteStepFileOnto(const SimOutputHDF5& writer, const std::string& name) {
+  if (writer.MayWriteStepFile(name))
+    return true;
+  std::error_code ec;
+  const std::filesystem::path resolved = std::filesystem::weakly_canonical(name, ec);
+  return !ec && writer.MayWriteStepFile(resolved.string());
+}
+
 } // namespace
+
+std::vector<RunFile> WithExternalStepFiles(const std::vector<RunFile>& inputs) {
+  std::vector<RunFile> files = inputs;
+  for (const RunFile& input : inputs)
+    for (const std::string& step : ListExternalStepFiles(input.name))
+      files.push_back({input.role + " '" + input.name + "' through its external step file", step});
+  return files;
+}
 
 void RefuseOutputOverInputs(const RunFile& output, const std::vector<RunFile>& inputs) {
   for (const RunFile& input : inputs)
@@ -35,7 +56,19 @@ void RefuseWriterOverInputs(
   // A writer of its own learns the path: the run's writer is made later,
   // when the grid it takes has been read.
   const std::shared_ptr<SimOutput> writer = makeWriter(output.name);
-  RefuseOutputOverInputs({output.role, WrittenFile(*writer, output.name)}, inputs);
+  const std::vector<RunFile> read = WithExternalStepFiles(inputs);
+  RefuseOutputOverInputs({output.role, WrittenFile(*writer, output.name)}, read);
+  const auto* hdf5 = dynamic_cast<const SimOutputHDF5*>(writer.get());
+  if (!hdf5)
+    return;
+  for (const RunFile& input : read)
+    if (MayWriteStepFileOnto(*hdf5, input.name))
+      RaiseError("The external step files of the " << output.role << " '" << output.name
+                                                   << "' (" << hdf5->StepFileForm()
+                                                   << ") would replace the " << input.role
+                                                   << " '" << input.name
+                                                   << "': the run would replace one of its own "
+                                                      "inputs");
 }
 
 namespace {

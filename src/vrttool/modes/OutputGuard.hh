@@ -23,8 +23,14 @@ struct RunFile {
 //! not exist (yet) and empty names are no such file.
 void RefuseOutputOverInputs(const RunFile& output, const std::vector<RunFile>& inputs);
 
-//! The same for the file that a writer made by makeWriter for output.name
-//! writes, which may lie in the writer's folder and carry its extension.
+//! The inputs and the external step files that their readers read (in
+//! the role "<role> '<name>' through its external step file").
+std::vector<RunFile> WithExternalStepFiles(const std::vector<RunFile>& inputs);
+
+//! The same for every file that a writer made by makeWriter for
+//! output.name writes: its main file, which may lie in the writer's folder
+//! and carry its extension, and the HDF5 writer's external step files;
+//! against the inputs and their external step files.
 void RefuseWriterOverInputs(
     const std::function<std::shared_ptr<SimOutput>(const std::string&)>& makeWriter,
     const RunFile& output, const std::vector<RunFile>& inputs);

@@ -75,13 +75,6 @@ std::shared_ptr<ParamNode> ScatteredFlowQuantity(const std::shared_ptr<ParamNode
   return nullptr;
 }
 
-//! The system's reason at the end of a message "...: <reason>".
-std::string SystemReason(const Exception& e) {
-  const std::string message = e.GetMsg();
-  const std::size_t at = message.rfind(": ");
-  return at == std::string::npos ? message : message.substr(at + 2);
-}
-
 } // namespace
 
 WVT::WVT(const std::shared_ptr<ParamNode>& optionsRoot, const std::shared_ptr<ParamNode>& infoRoot)
@@ -220,17 +213,9 @@ void WVT::OpenIntPointFile() {
             << std::endl;
   // Written beside its name and moved onto it at the end of a run that ends
   // well: a failed or refused run leaves an earlier file as it was.
-  try {
-    intPointTemp = CreateTemporaryBeside(intPointFileName);
-  } catch (const Exception& e) {
-    RaiseError("Cannot create the integration point file '" << intPointFileName
-                                                             << "': " << SystemReason(e));
-  }
-  intPointStream.open(intPointTemp, std::ios::out | std::ios::trunc);
-  if (!intPointStream.is_open()) {
+  intPointTemp = OpenTemporaryBeside(intPointFileName, intPointStream);
+  if (intPointTemp.empty()) {
     const int error = errno;
-    RemoveTemporary(intPointTemp);
-    intPointTemp.clear();
     RaiseError("Cannot create the integration point file '" << intPointFileName
                                                              << "': " << std::strerror(error));
   }

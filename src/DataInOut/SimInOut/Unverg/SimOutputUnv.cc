@@ -1,7 +1,9 @@
 #include "DataInOut/SimInOut/Unverg/SimOutputUnv.hh"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 
@@ -183,8 +185,11 @@ void SimOutputUnv::Init(Grid* grid, bool /*gridOnly*/) {
   outFile_ = std::make_unique<std::ofstream>();
   tempPath_ = OpenTemporaryBeside(path.string(), *outFile_);
   if (tempPath_.empty()) {
+    const int error = errno;
     outFile_.reset();
-    RaiseError("Unv file ' " << name << "' could not be openend!");
+    const std::string folder = path.parent_path().empty() ? "." : path.parent_path().string();
+    RaiseError("Unv file ' " << name << "' could not be openend! It cannot be created in the "
+                             << "folder '" << folder << "': " << std::strerror(error));
   }
   ptGrid = grid;
   WriteMesh();

@@ -3,11 +3,17 @@
 #include "DataInOut/SimInOut/hdf5/SimInputHDF5.hh"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <map>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "DataInOut/ParamHandling/ParamNode.hh"
 #include "DataInOut/SimInOut/hdf5/CommonHDF5.hh"
@@ -146,6 +152,22 @@ std::filesystem::path InputPath(const std::string& fileName) {
   return path;
 }
 
+//! Why the HDF5 library could not open the file, as the system and the
+//! file's first bytes tell it.
+std::string WhyNotOpened(const std::string& fileName) {
+  const int fd = open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0)
+    return std::strerror(errno);
+  struct stat info {};
+  const bool empty = fstat(fd, &info) == 0 && info.st_size == 0;
+  close(fd);
+  if (empty)
+    return "the file is empty";
+  if (H5Fis_hdf5(fileName.c_str()) <= 0)
+    return "it is not an HDF5 file (no HDF5 signature)";
+  return "the HDF5 file is damaged or cut off";
+}
+
 } // namespace
 
 SimInputHDF5::SimInputHDF5(const std::string& fileName, std::shared_ptr<ParamNode> param,
@@ -220,7 +242,8 @@ void SimInputHDF5::InitModule() {
   CheckHDF5LibraryVersion();
   fileId_ = H5Fopen(fileName.c_str(), H5F_ACC_RDONLY, fapl);
   if (fileId_ < 0)
-    RaisePlainError("Could not open HDF5 file '" << fileName << "' for reading");
+    RaisePlainError("Could not open HDF5 file '" << fileName << "' for reading: "
+                                                 << WhyNotOpened(fileName));
   rootGroup_ = H5Gopen2(fileId_, "/", H5P_DEFAULT);
   if (rootGroup_ < 0)
     RaisePlainError("Could not open main root for reading (file '" << fileName << "')");

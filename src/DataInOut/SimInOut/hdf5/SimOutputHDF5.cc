@@ -17,6 +17,7 @@
 #include "Domain/ElemMapping/Elem.hh"
 #include "Domain/Mesh/Grid.hh"
 #include "General/Exception.hh"
+#include "Utils/InterruptCleanup.hh"
 #include "Utils/OutputFiles.hh"
 #include "Utils/Timer.hh"
 
@@ -78,8 +79,11 @@ SimOutputHDF5::SimOutputHDF5(const std::string& fileName, std::shared_ptr<ParamN
 
 SimOutputHDF5::~SimOutputHDF5() {
   CloseOutput();
-  // An output that was not completed never takes the output name.
+  // An output that was not completed never takes the output name, nor do
+  // its step files.
   RemoveTemporary(tempPath_);
+  for (const auto& [temporary, name] : stepFiles_)
+    RemoveTemporary(temporary);
 }
 
 bool SimOutputHDF5::CloseOutput() noexcept {
@@ -109,10 +113,18 @@ void SimOutputHDF5::CommitOutput() {
   Flush();
   if (!CloseOutput())
     RaisePlainError("Could not close the hdf5 file '" << filePath_ << "'");
-  if (!tempPath_.empty()) {
-    MoveIntoPlace(tempPath_, filePath_);
-    tempPath_.clear();
+  if (tempPath_.empty())
+    return;
+  // The step files first, the main file that names them last; an interrupt
+  // waits until the whole set is in place.
+  const InterruptsDeferred whole;
+  for (auto& [temporary, name] : stepFiles_) {
+    MoveIntoPlace(temporary, name);
+    temporary.clear();
   }
+  stepFiles_.clear();
+  MoveIntoPlace(tempPath_, filePath_);
+  tempPath_.clear();
 }
 
 hid_t SimOutputHDF5::MakeFileAccess() const {

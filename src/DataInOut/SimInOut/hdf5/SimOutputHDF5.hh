@@ -7,6 +7,8 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "DataInOut/SimOutput.hh"
 
@@ -42,6 +44,13 @@ public:
   //! Full path of the main file.
   const std::string& GetFilePath() const { return filePath_; }
 
+  //! Whether path names a file of the kind this writer may write as an
+  //! external step file: in the main file's folder (however spelled) and
+  //! named `<name>_ms<n>_step<s>.vrt`. False without external step files.
+  bool MayWriteStepFile(const std::string& path) const;
+  //! "<folder>/<name>_ms<n>_step<s>.vrt", the form of those names.
+  std::string StepFileForm() const;
+
 private:
   using ResultMap = std::map<std::string, StdVector<std::shared_ptr<BaseResult>>>;
   using StepNumMap = std::map<std::string, StdVector<UInt>>;
@@ -51,7 +60,8 @@ private:
   //! Closes the groups and the file; false when the file could not be
   //! closed (its last writes failed).
   bool CloseOutput() noexcept;
-  //! Flushes and closes the completed file and renames it onto its name.
+  //! Flushes and closes the completed file and renames the step files and
+  //! then the main file onto their names.
   void CommitOutput();
   void WriteGrid();
   void WriteNodes(hid_t mesh);
@@ -112,6 +122,12 @@ private:
   //! The file written until it is complete (empty once it is renamed onto
   //! filePath_, and for a restart, which writes the file in place).
   std::string tempPath_;
+  //! The external step files written so far: temporary and final name.
+  //! They take their names in CommitOutput, before the main file; until
+  //! then an earlier output keeps its own step files.
+  std::vector<std::pair<std::string, std::string>> stepFiles_;
+  //! The final name of the step file being written.
+  std::string stepPath_;
   std::shared_ptr<Timer> ownTimer_;
   std::int64_t lastFlush_ = 0;
 };

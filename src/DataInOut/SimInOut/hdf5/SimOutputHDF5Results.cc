@@ -1,6 +1,7 @@
 // Sequence steps, steps, mesh and history results and external step files
 // of the HDF5 simulation-file writer.
 
+#include <cctype>
 #include <filesystem>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "Domain/Mesh/Grid.hh"
 #include "Domain/Results/Result.hh"
 #include "General/Exception.hh"
+#include "Utils/OutputFiles.hh"
 
 namespace Tessaron {
 
@@ -286,9 +288,17 @@ void SimOutputHDF5::CreateStepFile() {
                            std::to_string(actStepNum_) + ".vrt";
   const std::string path = (std::filesystem::path(filePath_).parent_path() / name).string();
   HDF5Handle fapl(MakeFileAccess());
-  stepFile_ = H5Fcreate(path.c_str(), H5F_ACC_TRUNC, H5P_DEFAULT, fapl);
+  // Written under a temporary like the main file (a restart writes in
+  // place, as it does its main file).
+  std::string written = path;
+  if (!isRestart) {
+    written = CreateTemporaryBeside(path);
+    stepFiles_.emplace_back(written, path);
+  }
+  stepFile_ = H5Fcreate(written.c_str(), H5F_ACC_TRUNC, H5P_DEFAULT, fapl);
   if (stepFile_ < 0)
     RaisePlainError("Could not create the external step file '" << path << "'");
+  stepPath_ = path;
   WriteAttribute(stepGroup_, ".", "ExtHDF5FileName", name);
   H5Gclose(stepGroup_);
   stepGroup_ = OpenGroup(stepFile_, "/");
@@ -298,16 +308,51 @@ void SimOutputHDF5::CreateStepFile() {
                      std::to_string(actStepNum_));
 }
 
+std::string SimOutputHDF5::StepFileForm() const {
+  const std::string base = std::filesystem::path(fileName).filename().string();
+  return (std::filesystem::path(filePath_).parent_path() / (base + "_ms<n>_step<s>.vrt")).string();
+}
+
+bool SimOutputHDF5::MayWriteStepFile(const std::string& path) const {
+  if (!externalFiles_)
+    return false;
+  const std::string base = std::filesystem::path(fileName).filename().string();
+  const std::filesystem::path candidate(path);
+  const std::string name = candidate.filename().string();
+  // base "_ms" digits "_step" digits ".vrt"
+  const std::string suffix = ".vrt";
+  if (name.size() <= base.size() + suffix.size() || name.compare(0, base.size(), base) != 0 ||
+      name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+    return false;
+  const std::string middle =
+      name.substr(base.size(), name.size() - base.size() - suffix.size());
+  std::size_t pos = 0;
+  const auto digits = [&](const std::string& lead) {
+    if (middle.compare(pos, lead.size(), lead) != 0)
+      return false;
+    pos += lead.size();
+    const std::size_t start = pos;
+    while (pos < middle.size() && std::isdigit(static_cast<unsigned char>(middle[pos])))
+      ++pos;
+    return pos > start;
+  };
+  if (!digits("_ms") || !digits("_step") || pos != middle.size())
+    return false;
+  std::filesystem::path folder = candidate.parent_path();
+  std::filesystem::path ownFolder = std::filesystem::path(filePath_).parent_path();
+  if (folder.empty())
+    folder = ".";
+  if (ownFolder.empty())
+    ownFolder = ".";
+  std::error_code ec;
+  return std::filesystem::equivalent(folder, ownFolder, ec) && !ec;
+}
+
 void SimOutputHDF5::FinishStep() {
   if (externalFiles_ && myInfo && stepFile_ >= 0) {
     std::shared_ptr<ParamNode> ext = myInfo->Get("analysis/output/externalFile", ParamNode::INSERT);
-    std::string name = "?";
-    const ssize_t len = H5Fget_name(stepFile_, nullptr, 0);
-    if (len >= 0) {
-      std::vector<char> buf(static_cast<std::size_t>(len) + 1, '\0');
-      H5Fget_name(stepFile_, buf.data(), buf.size());
-      name = buf.data();
-    }
+    // The name the step file takes, not the temporary it is written under.
+    const std::string& name = stepPath_;
     hsize_t size = 0;
     H5Fflush(stepFile_, H5F_SCOPE_LOCAL);
     if (H5Fget_filesize(stepFile_, &size) < 0)

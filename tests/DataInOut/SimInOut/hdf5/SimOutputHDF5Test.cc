@@ -758,5 +758,38 @@ TEST(SimOutputHDF5Test, AnUnfinishedSequenceStepIsClosedWithoutWarning) {
   EXPECT_TRUE(fs::is_empty(dir.Path()));
 }
 
+TEST(SimOutputHDF5Test, TheStepFilesAWriterMayWrite) {
+  Tessaron::Test::TempDir dir;
+  fs::create_directories(dir.Path() / "out");
+  fs::create_directories(dir.Path() / "elsewhere");
+  fs::create_directory_symlink(dir.Path() / "out", dir.Path() / "link");
+  const auto writer = [&](bool external) {
+    auto settings = Tessaron::Test::ReaderSettings();
+    settings->SetName("hdf5");
+    Tessaron::Test::SetChild(settings, "directory", dir.File("out"));
+    Tessaron::Test::SetChild(settings, "externalFiles", external ? "true" : "false");
+    Tessaron::Test::SetChild(settings, "extension", "h5");
+    return std::make_unique<SimOutputHDF5>("B", settings, nullptr, false);
+  };
+  const auto external = writer(true);
+  const std::vector<std::pair<std::string, bool>> cases = {
+      {dir.File("out/B_ms1_step1.vrt"), true},
+      {dir.File("out/B_ms12_step340.vrt"), true},
+      {dir.File("link/B_ms1_step1.vrt"), true}, // the same folder through a link
+      {dir.File("out/../out/B_ms2_step1.vrt"), true},
+      {dir.File("elsewhere/B_ms1_step1.vrt"), false},
+      {dir.File("out/B_ms1_step1.h5"), false}, // step files end in .vrt, whatever the extension
+      {dir.File("out/B_ms_step1.vrt"), false},
+      {dir.File("out/B_ms1_step.vrt"), false},
+      {dir.File("out/B_ms1_step1x.vrt"), false},
+      {dir.File("out/AB_ms1_step1.vrt"), false},
+      {dir.File("out/B.vrt"), false},
+      {dir.File("out/B.h5"), false},
+  };
+  for (const auto& [path, expected] : cases)
+    EXPECT_EQ(external->MayWriteStepFile(path), expected) << path;
+  EXPECT_FALSE(writer(false)->MayWriteStepFile(dir.File("out/B_ms1_step1.vrt")));
+}
+
 } // namespace
 } // namespace Tessaron

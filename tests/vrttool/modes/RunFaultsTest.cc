@@ -1,0 +1,433 @@
+// The built program under faults around it: external step files that would
+// replace an input, interrupted runs, inputs rewritten while they are read,
+// a standard output that takes nothing. Interruptions are driven by where
+// the run stands: its standard output is a pipe that takes only the bytes
+// before a chosen line, so the run stops in the write of that line, with
+// everything before it done, until the test lets it go on.
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "support/TestSupport.hh"
+#include "vrttool/ToolRunner.hh"
+
+extern char** environ;
+
+namespace Tessaron {
+namespace {
+
+namespace fs = std::filesystem;
+using Test::Python;
+using Test::ReadFile;
+using Test::RunCommand;
+using Test::TempDir;
+using Test::ToolRun;
+using Test::ToolSandbox;
+
+const std::string SCRIPTS = VRT_MODES_SCRIPTS;
+const std::string EXTERNAL = "<output><hdf5 externalFiles=\"yes\"/></output>";
+
+bool Contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+std::string Quote(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text)
+    quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+//! The names in a folder (recursively, relative to it) with their bytes.
+std::map<std::string, std::string> Snapshot(const fs::path& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(folder))
+    if (entry.is_regular_file())
+      files[fs::relative(entry.path(), folder).string()] = ReadFile(entry.path().string());
+  return files;
+}
+
+//! The temporaries (".<name>.tmp-...") below a folder.
+std::vector<std::string> Temporaries(const fs::path& folder) {
+  std::vector<std::string> names;
+  if (!fs::exists(folder))
+    return names;
+  for (const auto& entry : fs::recursive_directory_iterator(folder))
+    if (Contains(entry.path().filename().string(), ".tmp-"))
+      names.push_back(entry.path().string());
+  return names;
+}
+
+//! A run of the program whose standard output takes only its first
+//! `allowed` bytes (at most a page): the run stops in the write that goes
+//! beyond them.
+class HeldRun {
+public:
+  HeldRun(ToolSandbox& box, const std::vector<std::string>& arguments, std::size_t allowed)
+      : err_((box.Root() / "held-stderr.txt").string()) {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0)
+      throw std::runtime_error("pipe");
+    read_ = fds[0];
+    // Two pages: the first filled, the second filled but for `allowed`
+    // bytes. A write that fits into the rest of that page joins it; the
+    // first that does not needs a third page, which the pipe does not
+    // have, and waits.
+    const std::size_t page = 4096;
+    if (fcntl(fds[1], F_SETPIPE_SZ, 2 * page) != static_cast<int>(2 * page) ||
+        allowed > page || sysconf(_SC_PAGESIZE) != static_cast<long>(page))
+      throw std::runtime_error("no pipe of two pages for the held part");
+    const std::string filler(2 * page - allowed, '#');
+    if (write(fds[1], filler.data(), page) != static_cast<ssize_t>(page) ||
+        write(fds[1], filler.data() + page, page - allowed) != static_cast<ssize_t>(page - allowed))
+      throw std::runtime_error("fill");
+    filler_ = filler.size();
+
+    std::string command = "cd " + Quote(box.Work().string()) +
+                          " && exec env HOME=" + Quote(box.Home().string()) +
+                          " XDG_DATA_HOME=" + Quote((box.Home() / "data").string()) +
+                          " XDG_CONFIG_HOME=" + Quote((box.Home() / "config").string()) + " " +
+                          Quote(Tessaron::Test::ToolExecutable());
+    for (const std::string& argument : arguments)
+      command += " " + Quote(argument);
+    command += " 2>" + Quote(err_) + " </dev/null";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    const char* argv[] = {"/bin/sh", "-c", command.c_str(), nullptr};
+    const int failed = posix_spawn(&pid_, "/bin/sh", &actions, nullptr,
+                                   const_cast<char* const*>(argv), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    if (failed != 0)
+      throw std::runtime_error("spawn");
+  }
+
+  ~HeldRun() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    close(read_);
+  }
+
+  //! Waits until the run stands in its write to standard output (its main
+  //! thread in write(1, ...)); false when it ended first.
+  bool WaitUntilHeld() {
+    const std::string file = "/proc/" + std::to_string(pid_) + "/syscall";
+    for (int i = 0; i < 600000; ++i) {
+      // "running" while it runs, else the call it waits in and its arguments.
+      std::string call;
+      std::getline(std::ifstream(file), call);
+      if (call.rfind("1 0x1 ", 0) == 0)
+        return true;
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        return false;
+      }
+      usleep(200);
+    }
+    return false;
+  }
+
+  void Signal(int signal) { kill(pid_, signal); }
+
+  //! Lets the run go on: takes all it writes until it ends; its exit code
+  //! (or -signal when a signal ended it).
+  int Finish() {
+    std::string text;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(read_, buffer, sizeof buffer)) > 0)
+      text.append(buffer, static_cast<std::size_t>(n));
+    out_ = text.size() > filler_ ? text.substr(filler_) : "";
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+  }
+
+  std::string Out() const { return out_; }
+  std::string Err() const { return ReadFile(err_); }
+
+private:
+  pid_t pid_ = -1;
+  int read_ = -1;
+  std::size_t filler_ = 0;
+  std::string err_;
+  std::string out_;
+};
+
+class RunFaults : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    fixtures_ = new TempDir();
+    const std::string command =
+        Python() + " " + SCRIPTS + "/make_mode_fixtures.py " + fixtures_->Path().string();
+    ASSERT_EQ(RunCommand(command), 0) << command;
+  }
+  static void TearDownTestSuite() { delete fixtures_; }
+
+  static std::string In(const std::string& name) { return fixtures_->File(name); }
+  std::string Work(const std::string& name) const { return (box_.Work() / name).string(); }
+
+  //! The offset in the standard output of the arguments' run at which the
+  //! marker begins: a held run of the same arguments stops in the write
+  //! that holds it. Found by a run in a sandbox of its own, with copies of
+  //! the fixtures named in its working folder.
+  static std::size_t OffsetOf(const std::vector<std::string>& arguments,
+                              const std::string& marker,
+                              const std::vector<std::string>& copies = {}) {
+    ToolSandbox dry;
+    for (const std::string& name : copies)
+      fs::copy_file(In(name), dry.Work() / name);
+    const ToolRun run = dry.Run(arguments);
+    const std::size_t at = run.out.find(marker);
+    EXPECT_NE(at, std::string::npos) << run.out << run.err;
+    return at == std::string::npos ? 0 : at;
+  }
+
+  //! Copies a fixture into the working folder.
+  std::string Local(const std::string& name) {
+    fs::copy_file(In(name), Work(name));
+    return name;
+  }
+
+  ToolSandbox box_;
+
+private:
+  static TempDir* fixtures_;
+};
+
+TempDir* RunFaults::fixtures_ = nullptr;
+
+const std::string SECOND_SEQUENCE_STEP = "\n----------------------------\n Converting sequence step 2";
+
+TEST_F(RunFaults, ExternalStepFilesThatWouldReplaceAnInputAreRefused) {
+  ASSERT_EQ(box_.Run({"-m", "convert", In("ref.vrt"), "t.vrt", "--formatArgs", EXTERNAL}).status, 0);
+  ASSERT_TRUE(fs::exists(Work("results_hdf5/t_ms1_step1.vrt")));
+  const auto before = Snapshot(box_.Work() / "results_hdf5");
+
+  // The main file t.h5 is no input, but its step files t_ms<n>_step<s>.vrt are
+  // the input's own; also spelled through a link to the input's folder.
+  fs::create_directory_symlink("results_hdf5", Work("linked"));
+  for (const std::string input : {"results_hdf5/t.vrt", "linked/t.vrt"}) {
+    const ToolRun run =
+        box_.Run({"-m", "convert", input, "t.h5", "--formatArgs",
+                  "<output><hdf5 externalFiles=\"yes\" extension=\"h5\"/></output>"});
+    EXPECT_EQ(run.status, 255) << run.out << run.err;
+    EXPECT_TRUE(Contains(run.err, "The external step files of the output file 't.h5' "
+                                  "(results_hdf5/t_ms<n>_step<s>.vrt) would replace the input "
+                                  "file '" + input + "' through its external step file '"))
+        << run.err;
+    EXPECT_FALSE(Contains(run.out, "Converting sequence step")) << run.out;
+    EXPECT_EQ(Snapshot(box_.Work() / "results_hdf5"), before) << input;
+  }
+
+  // A step file named as the input of another run is one of its inputs too.
+  const ToolRun run = box_.Run({"-m", "meshdiff", In("ref.vrt"), "results_hdf5/t_ms1_step2.vrt",
+                                "t.vrt", "--formatArgs", EXTERNAL});
+  EXPECT_EQ(run.status, 255) << run.out << run.err;
+  EXPECT_TRUE(Contains(run.err, "would replace the file under test 'results_hdf5/t_ms1_step2.vrt'"))
+      << run.err;
+  EXPECT_EQ(Snapshot(box_.Work() / "results_hdf5"), before);
+
+  // Without external step files, and into another folder, the same input converts.
+  EXPECT_EQ(box_.Run({"-m", "convert", "results_hdf5/t.vrt", "t.h5", "--formatArgs",
+                      "<output><hdf5 extension=\"h5\"/></output>"})
+                .status,
+            0);
+  EXPECT_EQ(box_.Run({"-m", "convert", "results_hdf5/t.vrt", "t.vrt", "--formatArgs",
+                      "<output><hdf5 externalFiles=\"yes\" directory=\"other\"/></output>"})
+                .status,
+            0);
+  EXPECT_EQ(
+      box_.Run({"-m", "scalardiff", "results_hdf5/t.vrt", "other/t.vrt", "--eps", "0"}).status, 0);
+}
+
+TEST_F(RunFaults, AnInterruptedRunKeepsTheEarlierOutputWithItsStepFiles) {
+  // The source holds mesh results only, as a conversion gives them.
+  ASSERT_EQ(box_.Run({"-m", "convert", In("ref.vrt"), "source.vrt"}).status, 0);
+  const std::string source = "results_hdf5/source.vrt";
+  ASSERT_EQ(box_.Run({"-m", "convert", source, "out.vrt", "--formatArgs", EXTERNAL}).status, 0);
+  const auto before = Snapshot(box_.Work() / "results_hdf5");
+  ASSERT_TRUE(before.count("out_ms1_step3.vrt"));
+
+  // The second conversion stops once the step files of its first sequence
+  // step are written (under temporaries), before the second.
+  const std::vector<std::string> second = {"-m", "convert", In("pert.vrt"), "out.vrt", "--formatArgs",
+                                           EXTERNAL};
+  HeldRun held(box_, second, OffsetOf(second, SECOND_SEQUENCE_STEP));
+  ASSERT_TRUE(held.WaitUntilHeld()) << held.Err();
+  EXPECT_GE(Temporaries(box_.Work() / "results_hdf5").size(), 4u)
+      << "the main file and three step files are being written";
+  held.Signal(SIGTERM);
+  EXPECT_EQ(held.Finish(), 143) << held.Err();
+
+  EXPECT_EQ(Temporaries(box_.Work()), std::vector<std::string>{});
+  EXPECT_EQ(Snapshot(box_.Work() / "results_hdf5"), before);
+  const ToolRun check = box_.Run({"-m", "scalardiff", source, "results_hdf5/out.vrt", "--eps", "0"});
+  EXPECT_EQ(check.status, 0) << check.out << check.err;
+}
+
+TEST_F(RunFaults, InterruptedConversionsLeaveNoTemporary) {
+  struct Case {
+    std::string output, folder;
+    int signal, code;
+  };
+  const std::vector<Case> cases = {
+      {"out.vrt", "results_hdf5", SIGTERM, 143}, {"out.vrt", "results_hdf5", SIGINT, 130},
+      {"out.msh", "results_gmsh", SIGTERM, 143}, {"out.msh", "results_gmsh", SIGINT, 130},
+      {"out.unv", "results_unv", SIGTERM, 143},  {"out.unv", "results_unv", SIGINT, 130},
+      {"out.vrt", "results_hdf5", SIGHUP, 129},
+  };
+  for (const Case& c : cases) {
+    ToolSandbox box;
+    const std::vector<std::string> arguments = {"-m", "convert", In("ref.vrt"), c.output};
+    HeldRun held(box, arguments, OffsetOf(arguments, SECOND_SEQUENCE_STEP));
+    ASSERT_TRUE(held.WaitUntilHeld()) << c.output << held.Err();
+    EXPECT_EQ(Temporaries(box.Work()).size(), 1u) << c.output << ": the output is being written";
+    held.Signal(c.signal);
+    EXPECT_EQ(held.Finish(), c.code) << c.output << " " << c.signal << held.Err();
+    EXPECT_EQ(Temporaries(box.Work()), std::vector<std::string>{}) << c.output;
+    EXPECT_FALSE(fs::exists(box.Work() / c.folder / c.output)) << c.output;
+  }
+}
+
+TEST_F(RunFaults, AnInputEmptiedWhileItIsReadFailsTheConversion) {
+  ASSERT_EQ(box_.Run({"-m", "convert", In("ref.vrt"), "out.vrt"}).status, 0);
+  const std::string earlier = ReadFile(Work("results_hdf5/out.vrt"));
+  const std::string input = Local("ref.vrt");
+  for (const std::string& format : {std::string(""), EXTERNAL}) {
+    std::vector<std::string> arguments = {"-m", "convert", input, "out.vrt"};
+    if (!format.empty())
+      arguments.insert(arguments.end(), {"--formatArgs", format});
+    HeldRun held(box_, arguments, OffsetOf(arguments, SECOND_SEQUENCE_STEP, {input}));
+    ASSERT_TRUE(held.WaitUntilHeld()) << held.Err();
+    // As a solver re-creating its result file does.
+    std::ofstream(Work(input), std::ios::trunc).close();
+    EXPECT_EQ(held.Finish(), 255) << held.Out() << held.Err();
+    EXPECT_TRUE(Contains(held.Err(), "The input file '" + input + "' changed while it was read"))
+        << held.Err();
+    EXPECT_FALSE(Contains(held.Out(), "Output successfully written")) << held.Out();
+    EXPECT_EQ(ReadFile(Work("results_hdf5/out.vrt")), earlier) << format;
+    EXPECT_EQ(Temporaries(box_.Work()), std::vector<std::string>{});
+    fs::copy_file(In("ref.vrt"), Work(input), fs::copy_options::overwrite_existing);
+  }
+}
+
+TEST_F(RunFaults, AFileUnderTestEmptiedWhileMeshdiffReadsItWritesNoDifferences) {
+  const std::string test = Local("same.vrt");
+  const std::vector<std::string> arguments = {"-m", "meshdiff", In("ref.vrt"), test, "diff.vrt"};
+  HeldRun held(box_, arguments, OffsetOf(arguments, " Diffing sequence step 2", {test}));
+  ASSERT_TRUE(held.WaitUntilHeld()) << held.Err();
+  std::ofstream(Work(test), std::ios::trunc).close();
+  EXPECT_EQ(held.Finish(), 255) << held.Out() << held.Err();
+  EXPECT_TRUE(Contains(held.Err(), "The input file '" + test + "' changed while it was read"))
+      << held.Err();
+  EXPECT_FALSE(fs::exists(Work("results_hdf5/diff.vrt")));
+  EXPECT_EQ(Temporaries(box_.Work()), std::vector<std::string>{});
+}
+
+TEST_F(RunFaults, AComparisonOfAnInputChangedMeanwhileGivesNoVerdict) {
+  const std::string test = Local("same.vrt");
+  const std::vector<std::string> arguments = {"-m", "scalardiff", In("ref.vrt"), test,
+                                              "--eps", "0"};
+  // Stopped after the mesh results, before the history results are read.
+  HeldRun held(box_, arguments, OffsetOf(arguments, "Checking for history results:", {test}));
+  ASSERT_TRUE(held.WaitUntilHeld()) << held.Err();
+  std::ofstream(Work(test), std::ios::trunc).close();
+  EXPECT_EQ(held.Finish(), 255) << held.Out() << held.Err();
+  EXPECT_TRUE(Contains(held.Err(), "The input file '" + test + "' changed while it was read"))
+      << held.Err();
+}
+
+TEST_F(RunFaults, AStandardOutputThatTakesNothingFailsTheRun) {
+  for (const std::string mode : {"scalardiff", "relL2diff"}) {
+    std::string err;
+    const int status = RunCommand(Quote(Tessaron::Test::ToolExecutable()) + " -m " + mode + " " +
+                                      Quote(In("ref.vrt")) + " " + Quote(In("ref.vrt")) +
+                                      " 2>&1 >/dev/full",
+                                  &err);
+    EXPECT_EQ(status, 255) << mode << err;
+    EXPECT_TRUE(Contains(err, "Could not write to standard output: No space left on device"))
+        << err;
+  }
+  // The same comparison with an output that takes it passes.
+  EXPECT_EQ(box_.Run({"-m", "scalardiff", In("ref.vrt"), In("ref.vrt")}).status, 0);
+}
+
+TEST_F(RunFaults, LongNamesThatFitAreWrittenAndARunInformationFileThatDoesNotIsReportedOnce) {
+  // An output name of 230 characters: its temporary must fit the folder too.
+  const std::string output = std::string(226, 'o') + ".vrt";
+  ToolRun run = box_.Run({"-m", "convert", In("ref.vrt"), output});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(fs::exists(box_.Work() / "results_hdf5" / output));
+  EXPECT_EQ(Temporaries(box_.Work()), std::vector<std::string>{});
+
+  // An input of 240 characters: the run-information file's name is longer
+  // than a folder entry may be.
+  const std::string input = std::string(236, 'i') + ".vrt";
+  fs::copy_file(In("ref.vrt"), Work(input));
+  run = box_.Run({"-m", "convert", input, "out.vrt"});
+  EXPECT_EQ(run.status, 255) << run.err;
+  const std::string text = "Could not write the run-information file";
+  EXPECT_NE(run.err.find(text), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find(text), run.err.rfind(text)) << "said once\n" << run.err;
+  EXPECT_TRUE(Contains(run.err, "File name too long")) << run.err;
+  EXPECT_EQ(Temporaries(box_.Work()), std::vector<std::string>{});
+}
+
+TEST_F(RunFaults, MessagesTellTheCause) {
+  const std::string ref = In("ref.vrt");
+  // HDF5 inputs that cannot be opened.
+  Tessaron::Test::WriteFile(Work("empty.vrt"), "");
+  Tessaron::Test::WriteFile(Work("text.vrt"), "this is a text, not a simulation file\n");
+  Tessaron::Test::WriteFile(Work("cut.vrt"), ReadFile(ref).substr(0, 3000));
+  const std::vector<std::pair<std::string, std::string>> inputs = {
+      {"empty.vrt", "the file is empty"},
+      {"text.vrt", "it is not an HDF5 file"},
+      {"cut.vrt", "the HDF5 file is damaged or cut off"},
+  };
+  for (const auto& [input, reason] : inputs) {
+    const ToolRun run = box_.Run({"-m", "convert", input, "out.vrt"});
+    EXPECT_EQ(run.status, 255) << input;
+    EXPECT_TRUE(Contains(run.err, "Could not open HDF5 file '" + Work(input) +
+                                      "' for reading: " + reason))
+        << run.err;
+  }
+
+  // A UNV output in a folder where no file can be created, also by root.
+  ToolRun run = box_.Run({"-m", "convert", ref, "/sys/out.unv"});
+  EXPECT_EQ(run.status, 255);
+  EXPECT_TRUE(Contains(run.err, "Unv file ' /sys/out.unv' could not be openend! It cannot be "
+                                "created in the folder '/sys': Permission denied"))
+      << run.err;
+
+  // A settings file name that names no file.
+  run = box_.Run({"-m", "convert", ref, "out.vrt", "--formatArgs", "settings.xml"});
+  EXPECT_EQ(run.status, 255);
+  EXPECT_TRUE(Contains(run.err, "Could not parse input string neither as XML nor as JSON for "
+                                "formatArgs!"))
+      << run.err;
+  EXPECT_TRUE(Contains(run.err, "No file or folder named 'settings.xml' exists either."))
+      << run.err;
+  // An inline text that looks like XML is not taken for a file name.
+  run = box_.Run({"-m", "convert", ref, "out.vrt", "--formatArgs", "<output"});
+  EXPECT_EQ(run.status, 255);
+  EXPECT_FALSE(Contains(run.err, "exists either")) << run.err;
+}
+
+} // namespace
+} // namespace Tessaron
