@@ -1,6 +1,7 @@
 #include "ToolRunner.hh"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 
 namespace Tessaron::Test {
@@ -70,6 +71,16 @@ std::string XmlChildText(const std::string& file, const std::string& child) {
                                     Quote(child) + " 2>&1",
                                 &text);
   return status == 0 ? text : "<python failed: " + text + ">";
+}
+
+bool Contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+double Measurement(const std::string& out, const std::string& name) {
+  const std::string open = "<DartMeasurement name=\"" + name + "\" type=\"numeric/double\">";
+  const std::size_t at = out.find(open);
+  return at == std::string::npos ? std::nan("") : std::stod(out.substr(at + open.size()));
 }
 
 } // namespace Tessaron::Test

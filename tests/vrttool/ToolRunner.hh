@@ -47,6 +47,13 @@ private:
 //! The built program.
 std::string ToolExecutable();
 
+//! Whether text holds part.
+bool Contains(const std::string& text, const std::string& part);
+
+//! The value of the measurement line of that name in a run's output; NaN
+//! when there is none.
+double Measurement(const std::string& out, const std::string& name);
+
 //! The text of the element child of the root of an XML file, read with
 //! python's own XML parser.
 std::string XmlChildText(const std::string& file, const std::string& child);

@@ -153,14 +153,7 @@ void WVT::UpdateSensorVelocity(double omega) {
 }
 
 void WVT::IntegrateSteps(Setup& setup) {
-  // The steps the file lists, from 1 up to its last step number: the loop
-  // runs over the list, never over every number up to one read from the file.
-  const UInt lastStep = setup.primaryLastSteps.at(1);
-  for (const auto& [step, freq] : setup.primarySteps) {
-    if (step == 0)
-      continue;
-    if (step > lastStep)
-      break;
+  for (const auto& [step, freq] : setup.LoopSteps()) {
     if (setup.writer)
       setup.writer->BeginStep(step, freq);
     std::cout << "\n\t=============================================\n"

@@ -81,13 +81,8 @@ void WVT::RefuseNonFiniteFieldValues(Setup& setup) const {
 
   const FieldSource primary{"primary mode file", primaryFile, *readers.at(PRIMARY_MODE)};
   const FieldSource secondary{"secondary mode file", secondaryFile, *readers.at(SECONDARY_MODE)};
-  const UInt lastStep = setup.primaryLastSteps.at(1);
   // The steps and regions of the loop, as the loop reads them.
-  for (const auto& [step, freq] : setup.primarySteps) {
-    if (step == 0)
-      continue;
-    if (step > lastStep)
-      break;
+  for (const auto& [step, freq] : setup.LoopSteps()) {
     for (const std::string& region : fluidRegions) {
       RefuseNonFiniteStep(primary, setup.modeResultType, step, freq, region);
       RefuseNonFiniteStep(secondary, setup.modeResultType, step, freq, region);

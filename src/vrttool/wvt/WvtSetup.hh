@@ -81,6 +81,18 @@ struct WVT::Setup {
   std::vector<Region> regions;
   std::shared_ptr<SimOutput> writer;
 
+  //! The steps the step loop treats (step number -> frequency): those the
+  //! file lists from 1 up to its last step number, never every number up
+  //! to one read from the file.
+  std::map<UInt, double> LoopSteps() const {
+    std::map<UInt, double> steps;
+    const UInt lastStep = primaryLastSteps.at(1);
+    for (const auto& [step, freq] : primarySteps)
+      if (step != 0 && step <= lastStep)
+        steps.emplace(step, freq);
+    return steps;
+  }
+
   //! The grids, before the readers and the writer that point into them.
   void ReleaseGrids() {
     regions.clear();

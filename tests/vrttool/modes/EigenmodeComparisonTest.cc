@@ -15,6 +15,8 @@
 namespace Tessaron {
 namespace {
 
+using Test::Contains;
+using Test::Measurement;
 using Test::Python;
 using Test::RunCommand;
 using Test::TempDir;
@@ -22,16 +24,6 @@ using Test::ToolRun;
 using Test::ToolSandbox;
 
 const std::string SCRIPTS = VRT_MODES_SCRIPTS;
-
-bool Contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
-
-double Measurement(const std::string& out, const std::string& name) {
-  const std::string open = "<DartMeasurement name=\"" + name + "\" type=\"numeric/double\">";
-  const std::size_t at = out.find(open);
-  return at == std::string::npos ? std::nan("") : std::stod(out.substr(at + open.size()));
-}
 
 //! The values of the lines that follow each line ending in `after`
 //! and start with "  MAC(test,ref) = ", in output order.

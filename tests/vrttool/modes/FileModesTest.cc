@@ -19,6 +19,7 @@
 #include "General/Environment.hh"
 #include "General/Exception.hh"
 #include "support/TestSupport.hh"
+#include "vrttool/ToolRunner.hh"
 #include "vrttool/ToolExit.hh"
 #include "vrttool/modes/FileModes.hh"
 #include "vrttool/modes/L2Comparison.hh"
@@ -28,6 +29,7 @@
 namespace Tessaron {
 namespace {
 
+using Test::Contains;
 namespace fs = std::filesystem;
 using Test::Python;
 using Test::RunCommand;
@@ -114,10 +116,6 @@ private:
 
 TempDir* FileModes::fixtures_ = nullptr;
 nlohmann::json* FileModes::expected_ = nullptr;
-
-bool Contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
 
 // ---- step-by-step comparison -------------------------------------------------
 

@@ -15,6 +15,7 @@
 namespace Tessaron {
 namespace {
 
+using Test::Contains;
 namespace fs = std::filesystem;
 using Test::Python;
 using Test::RunCommand;
@@ -24,10 +25,6 @@ using Test::ToolSandbox;
 
 const std::string SCRIPTS = VRT_MODES_SCRIPTS;
 const char* const ERROR_HEAD = "The following error occurred during program execution:";
-
-bool Contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
 
 class HostileInput : public ::testing::Test {
 protected:

@@ -18,6 +18,8 @@
 namespace Tessaron {
 namespace {
 
+using Test::Contains;
+using Test::Measurement;
 namespace fs = std::filesystem;
 using Test::Python;
 using Test::RunCommand;
@@ -26,19 +28,6 @@ using Test::ToolRun;
 using Test::ToolSandbox;
 
 const std::string SCRIPTS = VRT_MODES_SCRIPTS;
-
-bool Contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
-
-//! The value of the measurement line of that name; NaN when there is none.
-double Measurement(const std::string& out, const std::string& name) {
-  const std::string open = "<DartMeasurement name=\"" + name + "\" type=\"numeric/double\">";
-  const std::size_t at = out.find(open);
-  if (at == std::string::npos)
-    return std::nan("");
-  return std::stod(out.substr(at + open.size()));
-}
 
 //! Whether a measured value printed with six significant digits shows x.
 bool ShowsValue(double measured, double x) { return std::abs(measured - x) <= 5e-6 * std::abs(x); }

@@ -26,6 +26,7 @@ extern char** environ;
 namespace Tessaron {
 namespace {
 
+using Test::Contains;
 namespace fs = std::filesystem;
 using Test::Python;
 using Test::ReadFile;
@@ -36,10 +37,6 @@ using Test::ToolSandbox;
 
 const std::string SCRIPTS = VRT_MODES_SCRIPTS;
 const std::string EXTERNAL = "<output><hdf5 externalFiles=\"yes\"/></output>";
-
-bool Contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
 
 std::string Quote(const std::string& text) {
   std::string quoted = "'";

@@ -20,11 +20,8 @@
 namespace Tessaron::Test {
 namespace {
 
+using Test::Contains;
 namespace fs = std::filesystem;
-
-bool Contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
