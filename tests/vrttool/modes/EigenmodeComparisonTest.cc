@@ -11,19 +11,17 @@
 
 #include "support/TestSupport.hh"
 #include "vrttool/ToolRunner.hh"
+#include "vrttool/modes/ModeFixtures.hh"
 
 namespace Tessaron {
 namespace {
 
 using Test::Contains;
+using Test::EigenFixtureScript;
+using Test::ModeFixtureSuite;
 using Test::Measurement;
-using Test::Python;
-using Test::RunCommand;
-using Test::TempDir;
 using Test::ToolRun;
 using Test::ToolSandbox;
-
-const std::string SCRIPTS = VRT_MODES_SCRIPTS;
 
 //! The values of the lines that follow each line ending in `after`
 //! and start with "  MAC(test,ref) = ", in output order.
@@ -50,35 +48,12 @@ bool Near(double printed, double exact) {
   return std::abs(printed - exact) <= 5e-6 * std::max(std::abs(exact), 1e-300) + 1e-15;
 }
 
-class EigenmodeComparison : public ::testing::Test {
+class EigenmodeComparison : public ModeFixtureSuite<EigenFixtureScript> {
 protected:
-  static void SetUpTestSuite() {
-    fixtures_ = new TempDir();
-    const std::string command =
-        Python() + " " + SCRIPTS + "/make_eigen_fixtures.py " + fixtures_->Path().string();
-    ASSERT_EQ(RunCommand(command), 0) << command;
-    std::ifstream in(fixtures_->File("expected.json"));
-    expected_ = new nlohmann::json(nlohmann::json::parse(in));
-  }
-  static void TearDownTestSuite() {
-    delete expected_;
-    delete fixtures_;
-  }
-
-  static std::string In(const std::string& name) { return fixtures_->File(name); }
-  static const nlohmann::json& Expected() { return *expected_; }
-
   ToolRun Run(const std::vector<std::string>& arguments) { return box_.Run(arguments); }
 
   ToolSandbox box_;
-
-private:
-  static TempDir* fixtures_;
-  static nlohmann::json* expected_;
 };
-
-TempDir* EigenmodeComparison::fixtures_ = nullptr;
-nlohmann::json* EigenmodeComparison::expected_ = nullptr;
 
 TEST_F(EigenmodeComparison, AModeHasOneScaleOverAllItsLists) {
   struct Case {

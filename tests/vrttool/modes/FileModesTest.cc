@@ -20,6 +20,7 @@
 #include "General/Exception.hh"
 #include "support/TestSupport.hh"
 #include "vrttool/ToolRunner.hh"
+#include "vrttool/modes/ModeFixtures.hh"
 #include "vrttool/ToolExit.hh"
 #include "vrttool/modes/FileModes.hh"
 #include "vrttool/modes/L2Comparison.hh"
@@ -30,6 +31,8 @@ namespace Tessaron {
 namespace {
 
 using Test::Contains;
+using Test::ModeFixtureScript;
+using Test::ModeFixtureSuite;
 namespace fs = std::filesystem;
 using Test::Python;
 using Test::RunCommand;
@@ -37,23 +40,14 @@ using Test::TempDir;
 
 const std::string SCRIPTS = VRT_MODES_SCRIPTS;
 
-class FileModes : public ::testing::Test {
+class FileModes : public ModeFixtureSuite<ModeFixtureScript> {
 protected:
   static void SetUpTestSuite() {
     // What main sets up before any file is read: the name tables and the
     // element shapes.
     SetToolEnums();
     Elem::InitShapes();
-    fixtures_ = new TempDir();
-    const std::string command =
-        Python() + " " + SCRIPTS + "/make_mode_fixtures.py " + fixtures_->Path().string();
-    ASSERT_EQ(RunCommand(command), 0) << command;
-    std::ifstream in(fixtures_->File("expected.json"));
-    expected_ = new nlohmann::json(nlohmann::json::parse(in));
-  }
-  static void TearDownTestSuite() {
-    delete expected_;
-    delete fixtures_;
+    ModeFixtureSuite::SetUpTestSuite();
   }
 
   void SetUp() override {
@@ -72,9 +66,6 @@ protected:
     io_.out = &out_;
     io_.err = &err_;
   }
-
-  static std::string In(const std::string& name) { return fixtures_->File(name); }
-  static const nlohmann::json& Expected() { return *expected_; }
 
   void SetOption(const std::string& name, const std::string& value) {
     options_->Get(name, ParamNode::INSERT)->SetValue(value);
@@ -108,14 +99,7 @@ protected:
   std::shared_ptr<ParamNode> options_;
   std::ostringstream out_, err_;
   ModeIO io_;
-
-private:
-  static TempDir* fixtures_;
-  static nlohmann::json* expected_;
 };
-
-TempDir* FileModes::fixtures_ = nullptr;
-nlohmann::json* FileModes::expected_ = nullptr;
 
 // ---- step-by-step comparison -------------------------------------------------
 

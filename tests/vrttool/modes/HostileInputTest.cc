@@ -11,33 +11,25 @@
 
 #include "support/TestSupport.hh"
 #include "vrttool/ToolRunner.hh"
+#include "vrttool/modes/ModeFixtures.hh"
 
 namespace Tessaron {
 namespace {
 
 using Test::Contains;
+using Test::HostileFixtureScript;
+using Test::ModeFixtureSuite;
 namespace fs = std::filesystem;
 using Test::Python;
 using Test::RunCommand;
-using Test::TempDir;
 using Test::ToolRun;
 using Test::ToolSandbox;
 
 const std::string SCRIPTS = VRT_MODES_SCRIPTS;
 const char* const ERROR_HEAD = "The following error occurred during program execution:";
 
-class HostileInput : public ::testing::Test {
+class HostileInput : public ModeFixtureSuite<HostileFixtureScript> {
 protected:
-  static void SetUpTestSuite() {
-    fixtures_ = new TempDir();
-    const std::string command =
-        Python() + " " + SCRIPTS + "/make_hostile_fixtures.py " + fixtures_->Path().string();
-    ASSERT_EQ(RunCommand(command), 0) << command;
-  }
-  static void TearDownTestSuite() { delete fixtures_; }
-
-  static std::string In(const std::string& name) { return fixtures_->File(name); }
-
   //! Runs the program through a shell script that first runs `setup`; every
   //! run ends within a minute (a hang gives the status 124).
   ToolRun Run(const std::vector<std::string>& arguments, const std::string& setup = "") {
@@ -58,12 +50,7 @@ protected:
   }
 
   ToolSandbox box_;
-
-private:
-  static TempDir* fixtures_;
 };
-
-TempDir* HostileInput::fixtures_ = nullptr;
 
 TEST_F(HostileInput, NonFiniteReferenceValuesHideNoDifference) {
   struct Case {

@@ -14,16 +14,18 @@
 
 #include "support/TestSupport.hh"
 #include "vrttool/ToolRunner.hh"
+#include "vrttool/modes/ModeFixtures.hh"
 
 namespace Tessaron {
 namespace {
 
 using Test::Contains;
+using Test::ModeFixtureScript;
+using Test::ModeFixtureSuite;
 using Test::Measurement;
 namespace fs = std::filesystem;
 using Test::Python;
 using Test::RunCommand;
-using Test::TempDir;
 using Test::ToolRun;
 using Test::ToolSandbox;
 
@@ -32,24 +34,8 @@ const std::string SCRIPTS = VRT_MODES_SCRIPTS;
 //! Whether a measured value printed with six significant digits shows x.
 bool ShowsValue(double measured, double x) { return std::abs(measured - x) <= 5e-6 * std::abs(x); }
 
-class ProgramModes : public ::testing::Test {
+class ProgramModes : public ModeFixtureSuite<ModeFixtureScript> {
 protected:
-  static void SetUpTestSuite() {
-    fixtures_ = new TempDir();
-    const std::string command =
-        Python() + " " + SCRIPTS + "/make_mode_fixtures.py " + fixtures_->Path().string();
-    ASSERT_EQ(RunCommand(command), 0) << command;
-    std::ifstream in(fixtures_->File("expected.json"));
-    expected_ = new nlohmann::json(nlohmann::json::parse(in));
-  }
-  static void TearDownTestSuite() {
-    delete expected_;
-    delete fixtures_;
-  }
-
-  static std::string In(const std::string& name) { return fixtures_->File(name); }
-  static const nlohmann::json& Expected() { return *expected_; }
-
   ToolRun Run(const std::vector<std::string>& arguments) { return box_.Run(arguments); }
   std::string Work(const std::string& name) const { return (box_.Work() / name).string(); }
 
@@ -61,14 +47,7 @@ protected:
   }
 
   ToolSandbox box_;
-
-private:
-  static TempDir* fixtures_;
-  static nlohmann::json* expected_;
 };
-
-TempDir* ProgramModes::fixtures_ = nullptr;
-nlohmann::json* ProgramModes::expected_ = nullptr;
 
 TEST_F(ProgramModes, ScalardiffOfIdenticalFilesPasses) {
   const ToolRun run = Run({"-m", "scalardiff", In("ref.vrt"), In("same.vrt")});

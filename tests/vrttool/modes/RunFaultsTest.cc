@@ -20,6 +20,7 @@
 
 #include "support/TestSupport.hh"
 #include "vrttool/ToolRunner.hh"
+#include "vrttool/modes/ModeFixtures.hh"
 
 extern char** environ;
 
@@ -27,15 +28,14 @@ namespace Tessaron {
 namespace {
 
 using Test::Contains;
+using Test::ModeFixtureScript;
+using Test::ModeFixtureSuite;
 namespace fs = std::filesystem;
-using Test::Python;
 using Test::ReadFile;
 using Test::RunCommand;
-using Test::TempDir;
 using Test::ToolRun;
 using Test::ToolSandbox;
 
-const std::string SCRIPTS = VRT_MODES_SCRIPTS;
 const std::string EXTERNAL = "<output><hdf5 externalFiles=\"yes\"/></output>";
 
 std::string Quote(const std::string& text) {
@@ -166,17 +166,8 @@ private:
   std::string out_;
 };
 
-class RunFaults : public ::testing::Test {
+class RunFaults : public ModeFixtureSuite<ModeFixtureScript> {
 protected:
-  static void SetUpTestSuite() {
-    fixtures_ = new TempDir();
-    const std::string command =
-        Python() + " " + SCRIPTS + "/make_mode_fixtures.py " + fixtures_->Path().string();
-    ASSERT_EQ(RunCommand(command), 0) << command;
-  }
-  static void TearDownTestSuite() { delete fixtures_; }
-
-  static std::string In(const std::string& name) { return fixtures_->File(name); }
   std::string Work(const std::string& name) const { return (box_.Work() / name).string(); }
 
   //! The offset in the standard output of the arguments' run at which the
@@ -202,12 +193,7 @@ protected:
   }
 
   ToolSandbox box_;
-
-private:
-  static TempDir* fixtures_;
 };
-
-TempDir* RunFaults::fixtures_ = nullptr;
 
 const std::string SECOND_SEQUENCE_STEP = "\n----------------------------\n Converting sequence step 2";
 

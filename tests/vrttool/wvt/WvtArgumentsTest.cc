@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <vector>
 
 #include "DataInOut/ParamHandling/ParamNode.hh"
@@ -43,6 +44,20 @@ protected:
   static std::string Modes(const std::string& flow, const std::string& rest = "") {
     return "<wvt><primaryMode type=\"grid\"><grid id=\"p\"/></primaryMode>"
            "<secondaryMode type=\"grid\"><grid id=\"s\"/></secondaryMode>" + flow + rest + "</wvt>";
+  }
+
+  //! The standard output of an evaluator that writes the points file
+  //! pts.vtk: it reads its arguments, opens the file and runs `body`.
+  std::string WithPointFile(const std::function<void(WVT&)>& body) {
+    std::shared_ptr<ParamNode> options = Options(
+        Modes("<meanFlow type=\"analytical\"/>", "<intPointsFile>pts.vtk</intPointsFile>"));
+    std::shared_ptr<ParamNode> info = std::make_shared<ParamNode>(ParamNode::INSERT);
+    return CapturedStdout([&] {
+      WVT wvt(options, info);
+      wvt.ReadArguments();
+      wvt.OpenIntPointFile();
+      body(wvt);
+    });
   }
 
   TempDir temp_;
@@ -123,13 +138,7 @@ TEST_F(WvtArguments, UnknownIdsAndMissingFilesAreRefused) {
 
 TEST_F(WvtArguments, PointFileGetsItsCountWhenFinished) {
   const ScopedCurrentDir here(temp_.Path());
-  std::shared_ptr<ParamNode> options = Options(
-      Modes("<meanFlow type=\"analytical\"/>", "<intPointsFile>pts.vtk</intPointsFile>"));
-  std::shared_ptr<ParamNode> info = std::make_shared<ParamNode>(ParamNode::INSERT);
-  const std::string out = CapturedStdout([&] {
-    WVT wvt(options, info);
-    wvt.ReadArguments();
-    wvt.OpenIntPointFile();
+  const std::string out = WithPointFile([](WVT& wvt) {
     for (int k = 0; k < 1234; ++k) {
       const double xyz[3] = {0.5, -0.025, k * 1e-3};
       wvt.WriteIntPoint(xyz);
@@ -159,13 +168,7 @@ TEST_F(WvtArguments, PointFileGetsItsCountWhenFinished) {
 TEST_F(WvtArguments, UnfinishedPointFileKeepsTheEarlierOne) {
   const ScopedCurrentDir here(temp_.Path());
   WriteFile(temp_.File("pts.vtk"), "earlier points\n");
-  std::shared_ptr<ParamNode> options = Options(
-      Modes("<meanFlow type=\"analytical\"/>", "<intPointsFile>pts.vtk</intPointsFile>"));
-  std::shared_ptr<ParamNode> info = std::make_shared<ParamNode>(ParamNode::INSERT);
-  const std::string out = CapturedStdout([&] {
-    WVT wvt(options, info);
-    wvt.ReadArguments();
-    wvt.OpenIntPointFile();
+  const std::string out = WithPointFile([](WVT& wvt) {
     const double xyz[3] = {1.0, 2.0, 3.0};
     wvt.WriteIntPoint(xyz);
   });
