@@ -1,7 +1,9 @@
 #include "Domain/CoefFunction/CoefFunctionScatteredData.hh"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -11,6 +13,7 @@
 #include "DataInOut/ScatteredDataInOut/ScatteredDataReader.hh"
 #include "Domain/Mesh/ShapeMap/ElemShapeMap.hh"
 #include "General/Exception.hh"
+#include "Utils/OutputFiles.hh"
 
 namespace Tessaron {
 
@@ -202,9 +205,16 @@ template <class T, UInt D> void CoefFunctionScatteredData<T, D>::DumpData() cons
   std::string format = "csv";
   if (dump.Has("format"))
     format = ValueOf<std::string>(dump, "format");
-  std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
-  if (!out)
-    RaiseError("Could not open scattered data dump file '" << fileName << "'.");
+  // Written beside its name and renamed onto it when complete: the name
+  // never holds half a dump.
+  std::ofstream out;
+  const std::string temporary =
+      OpenTemporaryBeside(fileName, out, std::ios::binary | std::ios::trunc);
+  if (temporary.empty()) {
+    const int error = errno;
+    RaiseError("Could not open scattered data dump file '" << fileName << "'. "
+                                                           << std::strerror(error));
+  }
   out << "x,y,z";
   if (!values_.empty())
     for (std::size_t c = 0; c < values_[0].size(); ++c)
@@ -217,8 +227,11 @@ template <class T, UInt D> void CoefFunctionScatteredData<T, D>::DumpData() cons
     out << "\n";
   }
   out.close();
-  if (!out)
+  if (!out) {
+    RemoveTemporary(temporary);
     RaiseError("Could not write scattered data dump file '" << fileName << "'.");
+  }
+  MoveIntoPlace(temporary, fileName);
 }
 
 template <class T, UInt D> void CoefFunctionScatteredData<T, D>::BuildTree() {

@@ -3,6 +3,7 @@
 #include <omp.h>
 
 #include <cmath>
+#include <filesystem>
 #include <random>
 
 #include "CoefGridSupport.hh"
@@ -272,6 +273,11 @@ TEST_F(ScatteredDataFunction, DumpIsByteExactAndFollowsFactorAndBox) {
     ExpectVector(Eval(f, *box, 10, {0, 0, 0}), {2, -3.25, 0}, 1e-15, "bbox");
     EXPECT_EQ(ReadFile(dump), "x,y,z,flow:0,flow:1,flow:2\n1,0,0,2,-3.25,0\n3,0,0.5,4,0.333333,7\n");
   });
+  // The dump is written beside its name and renamed onto it: no temporary
+  // stays in its folder.
+  for (const auto& entry : std::filesystem::directory_iterator(dir_.Path()))
+    EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos)
+        << entry.path();
 }
 
 TEST_F(ScatteredDataFunction, Refusals) {
@@ -319,7 +325,8 @@ TEST_F(ScatteredDataFunction, Refusals) {
     const FunctionSetup s = CsvSetup(file, NANOFLANN, {El("dump", {{"fileName", dir_.File("no/such/dump.csv")}})});
     Scattered3 f(s.param);
     EXPECT_EQ(ErrorOf([&] { Eval(f, *box, 10, {0, 0, 0}); }),
-              "Could not open scattered data dump file '" + dir_.File("no/such/dump.csv") + "'.");
+              "Could not open scattered data dump file '" + dir_.File("no/such/dump.csv") +
+                  "'. No such file or directory");
   });
 }
 
