@@ -29,9 +29,9 @@ std::string TemporaryName(const std::string& name, const std::string& suffix) {
   return "." + name.substr(0, std::min(name.size(), room)) + suffix;
 }
 
-//! Creates the temporary and returns its name, or "" with the reason in
-//! error.
-std::string TryCreateTemporary(const std::string& path, int& error) {
+} // namespace
+
+std::string CreateTemporaryBeside(const std::string& path, int& error) {
   static std::atomic<unsigned> counter{0};
   const std::filesystem::path target(path);
   std::random_device random;
@@ -60,11 +60,9 @@ std::string TryCreateTemporary(const std::string& path, int& error) {
   return "";
 }
 
-} // namespace
-
 std::string CreateTemporaryBeside(const std::string& path) {
   int error = 0;
-  const std::string temporary = TryCreateTemporary(path, error);
+  const std::string temporary = CreateTemporaryBeside(path, error);
   if (temporary.empty())
     RaiseError("Cannot create a temporary file beside the output file '"
                << path << "': " << std::strerror(error));
@@ -74,7 +72,7 @@ std::string CreateTemporaryBeside(const std::string& path) {
 std::string OpenTemporaryBeside(const std::string& path, std::ofstream& out,
                                 std::ios::openmode mode) {
   int error = 0;
-  const std::string temporary = TryCreateTemporary(path, error);
+  const std::string temporary = CreateTemporaryBeside(path, error);
   if (temporary.empty()) {
     errno = error;
     return "";

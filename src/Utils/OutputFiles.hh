@@ -19,6 +19,10 @@ namespace Tessaron {
 //! wherever the name of `path` does.
 std::string CreateTemporaryBeside(const std::string& path);
 
+//! CreateTemporaryBeside without raising: "" (nothing left behind) with
+//! the system's reason in error when no temporary can be made there.
+std::string CreateTemporaryBeside(const std::string& path, int& error);
+
 //! CreateTemporaryBeside, and `out` opened on that file with `mode`.
 //! Returns the temporary's name, or "" (nothing left behind, errno set to
 //! the reason) when no temporary can be made or opened there: the caller

@@ -5,13 +5,13 @@
 #include <iostream>
 
 #include "DataInOut/ParamHandling/ParamNode.hh"
-#include "DataInOut/SimInOut/hdf5/ExternalStepFiles.hh"
 #include "General/Exception.hh"
 #include "Utils/InputWatch.hh"
 #include "vrttool/Modes.hh"
 #include "vrttool/ToolExit.hh"
 #include "vrttool/ToolGlobals.hh"
 #include "vrttool/modes/ModeIO.hh"
+#include "vrttool/modes/OutputGuard.hh"
 
 namespace Tessaron {
 
@@ -55,11 +55,11 @@ std::string NothingCompared(const std::string& refFile, const std::string& testF
 //! Watches the files a mode reads, external step files included, from
 //! before the first read: a file rewritten meanwhile fails the run.
 void WatchModeInputs(std::initializer_list<std::string> files) {
-  for (const std::string& file : files) {
-    WatchInput(file);
-    for (const std::string& step : ListExternalStepFiles(file))
-      WatchInput(step);
-  }
+  std::vector<RunFile> inputs;
+  for (const std::string& file : files)
+    inputs.push_back({"input file", file});
+  for (const RunFile& input : WithExternalStepFiles(inputs))
+    WatchInput(input.name);
 }
 
 } // namespace

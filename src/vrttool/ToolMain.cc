@@ -4,11 +4,9 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <new>
 #include <sstream>
-#include <system_error>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -196,19 +194,15 @@ void WriteRunInformation(const std::shared_ptr<ParamNode>& info, const std::stri
   // earlier file as it was, and a link of that name is replaced, never
   // written through.
   const std::string text = RunInformationText(info);
-  std::string temporary;
-  {
-    std::ofstream created;
-    temporary = OpenTemporaryBeside(fileName, created);
-  }
-  if (temporary.empty()) {
-    const int error = errno;
+  int error = 0;
+  const std::string temporary = CreateTemporaryBeside(fileName, error);
+  if (temporary.empty())
     RaiseError("Could not write the run-information file '" << fileName
                                                             << "': " << std::strerror(error));
-  }
+  // Written with plain system calls, so that a failure gives its reason.
   const int fd = open(temporary.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
   bool written = fd >= 0 && WriteAll(fd, text);
-  int error = written ? 0 : errno;
+  error = written ? 0 : errno;
   if (fd >= 0 && close(fd) != 0 && written) {
     written = false;
     error = errno;

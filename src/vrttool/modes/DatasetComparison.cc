@@ -473,11 +473,15 @@ bool ScaleModes(Vector<Complex>& test, Vector<Complex>& ref, const ModeDivisors&
   return true;
 }
 
+bool NormaliseModes(Vector<Complex>& test, Vector<Complex>& ref, const ModeDivisors& divisors,
+                    bool printDivisors, std::ostream& out) {
+  if (test.GetSize() == ref.GetSize())
+    out << "  MAC(test,ref) = " << test.MAC(ref) << "\n";
+  return ScaleModes(test, ref, divisors, printDivisors, out);
+}
+
 bool NormaliseModes(Vector<Complex>& test, Vector<Complex>& ref, std::ostream& out) {
-  if (test.GetSize() != ref.GetSize())
-    return ScaleModes(test, ref, ModeDivisors(), true, out);
-  out << "  MAC(test,ref) = " << test.MAC(ref) << "\n";
-  return ScaleModes(test, ref, FindModeDivisors({&test}, {&ref}), true, out);
+  return NormaliseModes(test, ref, FindModeDivisors({&test}, {&ref}), true, out);
 }
 
 void PrintDiffSummary(const L2DiffResult& record, int measure, double eps,

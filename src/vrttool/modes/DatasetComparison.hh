@@ -65,6 +65,12 @@ ModeDivisors FindModeDivisors(const std::vector<const Vector<std::complex<double
 bool ScaleModes(Vector<std::complex<double>>& test, Vector<std::complex<double>>& ref,
                 const ModeDivisors& divisors, bool printDivisors, std::ostream& out);
 
+//! Prints the MAC of one list of two eigenmodes (when their lengths agree)
+//! and scales it by the mode's divisors as ScaleModes does; false as
+//! ScaleModes.
+bool NormaliseModes(Vector<std::complex<double>>& test, Vector<std::complex<double>>& ref,
+                    const ModeDivisors& divisors, bool printDivisors, std::ostream& out);
+
 //! Scales two eigenmodes stored on one list to the value 1 at the entry of
 //! the largest reference magnitude, after printing their MAC and the two
 //! divisors; false as ScaleModes.

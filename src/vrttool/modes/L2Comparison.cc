@@ -57,12 +57,11 @@ Vector<Complex>& ComplexValues(BaseResult& result) {
   return dynamic_cast<Result<Complex>&>(result).data;
 }
 
-void CompareHolders(const HolderPair& pair, BasePDEEnums::AnalysisType type, int measure,
-                    double eps, const DatasetPlace& at, L2DiffResult& record,
-                    std::ostream& out) {
+void CompareHolders(const HolderPair& pair, bool real, int measure, double eps,
+                    const DatasetPlace& at, L2DiffResult& record, std::ostream& out) {
   const ResultInfo& info = *pair.test->resultInfo;
   const std::string list = pair.test->entityList->GetName();
-  if (IsRealAnalysis(type))
+  if (real)
     CompareDatasets(measure, eps, dynamic_cast<Result<double>&>(*pair.test).data,
                     dynamic_cast<Result<double>&>(*pair.ref).data, at.history, at.m, at.s,
                     info.resultName, list, NumDofsOf(info), record, out);
@@ -102,42 +101,35 @@ void JoinComparableLists(const std::vector<const Vector<Complex>*>& tests,
 //! first, then each list's own MAC.
 void CompareModeGroup(const ResultGroup& group, int measure, double eps, const DatasetPlace& at,
                       L2DiffResult& record, std::ostream& out) {
-  const std::string& name = group.pairs.front().test->resultInfo->resultName;
-  if (group.pairs.size() == 1) {
-    const HolderPair& pair = group.pairs.front();
-    if (NormaliseModes(ComplexValues(*pair.test), ComplexValues(*pair.ref), out))
-      CompareHolders(pair, BasePDEEnums::EIGEN_FREQUENCY, measure, eps, at, record, out);
-    else
-      MarkDatasetFailed(record, "modes that cannot be normalized " +
-                                    DatasetLabel(at.history, at.m, at.s, name,
-                                                 pair.test->entityList->GetName()));
-    return;
-  }
   std::vector<const Vector<Complex>*> tests, refs;
   for (const HolderPair& pair : group.pairs) {
     tests.push_back(&ComplexValues(*pair.test));
     refs.push_back(&ComplexValues(*pair.ref));
   }
   const ModeDivisors divisors = FindModeDivisors(tests, refs);
-  Vector<Complex> wholeTest, wholeRef;
-  JoinComparableLists(tests, refs, wholeTest, wholeRef);
-  out << "\n" << ModeLabel(at.history, at.m, at.s, name) << ": the whole mode on "
-      << group.pairs.size() << " lists\n";
-  out << "  MAC(test,ref) = " << wholeTest.MAC(wholeRef) << "\n";
-  if (divisors.found)
-    out << "  Normalizing modes by " << divisors.test << " (test), " << divisors.ref
-        << " (ref) at entry " << divisors.entry << " on "
-        << group.pairs[divisors.list].test->entityList->GetName() << "\n";
+  const bool whole = group.pairs.size() > 1;
+  if (whole) {
+    Vector<Complex> wholeTest, wholeRef;
+    JoinComparableLists(tests, refs, wholeTest, wholeRef);
+    const std::string& name = group.pairs.front().test->resultInfo->resultName;
+    out << "\n" << ModeLabel(at.history, at.m, at.s, name) << ": the whole mode on "
+        << group.pairs.size() << " lists\n";
+    out << "  MAC(test,ref) = " << wholeTest.MAC(wholeRef) << "\n";
+    if (divisors.found)
+      out << "  Normalizing modes by " << divisors.test << " (test), " << divisors.ref
+          << " (ref) at entry " << divisors.entry << " on "
+          << group.pairs[divisors.list].test->entityList->GetName() << "\n";
+  }
+  // The divisors show once: with the whole mode, or with its only list.
+  const bool listDivisors = !whole || !divisors.found;
   for (const HolderPair& pair : group.pairs) {
-    Vector<Complex>& test = ComplexValues(*pair.test);
-    Vector<Complex>& ref = ComplexValues(*pair.ref);
-    if (test.GetSize() == ref.GetSize())
-      out << "  MAC(test,ref) = " << test.MAC(ref) << "\n";
-    if (ScaleModes(test, ref, divisors, !divisors.found, out))
-      CompareHolders(pair, BasePDEEnums::EIGEN_FREQUENCY, measure, eps, at, record, out);
+    if (NormaliseModes(ComplexValues(*pair.test), ComplexValues(*pair.ref), divisors,
+                       listDivisors, out))
+      CompareHolders(pair, false, measure, eps, at, record, out);
     else
       MarkDatasetFailed(record, "modes that cannot be normalized " +
-                                    DatasetLabel(at.history, at.m, at.s, name,
+                                    DatasetLabel(at.history, at.m, at.s,
+                                                 pair.test->resultInfo->resultName,
                                                  pair.test->entityList->GetName()));
   }
 }
@@ -253,7 +245,7 @@ L2DiffResult CompareL2(const ModeIO& io, const std::string& refFile, const std::
           refReader->GetResult(m, at.s, pair.ref, history);
           io.CountCompared();
           if (!mode)
-            CompareHolders(pair, type, measure, eps, at, stepRecord, out);
+            CompareHolders(pair, real, measure, eps, at, stepRecord, out);
         }
         if (mode)
           CompareModeGroup(group, measure, eps, at, stepRecord, out);

@@ -32,6 +32,16 @@ bool MayWriteStepFileOnto(const SimOutputHDF5& writer, const std::string& name) 
   return !ec && writer.MayWriteStepFile(resolved.string());
 }
 
+//! Refuses an output that is, by `same`, one of the inputs.
+template <class SAME>
+void RefuseOver(const RunFile& output, const std::vector<RunFile>& inputs, const SAME& same) {
+  for (const RunFile& input : inputs)
+    if (same(output.name, input.name))
+      RaiseError("The " << output.role << " '" << output.name << "' is the " << input.role
+                        << " '" << input.name
+                        << "': the run would replace one of its own inputs");
+}
+
 } // namespace
 
 std::vector<RunFile> WithExternalStepFiles(const std::vector<RunFile>& inputs) {
@@ -43,11 +53,7 @@ std::vector<RunFile> WithExternalStepFiles(const std::vector<RunFile>& inputs) {
 }
 
 void RefuseOutputOverInputs(const RunFile& output, const std::vector<RunFile>& inputs) {
-  for (const RunFile& input : inputs)
-    if (SameFile(output.name, input.name))
-      RaiseError("The " << output.role << " '" << output.name << "' is the " << input.role
-                        << " '" << input.name
-                        << "': the run would replace one of its own inputs");
+  RefuseOver(output, inputs, SameFile);
 }
 
 void RefuseWriterOverInputs(
@@ -100,11 +106,7 @@ void RefuseOutputsOverRunFiles(const std::vector<RunFile>& outputs,
                                const std::vector<RunFile>& inputs) {
   for (std::size_t i = 0; i < outputs.size(); ++i) {
     const RunFile& output = outputs[i];
-    for (const RunFile& input : inputs)
-      if (SameFileOrPath(output.name, input.name))
-        RaiseError("The " << output.role << " '" << output.name << "' is the " << input.role
-                          << " '" << input.name
-                          << "': the run would replace one of its own inputs");
+    RefuseOver(output, inputs, SameFileOrPath);
     for (std::size_t j = 0; j < i; ++j)
       if (SameFileOrPath(output.name, outputs[j].name))
         RaiseError("The " << output.role << " '" << output.name << "' is the "

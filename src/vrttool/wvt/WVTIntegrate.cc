@@ -50,6 +50,13 @@ void CheckElementPartners(const ElemList& elems, const GridVRT& other, const std
   }
 }
 
+//! The midpoint of an element of the mean-flow grid, where grid and
+//! analytical mean flows are taken: they are constant over an element.
+void SetElementMidpoint(LocPointMapped& lp, const GridVRT& grid, const Elem* e) {
+  const ElemShape& shape = Elem::GetShapeByShapeType(Elem::GetShapeType(e->type));
+  lp.Set(LocPoint(shape.midPointCoord), grid.GetElemShapeMap(e, true), 0.0);
+}
+
 //! The rule of the setting integOrder for one element. The order is the
 //! user's: a rule the scheme refuses (too large for one element, checked
 //! before anything of it is built) is refused naming the setting.
@@ -271,9 +278,8 @@ void WVT::RefuseNonFiniteProfile(Setup& setup) {
                          readers.at(MEAN_FLOW)->GetFileName());
     for (EntityIterator it = region.elems->GetIterator(); !it.IsEnd(); ++it) {
       const Elem* e3 = setup.meanFlowGrid->GetElem(it.GetElem()->elemNum);
-      const ElemShape& shape = Elem::GetShapeByShapeType(Elem::GetShapeType(e3->type));
       LocPointMapped lp;
-      lp.Set(LocPoint(shape.midPointCoord), setup.meanFlowGrid->GetElemShapeMap(e3, true), 0.0);
+      SetElementMidpoint(lp, *setup.meanFlowGrid, e3);
       flow->GetVector(value, lp);
       if (std::isfinite(value[2]))
         continue;
@@ -349,11 +355,8 @@ void WVT::IntegrateElements(Setup& setup, WvtRegionStep& work) {
     const std::shared_ptr<ElemShapeMap> map1 = setup.primaryGrid->GetElemShapeMap(e1, true);
     const std::shared_ptr<ElemShapeMap> map2 = setup.secondaryGrid->GetElemShapeMap(e2, true);
     LocPointMapped lp1, lp2, lp3;
-    if (e3) {
-      // Grid and analytical flows are taken at the element's midpoint.
-      const ElemShape& shape = Elem::GetShapeByShapeType(Elem::GetShapeType(e3->type));
-      lp3.Set(LocPoint(shape.midPointCoord), setup.meanFlowGrid->GetElemShapeMap(e3, true), 0.0);
-    }
+    if (e3)
+      SetElementMidpoint(lp3, *setup.meanFlowGrid, e3);
     double volume = 0.0;
     for (UInt q = 0; q < points.GetSize(); ++q) {
       lp1.Set(points[q], map1, 0.0);
