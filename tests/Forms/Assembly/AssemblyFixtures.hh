@@ -7,6 +7,7 @@
 // which elements they belong to.
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <set>
 #include <stdexcept>
@@ -141,6 +142,17 @@ struct Problem {
     space = MakeH1Space(*grid);
     list = DomainList(*grid);
     fn = LinkFunction<double>(space, *grid, dofs, {list}, fctId);
+    FinalizeAll(*space, *fn);
+  }
+
+  //! The space makeSpace builds on the grid (its regions mapped), a
+  //! function of one component and id fctId on the region "domain".
+  Problem(std::unique_ptr<GridVRT> g, const std::function<std::shared_ptr<FeSpace>(GridVRT&)>& makeSpace,
+          UInt numThreads, int fctId = 0)
+      : threads(numThreads), grid(std::move(g)) {
+    space = makeSpace(*grid);
+    list = DomainList(*grid);
+    fn = LinkFunction<double>(space, *grid, 1, {list}, fctId);
     FinalizeAll(*space, *fn);
   }
 
