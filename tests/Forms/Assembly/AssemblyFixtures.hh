@@ -26,6 +26,7 @@
 #include "MatVec/SBM_Vector.hh"
 #include "MatVec/SparseVELAXMatrix.hh"
 #include "MatVec/StdMatrix.hh"
+#include "NumpyReference.hh"
 #include "Utils/ThreadLocalStorage.hh"
 #include "VELAX/AlgebraicSysFixtures.hh"
 
@@ -258,6 +259,18 @@ struct Problem {
     return eqns;
   }
 };
+
+//! Writes the stored entries of block (0, 0) of a matrix type as triplets
+//! row, column, value (equations from 0, both triangles) for numpy.
+inline void WriteTriplets(const Problem& p, FEMatrixType type, const std::string& path) {
+  std::vector<double> t;
+  p.ForEachEntry<double>(type, [&](UInt a, UInt b, double v) {
+    t.push_back(a);
+    t.push_back(b);
+    t.push_back(v);
+  });
+  WriteDoubles(path, t.data(), t.size());
+}
 
 //! The dense reference of a context on two lists walked in step (a list
 //! of one element pairs it with every element of the other): PairValue

@@ -2,8 +2,10 @@
 // structured tetrahedral meshes: curl-curl and mass of the hierarchical
 // HCurl space with every gradient field, assembled by the driver; the
 // eigenvalues from scipy's eigsh against the exact ones 2 (x3), 3 (x2),
-// 5 (x6), 6 (x6), and the error of the first converging at the rate 2p of
-// the whole vector P_p space.
+// 5 (x6), 6 (x6): the error of the first converging at about the rate 2p
+// of the whole vector P_p space at orders 1 and 2, and within bounds that
+// an element lacking its interior functions of top degree fails at orders
+// 3 and 4.
 
 #include <algorithm>
 #include <cmath>
@@ -114,14 +116,6 @@ std::vector<double> WallEquations(Problem& p) {
       take(faces[f], onWall(elem, shape.faceVertices[f]));
   }
   return std::vector<double>(wall.begin(), wall.end());
-}
-
-void WriteTriplets(const Problem& p, FEMatrixType type, const std::string& path) {
-  std::vector<double> t;
-  p.ForEachEntry<double>(type, [&](UInt a, UInt b, double v) {
-    t.insert(t.end(), {double(a), double(b), v});
-  });
-  WriteDoubles(path, t.data(), t.size());
 }
 
 //! Assembles curl-curl and mass of order p on n^3 cubes into dir/<name>.*.
