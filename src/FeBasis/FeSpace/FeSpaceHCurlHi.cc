@@ -170,7 +170,7 @@ void FeSpaceHCurlHi::ReconcileGradientFlags() {
   for (UInt i = 0; i < elems.GetSize(); ++i) {
     const Elem* elem = elems[i];
     const RegionIdType key = feMap_.Resolve(elem->regionId, *grid);
-    FeHCurlHi* fe = dynamic_cast<FeHCurlHi*>(GetFeHi(key, elem->type));
+    FeHCurlHi* fe = MasterElemOf(elem, key);
     const bool mark = RegionMark(key);
     fe->SetUseGradients(mark);
     const ElemExtendedInfo& ext = Entities(elem);
@@ -188,6 +188,39 @@ void FeSpaceHCurlHi::ReconcileGradientFlags() {
   };
   keepConflicts(edgeGradFlags_, gradConflictEdges_);
   keepConflicts(faceGradFlags_, gradConflictFaces_);
+  if (grid->GetDim() == 2)
+    RefuseQuadrilateralGradients(elems);
+}
+
+FeHCurlHi* FeSpaceHCurlHi::MasterElemOf(const Elem* elem, RegionIdType key) {
+  FeHCurlHi* fe = feMap_.Find(key, elem->type, false);
+  if (fe != nullptr)
+    return fe;
+  std::string available;
+  for (const auto& [type, known] : feMap_.Of(key))
+    available += (available.empty() ? "" : ", ") + FETypeEnum.ToString(type);
+  RaiseError("HCurl space: element #" << elem->elemNum << " of region '" << grid->GetRegionName(elem->regionId)
+             << "' is of type " << FETypeEnum.ToString(elem->type)
+             << ", for which no HCurl element is available (HCurl elements exist for " << available << ")");
+}
+
+void FeSpaceHCurlHi::RefuseQuadrilateralGradients(const StdVector<Elem*>& elems) {
+  // Quadrilaterals have no gradient functions on their edges: refused here,
+  // before the space numbers unknowns for them.
+  for (UInt i = 0; i < elems.GetSize(); ++i) {
+    const Elem* elem = elems[i];
+    if (elem->type != ET_QUAD4 && elem->type != ET_QUAD8)
+      continue;
+    const RegionIdType key = feMap_.Resolve(elem->regionId, *grid);
+    bool flagged = RegionMark(key);
+    for (UInt k = 0; !flagged && k < Entities(elem).edges.GetSize(); ++k)
+      flagged = edgeGradFlags_.count(Unsigned(Entities(elem).edges[k])) > 0;
+    if (flagged)
+      RaiseError(FeHCurlHiQuad::EdgeGradientsRefusal(
+          "HCurl space: element #" + std::to_string(elem->elemNum) + " (" + FETypeEnum.ToString(elem->type) +
+              ") of region '" + grid->GetRegionName(elem->regionId) + "'",
+          ApproxOf(key, elem).ToString()));
+  }
 }
 
 void FeSpaceHCurlHi::Finalize() {

@@ -65,7 +65,13 @@ private:
   //! The configured element of elem; notSupported is the refusal text.
   FeHCurlHi* ElemFor(const Elem* elem, const char* notSupported, RegionIdType& ownRegion);
   bool RegionMark(RegionIdType region) const;
+  //! The master element of elem's resolved region; raises naming the
+  //! element and its type when the space has no HCurl element for it.
+  FeHCurlHi* MasterElemOf(const Elem* elem, RegionIdType key);
   void ReconcileGradientFlags();
+  //! Raises for a quadrilateral of a 2-D grid whose edges would carry
+  //! gradient fields.
+  void RefuseQuadrilateralGradients(const StdVector<Elem*>& elems);
   void ApplyGradientFlags(const Elem* elem, FeHCurlHi* fe, RegionIdType region, bool useConflicts);
   void FillElemNodes();
 

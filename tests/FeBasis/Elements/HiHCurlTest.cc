@@ -70,9 +70,9 @@ std::string Json3(const Matrix<double>& m) {
 TEST_F(HiHCurl, CountsPerEntity) {
   struct Case { FEType type; UInt p; bool gradients; UInt total; const char* interior; };
   for (const Case& c : {Case{ET_HEXA8, 0, false, 12, "0"}, Case{ET_HEXA8, 1, false, 35, "5"},
-                        Case{ET_HEXA8, 1, true, 54, "6"}, Case{ET_TET4, 3, false, 26, "0"},
-                        Case{ET_TET4, 3, true, 57, "1"}, Case{ET_TET4, 4, false, 6 * 1 + 4 * 9 + 3, "3"},
-                        Case{ET_TET4, 4, true, 6 * 5 + 4 * 15 + 7, "7"}, Case{ET_WEDGE6, 2, false, 44, "7"},
+                        Case{ET_HEXA8, 1, true, 54, "6"}, Case{ET_TET4, 3, false, 29, "3"},
+                        Case{ET_TET4, 3, true, 60, "4"}, Case{ET_TET4, 4, false, 6 * 1 + 4 * 9 + 11, "11"},
+                        Case{ET_TET4, 4, true, 6 * 5 + 4 * 15 + 15, "15"}, Case{ET_WEDGE6, 2, false, 44, "7"},
                         Case{ET_WEDGE6, 2, true, 9 * 3 + 2 * 3 + 3 * 12 + 9, "9"}, Case{ET_PYRA5, 0, false, 8, "0"},
                         Case{ET_TRIA3, 1, false, 3, "0"}, Case{ET_TRIA3, 1, true, 6, "0"},
                         Case{ET_QUAD4, 0, false, 4, "0"}, Case{ET_QUAD4, 2, false, 12, "0"}}) {
@@ -105,7 +105,7 @@ TEST_F(HiHCurl, CountsPerEntity) {
   tet.SetEdgeGradients(2, false);
   EXPECT_TRUE(tet.IsChanged());
   tet.SetEdgeGradients(2, true);
-  EXPECT_EQ(tet.GetNumFncs(), 26u + 4 + 3);
+  EXPECT_EQ(tet.GetNumFncs(), 29u + 4 + 3);
   FeHCurlHiLine line;
   line.SetIsoOrder(2);
   EXPECT_EQ(line.GetNumFncs(), 0u);
@@ -124,6 +124,44 @@ TEST_F(HiHCurl, CountsPerEntity) {
   EXPECT_FALSE(a == b);
 }
 
+TEST_F(HiHCurl, TetrahedronCountsAreThoseOfTheWholeVectorPolynomialSpace) {
+  // With every gradient flag the element of order p is the whole vector
+  // P_p space, (p + 1)(p + 2)(p + 3)/2 functions; without the flags the
+  // gradients of the scalar P_{p+1} functions that vanish at the vertices
+  // are missing. The span itself is checked against Basix below.
+  for (UInt p = 1; p <= 5; ++p) {
+    const UInt full = (p + 1) * (p + 2) * (p + 3) / 2, scalarBubbles = (p + 2) * (p + 3) * (p + 4) / 6 - 4;
+    const UInt face = p >= 2 ? (p - 1) + p * (p - 1) / 2 : 0;
+    const UInt interior = p >= 3 ? p * (p - 1) * (p - 2) / 3 + (p - 1) * (p - 2) / 2 : 0;
+    for (bool flags : {true, false}) {
+      FeHCurlHiTet tet;
+      tet.SetIsoOrder(p);
+      tet.SetUseGradients(flags);
+      EXPECT_EQ(tet.GetNumFncs(), flags ? full : full - scalarBubbles) << "p " << p << " flags " << flags;
+      StdVector<UInt> edges, faces, inner;
+      tet.GetNumFncsPerEntity(edges, BaseFE::EDGE);
+      tet.GetNumFncsPerEntity(faces, BaseFE::FACE);
+      tet.GetNumFncsPerEntity(inner, BaseFE::INTERIOR);
+      const UInt edgeCount = flags ? p + 1 : 1;
+      const UInt faceCount = face + (flags && p >= 2 ? p * (p - 1) / 2 : 0);
+      const UInt interiorCount = interior + (flags && p >= 3 ? p * (p - 1) * (p - 2) / 6 : 0);
+      EXPECT_EQ(edges.ToString(), StdVector<UInt>(6, edgeCount).ToString()) << "p " << p << " flags " << flags;
+      EXPECT_EQ(faces.ToString(), StdVector<UInt>(4, faceCount).ToString()) << "p " << p << " flags " << flags;
+      EXPECT_EQ(inner.ToString(), std::to_string(interiorCount)) << "p " << p << " flags " << flags;
+    }
+  }
+  // Hand counts of the interior with the flags: gradients, product pairs
+  // and edge-based functions 1 + 2 + 1, 4 + 8 + 3 and 10 + 20 + 6.
+  for (auto [p, count] : {std::pair<UInt, UInt>{3, 4}, {4, 15}, {5, 36}}) {
+    FeHCurlHiTet tet;
+    tet.SetIsoOrder(p);
+    tet.SetUseGradients(true);
+    StdVector<UInt> inner;
+    tet.GetNumFncsPerEntity(inner, BaseFE::INTERIOR);
+    EXPECT_EQ(inner.ToString(), std::to_string(count)) << "p " << p;
+  }
+}
+
 TEST_F(HiHCurl, SpanNedelecSpaces) {
   struct Case { const char* name; FEType type; const char* shape; UInt p; bool flags; const char* family; UInt degree; const char* relation; };
   const std::vector<Case> cases = {
@@ -134,8 +172,11 @@ TEST_F(HiHCurl, SpanNedelecSpaces) {
       {"hex p2", ET_HEXA8, "hex", 2, false, "N1E", 3, "inside"},
       {"tet p1 flags", ET_TET4, "tet", 1, true, "N2E", 1, "equal"},
       {"tet p2 flags", ET_TET4, "tet", 2, true, "N2E", 2, "equal"},
-      {"tet p3 flags", ET_TET4, "tet", 3, true, "N2E", 3, "inside"},
-      {"tet p4 flags", ET_TET4, "tet", 4, true, "N2E", 4, "inside"},
+      {"tet p3 flags", ET_TET4, "tet", 3, true, "N2E", 3, "equal"},
+      {"tet p4 flags", ET_TET4, "tet", 4, true, "N2E", 4, "equal"},
+      {"tet p5 flags", ET_TET4, "tet", 5, true, "N2E", 5, "equal"},
+      {"tet p3", ET_TET4, "tet", 3, false, "N2E", 3, "inside"},
+      {"tet p5", ET_TET4, "tet", 5, false, "N2E", 5, "inside"},
       {"tet p0", ET_TET4, "tet", 0, false, "N1E", 1, "equal"},
       {"tria p0", ET_TRIA3, "tria", 0, false, "N1E", 1, "equal"},
       {"quad p0", ET_QUAD4, "quad", 0, false, "N1E", 1, "equal"},
@@ -193,7 +234,7 @@ TEST_F(HiHCurl, CurlsEqualCentralDifferences) {
   out << "{\"cases\": [";
   bool first = true;
   struct Case { FEType type; UInt p; bool flags; };
-  for (const Case& c : {Case{ET_TET4, 3, true}, Case{ET_TET4, 4, false}, Case{ET_HEXA8, 2, true},
+  for (const Case& c : {Case{ET_TET4, 3, true}, Case{ET_TET4, 4, false}, Case{ET_TET4, 5, true}, Case{ET_HEXA8, 2, true},
                         Case{ET_HEXA8, 1, false}, Case{ET_WEDGE6, 2, true}, Case{ET_WEDGE6, 3, false},
                         Case{ET_PYRA5, 0, false}})
     for (int rep = 0; rep < 2; ++rep) {
@@ -480,7 +521,9 @@ TEST_F(HiHCurl, Refusals) {
   quad.SetIsoOrder(1);
   quad.SetEdgeGradients(2, true);
   auto eq = MakeHiElem(ET_QUAD4);
-  EXPECT_EQ(message([&] { quad.CalcLocShFnc2(m, lpm, eq.get()); }), "Not implemented");
+  EXPECT_EQ(message([&] { quad.CalcLocShFnc2(m, lpm, eq.get()); }),
+            "HCurl QUAD4 element, local edge 2 of order 1: gradient fields on the edges of HCurl quadrilaterals are "
+            "not available; switch them off");
   const std::string pyraMessage =
       "FeHCurlHiPyra::CalcLocShFnc2 please switch off the gradient fields. They do not work with Hcurl pyras!";
   FeHCurlHiPyra pyra;

@@ -120,6 +120,49 @@ TEST(FeSpaceHCurlHi, ElementTableAndRegionFallback) {
             "Region 'a' (id 0) has no reference elements of its own and the space has no default region");
 }
 
+TEST(FeSpaceHCurlHi, RefusalsNameTheElementAndWhatIsNotAvailable) {
+  // A quadrilateral (region a) and a triangle (region b) sharing an edge.
+  auto grid = MakeGrid(2, {"a", "b"}, {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {2, 0.5}},
+                       {{ET_QUAD4, 0, {1, 2, 3, 4}}, {ET_TRIA3, 1, {2, 5, 3}}});
+  grid->FinishInit();
+  const std::string quadRefusal = "HCurl space: element #1 (QUAD4) of region 'a' of order 1: gradient fields on the "
+                                  "edges of HCurl quadrilaterals are not available; switch them off";
+  // Gradients on the quadrilateral's region, or on the triangle's only,
+  // which puts them on the shared edge: refused before any numbering.
+  for (RegionIdType marked : {0, 1, -1}) {
+    auto space = NewSpace<FeSpaceHCurlHi>(*grid);
+    MapRegion(*space, *grid, "a", Iso(2, 1));
+    MapRegion(*space, *grid, "b", Iso(2, 1));
+    if (marked >= 0)
+      space->SetUseGradients(marked);
+    auto fn = AttachFunction(space, *grid, 1, {RegionElems(*grid, "a"), RegionElems(*grid, "b")});
+    testing::internal::CaptureStderr();
+    const std::string message = MessageOf([&] { space->Finalize(); });
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(message, marked >= 0 ? quadRefusal : "<no exception>") << "marked region " << marked;
+    // Six edges of one function each and the quadrilateral's three face functions.
+    EXPECT_EQ(space->GetNumEqns(), marked >= 0 ? 0u : 6u + 3) << "marked region " << marked;
+  }
+
+  // A 27-node hexahedron has no HCurl element.
+  const ElemShape& hex27 = Elem::shapes.at(ET_HEXA27);
+  std::vector<std::vector<double>> coords;
+  std::vector<UInt> connect;
+  for (UInt i = 0; i < hex27.numNodes; ++i) {
+    coords.push_back({hex27.nodeCoords[i][0], hex27.nodeCoords[i][1], hex27.nodeCoords[i][2]});
+    connect.push_back(i + 1);
+  }
+  auto cube = MakeGrid(3, {"a"}, coords, {{ET_HEXA27, 0, connect}});
+  cube->FinishInit();
+  auto space = NewSpace<FeSpaceHCurlHi>(*cube);
+  MapRegion(*space, *cube, "a", Iso(3, 1));
+  auto fn = AttachFunction(space, *cube, 1, {RegionElems(*cube, "a")});
+  EXPECT_EQ(MessageOf([&] { space->Finalize(); }),
+            "HCurl space: element #1 of region 'a' is of type HEXA27, for which no HCurl element is available "
+            "(HCurl elements exist for LINE2, TRIA3, TRIA6, QUAD4, QUAD8, TET4, TET10, HEXA8, HEXA20, PYRA5, "
+            "PYRA13, WEDGE6, WEDGE15)");
+}
+
 TEST(FeSpaceHCurlHi, GradientMarksFollowTheCallOrder) {
   auto grid = TwoHexes();
   for (bool markFirst : {true, false}) {

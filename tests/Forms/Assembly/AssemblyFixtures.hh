@@ -7,6 +7,7 @@
 // which elements they belong to.
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <set>
 #include <stdexcept>
@@ -25,6 +26,7 @@
 #include "MatVec/SBM_Vector.hh"
 #include "MatVec/SparseVELAXMatrix.hh"
 #include "MatVec/StdMatrix.hh"
+#include "NumpyReference.hh"
 #include "Utils/ThreadLocalStorage.hh"
 #include "VELAX/AlgebraicSysFixtures.hh"
 
@@ -144,6 +146,17 @@ struct Problem {
     FinalizeAll(*space, *fn);
   }
 
+  //! The space makeSpace builds on the grid (its regions mapped), a
+  //! function of one component and id fctId on the region "domain".
+  Problem(std::unique_ptr<GridVRT> g, const std::function<std::shared_ptr<FeSpace>(GridVRT&)>& makeSpace,
+          UInt numThreads, int fctId = 0)
+      : threads(numThreads), grid(std::move(g)) {
+    space = makeSpace(*grid);
+    list = DomainList(*grid);
+    fn = LinkFunction<double>(space, *grid, 1, {list}, fctId);
+    FinalizeAll(*space, *fn);
+  }
+
   //! The system registered up to FinishRegistration, and the driver.
   void Build(const SysSettings& s, BasePDEEnums::AnalysisType type = BasePDEEnums::STATIC,
              bool complexVectors = false, const std::string& scheduling = "", UInt numInner = 0,
@@ -246,6 +259,18 @@ struct Problem {
     return eqns;
   }
 };
+
+//! Writes the stored entries of block (0, 0) of a matrix type as triplets
+//! row, column, value (equations from 0, both triangles) for numpy.
+inline void WriteTriplets(const Problem& p, FEMatrixType type, const std::string& path) {
+  std::vector<double> t;
+  p.ForEachEntry<double>(type, [&](UInt a, UInt b, double v) {
+    t.push_back(a);
+    t.push_back(b);
+    t.push_back(v);
+  });
+  WriteDoubles(path, t.data(), t.size());
+}
 
 //! The dense reference of a context on two lists walked in step (a list
 //! of one element pairs it with every element of the other): PairValue

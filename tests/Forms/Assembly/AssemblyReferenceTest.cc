@@ -76,16 +76,6 @@ void WriteEqnNodes(const Problem& p, UInt dofs, const std::string& path, const s
   WriteDoubles(path, out.data(), out.size());
 }
 
-void WriteTriplets(const Problem& p, FEMatrixType type, const std::string& path) {
-  std::vector<double> t;
-  p.ForEachEntry<double>(type, [&](UInt a, UInt b, double v) {
-    t.push_back(a);
-    t.push_back(b);
-    t.push_back(v);
-  });
-  WriteDoubles(path, t.data(), t.size());
-}
-
 //! Stiffness and mass of a mesh in a transient analysis (types 2 and 6).
 void StiffnessAndMass(Problem& p, UInt dofs, const std::string& scheduling = "") {
   SysSettings s;

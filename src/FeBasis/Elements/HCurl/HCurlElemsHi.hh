@@ -132,6 +132,12 @@ class FeHCurlHiQuad : public FeHCurlHi {
 public:
   FeHCurlHiQuad() : FeHCurlHi(ET_QUAD4) {}
   FeHCurlHiQuad* Clone() const override { return new FeHCurlHiQuad(*this); }
+  //! The refusal of gradient fields on the edges, which have no gradient
+  //! functions: who names the element, order its order.
+  static std::string EdgeGradientsRefusal(const std::string& who, const std::string& order) {
+    return who + " of order " + order +
+           ": gradient fields on the edges of HCurl quadrilaterals are not available; switch them off";
+  }
 
 protected:
   void Kernel(HCurlColumns& out, const Vector<double>& x, const Elem* elem) const override;

@@ -62,7 +62,11 @@ UInt FeHCurlHiTet::InteriorCount() const {
   const UInt q = interiorOrder[0];
   if (q < 3)
     return 0;
-  return (q - 1) * (q - 2) * (q - 3) / 3 + (q - 2) * (q - 3) / 2 + (interiorGradients ? q * (q - 1) * (q - 2) / 6 : 0);
+  // Gradients, product pairs and edge-based functions all run over the
+  // index sums up to q - 3: together with the edges and faces they span
+  // the whole vector P_q space.
+  const UInt triples = q * (q - 1) * (q - 2) / 6;
+  return 2 * triples + (q - 1) * (q - 2) / 2 + (interiorGradients ? triples : 0);
 }
 
 void FeHCurlHiTet::Kernel(HCurlColumns& out, const Vector<double>& x, const Elem* elem) const {
@@ -118,16 +122,16 @@ void FeHCurlHiTet::Kernel(HCurlColumns& out, const Vector<double>& x, const Elem
       for (UInt j = 0; i + j + 3 <= J; ++j)
         for (UInt k = 0; i + j + k + 3 <= J; ++k)
           out.PutGradient(u[i] * v[j] * w[k]);
-  for (UInt i = 0; i + 4 <= J; ++i)
-    for (UInt j = 0; i + j + 4 <= J; ++j)
-      for (UInt k = 0; i + j + k + 4 <= J; ++k) {
+  for (UInt i = 0; i + 3 <= J; ++i)
+    for (UInt j = 0; i + j + 3 <= J; ++j)
+      for (UInt k = 0; i + j + k + 3 <= J; ++k) {
         const HScalar vw = v[j] * w[k], uw = u[i] * w[k], uv = u[i] * v[j];
         out.Put(vw * Grad(u[i]) - uw * Grad(v[j]) + uv * Grad(w[k]));
         out.Put(vw * Grad(u[i]) + uw * Grad(v[j]) - uv * Grad(w[k]));
       }
   const HField W = Whitney(lambda[0], lambda[1]);
-  for (UInt j = 0; j + 4 <= J; ++j)
-    for (UInt k = 0; j + k + 4 <= J; ++k)
+  for (UInt j = 0; j + 3 <= J; ++j)
+    for (UInt k = 0; j + k + 3 <= J; ++k)
       out.Put((v[j] * w[k]) * W);
 }
 

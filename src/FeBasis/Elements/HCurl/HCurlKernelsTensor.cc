@@ -51,9 +51,11 @@ void TensorEdges(HCurlColumns& out, const FeHi& fe, const Elem* elem, const HSca
     out.Put(0.5 * (lambdaE * Grad(t)));
     if (!flags[k])
       continue;
-    if (refuseGradients)
-      RaiseError("Not implemented");
     const UInt p = edgeOrder[k];
+    if (refuseGradients)
+      RaiseError(FeHCurlHiQuad::EdgeGradientsRefusal(
+          "HCurl QUAD4 element, local edge " + std::to_string(k),
+          std::to_string(p)));
     IntLegendre(L, p + 1, t);
     for (UInt n = 0; n < p; ++n)
       out.PutGradient(lambdaE * L[n]);
