@@ -5,6 +5,7 @@
 #include <map>
 #include <random>
 
+#include "Domain/ElemMapping/IntScheme.hh"
 #include "ElementFactory.hh"
 #include "support/TestSupport.hh"
 
@@ -216,5 +217,49 @@ TEST_F(SecondOrder, FaceTracesAreTheFaceElements) {
               << "function " << i << " at face point " << uv;
       }
     }
+  }
+}
+
+TEST_F(SecondOrder, Pyra14IntegralsAreExactWithThePyramidRule) {
+  // In the collapsed coordinates the functions are polynomials: the
+  // pyramid rule of order 2 integrates each function and that of order 4
+  // every product exactly. References: sympy's exact integrals of the
+  // nodal basis over the reference pyramid.
+  IntScheme scheme;
+  FeH1LagrangePyra14 fe;
+  const double integral[14] = {-1.0 / 36, -1.0 / 36, -1.0 / 36, -1.0 / 36, -1.0 / 15, 4.0 / 45, 4.0 / 45,
+                               4.0 / 45,  4.0 / 45,  1.0 / 5,   1.0 / 5,   1.0 / 5,   1.0 / 5,  16.0 / 45};
+  const struct {
+    UInt i, j;
+    double value;
+  } products[] = {{0, 0, 43.0 / 4725}, {0, 1, -2.0 / 4725}, {0, 2, 8.0 / 4725}, {0, 4, 1.0 / 1260},
+                  {0, 13, -38.0 / 4725}, {4, 4, 2.0 / 105},  {5, 9, 4.0 / 189},  {9, 11, 16.0 / 945},
+                  {5, 13, 32.0 / 1575},  {4, 13, -8.0 / 315}, {13, 13, 256.0 / 1575}};
+  for (UInt s = 2; s <= 10; ++s) {
+    SCOPED_TRACE("order " + std::to_string(s));
+    auto rule = scheme.FindIntPoints(ST_PYRA, IntScheme::GAUSS, IntegOrder(s));
+    double sum[14] = {};
+    Matrix<double> mass(14, 14);
+    mass.Init();
+    for (UInt q = 0; q < rule.first.GetSize(); ++q) {
+      Vector<double> N;
+      fe.CalcShFnc(N, rule.first[q].coords, nullptr, 1);
+      for (UInt i = 0; i < 14; ++i) {
+        sum[i] += rule.second[q] * N[i];
+        for (UInt j = 0; j < 14; ++j)
+          mass[i][j] += rule.second[q] * N[i] * N[j];
+      }
+    }
+    for (UInt i = 0; i < 14; ++i)
+      EXPECT_NEAR(sum[i], integral[i], 1e-15) << "function " << i;
+    if (s < 4)
+      continue;
+    double total = 0.0;
+    for (UInt i = 0; i < 14; ++i)
+      for (UInt j = 0; j < 14; ++j)
+        total += mass[i][j];
+    EXPECT_NEAR(total, 4.0 / 3.0, 1e-14);
+    for (const auto& p : products)
+      EXPECT_NEAR(mass[p.i][p.j], p.value, 1e-15) << p.i << " " << p.j;
   }
 }
