@@ -7,9 +7,11 @@
 
 #include "Domain/ElemMapping/IntScheme.hh"
 #include "ElementFactory.hh"
+#include "HiTestSupport.hh"
 #include "support/TestSupport.hh"
 
 using namespace Tessaron;
+using Tessaron::Test::Pt;
 
 // Properties that make the quadratic elements second order and conforming:
 // the nodal interpolant of every quadratic is the quadratic itself, and the
@@ -23,14 +25,6 @@ protected:
   static void SetUpTestSuite() { Elem::InitShapes(); }
 };
 
-Vector<double> Point(std::initializer_list<double> c) {
-  Vector<double> v(static_cast<UInt>(c.size()));
-  UInt i = 0;
-  for (double x : c)
-    v[i++] = x;
-  return v;
-}
-
 //! Random points of the closed reference shape; with nearApex also points
 //! just below the pyramid's apex (1 - zeta = 1e-9 and about 1e-15), where
 //! the rational terms divide by a tiny 1 - zeta.
@@ -41,28 +35,28 @@ std::vector<Vector<double>> SamplePoints(ShapeType shape, bool nearApex = false)
   while (pts.size() < 16) {
     const double a = u(rng), b = u(rng), c = u(rng);
     switch (shape) {
-    case ST_LINE: pts.push_back(Point({2 * a - 1})); break;
-    case ST_QUAD: pts.push_back(Point({2 * a - 1, 2 * b - 1})); break;
-    case ST_HEX: pts.push_back(Point({2 * a - 1, 2 * b - 1, 2 * c - 1})); break;
+    case ST_LINE: pts.push_back(Pt({2 * a - 1})); break;
+    case ST_QUAD: pts.push_back(Pt({2 * a - 1, 2 * b - 1})); break;
+    case ST_HEX: pts.push_back(Pt({2 * a - 1, 2 * b - 1, 2 * c - 1})); break;
     case ST_TRIA:
       if (a + b <= 1)
-        pts.push_back(Point({a, b}));
+        pts.push_back(Pt({a, b}));
       break;
     case ST_TET:
       if (a + b + c <= 1)
-        pts.push_back(Point({a, b, c}));
+        pts.push_back(Pt({a, b, c}));
       break;
     case ST_WEDGE:
       if (a + b <= 1)
-        pts.push_back(Point({a, b, 2 * c - 1}));
+        pts.push_back(Pt({a, b, 2 * c - 1}));
       break;
-    case ST_PYRA: pts.push_back(Point({(1 - c) * (2 * a - 1), (1 - c) * (2 * b - 1), c})); break;
+    case ST_PYRA: pts.push_back(Pt({(1 - c) * (2 * a - 1), (1 - c) * (2 * b - 1), c})); break;
     default: break;
     }
   }
   if (shape == ST_PYRA && nearApex)
     for (double t : {1e-9, 1e-15})
-      pts.push_back(Point({0.7 * t, -0.4 * t, 1.0 - t}));
+      pts.push_back(Pt({0.7 * t, -0.4 * t, 1.0 - t}));
   return pts;
 }
 
@@ -142,7 +136,7 @@ TEST_F(SecondOrder, PyramidsInterpolateQuadraticsAtTheApex) {
   // interpolated quadratic there too.
   FeH1LagrangePyra2 p13;
   FeH1LagrangePyra14 p14;
-  const Vector<double> apex = Point({0, 0, 1});
+  const Vector<double> apex = Pt({0, 0, 1});
   for (FeH1LagrangeExpl* fe : {static_cast<FeH1LagrangeExpl*>(&p13), static_cast<FeH1LagrangeExpl*>(&p14)}) {
     SCOPED_TRACE(FETypeEnum.ToString(fe->GetFeType()));
     const ElemShape& shape = fe->GetShape();
