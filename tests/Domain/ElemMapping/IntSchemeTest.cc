@@ -551,6 +551,13 @@ TEST(IntScheme, OversizedRulesAreRefusedBeforeTheyAreBuilt) {
       {ST_HEX, IntScheme::GAUSS, IntegOrder(200), 0,
        "Integration order 200 (isotropic) with method Gauss needs 1030301 points per HEX "
        "element, more than the 1000000 allowed"},
+      // zeta takes the rule of order s + 2: order 198 needs 100 x 100 x 101 points.
+      {ST_TET, IntScheme::GAUSS, IntegOrder(198), 0,
+       "Integration order 198 (isotropic) with method Gauss needs 1010000 points per TET "
+       "element, more than the 1000000 allowed"},
+      {ST_PYRA, IntScheme::GAUSS, IntegOrder(198), 0,
+       "Integration order 198 (isotropic) with method Gauss needs 1010000 points per PYRA "
+       "element, more than the 1000000 allowed"},
       {ST_HEX, IntScheme::GAUSS, IntegOrder(1000), 0,
        "Integration order 1000 (isotropic) with method Gauss needs 125751501 points per HEX "
        "element, more than the 1000000 allowed"},
@@ -584,6 +591,12 @@ TEST(IntScheme, OversizedRulesAreRefusedBeforeTheyAreBuilt) {
       EXPECT_EQ(p.GetSize(), c.points);
     }
   }
+  // The highest orders within the bound (99 x 100 x 100 and 99 x 99 x 100
+  // points) pass the check without being built here.
+  EXPECT_EQ(MessageOf([] { IntScheme::CheckRuleSize(ST_TET, IntScheme::GAUSS, IntegOrder(197)); }),
+            "<no exception>");
+  EXPECT_EQ(MessageOf([] { IntScheme::CheckRuleSize(ST_PYRA, IntScheme::GAUSS, IntegOrder(197)); }),
+            "<no exception>");
 }
 
 TEST(IntegOrder, ValueRecord) {
