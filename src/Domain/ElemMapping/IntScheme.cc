@@ -265,20 +265,23 @@ void IntScheme::CalcTet(IntegMethod method, const IntegOrder& order, StdVector<L
     FromTable(GetTetTable(s), 3, p, w);
     return;
   }
-  StdVector<double> xi, wxi, eta, weta;
+  // The collapse adds one degree in eta and two in zeta: the rules of orders
+  // s + 1 and s + 2 there keep every polynomial of total degree s exact.
+  StdVector<double> xi, wxi, eta, weta, zeta, wzeta;
   CalcGaussLegendre1D(s, xi, wxi);
   CalcGaussLegendre1D(s + 1, eta, weta);
+  CalcGaussLegendre1D(s + 2, zeta, wzeta);
   p.Clear();
   w.Clear();
-  for (UInt k = 0; k < eta.GetSize(); ++k) {
-    const double z = eta[k];
+  for (UInt k = 0; k < zeta.GetSize(); ++k) {
+    const double z = zeta[k];
     for (UInt j = 0; j < eta.GetSize(); ++j) {
       const double e = eta[j];
       for (UInt i = 0; i < xi.GetSize(); ++i)
         AddPoint(p, w,
                  {(1.0 + xi[i]) * (1.0 - e) * (1.0 - z) / 8.0, (1.0 + e) * (1.0 - z) / 4.0,
                   (1.0 + z) / 2.0},
-                 wxi[i] * weta[j] * weta[k] * (1.0 - e) * (1.0 - z) * (1.0 - z) / 64.0);
+                 wxi[i] * weta[j] * wzeta[k] * (1.0 - e) * (1.0 - z) * (1.0 - z) / 64.0);
     }
   }
 }
@@ -310,17 +313,21 @@ void IntScheme::CalcHex(IntegMethod method, const IntegOrder& order, StdVector<L
 }
 
 void IntScheme::CalcPyra(const IntegOrder& order, StdVector<LocPoint>& p, StdVector<double>& w) {
-  StdVector<double> x, wx;
-  CalcGaussLegendre1D(order.GetSingleOrder(), x, wx);
+  // The collapse's Jacobian (1 - z)^2 / 2 adds two degrees in zeta: its rule
+  // of order s + 2 keeps every polynomial of total degree s exact.
+  const UInt s = order.GetSingleOrder();
+  StdVector<double> x, wx, zeta, wzeta;
+  CalcGaussLegendre1D(s, x, wx);
+  CalcGaussLegendre1D(s + 2, zeta, wzeta);
   p.Clear();
   w.Clear();
   int number = 0;
-  for (UInt k = 0; k < x.GetSize(); ++k) {
-    const double z = (1.0 + x[k]) / 2.0;
+  for (UInt k = 0; k < zeta.GetSize(); ++k) {
+    const double z = (1.0 + zeta[k]) / 2.0;
     for (UInt j = 0; j < x.GetSize(); ++j)
       for (UInt i = 0; i < x.GetSize(); ++i) {
         AddPoint(p, w, {(1.0 - z) * x[i], (1.0 - z) * x[j], z},
-                 wx[i] * wx[j] * wx[k] * (1.0 - z) * (1.0 - z) / 2.0);
+                 wx[i] * wx[j] * wzeta[k] * (1.0 - z) * (1.0 - z) / 2.0);
         p[p.GetSize() - 1].number = number++;
       }
   }
@@ -398,10 +405,10 @@ RuleFactors FactorsOf(ShapeType shape, IntScheme::IntegMethod method, const Inte
   }
   case ST_TET:
     if (gauss && !tabulated)
-      f.Collapsed(s, {0, 1, 1});
+      f.Collapsed(s, {0, 1, 2});
     break;
   case ST_PYRA:
-    f.Collapsed(s, {0, 0, 0});
+    f.Collapsed(s, {0, 0, 2});
     break;
   case ST_WEDGE:
     if (gauss && !tabulated)

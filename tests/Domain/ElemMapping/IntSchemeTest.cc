@@ -89,11 +89,11 @@ bool MustBeExact(ShapeType shape, IntScheme::IntegMethod m, int s, int a, int b,
     return s <= 6 ? tot <= s : collapsedTria(a, b);
   case ST_TET:
     return s <= 6 ? tot <= tabTet[s]
-                  : a <= GaussDeg(s) && a + b + 1 <= GaussDeg(s + 1) && tot + 2 <= GaussDeg(s + 1);
+                  : a <= GaussDeg(s) && a + b + 1 <= GaussDeg(s + 1) && tot + 2 <= GaussDeg(s + 2);
   case ST_WEDGE:
     return c <= GaussDeg(s) && (s <= 6 ? a + b <= s : collapsedTria(a, b));
   case ST_PYRA:
-    return a <= GaussDeg(s) && b <= GaussDeg(s) && tot + 2 <= GaussDeg(s);
+    return a <= GaussDeg(s) && b <= GaussDeg(s) && tot + 2 <= GaussDeg(s + 2);
   default:
     return false;
   }
@@ -116,7 +116,7 @@ double Tolerance(ShapeType shape, int s) {
 TEST(IntScheme, CountersAfterConstruction) {
   IntScheme scheme;
   const std::pair<ShapeType, UInt> expected[] = {{ST_LINE, 135}, {ST_TRIA, 288},  {ST_QUAD, 764},
-                                                 {ST_TET, 1368}, {ST_HEX, 5314}, {ST_PYRA, 1330},
+                                                 {ST_TET, 1490}, {ST_HEX, 5314}, {ST_PYRA, 1620},
                                                  {ST_WEDGE, 1346}};
   for (const auto& [shape, count] : expected)
     EXPECT_EQ(scheme.GetPointCounter(shape), count) << ShapeTypeEnum.ToString(shape);
@@ -179,12 +179,148 @@ TEST(IntScheme, PrecomputedRulesIntegrateMonomialsExactly) {
                   << ShapeTypeEnum.ToString(shape) << " " << IntegMethodEnum.ToString(m)
                   << " order " << s << " monomial " << a << " " << b << " " << c;
             }
-        if (shape != ST_PYRA || s >= 2) {
-          EXPECT_GT(checked, 0) << ShapeTypeEnum.ToString(shape) << " order " << s;
-        }
+        EXPECT_GT(checked, 0) << ShapeTypeEnum.ToString(shape) << " order " << s;
       }
     }
   }
+}
+
+namespace {
+
+//! The highest total degree up to which a rule integrates every monomial
+//! exactly, searched up to cap; cap when it is still exact there.
+int ExactDegree(ShapeType shape, const StdVector<LocPoint>& p, const StdVector<double>& w,
+                const Moments& moments, int cap) {
+  const UInt dim = p.GetSize() == 0 ? 0 : p[0].coords.GetSize();
+  // Powers of each coordinate of each point up to the cap.
+  std::vector<std::vector<double>> powers(p.GetSize() * 3, std::vector<double>(cap + 1, 1.0));
+  for (UInt i = 0; i < p.GetSize(); ++i)
+    for (UInt d = 0; d < dim; ++d)
+      for (int k = 1; k <= cap; ++k)
+        powers[3 * i + d][k] = powers[3 * i + d][k - 1] * p[i].coords[d];
+  for (int deg = 0; deg <= cap; ++deg)
+    for (int a = 0; a <= deg; ++a)
+      for (int b = 0; b <= (dim > 1 ? deg - a : 0); ++b) {
+        const int c = deg - a - b;
+        if ((dim == 1 && a != deg) || (dim == 2 && c != 0))
+          continue;
+        double sum = 0.0;
+        for (UInt i = 0; i < p.GetSize(); ++i)
+          sum += w[i] * powers[3 * i][a] * powers[3 * i + 1][b] * powers[3 * i + 2][c];
+        if (std::fabs(sum - moments.Exact(shape, a, b, c)) > 1e-12)
+          return deg - 1;
+      }
+  return cap;
+}
+
+} // namespace
+
+// A rule of order s integrates every polynomial of total degree up to s
+// exactly, whatever the shape; the table gives the highest such degree of
+// each rule for the orders 0 to 10 (-1: no rule of that order). The
+// collapsed rules take zeta from the 1-D rule of order s + 2 because the
+// collapse's (1 - zeta)^2 adds two degrees there.
+TEST(IntScheme, EveryRuleIntegratesTheDegreeOfItsOrder) {
+  Moments moments;
+  IntScheme& scheme = SharedScheme();
+  using IS = IntScheme;
+  struct Row {
+    ShapeType shape;
+    std::vector<IS::IntegMethod> methods;
+    int degree[11];
+  };
+  const Row rows[] = {
+      {ST_LINE, {IS::GAUSS, IS::GAUSS_ECO}, {1, 1, 3, 3, 5, 5, 7, 7, 9, 9, 11}},
+      {ST_LINE, {IS::LOBATTO}, {-1, 1, 3, 5, 7, 9, 11, 13, 15, 17, 19}},
+      {ST_TRIA, {IS::GAUSS, IS::GAUSS_ECO}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+      {ST_QUAD, {IS::GAUSS}, {1, 1, 3, 3, 5, 5, 7, 7, 9, 9, 11}},
+      {ST_QUAD, {IS::GAUSS_ECO}, {-1, 1, 3, 3, 5, 5, 7, 7, 9, 9, 11}},
+      {ST_QUAD, {IS::LOBATTO}, {-1, 1, 3, 5, 7, 9, 11, 13, 15, 17, 19}},
+      {ST_TET, {IS::GAUSS, IS::GAUSS_ECO}, {0, 1, 2, 3, 5, 5, 6, 7, 8, 9, 10}},
+      {ST_HEX, {IS::GAUSS}, {1, 1, 3, 3, 5, 5, 7, 7, 9, 9, 11}},
+      {ST_HEX, {IS::GAUSS_ECO}, {-1, 1, 3, 3, 5, 5, 7, 7, 9, 9, 11}},
+      {ST_HEX, {IS::LOBATTO}, {-1, 1, 3, 5, 7, 9, 11, 13, 15, 17, 19}},
+      {ST_PYRA, {IS::GAUSS, IS::GAUSS_ECO, IS::LOBATTO, IS::CHEBYSHEV, IS::UNDEFINED},
+       {1, 1, 3, 3, 5, 5, 7, 7, 9, 9, 11}},
+      {ST_WEDGE, {IS::GAUSS, IS::GAUSS_ECO}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+  };
+  for (const Row& row : rows)
+    for (IS::IntegMethod m : row.methods)
+      for (int s = 0; s <= 10; ++s) {
+        const int expected = row.degree[s];
+        if (expected < 0)
+          continue;
+        SCOPED_TRACE(ShapeTypeEnum.ToString(row.shape) + " " + IntegMethodEnum.ToString(m) +
+                     " order " + std::to_string(s));
+        auto rule = scheme.FindIntPoints(row.shape, m, IntegOrder(s));
+        // The exact moments are tabulated up to degree 21 in one variable
+        // and degree 12 on triangles, tetrahedra and pyramids.
+        const bool simplexLike = row.shape == ST_TRIA || row.shape == ST_TET || row.shape == ST_PYRA ||
+                                 row.shape == ST_WEDGE;
+        const int cap = simplexLike ? 12 : 21;
+        ASSERT_LT(expected, cap);
+        EXPECT_EQ(ExactDegree(row.shape, rule.first, rule.second, moments, cap), expected);
+        EXPECT_GE(expected, s);
+      }
+}
+
+// The pyramid's weights sum to its volume 4/3 at every order; order 1 with
+// any method: two points on the axis, zeta from the two-point Gauss rule,
+// weight 4 w_zeta (1 - z)^2 / 2.
+TEST(IntScheme, PyramidRuleCarriesTheVolume) {
+  IntScheme& scheme = SharedScheme();
+  for (IntScheme::IntegMethod m : {IntScheme::GAUSS, IntScheme::LOBATTO, IntScheme::CHEBYSHEV}) {
+    StdVector<LocPoint> p;
+    StdVector<double> w;
+    scheme.GetIntPoints(ST_PYRA, m, IntegOrder(1), p, w);
+    ASSERT_EQ(p.GetSize(), 2u);
+    const double z[2] = {(1.0 - 1.0 / std::sqrt(3.0)) / 2.0, (1.0 + 1.0 / std::sqrt(3.0)) / 2.0};
+    for (UInt i = 0; i < 2; ++i) {
+      EXPECT_EQ(p[i].coords[0], 0.0);
+      EXPECT_EQ(p[i].coords[1], 0.0);
+      EXPECT_NEAR(p[i].coords[2], z[i], 1e-15);
+      EXPECT_NEAR(w[i], 2.0 * (1.0 - z[i]) * (1.0 - z[i]), 1e-15);
+    }
+  }
+  for (UInt s : {0u, 1u, 2u, 5u, 11u, 12u, 30u}) {
+    StdVector<LocPoint> p;
+    StdVector<double> w;
+    scheme.GetIntPoints(ST_PYRA, IntScheme::GAUSS, IntegOrder(s), p, w);
+    double sum = 0.0;
+    for (UInt i = 0; i < w.GetSize(); ++i)
+      sum += w[i];
+    EXPECT_NEAR(sum, 4.0 / 3.0, 1e-14) << "order " << s;
+  }
+  // Order 0 of the tetrahedron: one point in xi and eta, two in zeta.
+  StdVector<LocPoint> p;
+  StdVector<double> w;
+  scheme.GetIntPoints(ST_TET, IntScheme::GAUSS, IntegOrder(0), p, w);
+  ASSERT_EQ(p.GetSize(), 2u);
+  EXPECT_NEAR(w[0] + w[1], 1.0 / 6.0, 1e-16);
+}
+
+// The tabulated moments of the pyramid against sympy's integration over
+// |x|, |y| <= 1 - z, 0 <= z <= 1.
+TEST(IntScheme, PyramidMomentsMatchSympy) {
+  Moments moments;
+  std::string out;
+  const std::string script =
+      "import sympy as s\n"
+      "x, y, z = s.symbols('x y z')\n"
+      "for a in range(5):\n"
+      "  for b in range(5 - a):\n"
+      "    for c in range(5 - a - b):\n"
+      "      v = s.integrate(x**a * y**b * z**c, (x, z - 1, 1 - z), (y, z - 1, 1 - z), (z, 0, 1))\n"
+      "      print(a, b, c, s.numer(v), s.denom(v))\n";
+  ASSERT_EQ(Tessaron::Test::RunCommand(Tessaron::Test::Python() + " -c \"" + script + "\"", &out), 0) << out;
+  std::istringstream in(out);
+  int a, b, c, count = 0;
+  double num, den;
+  while (in >> a >> b >> c >> num >> den) {
+    EXPECT_DOUBLE_EQ(moments.Exact(ST_PYRA, a, b, c), num / den) << a << " " << b << " " << c;
+    ++count;
+  }
+  EXPECT_EQ(count, 35);
 }
 
 TEST(IntScheme, GaussLegendreMatchesNumpy) {
@@ -287,10 +423,6 @@ TEST(IntScheme, RuleShapesAndPoints) {
   };
   const Single singles[] = {
       {ST_TRIA, IntScheme::GAUSS, 0, {0.25, 0.5}, 0.5},
-      {ST_TET, IntScheme::GAUSS, 0, {0.125, 0.25, 0.5}, 0.125},
-      {ST_PYRA, IntScheme::GAUSS, 1, {0.0, 0.0, 0.5}, 1.0},
-      {ST_PYRA, IntScheme::LOBATTO, 1, {0.0, 0.0, 0.5}, 1.0},
-      {ST_PYRA, IntScheme::CHEBYSHEV, 1, {0.0, 0.0, 0.5}, 1.0},
   };
   for (const Single& c : singles) {
     scheme.GetIntPoints(c.shape, c.method, IntegOrder(c.order), p, w);
@@ -302,6 +434,8 @@ TEST(IntScheme, RuleShapesAndPoints) {
 
   const std::tuple<ShapeType, IntScheme::IntegMethod, UInt, UInt> counts[] = {
       {ST_TRIA, IntScheme::GAUSS, 7, 20},      {ST_TET, IntScheme::GAUSS, 7, 100},
+      {ST_TET, IntScheme::GAUSS, 8, 150},      {ST_TET, IntScheme::GAUSS, 10, 252},
+      {ST_TET, IntScheme::GAUSS, 0, 2},        {ST_PYRA, IntScheme::GAUSS, 2, 12},
       {ST_WEDGE, IntScheme::GAUSS, 7, 80},     {ST_HEX, IntScheme::GAUSS_ECO, 2, 8},
       {ST_HEX, IntScheme::GAUSS_ECO, 3, 8},    {ST_QUAD, IntScheme::GAUSS_ECO, 12, 36},
       {ST_QUAD, IntScheme::GAUSS_ECO, 15, 45}, {ST_HEX, IntScheme::GAUSS_ECO, 11, 89},
@@ -407,7 +541,8 @@ TEST(IntScheme, OversizedRulesAreRefusedBeforeTheyAreBuilt) {
       {ST_HEX, IntScheme::GAUSS, IntegOrder(12), 343, nullptr},
       {ST_HEX, IntScheme::GAUSS, IntegOrder(20), 1331, nullptr},
       {ST_HEX, IntScheme::LOBATTO, IntegOrder(20), 9261, nullptr},
-      {ST_TET, IntScheme::GAUSS, IntegOrder(20), 1331, nullptr},
+      {ST_TET, IntScheme::GAUSS, IntegOrder(20), 11 * 11 * 12, nullptr},
+      {ST_PYRA, IntScheme::GAUSS, IntegOrder(20), 11 * 11 * 12, nullptr},
       {ST_WEDGE, IntScheme::GAUSS_ECO, IntegOrder(20), 1331, nullptr},
       {ST_LINE, IntScheme::GAUSS, IntegOrder(2047), 1024, nullptr},
       {ST_LINE, IntScheme::GAUSS, IntegOrder(2048),  0,
@@ -415,6 +550,13 @@ TEST(IntScheme, OversizedRulesAreRefusedBeforeTheyAreBuilt) {
        "direction of a LINE element, more than the 1024 allowed"},
       {ST_HEX, IntScheme::GAUSS, IntegOrder(200), 0,
        "Integration order 200 (isotropic) with method Gauss needs 1030301 points per HEX "
+       "element, more than the 1000000 allowed"},
+      // zeta takes the rule of order s + 2: order 198 needs 100 x 100 x 101 points.
+      {ST_TET, IntScheme::GAUSS, IntegOrder(198), 0,
+       "Integration order 198 (isotropic) with method Gauss needs 1010000 points per TET "
+       "element, more than the 1000000 allowed"},
+      {ST_PYRA, IntScheme::GAUSS, IntegOrder(198), 0,
+       "Integration order 198 (isotropic) with method Gauss needs 1010000 points per PYRA "
        "element, more than the 1000000 allowed"},
       {ST_HEX, IntScheme::GAUSS, IntegOrder(1000), 0,
        "Integration order 1000 (isotropic) with method Gauss needs 125751501 points per HEX "
@@ -449,6 +591,12 @@ TEST(IntScheme, OversizedRulesAreRefusedBeforeTheyAreBuilt) {
       EXPECT_EQ(p.GetSize(), c.points);
     }
   }
+  // The highest orders within the bound (99 x 100 x 100 and 99 x 99 x 100
+  // points) pass the check without being built here.
+  EXPECT_EQ(MessageOf([] { IntScheme::CheckRuleSize(ST_TET, IntScheme::GAUSS, IntegOrder(197)); }),
+            "<no exception>");
+  EXPECT_EQ(MessageOf([] { IntScheme::CheckRuleSize(ST_PYRA, IntScheme::GAUSS, IntegOrder(197)); }),
+            "<no exception>");
 }
 
 TEST(IntegOrder, ValueRecord) {

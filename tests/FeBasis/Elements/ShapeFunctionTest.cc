@@ -74,7 +74,6 @@ TEST_F(ShapeFunctions, NodalContractOfAllElements) {
     SCOPED_TRACE(FETypeEnum.ToString(type));
     const UInt n = fe->GetNumFncs();
     ASSERT_EQ(n, shape.numNodes);
-    const double nodeTol = type == ET_PYRA14 ? 1e-9 : 1e-14;
     Vector<double> N;
     Matrix<double> dN;
     // Identity at the element's own nodes.
@@ -82,7 +81,7 @@ TEST_F(ShapeFunctions, NodalContractOfAllElements) {
       fe->CalcShFnc(N, shape.nodeCoords[j], nullptr, 1);
       ASSERT_EQ(N.GetSize(), n);
       for (UInt i = 0; i < n; ++i)
-        EXPECT_NEAR(N[i], i == j ? 1.0 : 0.0, nodeTol) << "function " << i << " at node " << j;
+        EXPECT_NEAR(N[i], i == j ? 1.0 : 0.0, 1e-14) << "function " << i << " at node " << j;
     }
     // Partition of unity, derivative columns summing to 0, and derivatives
     // equal to central differences of the values.
@@ -115,20 +114,25 @@ TEST_F(ShapeFunctions, NodalContractOfAllElements) {
 }
 
 TEST_F(ShapeFunctions, ValuesEqualVandermondeNodalBasis) {
-  // numpy builds the nodal basis of each polynomial space from the node
-  // coordinates of the shape table and compares values and derivatives.
+  // numpy builds the nodal basis of each element's space (polynomials, for
+  // the pyramids with rational terms) from the node coordinates of the shape
+  // table and compares values and derivatives, for the pyramids also just
+  // below the apex.
   Tessaron::Test::TempDir dir;
   std::ostringstream dump;
   dump << "{";
   bool first = true;
   for (auto& fe : Tessaron::Test::AllLagrangeElements()) {
     const ShapeType shape = Elem::GetShapeType(fe->GetFeType());
-    if (shape == ST_PYRA)
-      continue;
+    std::vector<Vector<double>> points = InsidePoints(shape, 8);
+    // PYRA13's derivatives lose digits like eps / (1 - zeta) there.
+    if (shape == ST_PYRA && fe->GetFeType() != ET_PYRA13)
+      for (double t : {1e-4, 1e-9})
+        points.push_back(Point({-0.6 * t, 0.9 * t, 1.0 - t}));
     dump << (first ? "" : ",\n") << "\"" << FETypeEnum.ToString(fe->GetFeType()) << "\": [";
     first = false;
     bool firstPoint = true;
-    for (const Vector<double>& p : InsidePoints(shape, 8)) {
+    for (const Vector<double>& p : points) {
       Vector<double> N;
       Matrix<double> dN;
       fe->CalcShFnc(N, p, nullptr, 1);
@@ -181,15 +185,26 @@ TEST_F(ShapeFunctions, PyramidExamples) {
       EXPECT_NEAR(N[i], i == node ? 1.0 : 0.0, 1e-15) << "node " << node << " fn " << i;
   }
 
-  p14.CalcShFnc(N, Point({1, 1, 0}), nullptr);
-  EXPECT_NEAR(N[0], 1.0, 1e-9);
-  p14.CalcShFnc(N, Point({0, 0, 1.2}), nullptr);
-  p14.CalcLocDerivShFnc(dN, Point({0, 0, 1.2}), nullptr);
-  for (UInt i = 0; i < 14; ++i) {
-    EXPECT_NEAR(N[i], i == 4 ? 1.68 : 0.0, 1e-14) << i;
+  // The 14-node pyramid at the apex: values exact, derivative rows the
+  // limits along the axis (vertices (-xi_i, -eta_i, 1) / 4, apex (0, 0, 3),
+  // edge nodes (xi_v, eta_v, -1), zero rows for the base's other nodes).
+  p14.CalcShFnc(N, Point({0, 0, 1}), nullptr);
+  for (UInt i = 0; i < 14; ++i)
+    EXPECT_EQ(N[i], i == 4 ? 1.0 : 0.0) << i;
+  p14.CalcLocDerivShFnc(dN, Point({0, 0, 1}), nullptr);
+  const double apex14[14][3] = {{-0.25, -0.25, 0.25}, {0.25, -0.25, 0.25}, {0.25, 0.25, 0.25}, {-0.25, 0.25, 0.25},
+                                {0, 0, 3}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {1, 1, -1}, {-1, 1, -1},
+                                {-1, -1, -1}, {1, -1, -1}, {0, 0, 0}};
+  for (UInt i = 0; i < 14; ++i)
     for (UInt k = 0; k < 3; ++k)
-      EXPECT_NEAR(dN[i][k], i == 4 && k == 2 ? 3.8 : 0.0, 1e-14) << i << " " << k;
-  }
+      EXPECT_EQ(dN[i][k], apex14[i][k]) << i << " " << k;
+  // Beyond the apex the same formulas hold: on the axis the vertices give
+  // zeta (zeta - 1) / 4, the edge nodes zeta (1 - zeta), the base centre
+  // (1 - zeta)^2 and the apex zeta (2 zeta - 1), summing to 1.
+  p14.CalcShFnc(N, Point({0, 0, 1.2}), nullptr);
+  const double beyond[14] = {0.06, 0.06, 0.06, 0.06, 1.68, 0, 0, 0, 0, -0.24, -0.24, -0.24, -0.24, 0.04};
+  for (UInt i = 0; i < 14; ++i)
+    EXPECT_NEAR(N[i], beyond[i], 1e-15) << i;
 }
 
 TEST_F(ShapeFunctions, IncompatibleModesAndMonomials) {

@@ -2,8 +2,9 @@
 """Reference nodal bases by Vandermonde inversion.
 usage: check_vandermonde.py values dump.json shape_table.json
        check_vandermonde.py glob dump.json shape_table.json
-For each element type the polynomial space is spanned by the monomials below;
-with V[j, k] = m_k(node_j) the nodal basis is N(x) = m(x) V^-1, so N_i is 1 at
+For each element type the polynomial space is spanned by the monomials below
+(the pyramids' also by rational terms x^a y^b z^c / (1 - z)^k, a + b > k,
+whose value at the apex is their limit 0); with V[j, k] = m_k(node_j) the nodal basis is N(x) = m(x) V^-1, so N_i is 1 at
 node i and 0 at the others. 'values' compares values and local derivatives at
 the dumped points; 'glob' compares global derivatives of an affinely mapped
 element (x = A xi + b) with dN A^-1."""
@@ -39,18 +40,43 @@ SPACES = {
     'WEDGE6': wedge(1, [0, 1]),
     'WEDGE15': wedge(2, [0, 1]) + [(a, b, 2) for (a, b) in total(2, 1)],
     'WEDGE18': wedge(2, [0, 1, 2]),
+    # pyramids: polynomials and rational terms whose traces are polynomials
+    # of the faces' spaces (linear or quadratic on the triangles; bilinear,
+    # serendipity or biquadratic on the base)
+    'PYRA5': [e + (0,) for e in total(3, 1)] + [(1, 1, 0, 1)],
+    'PYRA13': [e + (0,) for e in total(3, 2)] + [(1, 1, 0, 1), (2, 1, 0, 1), (1, 2, 0, 1)],
+    'PYRA14': [e + (0,) for e in total(3, 2)] + [(1, 1, 0, 1), (2, 1, 0, 1), (1, 2, 0, 1), (2, 2, 0, 2)],
 }
 
 
+def split(E):
+    """Exponents of x, y, z and of 1 / (1 - z) (0 for a polynomial term)."""
+    if E.shape[1] == 4:
+        return E[:, :3], E[:, 3]
+    return E, np.zeros(E.shape[0], dtype=int)
+
+
 def mono(E, x):
-    return np.prod(x[None, :] ** E, axis=1)
+    P, K = split(E)
+    p = np.prod(x[None, :] ** P, axis=1)
+    if not K.any():
+        return p
+    t = 1.0 - x[2]
+    return np.where(K == 0, p, 0.0) if t == 0.0 else p / t ** K
 
 
 def dmono(E, x, k):
-    d = E[:, k].astype(float)
-    E2 = E.copy()
-    E2[:, k] = np.maximum(E2[:, k] - 1, 0)
-    return d * np.prod(x[None, :] ** E2, axis=1)
+    P, K = split(E)
+    d = P[:, k].astype(float)
+    P2 = P.copy()
+    P2[:, k] = np.maximum(P2[:, k] - 1, 0)
+    dp = d * np.prod(x[None, :] ** P2, axis=1)
+    if not K.any():
+        return dp
+    t = 1.0 - x[2]
+    assert t != 0.0, 'no derivative reference at the apex'
+    extra = K * np.prod(x[None, :] ** P, axis=1) / t if k == 2 else 0.0
+    return (dp + extra) / t ** K
 
 
 def basis(t, shapes):
@@ -66,7 +92,7 @@ errors = []
 checked = 0
 for t, pts in dump.items():
     E, C = basis(t, table)
-    dim = E.shape[1]
+    dim = min(E.shape[1], 3)
     for entry in pts:
         x = np.array(entry['point'], dtype=float)
         if mode == 'values':

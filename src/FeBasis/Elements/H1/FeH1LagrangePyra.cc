@@ -121,102 +121,101 @@ void FeH1LagrangePyra2::CalcLocDerivShFnc(Matrix<double>& out, const Vector<doub
 }
 
 // ---------------------------------------------------------------------------
-// 14 nodes: a collapsed hexahedron. The small constant keeps the collapsed
-// coordinates finite at the apex.
+// 14 nodes: the quadratics and the rational functions xy/t, x^2 y/t, x y^2/t
+// and x^2 y^2/t^2 (t = 1 - zeta). Their traces are quadratic on the four
+// triangles and biquadratic on the base, so the element is conforming with
+// TET10, HEXA27 and WEDGE18 neighbours. In the collapsed coordinates
+// a = xi/t and c = eta/t, which stay within [-1, 1] inside the element, every
+// function but the apex's is t G(a, c, t) with G a polynomial; at t = 0 the
+// values and derivatives are the limits along the axis (a = c = 0).
 
 FeH1LagrangePyra14::FeH1LagrangePyra14() : FeH1LagrangePyra(ET_PYRA14, 14, 2, 1) {}
 
 namespace {
 
-//! Values and partial derivatives with respect to the collapsed coordinates
-//! a = xi s, c = eta s and d = 2 zeta - 1 of the 13 functions other than the
-//! apex (nodes 0-3, 5-13).
-void Pyra14Collapsed(double a, double c, double d, double f[14], double fa[14], double fc[14],
-                     double fd[14]) {
-  const double B = 0.5 * (1.0 - a * a) * (1.0 - c * c) * (1.0 - d);
-  const double Ba = -a * (1.0 - c * c) * (1.0 - d);
-  const double Bc = -c * (1.0 - a * a) * (1.0 - d);
-  const double Bd = -0.5 * (1.0 - a * a) * (1.0 - c * c);
-  f[13] = B, fa[13] = Ba, fc[13] = Bc, fd[13] = Bd;
+//! G of the 13 functions other than the apex's (N = t G) and its partial
+//! derivatives in a, c and t.
+struct Pyra14Reduced {
+  double g[14], ga[14], gc[14], gt[14];
+};
+
+void Pyra14Collapsed(double a, double c, double t, Pyra14Reduced& r) {
   for (UInt i = 0; i < 4; ++i) {
-    const double xi = node[i][0], yi = node[i][1];
-    const double ai = xi * a, ci = yi * c;
-    const double H = 4.0 - 3.0 * ai - 3.0 * ci + 2.0 * ai * ci + 2.0 * d - d * ai - d * ci + 2.0 * ai * ci * d;
-    const double Hai = -3.0 + 2.0 * ci - d + 2.0 * ci * d;
-    const double Hci = -3.0 + 2.0 * ai - d + 2.0 * ai * d;
-    const double Hd = 2.0 - ai - ci + 2.0 * ai * ci;
-    const double P = (1.0 + ai) * (1.0 + ci) * (1.0 - d);
-    const double G = P * H;
-    const double Gai = (1.0 + ci) * (1.0 - d) * H + P * Hai;
-    const double Gci = (1.0 + ai) * (1.0 - d) * H + P * Hci;
-    const double Gd = -(1.0 + ai) * (1.0 + ci) * H + P * Hd;
-    f[i] = 0.25 * B - G / 16.0;
-    fa[i] = 0.25 * Ba - xi * Gai / 16.0;
-    fc[i] = 0.25 * Bc - yi * Gci / 16.0;
-    fd[i] = 0.25 * Bd - Gd / 16.0;
+    // Vertex: (1 + xi_i a)(1 + eta_i c)(xi_i eta_i a c t - zeta) / 4.
+    const double xi = node[i][0], yi = node[i][1], si = xi * yi;
+    const double P = 1.0 + xi * a, Q = 1.0 + yi * c, R = si * a * c * t - 1.0 + t;
+    r.g[i] = 0.25 * P * Q * R;
+    r.ga[i] = 0.25 * Q * (xi * R + P * si * c * t);
+    r.gc[i] = 0.25 * P * (yi * R + Q * si * a * t);
+    r.gt[i] = 0.25 * P * Q * (si * a * c + 1.0);
   }
   for (UInt i = 5; i < 9; ++i) {
-    const double xi = node[i][0], yi = node[i][1];
-    // Along the base edge through the node the bubble is in u (a or c),
-    // across it the node's coordinate n multiplies v (c or a).
-    const bool alongA = xi == 0.0;
-    const double u = alongA ? a : c, v = alongA ? c : a, n = alongA ? yi : xi;
-    const double vi = n * v, K = 2.0 - vi - d * vi;
-    const double h = 0.125 * (1.0 - u * u) * (1.0 + vi) * (1.0 - d) * K;
-    const double hu = 0.125 * (-2.0 * u) * (1.0 + vi) * (1.0 - d) * K;
-    const double hv = n * 0.125 * (1.0 - u * u) * (1.0 - d) * (K + (1.0 + vi) * (-1.0 - d));
-    const double hd = 0.125 * (1.0 - u * u) * (1.0 + vi) * (-K - (1.0 - d) * vi);
-    f[i] = h - 0.5 * B;
-    fa[i] = (alongA ? hu : hv) - 0.5 * Ba;
-    fc[i] = (alongA ? hv : hu) - 0.5 * Bc;
-    fd[i] = hd - 0.5 * Bd;
+    // Base mid-side: t (1 - u^2)(v^2 + n v) / 2, u along the node's base edge,
+    // v across it towards the node's coordinate n.
+    const bool alongA = node[i][0] == 0.0;
+    const double u = alongA ? a : c, v = alongA ? c : a, n = alongA ? node[i][1] : node[i][0];
+    const double bubble = 1.0 - u * u, across = v * v + n * v;
+    const double gu = -t * u * across, gv = 0.5 * t * bubble * (2.0 * v + n);
+    r.g[i] = 0.5 * t * bubble * across;
+    r.ga[i] = alongA ? gu : gv;
+    r.gc[i] = alongA ? gv : gu;
+    r.gt[i] = 0.5 * bubble * across;
   }
   for (UInt i = 9; i < 13; ++i) {
+    // Edge from base vertex v to the apex: zeta (1 + xi_v a)(1 + eta_v c).
     const double* vt = node[i - 9];
-    const double p = 1.0 + vt[0] * a, q = 1.0 + vt[1] * c, e = 1.0 - d * d;
-    f[i] = 0.25 * p * q * e;
-    fa[i] = 0.25 * vt[0] * q * e;
-    fc[i] = 0.25 * p * vt[1] * e;
-    fd[i] = 0.25 * p * q * (-2.0 * d);
+    const double P = 1.0 + vt[0] * a, Q = 1.0 + vt[1] * c;
+    r.g[i] = (1.0 - t) * P * Q;
+    r.ga[i] = (1.0 - t) * vt[0] * Q;
+    r.gc[i] = (1.0 - t) * P * vt[1];
+    r.gt[i] = -P * Q;
   }
+  // Base centre: t (1 - a^2)(1 - c^2).
+  const double A = 1.0 - a * a, C = 1.0 - c * c;
+  r.g[13] = t * A * C;
+  r.ga[13] = -2.0 * a * t * C;
+  r.gc[13] = -2.0 * c * t * A;
+  r.gt[13] = A * C;
+  r.g[4] = r.ga[4] = r.gc[4] = r.gt[4] = 0.0;
+}
+
+//! Collapsed coordinates of a local point: t = 1 - zeta, a = xi / t and
+//! c = eta / t, with a = c = 0 at t = 0.
+void Collapse(const Vector<double>& coord, double& a, double& c, double& t) {
+  t = 1.0 - coord[2];
+  a = t == 0.0 ? 0.0 : coord[0] / t;
+  c = t == 0.0 ? 0.0 : coord[1] / t;
 }
 
 } // namespace
 
 void FeH1LagrangePyra14::CalcShFnc(Vector<double>& out, const Vector<double>& coord, const Elem*, UInt) {
-  const double s = 1.0 / (1.0 - coord[2] + 1e-10);
-  const double a = coord[0] * s, c = coord[1] * s, d = 2.0 * coord[2] - 1.0;
+  double a, c, t;
+  Collapse(coord, a, c, t);
+  Pyra14Reduced r;
+  Pyra14Collapsed(a, c, t, r);
   out.Resize(14);
-  out.Init();
-  out[4] = 0.5 * d * (d + 1.0);
-  if (d >= 1.0)
-    return;
-  double f[14], fa[14], fc[14], fd[14];
-  Pyra14Collapsed(a, c, d, f, fa, fc, fd);
   for (UInt i = 0; i < 14; ++i)
-    if (i != 4)
-      out[i] = f[i];
+    out[i] = t * r.g[i];
+  const double z = coord[2];
+  out[4] = z * (2.0 * z - 1.0);
 }
 
 void FeH1LagrangePyra14::CalcLocDerivShFnc(Matrix<double>& out, const Vector<double>& coord, const Elem*,
                                            UInt) {
-  const double x = coord[0], y = coord[1];
-  const double s = 1.0 / (1.0 - coord[2] + 1e-10);
-  const double a = x * s, c = y * s, d = 2.0 * coord[2] - 1.0;
+  double a, c, t;
+  Collapse(coord, a, c, t);
+  Pyra14Reduced r;
+  Pyra14Collapsed(a, c, t, r);
   out.Resize(14, 3);
-  out.Init();
-  out[4][2] = 2.0 * d + 1.0; // d/dzeta of d (d + 1) / 2
-  if (d >= 1.0)
-    return;
-  double f[14], fa[14], fc[14], fd[14];
-  Pyra14Collapsed(a, c, d, f, fa, fc, fd);
+  // N = t G(xi / t, eta / t, t): dN/dxi = G_a, dN/deta = G_c and
+  // dN/dzeta = a G_a + c G_c - G - t G_t.
   for (UInt i = 0; i < 14; ++i) {
-    if (i == 4)
-      continue;
-    out[i][0] = fa[i] * s;
-    out[i][1] = fc[i] * s;
-    out[i][2] = fa[i] * x * s * s + fc[i] * y * s * s + 2.0 * fd[i];
+    out[i][0] = r.ga[i];
+    out[i][1] = r.gc[i];
+    out[i][2] = a * r.ga[i] + c * r.gc[i] - r.g[i] - t * r.gt[i];
   }
+  out[4][2] = 4.0 * coord[2] - 1.0;
 }
 
 } // namespace Tessaron
