@@ -1,5 +1,6 @@
 #include "MatVec/Vector.hh"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <iomanip>
@@ -657,16 +658,20 @@ bool Vector<T>::IsParallel(const Vector<Double>& b) const requires IsDoubleV<T> 
 
 namespace {
 
-//! The largest finite modulus of n complex values, 1 when there is none or
-//! it is 0: the factor that brings the values near 1 without changing them.
+//! A power of two near the largest part (real or imaginary) of the finite
+//! values among n complex values, 1 when there is none or it is 0: divided
+//! by it, every such value has parts below 2 in size, so that its squared
+//! modulus neither overflows, also where the modulus itself exceeds the
+//! largest double, nor underflows for values far below 1. Dividing by a
+//! power of two changes no digit of a value.
 Double UnitScale(const Complex* values, UInt n) {
-  Double scale = 0.0;
+  Double largest = 0.0;
   for (UInt i = 0; i < n; ++i) {
-    const Double modulus = std::abs(values[i]);
-    if (std::isfinite(modulus) && modulus > scale)
-      scale = modulus;
+    const Double re = std::abs(values[i].real()), im = std::abs(values[i].imag());
+    if (std::isfinite(re) && std::isfinite(im))
+      largest = std::max(largest, std::max(re, im));
   }
-  return scale > 0.0 ? scale : 1.0;
+  return largest > 0.0 ? std::ldexp(1.0, std::ilogb(largest)) : 1.0;
 }
 
 } // namespace
@@ -675,8 +680,9 @@ template <class T>
 Double Vector<T>::MAC(const Vector<Complex>& other) const requires IsComplexV<T> {
   CheckSameSize(other.GetSize());
   // The MAC does not change when either vector is scaled: each is divided
-  // by its largest modulus first, so that the sums of products and squares
-  // neither overflow nor underflow for entries far from 1.
+  // by the power of two of its largest part first, so that the sums of
+  // products and squares neither overflow nor underflow for entries far
+  // from 1.
   const Double xScale = UnitScale(data_, size_);
   const Double yScale = UnitScale(other.GetPointer(), size_);
   Complex cross = 0.0;

@@ -17,10 +17,6 @@ namespace Tessaron {
 
 namespace {
 
-double Measure(const L2DiffResult& result, int measure) {
-  return measure == 1 ? result.maxRelDiff : result.maxAbsDiff;
-}
-
 void CheckTwoFiles(const std::array<std::string, 4>& files, unsigned int n) {
   if (n != 2)
     RaiseError("Please provide 'reference_file' and 'file_under_test', detected files: "
@@ -159,7 +155,7 @@ int RunL2Diff(const std::string& mode, const std::string& refFile, const std::st
 
   out << "\nChecking for history results:\n.............................\n";
   const L2DiffResult history = modes.l2Diff(refFile, testFile, true, measure, eps);
-  if (Measure(history, measure) == 0.0) {
+  if (history.Value(measure) == 0.0) {
     out << "\nNo history results found or all history results are identical.\n";
   } else {
     out << "\n\nSummary for history results:\n.............................\n";
@@ -171,13 +167,14 @@ int RunL2Diff(const std::string& mode, const std::string& refFile, const std::st
   // The larger measure selects the record, equal ones the history record; a
   // measure that is not a number is always selected, so that it fails the
   // test whichever of the two it is in.
-  const double meshMeasure = Measure(mesh, measure);
-  const double historyMeasure = Measure(history, measure);
+  const double meshMeasure = mesh.Value(measure);
+  const double historyMeasure = history.Value(measure);
   const bool meshWorst =
       !std::isnan(historyMeasure) && (std::isnan(meshMeasure) || meshMeasure > historyMeasure);
   const L2DiffResult worst = meshWorst ? mesh : history;
-  const double value = Measure(worst, measure);
-  const bool passed = eps >= value;
+  // A record of a dataset that could not be compared fails at every
+  // tolerance, also at the largest finite one.
+  const bool passed = worst.Passes(measure, eps);
 
   out << "\n...........................................................\n";
   if (modes.comparedDatasets() == comparedBefore) {

@@ -275,13 +275,25 @@ TEST(VectorArithmetic, NormsAndGeometry) {
   EXPECT_EQ(MessageOf([&] { m.MAC(MakeComplex({1, 2, 3})); }), "incompatible sizes");
   // The MAC does not depend on the scale: no overflow at 1e200, no underflow
   // at 1e-200, also when the two vectors lie far apart.
-  for (const double scale : {1e200, 1e-200, 1e300}) {
+  for (const double scale : {1e200, 1e-200, 1e300, 1e-300}) {
     Vector<Complex> big = m, twice = m;
     big.ScalarMult(Complex(scale, 0.0));
     twice.ScalarMult(Complex(2.0 * scale, 0.0));
     EXPECT_NEAR(big.MAC(twice), 1.0, 1e-15) << scale;
     EXPECT_NEAR(big.MAC(m), 1.0, 1e-15) << scale;
   }
+  // An entry whose modulus exceeds the largest double (1.84e308): the MAC
+  // against the vector times 0.5 is 1, and by hand |conj(x0) y0|^2 /
+  // ((|x0|^2 + |x1|^2) |y0|^2) = 1/2 for x = (h + hi, h - hi), y = (1 + i, 0).
+  const double h = 1.3e308;
+  const Vector<Complex> peak = MakeComplex({Complex(h, h), Complex(1, -2)});
+  Vector<Complex> half = peak;
+  half.ScalarMult(Complex(0.5, 0.0));
+  EXPECT_NEAR(peak.MAC(half), 1.0, 1e-15);
+  EXPECT_NEAR(half.MAC(peak), 1.0, 1e-15);
+  const Vector<Complex> x = MakeComplex({Complex(h, h), Complex(h, -h)});
+  EXPECT_NEAR(x.MAC(MakeComplex({Complex(1, 1), 0})), 0.5, 1e-15);
+  EXPECT_NEAR(x.MAC(MakeComplex({Complex(h, -h), 0})), 0.5, 1e-15);
 }
 
 TEST(VectorArithmetic, ExtremesAndStatistics) {

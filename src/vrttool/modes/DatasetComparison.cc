@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <sstream>
 
 namespace Tessaron {
@@ -262,13 +263,14 @@ void PrintPeaks(int measure, double eps, double E, double dn, const L2DiffResult
 
 template <class T>
 void Compared(int measure, double eps, const Vector<T>& test, const Vector<T>& ref,
-              const std::string& label, L2DiffResult& record, std::ostream& out);
+              int shownExponent, const std::string& label, L2DiffResult& record,
+              std::ostream& out);
 
 template <class T>
 void Compare(int measure, double eps, const Vector<T>& test, const Vector<T>& ref, bool history,
              unsigned int sequenceStep, unsigned int step, const std::string& resultName,
              const std::string& listName, unsigned int numDofs, L2DiffResult& record,
-             std::ostream& out) {
+             std::ostream& out, int shownExponent) {
   const std::string label = DatasetLabel(history, sequenceStep, step, resultName, listName);
   const unsigned int dofs = numDofs == 0 ? 1 : numDofs;
   out << "\n" << label << ", " << dofs << "x" << test.GetSize() / dofs << " entries"
@@ -310,32 +312,47 @@ void Compare(int measure, double eps, const Vector<T>& test, const Vector<T>& re
     return;
   }
   if (scan.alike == 0) {
-    Compared(measure, eps, test, ref, label, record, out);
+    Compared(measure, eps, test, ref, shownExponent, label, record, out);
     return;
   }
   out << "  INFO: " << scan.alike
       << " non-finite value(s) alike in test and reference data are left out of the norms\n";
   Vector<T> finiteTest, finiteRef;
   FiniteEntries(test, ref, finiteTest, finiteRef);
-  Compared(measure, eps, finiteTest, finiteRef, label, record, out);
+  Compared(measure, eps, finiteTest, finiteRef, shownExponent, label, record, out);
 }
 
-//! The norms and the verdict of finite data.
+//! A norm of values shown 2^shownExponent times their size at the size of
+//! the values; a difference above 0 stays above 0, rounded up, so that no
+//! tolerance passes what the exact difference fails.
+double ShownToTrue(double shown, int shownExponent, bool roundUp) {
+  double value = std::ldexp(shown, -shownExponent);
+  if (roundUp && std::ldexp(value, shownExponent) < shown)
+    value = std::nextafter(value, std::numeric_limits<double>::infinity());
+  return value;
+}
+
+//! The norms and the verdict of finite data, shown 2^shownExponent times
+//! their size (the absolute norms are printed and recorded at their size).
 template <class T>
 void Compared(int measure, double eps, const Vector<T>& test, const Vector<T>& ref,
-              const std::string& label, L2DiffResult& record, std::ostream& out) {
+              int shownExponent, const std::string& label, L2DiffResult& record,
+              std::ostream& out) {
   const PairNorms norms = NormsOfPair(test, ref);
-  const double dn = norms.difference;
-  const double rn = norms.ref;
-  const double tn = norms.test;
+  // Zero and the relative difference do not depend on the unit.
+  const double shownDifference = norms.difference;
+  const double dn = ShownToTrue(norms.difference, shownExponent, true);
+  const double rn = ShownToTrue(norms.ref, shownExponent, false);
+  const double tn = ShownToTrue(norms.test, shownExponent, false);
 
-  if (measure == 1 && rn == 0.0 && dn != 0.0) {
+  if (measure == 1 && norms.ref == 0.0 && shownDifference != 0.0) {
     out << "ERROR: L2-Norm: test=" << tn << " ref=" << rn << std::endl;
     record.maxRelDiff = LARGEST;
     record.maxRelDiffAt = "reference data is zero but test data is not " + label;
+    record.relFailed = true;
     return;
   }
-  if (dn == 0.0) {
+  if (shownDifference == 0.0) {
     out << "OK: Identical";
     if (ref.GetSize() <= 3)
       out << " data=" << TextForm(ref);
@@ -343,7 +360,7 @@ void Compared(int measure, double eps, const Vector<T>& test, const Vector<T>& r
     return;
   }
 
-  const double E = dn / rn;
+  const double E = shownDifference / norms.ref;
   if (std::isnan(E)) { // norms beyond the range of doubles
     out << "  ERROR: L2-Norm: test=" << tn << " ref=" << rn << " cannot be compared\n";
     MarkDatasetFailed(record, "norms beyond the range of doubles in " + label);
@@ -382,6 +399,8 @@ void MarkDatasetFailed(L2DiffResult& record, const std::string& reason) {
   record.maxAbsDiffAt = reason;
   record.maxRelDiff = LARGEST;
   record.maxRelDiffAt = reason;
+  record.absFailed = true;
+  record.relFailed = true;
 }
 
 std::string DatasetLabel(bool history, unsigned int sequenceStep, unsigned int step,
@@ -398,16 +417,16 @@ void CompareDatasets(int measure, double eps, const Vector<double>& test,
                      const std::string& listName, unsigned int numDofs, L2DiffResult& record,
                      std::ostream& out) {
   Compare(measure, eps, test, ref, history, sequenceStep, step, resultName, listName, numDofs,
-          record, out);
+          record, out, 0);
 }
 
 void CompareDatasets(int measure, double eps, const Vector<Complex>& test,
                      const Vector<Complex>& ref, bool history, unsigned int sequenceStep,
                      unsigned int step, const std::string& resultName,
                      const std::string& listName, unsigned int numDofs, L2DiffResult& record,
-                     std::ostream& out) {
+                     std::ostream& out, int shownExponent) {
   Compare(measure, eps, test, ref, history, sequenceStep, step, resultName, listName, numDofs,
-          record, out);
+          record, out, shownExponent);
 }
 
 std::string ModeLabel(bool history, unsigned int sequenceStep, unsigned int step,
@@ -440,17 +459,62 @@ ModeDivisors FindModeDivisors(const std::vector<const Vector<Complex>*>& tests,
   return divisors;
 }
 
-bool ScaleModes(Vector<Complex>& test, Vector<Complex>& ref, const ModeDivisors& divisors,
-                bool printDivisors, std::ostream& out) {
+namespace {
+
+//! Normalised values whose largest part lies below 2^UNDERFLOW_EXPONENT
+//! would lose digits that count for their norms below the smallest normal
+//! double (2^-1022, 53 binary digits below it), or vanish.
+constexpr int UNDERFLOW_EXPONENT = -960;
+
+//! The binary exponent of the largest part (real or imaginary) of the
+//! finite values, or nothing when they are all 0.
+std::optional<int> LargestPartExponent(const Complex* values, UInt n) {
+  double largest = 0.0;
+  for (UInt i = 0; i < n; ++i)
+    if (IsFinite(values[i]))
+      largest = std::max({largest, std::abs(values[i].real()), std::abs(values[i].imag())});
+  if (largest == 0.0)
+    return std::nullopt;
+  return std::ilogb(largest);
+}
+
+//! The power of two by which a list of two eigenmodes is shown above its
+//! normalised values: 0, unless the larger of the two normalised lists
+//! lies below 2^UNDERFLOW_EXPONENT (a part of the mode far below its
+//! largest entry); then the one that brings it near 1. Both lists take the
+//! same power: their difference keeps its size against them.
+int ShownExponent(const Vector<Complex>& test, const Vector<Complex>& ref,
+                  const Complex& testDivisor, const Complex& refDivisor) {
+  std::optional<int> largest;
+  const auto consider = [&largest](const Vector<Complex>& v, const Complex& divisor) {
+    const std::optional<int> values = LargestPartExponent(v.GetPointer(), v.GetSize());
+    const std::optional<int> divisorExponent = LargestPartExponent(&divisor, 1);
+    if (values && divisorExponent)
+      largest = std::max(largest.value_or(*values - *divisorExponent), *values - *divisorExponent);
+  };
+  consider(test, testDivisor);
+  consider(ref, refDivisor);
+  return largest && *largest < UNDERFLOW_EXPONENT ? -*largest : 0;
+}
+
+Complex TimesPowerOfTwo(const Complex& z, int exponent) {
+  return Complex(std::ldexp(z.real(), exponent), std::ldexp(z.imag(), exponent));
+}
+
+} // namespace
+
+std::optional<int> ScaleModes(Vector<Complex>& test, Vector<Complex>& ref,
+                              const ModeDivisors& divisors, bool printDivisors,
+                              std::ostream& out) {
   if (test.GetSize() != ref.GetSize()) {
     out << "  ERROR: cannot normalize modes of incompatible sizes: test_size=" << test.GetSize()
         << " ref_size=" << ref.GetSize() << "\n";
-    return false;
+    return std::nullopt;
   }
   if (ref.GetSize() == 0)
-    return true;
+    return 0;
   if (Norm(test) == 0.0 && !FindModeDivisors({&test}, {&ref}).found)
-    return true; // zero in both modes: nothing to scale, they compare as identical
+    return 0; // zero in both modes: nothing to scale, they compare as identical
   // Without a reference entry above 0 the list's own first entries divide,
   // and a zero among them refuses the list below.
   const Complex testDivisor = divisors.found ? divisors.test : test[0];
@@ -458,40 +522,53 @@ bool ScaleModes(Vector<Complex>& test, Vector<Complex>& ref, const ModeDivisors&
   if (testDivisor == Complex(0.0, 0.0) || refDivisor == Complex(0.0, 0.0)) {
     out << "  ERROR: cannot normalize modes: divisor " << testDivisor << " (test), " << refDivisor
         << " (ref) is zero\n";
-    return false;
+    return std::nullopt;
   }
   if (printDivisors)
     out << "  Normalizing modes by " << testDivisor << " (test), " << refDivisor << " (ref)\n";
+  const int shown = ShownExponent(test, ref, testDivisor, refDivisor);
+  if (shown != 0)
+    out << "  INFO: normalized, this list lies below the range of doubles: its values are shown "
+           "times 2^"
+        << shown << ", its norms at their size\n";
+  // Dividing by the divisors scaled by a power of two scales the quotients
+  // by it, digit for digit.
+  const Complex shownTestDivisor = TimesPowerOfTwo(testDivisor, -shown);
+  const Complex shownRefDivisor = TimesPowerOfTwo(refDivisor, -shown);
   // Non-finite entries keep their values: scaled, an infinity could turn
   // into NaN, and the comparison tells alike from differing ones.
   for (UInt i = 0; i < test.GetSize(); ++i) {
     if (IsFinite(test[i]))
-      test[i] /= testDivisor;
+      test[i] /= shownTestDivisor;
     if (IsFinite(ref[i]))
-      ref[i] /= refDivisor;
+      ref[i] /= shownRefDivisor;
   }
-  return true;
+  return shown;
 }
 
-bool NormaliseModes(Vector<Complex>& test, Vector<Complex>& ref, const ModeDivisors& divisors,
-                    bool printDivisors, std::ostream& out) {
+std::optional<int> NormaliseModes(Vector<Complex>& test, Vector<Complex>& ref,
+                                  const ModeDivisors& divisors, bool printDivisors,
+                                  std::ostream& out) {
   if (test.GetSize() == ref.GetSize())
     out << "  MAC(test,ref) = " << test.MAC(ref) << "\n";
   return ScaleModes(test, ref, divisors, printDivisors, out);
 }
 
-bool NormaliseModes(Vector<Complex>& test, Vector<Complex>& ref, std::ostream& out) {
+std::optional<int> NormaliseModes(Vector<Complex>& test, Vector<Complex>& ref,
+                                  std::ostream& out) {
   return NormaliseModes(test, ref, FindModeDivisors({&test}, {&ref}), true, out);
 }
 
 void PrintDiffSummary(const L2DiffResult& record, int measure, double eps,
                       const std::string& label, bool withInfo, std::ostream& out) {
   const bool relative = measure == 1;
-  const double value = relative ? record.maxRelDiff : record.maxAbsDiff;
+  const double value = record.Value(measure);
   const std::string& at = relative ? record.maxRelDiffAt : record.maxAbsDiffAt;
-  const bool ok = eps >= value;
+  const bool ok = record.Passes(measure, eps);
+  // A failed dataset's value may lie within eps; the line still says no.
+  const char* verdict = ok ? " <= " : eps >= value ? " and fails every tolerance, also " : " > ";
   out << (ok ? "OK: " : "ERROR: ") << "Maximal " << (relative ? "rel" : "abs") << " diff " << label
-      << " is " << value << (ok ? " <= " : " > ") << eps << " at " << at << std::endl;
+      << " is " << value << verdict << eps << " at " << at << std::endl;
   if (withInfo)
     out << "INFO: Maximal " << (relative ? "abs" : "rel") << " diff " << label << " is "
         << (relative ? record.maxAbsDiff : record.maxRelDiff) << " at "

@@ -2,6 +2,7 @@
 #define TESSARON_VRTTOOL_MODES_DATASETCOMPARISON_HH
 
 #include <complex>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -22,7 +23,10 @@ std::string DatasetLabel(bool history, unsigned int sequenceStep, unsigned int s
 //! prints the report on out and raises the maxima of record. Data that
 //! cannot be compared (different lengths, NaN in either vector, a zero
 //! reference against non-zero test data under the relative measure) marks
-//! the record with the largest finite double, so that it fails.
+//! the record failed, with the largest finite double as its value. Complex
+//! data may be shown 2^shownExponent times its size (a normalised eigenmode
+//! list, ScaleModes): the absolute norms are printed and recorded at its
+//! size, a difference above 0 rounded up, so never to 0.
 void CompareDatasets(int measure, double eps, const Vector<double>& test,
                      const Vector<double>& ref, bool history, unsigned int sequenceStep,
                      unsigned int step, const std::string& resultName,
@@ -32,10 +36,11 @@ void CompareDatasets(int measure, double eps, const Vector<std::complex<double>>
                      const Vector<std::complex<double>>& ref, bool history,
                      unsigned int sequenceStep, unsigned int step, const std::string& resultName,
                      const std::string& listName, unsigned int numDofs, L2DiffResult& record,
-                     std::ostream& out);
+                     std::ostream& out, int shownExponent = 0);
 
-//! Marks a dataset that could not be compared: both maxima become the
-//! largest finite double, labelled with the reason.
+//! Marks a dataset that could not be compared: the record fails under both
+//! measures, both maxima become the largest finite double, labelled with
+//! the reason.
 void MarkDatasetFailed(L2DiffResult& record, const std::string& reason);
 
 //! Where an eigenmode is normalised, over all the lists it is stored on:
@@ -59,23 +64,28 @@ ModeDivisors FindModeDivisors(const std::vector<const Vector<std::complex<double
 
 //! Scales one list of two eigenmodes by the mode's divisors (without any,
 //! by the list's first entries), printing the divisors when printDivisors
-//! is set. Returns false, after printing why, when the list cannot be
-//! scaled (a zero divisor, or vectors of different length); a list that is
-//! zero in both modes is left as it is.
-bool ScaleModes(Vector<std::complex<double>>& test, Vector<std::complex<double>>& ref,
-                const ModeDivisors& divisors, bool printDivisors, std::ostream& out);
+//! is set. A list that lies so far below the mode's largest entry that its
+//! normalised values would underflow is shown 2^e times them (both modes
+//! alike, said in an INFO line); returns e (0 for every other list), or
+//! nothing, after printing why, when the list cannot be scaled (a zero
+//! divisor, or vectors of different length). A list that is zero in both
+//! modes is left as it is.
+std::optional<int> ScaleModes(Vector<std::complex<double>>& test,
+                              Vector<std::complex<double>>& ref, const ModeDivisors& divisors,
+                              bool printDivisors, std::ostream& out);
 
 //! Prints the MAC of one list of two eigenmodes (when their lengths agree)
-//! and scales it by the mode's divisors as ScaleModes does; false as
-//! ScaleModes.
-bool NormaliseModes(Vector<std::complex<double>>& test, Vector<std::complex<double>>& ref,
-                    const ModeDivisors& divisors, bool printDivisors, std::ostream& out);
+//! and scales it by the mode's divisors as ScaleModes does, with its result.
+std::optional<int> NormaliseModes(Vector<std::complex<double>>& test,
+                                  Vector<std::complex<double>>& ref,
+                                  const ModeDivisors& divisors, bool printDivisors,
+                                  std::ostream& out);
 
 //! Scales two eigenmodes stored on one list to the value 1 at the entry of
 //! the largest reference magnitude, after printing their MAC and the two
-//! divisors; false as ScaleModes.
-bool NormaliseModes(Vector<std::complex<double>>& test, Vector<std::complex<double>>& ref,
-                    std::ostream& out);
+//! divisors; the result of ScaleModes.
+std::optional<int> NormaliseModes(Vector<std::complex<double>>& test,
+                                  Vector<std::complex<double>>& ref, std::ostream& out);
 
 //! The name of one result at one step, the dataset labels without the list.
 std::string ModeLabel(bool history, unsigned int sequenceStep, unsigned int step,

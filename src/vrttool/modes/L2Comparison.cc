@@ -1,6 +1,7 @@
 #include "vrttool/modes/L2Comparison.hh"
 
 #include <cmath>
+#include <optional>
 #include <ostream>
 #include <vector>
 
@@ -57,8 +58,11 @@ Vector<Complex>& ComplexValues(BaseResult& result) {
   return dynamic_cast<Result<Complex>&>(result).data;
 }
 
+//! Compares one holder pair; complex values may be shown 2^shownExponent
+//! times their size (CompareDatasets).
 void CompareHolders(const HolderPair& pair, bool real, int measure, double eps,
-                    const DatasetPlace& at, L2DiffResult& record, std::ostream& out) {
+                    const DatasetPlace& at, L2DiffResult& record, std::ostream& out,
+                    int shownExponent = 0) {
   const ResultInfo& info = *pair.test->resultInfo;
   const std::string list = pair.test->entityList->GetName();
   if (real)
@@ -68,7 +72,7 @@ void CompareHolders(const HolderPair& pair, bool real, int measure, double eps,
   else
     CompareDatasets(measure, eps, ComplexValues(*pair.test), ComplexValues(*pair.ref),
                     at.history, at.m, at.s, info.resultName, list, NumDofsOf(info), record,
-                    out);
+                    out, shownExponent);
 }
 
 //! The lists of a mode whose two vectors have the same length, one after
@@ -123,9 +127,10 @@ void CompareModeGroup(const ResultGroup& group, int measure, double eps, const D
   // The divisors show once: with the whole mode, or with its only list.
   const bool listDivisors = !whole || !divisors.found;
   for (const HolderPair& pair : group.pairs) {
-    if (NormaliseModes(ComplexValues(*pair.test), ComplexValues(*pair.ref), divisors,
-                       listDivisors, out))
-      CompareHolders(pair, false, measure, eps, at, record, out);
+    const std::optional<int> shown = NormaliseModes(
+        ComplexValues(*pair.test), ComplexValues(*pair.ref), divisors, listDivisors, out);
+    if (shown)
+      CompareHolders(pair, false, measure, eps, at, record, out, *shown);
     else
       MarkDatasetFailed(record, "modes that cannot be normalized " +
                                     DatasetLabel(at.history, at.m, at.s,
@@ -135,6 +140,9 @@ void CompareModeGroup(const ResultGroup& group, int measure, double eps, const D
 }
 
 void Merge(const L2DiffResult& step, L2DiffResult& overall) {
+  // A dataset that could not be compared fails the whole run.
+  overall.absFailed = overall.absFailed || step.absFailed;
+  overall.relFailed = overall.relFailed || step.relFailed;
   if (step.maxAbsDiff > overall.maxAbsDiff) {
     overall.maxAbsDiff = step.maxAbsDiff;
     overall.maxAbsDiffAt = step.maxAbsDiffAt;

@@ -53,12 +53,30 @@ double LargestFinite(const Vector<double>& values) {
   return largest;
 }
 
-double LargestFinite(const Vector<std::complex<double>>& values) {
+//! The largest finite magnitude of the values times unit.
+double LargestFinite(const Vector<std::complex<double>>& values, double unit = 1.0) {
   double largest = 0.0;
   for (UInt i = 0; i < values.GetSize(); ++i)
-    if (IsFinite(values[i]) && std::abs(values[i]) > largest)
-      largest = std::abs(values[i]);
+    if (IsFinite(values[i]) && std::abs(values[i] * unit) > largest)
+      largest = std::abs(values[i] * unit);
   return largest;
+}
+
+//! The factor the complex measures take the values by: 1, or 1/2 when some
+//! finite value of t or r has a part above half the largest double, whose
+//! magnitude or part difference could exceed it; of the halved values
+//! neither can. Halving changes no digit of a normal value, so the measures
+//! of all other data are those of the values themselves.
+double OverflowFreeUnit(const Vector<std::complex<double>>& t,
+                        const Vector<std::complex<double>>& r) {
+  constexpr double HALF_LARGEST = std::numeric_limits<double>::max() / 2.0;
+  const auto large = [](const std::complex<double>& z) {
+    return IsFinite(z) && (std::abs(z.real()) > HALF_LARGEST || std::abs(z.imag()) > HALF_LARGEST);
+  };
+  for (UInt i = 0; i < t.GetSize(); ++i)
+    if (large(t[i]) || large(r[i]))
+      return 0.5;
+  return 1.0;
 }
 
 //! Counts the non-finite values of a step pair for the INFO line.
@@ -202,15 +220,19 @@ void CompareHarmonicStep(const Result<std::complex<double>>& test,
   CheckSameSize(t.GetSize(), r.GetSize());
   Vector<std::complex<double>>& d = diff.data;
   d.Resize(t.GetSize());
-  const double a = LargestFinite(r);
+  // Magnitudes and differences are taken of the values times unit, so that
+  // none overflows; a is in the same unit.
+  const double unit = OverflowFreeUnit(t, r);
+  const double a = LargestFinite(r, unit);
   const UInt numEntities = numDofs == 0 ? 0 : r.GetSize() / numDofs;
 
   double cMax = 0.0, cMin = 0.0, pMax = 0.0, pMin = 0.0, reMax = 0.0, imMax = 0.0;
   for (unsigned int k = 0; k < numDofs; ++k) {
     for (UInt j = 0; j < numEntities; ++j) {
       const UInt i = k + numDofs * j;
-      const double amplitude = AmplitudeDifference(t[i], r[i]);
-      const double c = normed == 1 ? Relative(amplitude, a) : amplitude;
+      const std::complex<double> ti = t[i] * unit, ri = r[i] * unit;
+      const double amplitude = AmplitudeDifference(ti, ri);
+      const double c = normed == 1 ? Relative(amplitude, a) : amplitude / unit;
       const double p = PhaseDifference(t[i], r[i]);
       d[i] = std::complex<double>(c, p * TO_DEGREES);
       if (c > cMax)
@@ -221,8 +243,8 @@ void CompareHarmonicStep(const Result<std::complex<double>>& test,
         pMax = p;
       if (p < pMin)
         pMin = p;
-      const double re = Relative(PartDifference(t[i].real(), r[i].real()), a);
-      const double im = Relative(PartDifference(t[i].imag(), r[i].imag()), a);
+      const double re = Relative(PartDifference(ti.real(), ri.real()), a);
+      const double im = Relative(PartDifference(ti.imag(), ri.imag()), a);
       if (re > reMax)
         reMax = re;
       if (im > imMax)
@@ -253,13 +275,15 @@ void CompareEigenmodeStep(const Result<std::complex<double>>& test,
   CheckSameSize(t.GetSize(), r.GetSize());
   Vector<std::complex<double>>& d = diff.data;
   d.Resize(t.GetSize());
-  const double a = LargestFinite(r);
+  // In the unit of the harmonic measure, so that no magnitude overflows.
+  const double unit = OverflowFreeUnit(t, r);
+  const double a = LargestFinite(r, unit);
   const UInt numEntities = numDofs == 0 ? 0 : r.GetSize() / numDofs;
   for (unsigned int k = 0; k < numDofs; ++k) {
     for (UInt j = 0; j < numEntities; ++j) {
       const UInt i = k + numDofs * j;
-      const double amplitude = AmplitudeDifference(t[i], r[i]);
-      const double e = std::abs(normed == 1 ? Relative(amplitude, a) : amplitude);
+      const double amplitude = AmplitudeDifference(t[i] * unit, r[i] * unit);
+      const double e = std::abs(normed == 1 ? Relative(amplitude, a) : amplitude / unit);
       d[i] = std::complex<double>(e, PhaseDifference(t[i], r[i]) * TO_DEGREES);
       if (e > maxDiff)
         maxDiff = e;

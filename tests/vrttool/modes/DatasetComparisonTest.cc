@@ -73,6 +73,9 @@ TEST(DatasetComparison, IdenticalAndZeroReferences) {
   L2DiffResult record;
   Compare(1, 1e-6, Vec<double>({0, 1, 0}), Vec<double>({0, 0, 0}), record);
   EXPECT_EQ(record.maxRelDiffAt, "reference data is zero but test data is not " + LABEL);
+  // The relative measure fails at every tolerance, the absolute one does not.
+  EXPECT_FALSE(record.Passes(1, LARGEST));
+  EXPECT_TRUE(record.Passes(0, LARGEST));
 }
 
 TEST(DatasetComparison, DataThatCannotBeComparedFailsTheRecord) {
@@ -102,6 +105,9 @@ TEST(DatasetComparison, DataThatCannotBeComparedFailsTheRecord) {
       EXPECT_EQ(record.maxRelDiff, LARGEST);
       EXPECT_EQ(record.maxAbsDiffAt, c.reason + LABEL);
       EXPECT_EQ(record.maxRelDiffAt, c.reason + LABEL);
+      // Failed under both measures, at every tolerance.
+      EXPECT_FALSE(record.Passes(measure, LARGEST));
+      EXPECT_FALSE(record.Passes(1 - measure, LARGEST));
     }
   }
 }
@@ -235,6 +241,15 @@ TEST(DatasetComparison, SummaryLines) {
   EXPECT_EQ(out.str(), "OK: Maximal abs diff for mesh results is 2e-07 <= 1e-06 at A\n"
                        "INFO: Maximal rel diff for mesh results is nan at R\n"
                        "ERROR: Maximal rel diff overall is nan > 1e-06 at R\n");
+
+  // A dataset that could not be compared fails also where its value lies
+  // within the tolerance.
+  L2DiffResult failed;
+  MarkDatasetFailed(failed, "NaN encountered in test data X");
+  std::ostringstream largest;
+  PrintDiffSummary(failed, 1, LARGEST, "overall", false, largest);
+  EXPECT_EQ(largest.str(), "ERROR: Maximal rel diff overall is 1.79769e+308 and fails every "
+                           "tolerance, also 1.79769e+308 at NaN encountered in test data X\n");
 }
 
 } // namespace

@@ -48,6 +48,9 @@ struct EigenFixtureScript {
 struct HostileFixtureScript {
   static constexpr const char* name = "make_hostile_fixtures.py";
 };
+struct RangeFixtureScript {
+  static constexpr const char* name = "make_range_fixtures.py";
+};
 
 } // namespace Tessaron::Test
 

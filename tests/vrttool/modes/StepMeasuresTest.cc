@@ -165,6 +165,36 @@ TEST(StepMeasures, EigenmodeAmplitudeDifferenceNormedByLargestReference) {
   EXPECT_DOUBLE_EQ(D, 0.125);
 }
 
+TEST(StepMeasures, MagnitudesBeyondTheLargestDoubleAreMeasured) {
+  // |(h, h)| = 1.84e308 exceeds the largest double. By hand: harmonic,
+  // |Im t - Im r| / a = 2h / (sqrt(2) h) = sqrt(2), and not normed the
+  // amplitude difference 0; eigenmode, normed, (|(h, h)| - |(g, h)|) / |(g, h)|.
+  const double h = 1.3e308, g = 1.0e308;
+  auto t = MakeResult<Complex>({Complex(h, -h), Complex(1, 0)});
+  auto r = MakeResult<Complex>({Complex(h, h), Complex(1, 0)});
+  auto d = MakeResult<Complex>({});
+  double D = 0.0;
+  std::ostringstream out;
+  CompareHarmonicStep(*t, *r, *d, 1, 1, D, out);
+  EXPECT_NEAR(D, std::sqrt(2.0), 1e-15);
+  EXPECT_EQ(d->data[0].real(), 0.0);
+  EXPECT_NEAR(d->data[0].imag(), -90.0, 1e-12);
+  D = 0.0;
+  CompareHarmonicStep(*t, *r, *d, 1, 0, D, out);
+  EXPECT_EQ(d->data[0].real(), 0.0);
+
+  auto te = MakeResult<Complex>({Complex(h, h), Complex(1, 0)});
+  auto re = MakeResult<Complex>({Complex(g, h), Complex(1, 0)});
+  D = 0.0;
+  CompareEigenmodeStep(*te, *re, *d, 1, 1, D, out);
+  const double expected = (std::sqrt(2.0) * 1.3 - std::hypot(1.0, 1.3)) / std::hypot(1.0, 1.3);
+  EXPECT_NEAR(D, expected, 1e-14);
+  // Not normed, the difference itself: (sqrt(2) 1.3 - hypot(1, 1.3)) 1e308.
+  D = 0.0;
+  CompareEigenmodeStep(*te, *re, *d, 1, 0, D, out);
+  EXPECT_NEAR(D / 1e308, std::sqrt(2.0) * 1.3 - std::hypot(1.0, 1.3), 1e-14);
+}
+
 TEST(StepMeasures, NoDegreesOfFreedomPrintsOnlyTheOverallLine) {
   auto t = MakeResult<Complex>({});
   auto r = MakeResult<Complex>({});
