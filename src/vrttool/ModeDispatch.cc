@@ -164,13 +164,15 @@ int RunL2Diff(const std::string& mode, const std::string& refFile, const std::st
     PrintMeasurement(out, "relL2diff (history)", history.maxRelDiff);
   }
 
-  // The larger measure selects the record, equal ones the history record; a
-  // measure that is not a number is always selected, so that it fails the
-  // test whichever of the two it is in.
+  // A record that could not be compared is selected first, then a measure
+  // that is not a number, then the larger measure (equal ones: the history
+  // record), so that a failure decides the test whichever record holds it.
   const double meshMeasure = mesh.Value(measure);
   const double historyMeasure = history.Value(measure);
   const bool meshWorst =
-      !std::isnan(historyMeasure) && (std::isnan(meshMeasure) || meshMeasure > historyMeasure);
+      mesh.Failed(measure) != history.Failed(measure)
+          ? mesh.Failed(measure)
+          : !std::isnan(historyMeasure) && (std::isnan(meshMeasure) || meshMeasure > historyMeasure);
   const L2DiffResult worst = meshWorst ? mesh : history;
   // A record of a dataset that could not be compared fails at every
   // tolerance, also at the largest finite one.
