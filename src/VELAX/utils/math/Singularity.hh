@@ -1,0 +1,41 @@
+#ifndef TESSARON_VELAX_UTILS_MATH_SINGULARITY_HH
+#define TESSARON_VELAX_UTILS_MATH_SINGULARITY_HH
+
+#include <cfloat>
+#include <sstream>
+#include <string>
+
+#include "General/Exception.hh"
+#include "MatVec/opdefs.hh"
+
+namespace Tessaron {
+
+//! The bound below which a reciprocal condition measure of an n x n factor
+//! (a condition estimate, a pivot ratio) counts as singular to working
+//! precision: n * eps. Rounding alone leaves the last pivot of an exactly
+//! singular matrix at a few eps, and the estimates of the libraries at
+//! eps or far below, while a matrix whose condition number stays below
+//! 1 / (n * eps) still yields digits.
+inline Double SingularBound(UInt n) { return Double(n) * DBL_EPSILON; }
+
+//! Whether measure (a reciprocal condition estimate or a pivot ratio)
+//! marks an n x n matrix as singular to working precision.
+inline bool IsSingularMeasure(Double measure, UInt n) { return !(measure >= SingularBound(n)); }
+
+//! "<measure> is <value>, below n * eps = <bound>: the matrix is singular
+//! to working precision".
+inline std::string DescribeSingular(const std::string& measure, Double value, UInt n) {
+  std::ostringstream text;
+  text << measure << " is " << value << ", below n * eps = " << SingularBound(n)
+       << ": the matrix is singular to working precision";
+  return text.str();
+}
+
+//! Warns "<who>: " and the text of DescribeSingular.
+inline void WarnSingular(const char* who, const std::string& measure, Double value, UInt n) {
+  RaiseWarning(who << ": " << DescribeSingular(measure, value, n));
+}
+
+} // namespace Tessaron
+
+#endif
