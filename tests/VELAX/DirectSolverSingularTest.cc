@@ -281,7 +281,7 @@ TEST_F(DirectSingular, NamesTheMeasure) {
     const std::string said = kind.singularIsError ? error : Joined(warnings.messages);
     EXPECT_TRUE(Contains(said, it->second)) << said;
     if (std::string(kind.name) != "pardisoPosDef") {
-      EXPECT_TRUE(Contains(said, "below n * eps = 3.55271e-13: the matrix is singular to working precision")) << said;
+      EXPECT_TRUE(Contains(said, "below max(1e-14, n * eps) = 3.55271e-13: the matrix is singular to working precision")) << said;
     }
   }
   // A positive definite matrix of condition 1e20 passes CHOLMOD's
@@ -291,7 +291,7 @@ TEST_F(DirectSingular, NamesTheMeasure) {
   auto A = Store(tiny, SYM);
   const std::string error = MessageOf([&] { posDef.Setup(*A); });
   EXPECT_TRUE(Contains(error, "Zero pivot")) << error;
-  EXPECT_TRUE(Contains(error, "PardisoSolver: cholmod_rcond is 5e-21, below n * eps = 6.66134e-16")) << error;
+  EXPECT_TRUE(Contains(error, "PardisoSolver: cholmod_rcond is 5e-21, below max(1e-14, n * eps) = 1e-14")) << error;
 }
 
 // With the pivot check silent the refinement's residual tells. Rows 1 and 2

@@ -188,7 +188,9 @@ TEST(LDLSolver, WarnsOnADiagonalMatrixAndATinyPivot) {
   LDLSolver<Double> t(Element("directLDL"), InfoRoot());
   const auto w = WarningsOf([&] { t.Setup(*tiny); });
   ASSERT_EQ(w.size(), 2u);
-  EXPECT_EQ(w[1].rfind("LDLSolver::Factorise: The pivot of row 1 is ", 0), 0u) << w[1];
+  EXPECT_EQ(w[1].rfind("LDLSolver::Factorise: the ratio of the pivot of row 1 to the largest diagonal entry is ", 0),
+            0u)
+      << w[1];
 }
 
 // ---- incomplete factors

@@ -23,7 +23,7 @@ void RequirePivot(const T& pivot, UInt row, const char* who) {
 }
 
 //! Warns once (warned is set) when |pivot| / largest, largest the largest
-//! diagonal entry of the n x n matrix, falls below n * eps: singular to
+//! diagonal entry of the n x n matrix, falls below max(1e-14, n * eps): singular to
 //! working precision.
 template <class T>
 void WarnTinyPivot(const T& pivot, Double largest, UInt row, UInt n, const char* who, bool& warned) {

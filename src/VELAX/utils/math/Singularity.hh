@@ -1,6 +1,7 @@
 #ifndef TESSARON_VELAX_UTILS_MATH_SINGULARITY_HH
 #define TESSARON_VELAX_UTILS_MATH_SINGULARITY_HH
 
+#include <algorithm>
 #include <cfloat>
 #include <sstream>
 #include <string>
@@ -12,21 +13,24 @@ namespace Tessaron {
 
 //! The bound below which a reciprocal condition measure of an n x n factor
 //! (a condition estimate, a pivot ratio) counts as singular to working
-//! precision: n * eps. Rounding alone leaves the last pivot of an exactly
-//! singular matrix at a few eps, and the estimates of the libraries at
-//! eps or far below, while a matrix whose condition number stays below
-//! 1 / (n * eps) still yields digits.
-inline Double SingularBound(UInt n) { return Double(n) * DBL_EPSILON; }
+//! precision: max(1e-14, n * eps). Rounding alone leaves the last pivot of
+//! an exactly singular matrix at a few eps times the growth of the
+//! elimination, which rises with n (about 2e-14 of the diagonal for the
+//! 1600 unknowns of a 40 x 40 Neumann Laplacian), and the condition
+//! estimates of the libraries at eps or far below; a matrix whose condition
+//! number stays below 1 / (n * eps) still yields digits. The floor 1e-14 is
+//! the tiny-pivot bound the own factorisations always had, kept for small n.
+inline Double SingularBound(UInt n) { return std::max(1e-14, Double(n) * DBL_EPSILON); }
 
 //! Whether measure (a reciprocal condition estimate or a pivot ratio)
 //! marks an n x n matrix as singular to working precision.
 inline bool IsSingularMeasure(Double measure, UInt n) { return !(measure >= SingularBound(n)); }
 
-//! "<measure> is <value>, below n * eps = <bound>: the matrix is singular
-//! to working precision".
+//! "<measure> is <value>, below max(1e-14, n * eps) = <bound>: the matrix
+//! is singular to working precision".
 inline std::string DescribeSingular(const std::string& measure, Double value, UInt n) {
   std::ostringstream text;
-  text << measure << " is " << value << ", below n * eps = " << SingularBound(n)
+  text << measure << " is " << value << ", below max(1e-14, n * eps) = " << SingularBound(n)
        << ": the matrix is singular to working precision";
   return text.str();
 }
