@@ -16,6 +16,7 @@
 
 #include "BandFixtures.hh"
 #include "MatrixMarketFile.hh"
+#include "PardisoFixtures.hh"
 #include "ReferenceFiles.hh"
 #include "SolverFixtures.hh"
 #include "VELAX/external/lapack/BandCholesky.hh"
@@ -281,7 +282,9 @@ TEST_F(DirectSingular, NamesTheMeasure) {
     const std::string said = kind.singularIsError ? error : Joined(warnings.messages);
     EXPECT_TRUE(Contains(said, it->second)) << said;
     if (std::string(kind.name) != "pardisoPosDef") {
-      EXPECT_TRUE(Contains(said, "below max(1e-14, n * eps) = 3.55271e-13: the matrix is singular to working precision")) << said;
+      EXPECT_TRUE(Contains(said, "below max(1e-14, n * eps) = 3.55271e-13: the matrix is singular to working "
+                                 "precision"))
+          << said;
     }
   }
   // A positive definite matrix of condition 1e20 passes CHOLMOD's
@@ -419,6 +422,87 @@ TEST_F(DirectSingular, FiniteElementSystemsKeepTheirAnswersSilently) {
       x.Add(-1.0, reference);
       EXPECT_LE(x.NormL2() / reference.NormL2(), 1e-10);
     }
+  }
+}
+
+// The complex instances judge alike: the Neumann operator (times 1 + 0.5i
+// where the solver takes complex symmetric or general matrices; real values
+// for the Hermitian band Cholesky) warns or refuses, the Dirichlet one keeps
+// its answer without a word.
+TEST_F(DirectSingular, ComplexInstancesJudgeAlike) {
+  using C = Complex;
+  const UInt m = 14, n = m * m;
+  auto grid = [&](bool neumann, C scale) -> GridValue {
+    return [=](UInt row, UInt, int dir) {
+      if (dir != 0)
+        return -scale;
+      const UInt x = row % m, y = row / m;
+      const Double degree = Double((x > 0) + (x + 1 < m) + (y > 0) + (y + 1 < m));
+      return (neumann ? degree : 4.0) * scale;
+    };
+  };
+  auto band = [&](const GridValue& value) {
+    DenseBand<C> d{n, int(m), int(m), std::vector<C>(std::size_t(n) * n, C())};
+    ForGridEntries(m, [&](UInt r, UInt c, int dir) { d.At(r, c) = value(r, c, dir); });
+    return BandMatrix(d);
+  };
+  struct ComplexKind {
+    const char* who;
+    bool singularIsError;
+    std::function<std::unique_ptr<BaseSolver>()> make;
+    std::function<std::unique_ptr<StdMatrix>(const GridValue&)> store;
+    C scale;
+  };
+  auto scrs = [&](const GridValue& v) -> std::unique_ptr<StdMatrix> { return GridScrs<C>(m, v); };
+  auto crs = [&](const GridValue& v) -> std::unique_ptr<StdMatrix> { return GridCrs<C>(m, v); };
+  auto gb = [&](const GridValue& v) -> std::unique_ptr<StdMatrix> { return band(v); };
+  auto info = [] { return InfoRoot(); };
+  const C twisted(1.0, 0.5);
+  const std::vector<ComplexKind> kinds = {
+      {"LDLSolver", false, [&] { return std::make_unique<LDLSolver<C>>(Element("directLDL"), info()); }, scrs, twisted},
+      {"LUSolver", false, [&] { return std::make_unique<LUSolver<C>>(Element("directLU"), info()); }, crs, twisted},
+      {"PardisoSolver", true, [&] { return std::make_unique<PardisoSolver<C>>(Element("pardiso"), info()); }, scrs,
+       twisted},
+      {"PardisoSolver", true, [&] { return std::make_unique<PardisoSolver<C>>(Element("pardiso"), info()); }, crs,
+       twisted},
+      {"Lapack_LL", false, [&] { return std::make_unique<Lapack_LL>(Element("lapackLL"), info()); }, scrs, C(1.0)},
+      {"Lapack_LU", false, [&] { return std::make_unique<Lapack_LU>(Element("lapackLU"), info()); }, gb, twisted},
+  };
+  for (const ComplexKind& kind : kinds) {
+    SCOPED_TRACE(kind.who);
+    {
+      auto A = kind.store(grid(true, kind.scale));
+      auto solver = kind.make();
+      Vector<C> b(n), x(n);
+      b[0] = 1.0;
+      WarningCatcher warnings;
+      const std::string error = MessageOf([&] {
+        solver->Setup(*A);
+        solver->Solve(*A, b, x);
+      });
+      if (kind.singularIsError || error != "<no exception>") {
+        EXPECT_TRUE(Contains(error, kind.who)) << error;
+        EXPECT_TRUE(!kind.singularIsError || Contains(error, "Zero pivot")) << error;
+      } else {
+        ASSERT_EQ(warnings.messages.size(), 1u) << Joined(warnings.messages);
+        EXPECT_TRUE(Contains(warnings.messages[0], kind.who)) << warnings.messages[0];
+        EXPECT_TRUE(Contains(warnings.messages[0], "singular to working precision")) << warnings.messages[0];
+      }
+    }
+    auto crsCopy = GridCrs<C>(m, grid(false, kind.scale));
+    auto A = kind.store(grid(false, kind.scale));
+    auto solver = kind.make();
+    Vector<C> exact(n), x(n);
+    for (UInt i = 0; i < n; ++i)
+      exact[i] = C(1.0 + Double(i % 7), Double(i % 3));
+    Vector<C> b(n);
+    crsCopy->Mult(exact, b);
+    WarningCatcher warnings;
+    solver->Setup(*A);
+    solver->Solve(*A, b, x);
+    EXPECT_TRUE(warnings.messages.empty()) << Joined(warnings.messages);
+    x.Add(C(-1.0), exact);
+    EXPECT_LE(x.NormL2() / exact.NormL2(), 1e-12);
   }
 }
 

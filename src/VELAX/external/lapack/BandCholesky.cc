@@ -1,7 +1,6 @@
 #include "VELAX/external/lapack/BandCholesky.hh"
 
 #include <cstdint>
-#include <string>
 
 #include "Utils/NumericLibraries.hh"
 #include "VELAX/external/lapack/LapackBandRoutines.hh"
@@ -131,11 +130,7 @@ void BandCholesky<T>::WarnIfSingular(double anorm) const {
   double rcond = 0.0;
   int info = 0;
   Chol<T>::Con(int(n_), int(kd_), band_.data(), anorm, rcond, info);
-  if (info < 0)
-    RaiseError("Lapack_LL: " << Chol<T>::CON << " reports input value no. " << -info << " is invalid");
-  if (IsSingularMeasure(rcond, n_))
-    WarnSingular("Lapack_LL", std::string(Chol<T>::CON) + "'s estimate of the reciprocal condition number",
-                 rcond, n_);
+  JudgeConditionEstimate("Lapack_LL", Chol<T>::CON, rcond, info, n_);
 }
 
 template <class T>

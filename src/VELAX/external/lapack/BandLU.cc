@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <iostream>
-#include <string>
 
 #include "Utils/NumericLibraries.hh"
 #include "VELAX/external/lapack/LapackBandRoutines.hh"
@@ -206,11 +205,7 @@ void BandLU<T>::WarnIfSingular(double anorm) const {
   int info = 0;
   Band<T>::Con(n_, kl_, ku_, factor_->GetBandArray(), factor_->GetLeadingDimension(), pivots_.data(), anorm,
                rcond, info);
-  if (info < 0)
-    RaiseError("Lapack_LU: " << Band<T>::CON << " reports input value no. " << -info << " is invalid");
-  if (IsSingularMeasure(rcond, UInt(n_)))
-    WarnSingular("Lapack_LU", std::string(Band<T>::CON) + "'s estimate of the reciprocal condition number",
-                 rcond, UInt(n_));
+  JudgeConditionEstimate("Lapack_LU", Band<T>::CON, rcond, info, UInt(n_));
 }
 
 template <class T>

@@ -40,6 +40,16 @@ inline void WarnSingular(const char* who, const std::string& measure, Double val
   RaiseWarning(who << ": " << DescribeSingular(measure, value, n));
 }
 
+//! The verdict on LAPACK's condition estimate rcond of an n x n factor
+//! (routine, info as it returned): an invalid argument is an error, a
+//! matrix singular to working precision warns, both naming who.
+inline void JudgeConditionEstimate(const char* who, const char* routine, Double rcond, int info, UInt n) {
+  if (info < 0)
+    RaiseError(who << ": " << routine << " reports input value no. " << -info << " is invalid");
+  if (IsSingularMeasure(rcond, n))
+    WarnSingular(who, std::string(routine) + "'s estimate of the reciprocal condition number", rcond, n);
+}
+
 } // namespace Tessaron
 
 #endif
