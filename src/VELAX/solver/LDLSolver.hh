@@ -20,9 +20,10 @@ namespace Tessaron {
 //! of that pattern (BLAS products). Non-finite matrix entries and
 //! right-hand sides, zero and non-finite pivots are errors naming the row.
 //! A matrix singular to working precision warns once per factorisation:
-//! a pivot below max(1e-14, n * eps) of the largest diagonal entry of A, or a refined
-//! solution that leaves ||b - A x|| above sqrt(eps) ||b||. Settings: itRefSteps,
-//! itRefVerbosity, saveFacFile ("fac.out"), savePatternOnly.
+//! a pivot below max(1e-14, n * eps) of the largest diagonal entry of A, or
+//! a refined solution that leaves ||b - A x|| above sqrt(eps) ||b||.
+//! Settings: itRefSteps, itRefVerbosity, saveFacFile ("fac.out"),
+//! savePatternOnly.
 template <class T>
 class LDLSolver : public BaseDirectSolver, public LDLSystemSolve<T> {
 public:

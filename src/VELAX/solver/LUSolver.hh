@@ -17,10 +17,10 @@ namespace Tessaron {
 //! iterative refinement. Every Setup factorises anew. Non-finite matrix
 //! entries and right-hand sides, zero and non-finite pivots are errors
 //! naming the row. A matrix singular to working precision warns once per
-//! factorisation: a pivot below max(1e-14, n * eps) of the largest diagonal entry of
-//! A, or a refined solution that leaves ||b - A x|| above sqrt(eps) ||b||.
-//! Settings: itRefSteps, itRefVerbosity,
-//! saveFacFile ("fac.out").
+//! factorisation: a pivot below max(1e-14, n * eps) of the largest diagonal
+//! entry of A, or a refined solution that leaves ||b - A x|| above
+//! sqrt(eps) ||b||. Settings: itRefSteps, itRefVerbosity, saveFacFile
+//! ("fac.out").
 template <class T>
 class LUSolver : public BaseDirectSolver, private CroutLU<T> {
 public:

@@ -16,8 +16,8 @@ namespace Tessaron {
 //! triangle, and a diagonal entry with an imaginary part is refused, as is
 //! a non-finite entry. The half-width kd is found anew at every Setup; the
 //! band array grows when a later matrix needs more room. A factor whose
-//! condition estimate (xPBCON) is below max(1e-14, n * eps) warns that the matrix is
-//! singular to working precision.
+//! condition estimate (xPBCON) is below max(1e-14, n * eps) warns that the
+//! matrix is singular to working precision.
 template <class T>
 class BandCholesky {
 public:

@@ -15,8 +15,9 @@ namespace Tessaron {
 //! never changed: equilibration scales a private copy of its band, which
 //! also serves the refinement, so a second Setup on the same matrix again
 //! factorises A and not R A C. A non-finite entry is refused; a factor whose
-//! condition estimate (xGBCON, of the equilibrated matrix) is below max(1e-14, n * eps)
-//! warns that the matrix is singular to working precision.
+//! condition estimate (xGBCON, of the equilibrated matrix) is below
+//! max(1e-14, n * eps) warns that the matrix is singular to working
+//! precision.
 template <class T>
 class BandLU {
 public:

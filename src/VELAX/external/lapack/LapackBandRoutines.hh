@@ -2,8 +2,8 @@
 #define TESSARON_VELAX_EXTERNAL_LAPACK_LAPACKBANDROUTINES_HH
 
 // LAPACK's band LU and band Cholesky routines, with their norms and
-// condition estimates, through their standard Fortran interfaces. The trailing lengths are the hidden lengths of the character
-// arguments.
+// condition estimates, through their standard Fortran interfaces. The
+// trailing lengths are the hidden lengths of the character arguments.
 
 #include <complex>
 #include <cstddef>

@@ -45,8 +45,8 @@ public:
   virtual int Analyse(LayerMatrix& A, const AnalysisOptions& options, FactorStats& stats) = 0;
   //! Numerical factorisation of the copy's current values; -4 (with
   //! stats.singular) for a zero pivot, a matrix that is not positive
-  //! definite, and one whose reciprocal condition measure is below max(1e-14, n * eps):
-  //! singular to working precision.
+  //! definite, and one whose reciprocal condition measure is below
+  //! max(1e-14, n * eps): singular to working precision.
   virtual int Factorise(LayerMatrix& A, FactorStats& stats) = 0;
   //! Solves one right-hand side of n values (interleaved when complex) with up
   //! to maxSteps steps of iterative refinement; steps receives those taken.

@@ -52,8 +52,8 @@
 // singular to working precision: the library's reciprocal condition measure
 // (UMFPACK's Info[UMFPACK_RCOND], the ratio of the extreme pivots of U, or
 // cholmod_rcond, the squared ratio of the extreme diagonal entries of L) is
-// below max(1e-14, n * eps). DescribeSingularity, which PARDISO does not have, says why
-// phase 22 answered -4, naming the library's measure.
+// below max(1e-14, n * eps). DescribeSingularity, which PARDISO does not
+// have, says why phase 22 answered -4, naming the library's measure.
 
 #include <string>
 
@@ -72,7 +72,8 @@ void pardiso(void* pt[64], const int* maxfct, const int* mnum, const int* mtype,
              const int* nrhs, int iparm[64], const int* msglvl, void* b, void* x, int* error);
 
 //! After a phase 22 that answered -4: why, naming the library's measure
-//! ("<measure> is <value>, below max(1e-14, n * eps) = <bound>: ..."); otherwise empty.
+//! ("<measure> is <value>, below max(1e-14, n * eps) = <bound>: ...");
+//! otherwise empty.
 std::string DescribeSingularity(void* const pt[64]);
 
 } // namespace Tessaron::PardisoLayer

@@ -9,7 +9,7 @@
 namespace Tessaron {
 
 Double IterativeRefinement::Refine(BaseSolver& solver, const BaseMatrix& A, BaseVector& x, const BaseVector& b,
-                                 UInt steps, UInt) {
+                                   UInt steps, UInt) {
   const StdMatrix& mat = dynamic_cast<const StdMatrix&>(A);
   if (!residual_ || residual_->GetSize() != mat.GetNumCols()) {
     residual_.reset();
