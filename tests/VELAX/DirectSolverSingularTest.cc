@@ -377,6 +377,20 @@ TEST_F(DirectSingular, NonFiniteMatrixAndRightHandSide) {
   }
 }
 
+// Finite entries whose elimination overflows: without equilibration the
+// band LU's last pivot is 1e308 + inf.
+TEST_F(DirectSingular, OverflowingPivotIsRefused) {
+  Sparse s{3, {}};
+  const Double d[3][3] = {{1, 0, 1e308}, {-1, 1, 1e308}, {0, -1, 1e308}};
+  for (UInt i = 0; i < 3; ++i)
+    for (UInt j = 0; j < 3; ++j)
+      if (d[i][j] != 0.0)
+        s.a[{i, j}] = d[i][j];
+  auto A = Store(s, BAND);
+  Lapack_LU lu(Element("lapackLU", {{"tryScaling", "false"}}), InfoRoot());
+  EXPECT_EQ(MessageOf([&] { lu.Setup(*A); }), "Lapack_LU: Non-finite pivot inf in row 2!");
+}
+
 // The Dirichlet Laplacian at n = 196 and 1600: the exact x of b = A x back
 // to rounding, and not one warning.
 TEST_F(DirectSingular, WellConditionedLaplacianKeepsItsAnswerSilently) {

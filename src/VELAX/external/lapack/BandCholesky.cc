@@ -119,6 +119,9 @@ void BandCholesky<T>::Setup(const SCRS_Matrix<T>& A) {
   if (info > 0)
     RaiseError("Lapack_LL: " << Chol<T>::NAME << " reports that leading minor of order " << info
                << " is not positive definite and the factorization" << " could not be completed");
+  // The diagonal of L leads every band column.
+  for (UInt i = 0; i < n_; ++i)
+    RequireFinitePivot(band[i * width], i, "Lapack_LL");
   WarnIfSingular(anorm);
   factorised_ = true;
 }

@@ -194,6 +194,9 @@ void BandLU<T>::Factorise(const T* band, int ldab) {
     RaiseError(Band<T>::TRF_INPUT);
   if (info > 0)
     RaiseError(Band<T>::TRF_PIVOT);
+  // The diagonal of U lies in band row kl + ku of the factor.
+  for (int c = 0; c < n_; ++c)
+    RequireFinitePivot(f[std::size_t(c) * fld + kl_ + ku_], UInt(c), "Lapack_LU");
   WarnIfSingular(anorm);
 }
 

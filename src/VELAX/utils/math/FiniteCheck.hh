@@ -25,6 +25,14 @@ void RequireFiniteRows(UInt n, const UInt* rowPtr, const UInt* colInd, const T* 
       RequireFiniteEntry(values[q], i, colInd[q], who);
 }
 
+//! A pivot that came out non-finite (an elimination that overflowed) would
+//! fill the solution with Inf/NaN: refused, naming the solver and the row.
+template <class T>
+void RequireFinitePivot(const T& pivot, UInt row, const char* who) {
+  if (!IsFiniteValue(pivot))
+    RaiseError(who << ": Non-finite pivot " << pivot << " in row " << row << "!");
+}
+
 //! A right-hand side with NaN or an infinity is refused, naming the row.
 template <class T>
 void RequireFiniteRhs(const T* b, UInt n, const char* who) {

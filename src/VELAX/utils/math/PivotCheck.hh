@@ -6,7 +6,7 @@
 
 #include "General/Exception.hh"
 #include "MatVec/opdefs.hh"
-#include "VELAX/utils/math/FiniteValue.hh"
+#include "VELAX/utils/math/FiniteCheck.hh"
 #include "VELAX/utils/math/Singularity.hh"
 
 namespace Tessaron {
@@ -18,8 +18,7 @@ template <class T>
 void RequirePivot(const T& pivot, UInt row, const char* who) {
   if (pivot == T(0.0))
     RaiseError(who << ": Zero pivot in row " << row << "!");
-  if (!IsFiniteValue(pivot))
-    RaiseError(who << ": Non-finite pivot " << pivot << " in row " << row << "!");
+  RequireFinitePivot(pivot, row, who);
 }
 
 //! Warns once (warned is set) when |pivot| / largest, largest the largest
