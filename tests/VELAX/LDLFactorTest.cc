@@ -140,6 +140,8 @@ TEST(LDLSolver, Refusals) {
   auto small = ScrsFromDense<Double>(2, {4, 1, 1, 4});
   auto singular = ScrsFromDense<Double>(3, {1, 1, 0, 1, 1, 1, 0, 1, 4});
   auto nan = ScrsFromDense<Double>(3, {4, 1, 0, 1, std::nan(""), 0, 0, 0, 4});
+  // Finite entries whose elimination overflows: the pivot of row 1 is -inf.
+  auto overflow = ScrsFromDense<Double>(3, {1e-300, 1e300, 0, 1e300, 1, 0, 0, 0, 4});
   auto four = ScrsFromDense<Double>(4, Laplace1D(4));
   auto good = FillCase();
   Vector<Double> v3(3), v4(4);
@@ -155,7 +157,8 @@ TEST(LDLSolver, Refusals) {
       {[&](auto& s) { s.Solve(*good, v3, v3); },
        "LDLSolver::Solve: No factorisation available. Call Setup() first!"},
       {[&](auto& s) { s.Setup(*singular); }, "LDLSolver::Factorise: Zero pivot in row 1!"},
-      {[&](auto& s) { s.Setup(*nan); }, "LDLSolver::Factorise: Non-finite pivot nan in row 1!"},
+      {[&](auto& s) { s.Setup(*nan); }, "LDLSolver::Setup: Non-finite matrix entry nan in row 1, column 1!"},
+      {[&](auto& s) { s.Setup(*overflow); }, "LDLSolver::Factorise: Non-finite pivot -inf in row 1!"},
       {[&](auto& s) { s.Setup(*good); s.Setup(*four); },
        "LDLSolver::Setup: newMatrixPattern = false, but matrix dimension changed from 3 to 4"},
       {[&](auto& s) { s.Setup(*good); s.Solve(*good, v4, v3); },
@@ -185,7 +188,9 @@ TEST(LDLSolver, WarnsOnADiagonalMatrixAndATinyPivot) {
   LDLSolver<Double> t(Element("directLDL"), InfoRoot());
   const auto w = WarningsOf([&] { t.Setup(*tiny); });
   ASSERT_EQ(w.size(), 2u);
-  EXPECT_EQ(w[1].rfind("LDLSolver::Factorise: The pivot of row 1 is ", 0), 0u) << w[1];
+  EXPECT_EQ(w[1].rfind("LDLSolver::Factorise: the ratio of the pivot of row 1 to the largest diagonal entry is ", 0),
+            0u)
+      << w[1];
 }
 
 // ---- incomplete factors

@@ -354,7 +354,8 @@ TEST(PardisoSolver, FailuresLeaveTheArraysNumberedFromZero) {
        "since version 4.0.\nTo get iterative solvers you should switch VRT_PARDISO to VORTEL."},
       {singular.get(), nullptr, {},
        "Error occured during numerical factorization:\nZero pivot, numerical factorization or iterative "
-       "refinement problem."},
+       "refinement problem.\nPardisoSolver: UMFPACK's reciprocal pivot ratio Info[UMFPACK_RCOND] is 0, below "
+       "max(1e-14, n * eps) = 1e-14: the matrix is singular to working precision"},
       {nullptr, zsym.get(), {{"symStruct", "true"}},
        "PardisoSolver: a complex sparseSym matrix cannot be declared structurally symmetric (symStruct): that "
        "matrix type reads the full pattern, and the storage holds only the upper triangle"},
@@ -439,10 +440,12 @@ TEST(PardisoSolverPrimitive, FourTypesAndANewPattern) {
             "The matrix has not yet been factorised by Pardiso! Call Setup() first");
   EXPECT_EQ(ErrorOf([&] { p.SetTransposeMode(2); }), "Solver does not know transpose");
   p.Setup(*crs);
-  // Another pattern without SetNewMatrixPattern: the analysed one does not fit.
+  // Another pattern without SetNewMatrixPattern is analysed again.
   auto other = GridCrs<Double>(5, Convection);
-  EXPECT_EQ(ErrorOf([&] { p.Setup(*other); }),
-            "Error occured during numerical factorization:\nInput inconsistent.");
+  p.Setup(*other);
+  Vector<Double> b1 = RightHandSide<Double>(25), x1(25);
+  p.Solve(*other, b1, x1);
+  EXPECT_LT(RelativeResidual(*other, FULL_MATRIX, x1, b1), 1e-12);
   p.SetNewMatrixPattern();
   p.Setup(*crs);
   p.Solve(*crs, b, x);

@@ -15,9 +15,13 @@ void ReportDirectSetup(BaseDirectSolver& solver, Double factorEntries, Double fi
 
 //! steps of iterative refinement after a direct solve. steps is the
 //! solver's own count: it is 0 while the refinement's correction solves run
-//! through the same solver, so that they do not refine again.
+//! through the same solver, so that they do not refine again. A refined x
+//! that still leaves ||b - A x|| above sqrt(eps) ||b|| did not come from a
+//! usable factor: who warns that the matrix is singular to working
+//! precision, once per factorisation (singularWarned, which the pivot check
+//! of the factorisation may have set already).
 void RefineDirectSolve(BaseSolver& solver, IterativeRefinement& refinement, UInt& steps, const BaseMatrix& A,
-                       BaseVector& x, const BaseVector& b, UInt verbosity);
+                       BaseVector& x, const BaseVector& b, UInt verbosity, const char* who, bool& singularWarned);
 
 } // namespace Tessaron
 

@@ -8,6 +8,7 @@
 #include "MatVec/Vector.hh"
 #include "VELAX/utils/math/LDLFactorFile.hh"
 #include "VELAX/solver/DirectSolverSupport.hh"
+#include "VELAX/utils/math/FiniteCheck.hh"
 
 namespace Tessaron {
 
@@ -45,6 +46,7 @@ void LDLSolver<T>::Setup(BaseMatrix& sysMat) {
     RaiseError("Sorry but your problem is too small for the LDLSolver! "
                << "We only solve problems with n > 2!");
   sysMatDim_ = n;
+  RequireFiniteRows(n, A.GetRowPointer(), A.GetColPointer(), A.GetDataPointer(), "LDLSolver::Setup");
   // A failed numeric phase leaves no usable factor behind.
   const bool symbolicValid = isFactorised_ && SamePatternAsSymbolic(A);
   isFactorised_ = false;
@@ -106,8 +108,9 @@ void LDLSolver<T>::Factorise(const SCRS_Matrix<T>& A) {
   if (factorRowPtr_[1] - factorRowPtr_[0] < 2)
     RaiseWarning("First row has no off-diagonal entry! I'm frightened! "
                  << "Can this be correct my master?");
-  numeric_.Factorise(A.GetRowPointer(), A.GetColPointer(), A.GetDataPointer(), factorRowPtr_.data(),
-                     factorColInd_.data(), factorValues_.data(), factorDiag_.data(), "LDLSolver::Factorise");
+  singularWarned_ = numeric_.Factorise(A.GetRowPointer(), A.GetColPointer(), A.GetDataPointer(), factorRowPtr_.data(),
+                                       factorColInd_.data(), factorValues_.data(), factorDiag_.data(),
+                                       "LDLSolver::Factorise");
 }
 
 template <class T>
@@ -120,10 +123,11 @@ void LDLSolver<T>::Solve(const BaseMatrix& A, const BaseVector& b, BaseVector& x
     RaiseError("LDLSolver::Solve: The right-hand side has " << rhs.GetSize() << " and the solution "
                << sol.GetSize() << " entries, while the factorised matrix is " << sysMatDim_ << " x "
                << sysMatDim_);
+  RequireFiniteRhs(rhs.GetPointer(), sysMatDim_, "LDLSolver::Solve");
   this->LDLSystemSolve<T>::Solve(factorColInd_.data(), factorRowPtr_.data(), factorValues_.data(),
                                  factorDiag_.data(), sol, rhs, sysMatDim_);
   const UInt verbosity = Setting("itRefVerbosity", UInt(2));
-  RefineDirectSolve(*this, itRefinement_, itRefSteps_, A, x, b, verbosity);
+  RefineDirectSolve(*this, itRefinement_, itRefSteps_, A, x, b, verbosity, "LDLSolver::Solve", singularWarned_);
 }
 
 template <class T>

@@ -17,10 +17,13 @@ namespace Tessaron {
 //! pattern of L through the elimination tree) runs at the first Setup and
 //! again whenever the matrix pattern differs from the one it was made from;
 //! the numeric phase runs at every Setup, in dense blocks on the supernodes
-//! of that pattern (BLAS products). Zero and non-finite pivots are
-//! errors naming the row; a pivot below 1e-14 of the largest diagonal entry
-//! of A warns (singular in working precision). Settings: itRefSteps,
-//! itRefVerbosity, saveFacFile ("fac.out"), savePatternOnly.
+//! of that pattern (BLAS products). Non-finite matrix entries and
+//! right-hand sides, zero and non-finite pivots are errors naming the row.
+//! A matrix singular to working precision warns once per factorisation:
+//! a pivot below max(1e-14, n * eps) of the largest diagonal entry of A, or
+//! a refined solution that leaves ||b - A x|| above sqrt(eps) ||b||.
+//! Settings: itRefSteps, itRefVerbosity, saveFacFile ("fac.out"),
+//! savePatternOnly.
 template <class T>
 class LDLSolver : public BaseDirectSolver, public LDLSystemSolve<T> {
 public:
@@ -60,6 +63,8 @@ private:
   std::vector<UInt> factorRowPtr_;
   IterativeRefinement itRefinement_;
   UInt itRefSteps_ = 2;
+  //! The singular-matrix warning of the current factorisation was given.
+  bool singularWarned_ = false;
 };
 
 extern template class LDLSolver<Double>;

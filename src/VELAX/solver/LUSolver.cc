@@ -7,6 +7,7 @@
 #include "General/MatrixTypes.hh"
 #include "MatVec/Vector.hh"
 #include "VELAX/solver/DirectSolverSupport.hh"
+#include "VELAX/utils/math/FiniteCheck.hh"
 #include "VELAX/utils/math/PivotCheck.hh"
 
 namespace Tessaron {
@@ -39,8 +40,9 @@ void LUSolver<T>::Setup(BaseMatrix& sysMat) {
                << " format.");
   CRS_Matrix<T>& A = dynamic_cast<CRS_Matrix<T>&>(sysMat);
   isFactorised_ = false;
+  RequireFiniteRows(A.GetNumRows(), A.GetRowPointer(), A.GetColPointer(), A.GetDataPointer(), "LUSolver::Setup");
   this->FactoriseComplete(A);
-  WarnTinyPivots(A);
+  singularWarned_ = WarnTinyPivots(A);
   isFactorised_ = true;
 
   const Double entries = Double(this->GetNumLEntries()) + Double(this->GetNumUEntries());
@@ -56,13 +58,15 @@ template <class T>
 void LUSolver<T>::Solve(const BaseMatrix& A, const BaseVector& b, BaseVector& x) {
   if (!isFactorised_)
     RaiseError("LUSolver::Solve: No factorisation available. Call Setup() " << "first!");
-  CroutLU<T>::Solve(dynamic_cast<const Vector<T>&>(b), dynamic_cast<Vector<T>&>(x));
+  const Vector<T>& rhs = dynamic_cast<const Vector<T>&>(b);
+  RequireFiniteRhs(rhs.GetPointer(), std::min(rhs.GetSize(), this->GetDimension()), "LUSolver::Solve");
+  CroutLU<T>::Solve(rhs, dynamic_cast<Vector<T>&>(x));
   const UInt verbosity = Setting("itRefVerbosity", UInt(2));
-  RefineDirectSolve(*this, itRefinement_, itRefSteps_, A, x, b, verbosity);
+  RefineDirectSolve(*this, itRefinement_, itRefSteps_, A, x, b, verbosity, "LUSolver::Solve", singularWarned_);
 }
 
 template <class T>
-void LUSolver<T>::WarnTinyPivots(const CRS_Matrix<T>& A) const {
+bool LUSolver<T>::WarnTinyPivots(const CRS_Matrix<T>& A) const {
   const UInt n = A.GetNumRows();
   const UInt* rp = A.GetRowPointer();
   const UInt* ci = A.GetColPointer();
@@ -76,7 +80,8 @@ void LUSolver<T>::WarnTinyPivots(const CRS_Matrix<T>& A) const {
   const std::vector<T>& u = this->GetUValues();
   bool warned = false;
   for (UInt k = 0; k < n && !warned; ++k)
-    WarnTinyPivot(T(1.0) / u[rowStart[k]], largest, k, "LUSolver::Factorise", warned);
+    WarnTinyPivot(T(1.0) / u[rowStart[k]], largest, k, n, "LUSolver::Factorise", warned);
+  return warned;
 }
 
 template class LUSolver<Double>;

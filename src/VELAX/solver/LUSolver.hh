@@ -14,10 +14,13 @@ namespace Tessaron {
 //! (complex: plain LU, no conjugation): the complete factorisation of
 //! CroutLU, in dense blocks on the supernodes of the pattern of A + A^T and
 //! kept in the Crout layout, followed by itRefSteps (default 2) steps of
-//! iterative refinement. Every Setup factorises anew. Zero and non-finite
-//! pivots are errors naming the row; a pivot below 1e-14 of the largest
-//! diagonal entry of A warns. Settings: itRefSteps, itRefVerbosity,
-//! saveFacFile ("fac.out").
+//! iterative refinement. Every Setup factorises anew. Non-finite matrix
+//! entries and right-hand sides, zero and non-finite pivots are errors
+//! naming the row. A matrix singular to working precision warns once per
+//! factorisation: a pivot below max(1e-14, n * eps) of the largest diagonal
+//! entry of A, or a refined solution that leaves ||b - A x|| above
+//! sqrt(eps) ||b||. Settings: itRefSteps, itRefVerbosity, saveFacFile
+//! ("fac.out").
 template <class T>
 class LUSolver : public BaseDirectSolver, private CroutLU<T> {
 public:
@@ -45,12 +48,15 @@ public:
 private:
   //! A complete factorisation keeps every entry.
   void DropEntries(UInt, std::vector<T>&, std::vector<UInt>&, std::vector<T>&, std::vector<UInt>&) override {}
-  //! Warns once when a pivot is tiny against the largest diagonal entry of A.
-  void WarnTinyPivots(const CRS_Matrix<T>& A) const;
+  //! Warns once when a pivot is tiny against the largest diagonal entry of
+  //! A; whether it did.
+  bool WarnTinyPivots(const CRS_Matrix<T>& A) const;
 
   bool isFactorised_ = false;
   IterativeRefinement itRefinement_;
   UInt itRefSteps_ = 2;
+  //! The singular-matrix warning of the current factorisation was given.
+  bool singularWarned_ = false;
 };
 
 extern template class LUSolver<Double>;

@@ -4,6 +4,8 @@
 
 #include "Utils/NumericLibraries.hh"
 #include "VELAX/external/lapack/LapackBandRoutines.hh"
+#include "VELAX/utils/math/FiniteCheck.hh"
+#include "VELAX/utils/math/Singularity.hh"
 
 namespace Tessaron {
 
@@ -13,13 +15,29 @@ VRT_LAZY_FUNCTION(LapackLibrary, dpbtrf_);
 VRT_LAZY_FUNCTION(LapackLibrary, dpbtrs_);
 VRT_LAZY_FUNCTION(LapackLibrary, zpbtrf_);
 VRT_LAZY_FUNCTION(LapackLibrary, zpbtrs_);
+VRT_LAZY_FUNCTION(LapackLibrary, dlansb_);
+VRT_LAZY_FUNCTION(LapackLibrary, dpbcon_);
+VRT_LAZY_FUNCTION(LapackLibrary, zlanhb_);
+VRT_LAZY_FUNCTION(LapackLibrary, zpbcon_);
 
 template <class T> struct Chol;
 
 template <> struct Chol<Double> {
   static constexpr const char* NAME = "DPBTRF";
   static constexpr const char* SOLVE = "DPBTRS";
+  static constexpr const char* CON = "DPBCON";
   static double Lower(double v) { return v; }
+  static double Norm1(int n, int kd, const double* ab) {
+    const int ldab = kd + 1;
+    std::vector<double> work(std::size_t(n) + 1);
+    return dlansb_("1", "L", &n, &kd, ab, &ldab, work.data(), 1, 1);
+  }
+  static void Con(int n, int kd, const double* ab, double anorm, double& rcond, int& info) {
+    const int ldab = kd + 1;
+    std::vector<double> work(3 * std::size_t(n));
+    std::vector<int> iwork(n);
+    dpbcon_("L", &n, &kd, ab, &ldab, &anorm, &rcond, work.data(), iwork.data(), &info, 1);
+  }
   static void Trf(int n, int kd, double* ab, int& info) {
     const int ldab = kd + 1;
     dpbtrf_("L", &n, &kd, ab, &ldab, &info, 1);
@@ -33,7 +51,19 @@ template <> struct Chol<Double> {
 template <> struct Chol<Complex> {
   static constexpr const char* NAME = "ZPBTRF";
   static constexpr const char* SOLVE = "ZPBTRS";
+  static constexpr const char* CON = "ZPBCON";
   static Complex Lower(const Complex& v) { return std::conj(v); }
+  static double Norm1(int n, int kd, const Complex* ab) {
+    const int ldab = kd + 1;
+    std::vector<double> work(std::size_t(n) + 1);
+    return zlanhb_("1", "L", &n, &kd, ab, &ldab, work.data(), 1, 1);
+  }
+  static void Con(int n, int kd, const Complex* ab, double anorm, double& rcond, int& info) {
+    const int ldab = kd + 1;
+    std::vector<Complex> work(2 * std::size_t(n));
+    std::vector<double> rwork(n);
+    zpbcon_("L", &n, &kd, ab, &ldab, &anorm, &rcond, work.data(), rwork.data(), &info, 1);
+  }
   static void Trf(int n, int kd, Complex* ab, int& info) {
     const int ldab = kd + 1;
     zpbtrf_("L", &n, &kd, ab, &ldab, &info, 1);
@@ -77,8 +107,10 @@ void BandCholesky<T>::Setup(const SCRS_Matrix<T>& A) {
         if (j == i && data[k].imag() != 0.0)
           RaiseError("Lapack_LL: the diagonal entry of row " << i << " has the imaginary part "
                      << data[k].imag() << "; a Hermitian positive definite matrix has a real diagonal");
+      RequireFiniteEntry(data[k], i, j, "Lapack_LL");
       band[i * width + (j - i)] = Chol<T>::Lower(data[k]);
     }
+  const double anorm = n_ > 0 ? Chol<T>::Norm1(int(n_), int(kd_), band) : 0.0;
   int info = 0;
   Chol<T>::Trf(int(n_), int(kd_), band, info);
   if (info < 0)
@@ -87,7 +119,21 @@ void BandCholesky<T>::Setup(const SCRS_Matrix<T>& A) {
   if (info > 0)
     RaiseError("Lapack_LL: " << Chol<T>::NAME << " reports that leading minor of order " << info
                << " is not positive definite and the factorization" << " could not be completed");
+  // The diagonal of L leads every band column.
+  for (UInt i = 0; i < n_; ++i)
+    RequireFinitePivot(band[i * width], i, "Lapack_LL");
+  WarnIfSingular(anorm);
   factorised_ = true;
+}
+
+template <class T>
+void BandCholesky<T>::WarnIfSingular(double anorm) const {
+  if (n_ == 0)
+    return;
+  double rcond = 0.0;
+  int info = 0;
+  Chol<T>::Con(int(n_), int(kd_), band_.data(), anorm, rcond, info);
+  JudgeConditionEstimate("Lapack_LL", Chol<T>::CON, rcond, info, n_);
 }
 
 template <class T>
@@ -99,6 +145,7 @@ void BandCholesky<T>::Solve(const Vector<T>& b, Vector<T>& x) {
   if (b.GetSize() != n_ || x.GetSize() != n_)
     RaiseError("Lapack_LL: the right-hand side has " << b.GetSize() << " and the solution "
                << x.GetSize() << " entries, the factorised matrix " << n_ << " rows");
+  RequireFiniteRhs(b.GetPointer(), n_, "Lapack_LL");
   work_.assign(b.GetPointer(), b.GetPointer() + n_);
   int info = 0;
   Chol<T>::Trs(int(n_), int(kd_), band_.data(), work_.data(), info);

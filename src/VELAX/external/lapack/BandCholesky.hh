@@ -13,9 +13,11 @@ namespace Tessaron {
 //! (xPBTRS). The stored row i, column j >= i entry a(i,j) goes to band row
 //! j - i of column i, that is A(j,i): complex values are conjugated on the
 //! way, so a complex matrix is read as the Hermitian matrix of its upper
-//! triangle, and a diagonal entry with an imaginary part is refused. The
-//! half-width kd is found anew at every Setup; the band array grows when a
-//! later matrix needs more room.
+//! triangle, and a diagonal entry with an imaginary part is refused, as is
+//! a non-finite entry. The half-width kd is found anew at every Setup; the
+//! band array grows when a later matrix needs more room. A factor whose
+//! condition estimate (xPBCON) is below max(1e-14, n * eps) warns that the
+//! matrix is singular to working precision.
 template <class T>
 class BandCholesky {
 public:
@@ -27,6 +29,9 @@ public:
   UInt GetBandHalfWidth() const { return kd_; }
 
 private:
+  //! xPBCON on the factor; anorm is the 1-norm of the matrix.
+  void WarnIfSingular(double anorm) const;
+
   UInt n_ = 0;
   UInt kd_ = 0;
   std::vector<T> band_;

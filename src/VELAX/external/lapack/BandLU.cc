@@ -1,9 +1,12 @@
 #include "VELAX/external/lapack/BandLU.hh"
 
+#include <algorithm>
 #include <iostream>
 
 #include "Utils/NumericLibraries.hh"
 #include "VELAX/external/lapack/LapackBandRoutines.hh"
+#include "VELAX/utils/math/FiniteCheck.hh"
+#include "VELAX/utils/math/Singularity.hh"
 
 namespace Tessaron {
 
@@ -19,6 +22,10 @@ VRT_LAZY_FUNCTION(LapackLibrary, zlaqgb_);
 VRT_LAZY_FUNCTION(LapackLibrary, zgbtrf_);
 VRT_LAZY_FUNCTION(LapackLibrary, zgbtrs_);
 VRT_LAZY_FUNCTION(LapackLibrary, zgbrfs_);
+VRT_LAZY_FUNCTION(LapackLibrary, dlangb_);
+VRT_LAZY_FUNCTION(LapackLibrary, dgbcon_);
+VRT_LAZY_FUNCTION(LapackLibrary, zlangb_);
+VRT_LAZY_FUNCTION(LapackLibrary, zgbcon_);
 
 //! The LAPACK routine of each step and its error texts, per entry type.
 template <class T> struct Band;
@@ -28,6 +35,17 @@ template <> struct Band<Double> {
   static constexpr const char* TRF_INPUT = "DGBTRF reports invalid input parameter";
   static constexpr const char* TRF_PIVOT = "DBGTRF reports zero pivot element";
   static constexpr const char* RFS_INPUT = "DBGRFS reports invalid input parameter";
+  static constexpr const char* CON = "DGBCON";
+  static double Norm1(int n, int kl, int ku, const double* ab, int ldab) {
+    std::vector<double> work(std::size_t(n) + 1);
+    return dlangb_("1", &n, &kl, &ku, ab, &ldab, work.data(), 1);
+  }
+  static void Con(int n, int kl, int ku, const double* afb, int ldafb, const int* ipiv, double anorm,
+                  double& rcond, int& info) {
+    std::vector<double> work(3 * std::size_t(n));
+    std::vector<int> iwork(n);
+    dgbcon_("1", &n, &kl, &ku, afb, &ldafb, ipiv, &anorm, &rcond, work.data(), iwork.data(), &info, 1);
+  }
   static void ZeroColumn(int c) { RaiseError("DBGEQU reports that column " << c << " is exactly zero"); }
   static void ZeroRow(int r) { RaiseError("DBGEQU reports that row " << r << " is exactly zero"); }
   static void Equ(int m, int n, int kl, int ku, const double* ab, int ldab, double* r, double* c,
@@ -63,6 +81,17 @@ template <> struct Band<Complex> {
   static constexpr const char* TRF_INPUT = "ZGBTRF reports invalid input parameter";
   static constexpr const char* TRF_PIVOT = "ZBGTRF reports zero pivot element";
   static constexpr const char* RFS_INPUT = "ZBGRFS reports invalid input parameter";
+  static constexpr const char* CON = "ZGBCON";
+  static double Norm1(int n, int kl, int ku, const Complex* ab, int ldab) {
+    std::vector<double> work(std::size_t(n) + 1);
+    return zlangb_("1", &n, &kl, &ku, ab, &ldab, work.data(), 1);
+  }
+  static void Con(int n, int kl, int ku, const Complex* afb, int ldafb, const int* ipiv, double anorm,
+                  double& rcond, int& info) {
+    std::vector<Complex> work(2 * std::size_t(n));
+    std::vector<double> rwork(n);
+    zgbcon_("1", &n, &kl, &ku, afb, &ldafb, ipiv, &anorm, &rcond, work.data(), rwork.data(), &info, 1);
+  }
   static void ZeroColumn(int) { RaiseError("ZBGEQU reports zero column"); }
   static void ZeroRow(int) { RaiseError("ZBGEQU reports zero row"); }
   static void Equ(int m, int n, int kl, int ku, const Complex* ab, int ldab, double* r, double* c,
@@ -106,6 +135,7 @@ void BandLU<T>::Setup(const LapackGBMatrix<T, T>& A, bool tryScaling) {
   pivots_.assign(n_, 0);
   const T* band = A.GetBandArray() + A.GetRowOffset();
   int ldab = A.GetLeadingDimension();
+  RequireFiniteBand(band, ldab);
   scaled_.clear();
   equed_ = 'N';
   if (tryScaling) {
@@ -115,6 +145,13 @@ void BandLU<T>::Setup(const LapackGBMatrix<T, T>& A, bool tryScaling) {
   }
   Factorise(band, ldab);
   factorised_ = true;
+}
+
+template <class T>
+void BandLU<T>::RequireFiniteBand(const T* band, int ldab) const {
+  for (int c = 0; c < n_; ++c)
+    for (int r = std::max(0, c - ku_); r <= std::min(n_ - 1, c + kl_); ++r)
+      RequireFiniteEntry(band[std::size_t(c) * ldab + ku_ + r - c], UInt(r), UInt(c), "Lapack_LU");
 }
 
 template <class T>
@@ -150,12 +187,28 @@ void BandLU<T>::Factorise(const T* band, int ldab) {
   for (int c = 0; c < n_; ++c)
     for (int r = 0; r < width; ++r)
       f[std::size_t(c) * fld + kl_ + r] = band[std::size_t(c) * ldab + r];
+  const double anorm = n_ > 0 ? Band<T>::Norm1(n_, kl_, ku_, band, ldab) : 0.0;
   int info = 0;
   Band<T>::Trf(n_, kl_, ku_, f, fld, pivots_.data(), info);
   if (info < 0)
     RaiseError(Band<T>::TRF_INPUT);
   if (info > 0)
     RaiseError(Band<T>::TRF_PIVOT);
+  // The diagonal of U lies in band row kl + ku of the factor.
+  for (int c = 0; c < n_; ++c)
+    RequireFinitePivot(f[std::size_t(c) * fld + kl_ + ku_], UInt(c), "Lapack_LU");
+  WarnIfSingular(anorm);
+}
+
+template <class T>
+void BandLU<T>::WarnIfSingular(double anorm) const {
+  if (n_ == 0)
+    return;
+  double rcond = 0.0;
+  int info = 0;
+  Band<T>::Con(n_, kl_, ku_, factor_->GetBandArray(), factor_->GetLeadingDimension(), pivots_.data(), anorm,
+               rcond, info);
+  JudgeConditionEstimate("Lapack_LU", Band<T>::CON, rcond, info, UInt(n_));
 }
 
 template <class T>
@@ -168,6 +221,7 @@ void BandLU<T>::Solve(const LapackGBMatrix<T, T>& A, const Vector<T>& b, Vector<
   if (b.GetSize() != UInt(n_) || x.GetSize() != UInt(n_))
     RaiseError("LAPACKLU: the right-hand side has " << b.GetSize() << " and the solution "
                << x.GetSize() << " entries, the factorised matrix " << n_ << " rows");
+  RequireFiniteRhs(b.GetPointer(), UInt(n_), "Lapack_LU");
   if (!A.HasStorage() || A.GetNumRows() != UInt(n_) || A.GetLowerBandWidth() != kl_ ||
       A.GetUpperBandWidth() != ku_)
     RaiseError("LAPACKLU: the matrix is not the one factorised (" << n_ << " rows, kl " << kl_

@@ -14,7 +14,10 @@ namespace Tessaron {
 //! with it (xGBTRS), optionally refined (xGBRFS). The caller's matrix is
 //! never changed: equilibration scales a private copy of its band, which
 //! also serves the refinement, so a second Setup on the same matrix again
-//! factorises A and not R A C.
+//! factorises A and not R A C. A non-finite entry is refused; a factor whose
+//! condition estimate (xGBCON, of the equilibrated matrix) is below
+//! max(1e-14, n * eps) warns that the matrix is singular to working
+//! precision.
 template <class T>
 class BandLU {
 public:
@@ -29,7 +32,11 @@ public:
   char GetEquilibration() const { return equed_; }
 
 private:
+  //! Refuses a non-finite entry of the band (LDAB ldab), naming row and column.
+  void RequireFiniteBand(const T* band, int ldab) const;
   void Equilibrate(const LapackGBMatrix<T, T>& A);
+  //! xGBCON on the factor; anorm is the 1-norm of the factorised matrix.
+  void WarnIfSingular(double anorm) const;
   void Factorise(const T* band, int ldab);
   void Refine(const T* band, int ldab, const T* rhs, T* y);
 

@@ -1,9 +1,9 @@
 #ifndef TESSARON_VELAX_EXTERNAL_LAPACK_LAPACKBANDROUTINES_HH
 #define TESSARON_VELAX_EXTERNAL_LAPACK_LAPACKBANDROUTINES_HH
 
-// LAPACK's band LU and band Cholesky routines through their standard Fortran
-// interfaces. The trailing lengths are the hidden lengths of the character
-// arguments.
+// LAPACK's band LU and band Cholesky routines, with their norms and
+// condition estimates, through their standard Fortran interfaces. The
+// trailing lengths are the hidden lengths of the character arguments.
 
 #include <complex>
 #include <cstddef>
@@ -49,6 +49,26 @@ void dpbtrs_(const char* uplo, const int* n, const int* kd, const int* nrhs, con
 void zpbtrs_(const char* uplo, const int* n, const int* kd, const int* nrhs,
              const std::complex<double>* ab, const int* ldab, std::complex<double>* b,
              const int* ldb, int* info, std::size_t);
+double dlangb_(const char* norm, const int* n, const int* kl, const int* ku, const double* ab,
+               const int* ldab, double* work, std::size_t);
+double zlangb_(const char* norm, const int* n, const int* kl, const int* ku,
+               const std::complex<double>* ab, const int* ldab, double* work, std::size_t);
+void dgbcon_(const char* norm, const int* n, const int* kl, const int* ku, const double* ab,
+             const int* ldab, const int* ipiv, const double* anorm, double* rcond, double* work,
+             int* iwork, int* info, std::size_t);
+void zgbcon_(const char* norm, const int* n, const int* kl, const int* ku,
+             const std::complex<double>* ab, const int* ldab, const int* ipiv, const double* anorm,
+             double* rcond, std::complex<double>* work, double* rwork, int* info, std::size_t);
+double dlansb_(const char* norm, const char* uplo, const int* n, const int* k, const double* ab,
+               const int* ldab, double* work, std::size_t, std::size_t);
+double zlanhb_(const char* norm, const char* uplo, const int* n, const int* k,
+               const std::complex<double>* ab, const int* ldab, double* work, std::size_t,
+               std::size_t);
+void dpbcon_(const char* uplo, const int* n, const int* kd, const double* ab, const int* ldab,
+             const double* anorm, double* rcond, double* work, int* iwork, int* info, std::size_t);
+void zpbcon_(const char* uplo, const int* n, const int* kd, const std::complex<double>* ab,
+             const int* ldab, const double* anorm, double* rcond, std::complex<double>* work,
+             double* rwork, int* info, std::size_t);
 }
 
 #endif

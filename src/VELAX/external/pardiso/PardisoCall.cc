@@ -11,6 +11,7 @@
 #include "MatVec/SCRS_Matrix.hh"
 #include "VELAX/external/DirectOperands.hh"
 #include "VELAX/external/suitesparse/PardisoLayer.hh"
+#include "VELAX/utils/math/FiniteCheck.hh"
 
 namespace Tessaron {
 
@@ -86,11 +87,22 @@ void PardisoCall<T>::ReportFailedRelease(int error) {
 
 template <class T>
 bool PardisoCall<T>::BeginSetup(BaseMatrix& sysMat) {
-  const bool analyse = !factorised || newPattern;
-  if (analyse)
-    ReleaseForAnalysis();
   TakeMatrix(sysMat);
+  // The library keeps the analysis of one pattern: another one, also of the
+  // same size and count, is analysed again.
+  const bool analyse = !factorised || newPattern || !IsAnalysedPattern();
+  if (analyse) {
+    ReleaseForAnalysis();
+    analysedRowPtr_.assign(ia, ia + n + 1);
+    analysedColInd_.assign(ja, ja + nnz);
+  }
   return analyse;
+}
+
+template <class T>
+bool PardisoCall<T>::IsAnalysedPattern() const {
+  return analysedRowPtr_.size() == std::size_t(n) + 1 && analysedColInd_.size() == nnz &&
+         std::equal(ia, ia + n + 1, analysedRowPtr_.begin()) && std::equal(ja, ja + nnz, analysedColInd_.begin());
 }
 
 template <class T>
@@ -132,6 +144,7 @@ void PardisoCall<T>::TakeMatrix(BaseMatrix& sysMat) {
     RaiseError(className_ << ": the matrix has no sparsity pattern yet");
   const UInt stored = sparse->GetRowPointer()[rows];
   CheckPardisoIndexRange(rows, stored, className_);
+  RequireFiniteRows(rows, sparse->GetRowPointer(), sparse->GetColPointer(), sparse->GetDataPointer(), className_);
   // The suite's indices are unsigned 32-bit; below INT_MAX they read the
   // same as the signed integers of the library.
   ia = reinterpret_cast<int*>(sparse->GetRowPointer());
@@ -235,8 +248,13 @@ void PardisoCall<T>::TimedPhase(int phase, Timer& timer, Timer* alsoTimed, const
   timer.Stop();
   if (alsoTimed)
     alsoTimed->Stop();
-  if (error != 0)
+  if (error == 0)
+    return;
+  // The layer names the measure that found the matrix singular.
+  const std::string singular = error == -4 ? PardisoLayer::DescribeSingularity(pt.GetPointer()) : std::string();
+  if (singular.empty())
     RaiseError(what << GetPardisoErrorText(error));
+  RaiseError(what << GetPardisoErrorText(error) << "\n" << className_ << ": " << singular);
 }
 
 template <class T>
@@ -254,6 +272,7 @@ void PardisoCall<T>::Solve(const BaseVector& rhs, BaseVector& sol) {
   if (!factorised)
     RaiseError("The matrix has not yet been factorised by Pardiso! " << "Call Setup() first");
   DirectOperands<T> v = NarrowOperands<T>(rhs, sol, UInt(n), className_);
+  RequireFiniteRhs(v.b.GetPointer(), UInt(n), className_);
   int error = 0;
   {
     IndexShift shift(*this);

@@ -36,9 +36,11 @@ public:
   PardisoCall(const PardisoCall&) = delete;
   PardisoCall& operator=(const PardisoCall&) = delete;
 
-  //! The start of every Setup: whether the pattern is to be analysed
-  //! (phase 11: before the first factorisation and after a new pattern),
-  //! then the check and hand-over of sysMat. Before an analysis the handle
+  //! The start of every Setup: the check and hand-over of sysMat (a
+  //! non-finite entry is refused, naming the row), then whether the pattern
+  //! is to be analysed (phase 11: before the first factorisation, after
+  //! SetNewMatrixPattern, and whenever the row starts or the column indices
+  //! differ from those analysed last). Before an analysis the handle
   //! gives back what it holds (phase -1) and perm is freed; a failed release
   //! is reported on standard output, the run information of the domain is
   //! written, and the set-up goes on.
@@ -57,10 +59,12 @@ public:
   //! given); raises the analysis error. The indices must be shifted.
   void Analyse(Timer* alsoTimed = nullptr);
   //! Phase 22, timed by numericTimer and alsoTimed; raises the
-  //! factorisation error. The indices must be shifted.
+  //! factorisation error, for a matrix singular to working precision with
+  //! a line that names the measure. The indices must be shifted.
   void FactoriseNumerically(Timer* alsoTimed = nullptr);
   //! Phase 33 with b and x (Vector<T> of n entries), the indices shifted
-  //! around the call. Refused before a completed Setup.
+  //! around the call. Refused before a completed Setup, and for a
+  //! right-hand side with NaN or an infinity.
   void Solve(const BaseVector& rhs, BaseVector& sol);
 
   //! Numbers the borrowed index arrays from 1 while it lives.
@@ -102,6 +106,8 @@ public:
 
 private:
   bool HoldsMemory() const;
+  //! Whether the borrowed pattern is the one analysed last.
+  bool IsAnalysedPattern() const;
   void ReleaseForAnalysis();
   //! Checks sysMat and borrows its arrays.
   void TakeMatrix(BaseMatrix& sysMat);
@@ -114,6 +120,9 @@ private:
   static void ReportFailedRelease(int error);
 
   const char* className_;
+  //! The row starts and column indices (from 0) of the last analysis.
+  std::vector<int> analysedRowPtr_;
+  std::vector<int> analysedColInd_;
 };
 
 extern template class PardisoCall<Double>;

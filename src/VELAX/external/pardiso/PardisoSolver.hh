@@ -13,7 +13,10 @@ namespace Tessaron {
 //! compressed-row and symmetric compressed-row matrices; also a
 //! preconditioner (Apply solves). Setup reads the settings of the parameter
 //! element, factorises (the analysis only at the first Setup and after a new
-//! pattern) and records memory, times and the fill in the run information.
+//! pattern: SetNewMatrixPattern, or row starts or column indices that differ
+//! from those analysed) and records memory, times and the fill in the run
+//! information. A non-finite entry or right-hand side is refused, and a
+//! matrix singular to working precision fails with the zero-pivot error.
 //! The multilevel iterative mode (type other than "direct") is not
 //! available: Setup refuses it. T is Double or Complex.
 template <class T>

@@ -8,10 +8,12 @@
 #include <cmath>
 #include <complex>
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 #include "Utils/NumericLibraries.hh"
 #include "VELAX/external/suitesparse/LayerFactor.hh"
+#include "VELAX/utils/math/Singularity.hh"
 
 namespace Tessaron::PardisoLayer {
 
@@ -24,6 +26,7 @@ VRT_LAZY_FUNCTION(CholmodLibrary, cholmod_factorize);
 VRT_LAZY_FUNCTION(CholmodLibrary, cholmod_solve2);
 VRT_LAZY_FUNCTION(CholmodLibrary, cholmod_free_factor);
 VRT_LAZY_FUNCTION(CholmodLibrary, cholmod_free_dense);
+VRT_LAZY_FUNCTION(CholmodLibrary, cholmod_rcond);
 
 double Abs(double v) { return std::fabs(v); }
 double Abs(const std::complex<double>& v) { return std::abs(v); }
@@ -96,8 +99,20 @@ public:
     View(A);
     const int ok = cholmod_factorize(&matrix_, factor_, &common_);
     stats.factorBytes = double(common_.memory_usage);
-    if (!ok || common_.status != CHOLMOD_OK)
-      return common_.status == CHOLMOD_NOT_POSDEF ? -4 : Code(-5);
+    if (!ok || common_.status != CHOLMOD_OK) {
+      if (common_.status != CHOLMOD_NOT_POSDEF)
+        return Code(-5);
+      stats.singular = "CHOLMOD finds the leading minor of order " + std::to_string(factor_->minor + 1) +
+                       " not positive definite";
+      return -4;
+    }
+    // A positive semidefinite matrix passes with a last pivot of rounding
+    // size; the squared ratio of the extreme diagonal entries of L shows it.
+    const double rcond = cholmod_rcond(factor_, &common_);
+    if (IsSingularMeasure(rcond, UInt(A.Size()))) {
+      stats.singular = DescribeSingular("cholmod_rcond", rcond, UInt(A.Size()));
+      return -4;
+    }
     factorised_ = true;
     return 0;
   }

@@ -2,6 +2,7 @@
 #define TESSARON_VELAX_EXTERNAL_SUITESPARSE_LAYERFACTOR_HH
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "VELAX/external/suitesparse/LayerMatrix.hh"
@@ -26,6 +27,9 @@ struct FactorStats {
   double factorBytes = 0;
   double factorNnz = 0;
   double flops = 0;
+  //! Why the last factorisation answered -4, naming the library's measure;
+  //! empty otherwise.
+  std::string singular;
 };
 
 //! Transposition of the system solved: A x = b, A^H x = b, A^T x = b (the
@@ -39,7 +43,10 @@ public:
   virtual ~LayerFactor() = default;
   //! Ordering and symbolic factorisation of the copy's pattern.
   virtual int Analyse(LayerMatrix& A, const AnalysisOptions& options, FactorStats& stats) = 0;
-  //! Numerical factorisation of the copy's current values.
+  //! Numerical factorisation of the copy's current values; -4 (with
+  //! stats.singular) for a zero pivot, a matrix that is not positive
+  //! definite, and one whose reciprocal condition measure is below
+  //! max(1e-14, n * eps): singular to working precision.
   virtual int Factorise(LayerMatrix& A, FactorStats& stats) = 0;
   //! Solves one right-hand side of n values (interleaved when complex) with up
   //! to maxSteps steps of iterative refinement; steps receives those taken.

@@ -124,6 +124,7 @@ int Analyse(Handle& h, int n, const void* a, const int* ia, const int* ja, const
 
 int Factorise(Handle& h, const void* a, int msglvl) {
   h.factorised = false;
+  h.stats.singular.clear();
   h.matrix.Gather(a);
   const int code = h.factor->Factorise(h.matrix, h.stats);
   if (code != 0)
@@ -244,6 +245,13 @@ void pardiso(void* pt[64], const int* maxfct, const int* mnum, const int* mtype,
   } catch (...) {
     *error = -5;
   }
+}
+
+std::string DescribeSingularity(void* const pt[64]) {
+  const Handle* h = pt == nullptr ? nullptr : static_cast<const Handle*>(pt[0]);
+  if (h == nullptr || h->factorised)
+    return std::string();
+  return h->stats.singular;
 }
 
 } // namespace Tessaron::PardisoLayer

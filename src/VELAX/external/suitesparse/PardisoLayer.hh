@@ -48,7 +48,14 @@
 //
 // Error codes: 0 success, -1 bad input, -2 not enough memory, -3 ordering
 // problem, -4 singular or not positive definite, -5 internal error,
-// -8 32-bit integer overflow.
+// -8 32-bit integer overflow. Phase 22 also answers -4 for a matrix that is
+// singular to working precision: the library's reciprocal condition measure
+// (UMFPACK's Info[UMFPACK_RCOND], the ratio of the extreme pivots of U, or
+// cholmod_rcond, the squared ratio of the extreme diagonal entries of L) is
+// below max(1e-14, n * eps). DescribeSingularity, which PARDISO does not
+// have, says why phase 22 answered -4, naming the library's measure.
+
+#include <string>
 
 namespace Tessaron::PardisoLayer {
 
@@ -63,6 +70,11 @@ void pardisoinit(void* pt[64], const int* mtype, int iparm[64]);
 void pardiso(void* pt[64], const int* maxfct, const int* mnum, const int* mtype, const int* phase,
              const int* n, const void* a, const int* ia, const int* ja, int* perm,
              const int* nrhs, int iparm[64], const int* msglvl, void* b, void* x, int* error);
+
+//! After a phase 22 that answered -4: why, naming the library's measure
+//! ("<measure> is <value>, below max(1e-14, n * eps) = <bound>: ...");
+//! otherwise empty.
+std::string DescribeSingularity(void* const pt[64]);
 
 } // namespace Tessaron::PardisoLayer
 

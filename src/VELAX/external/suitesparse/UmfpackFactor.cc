@@ -7,6 +7,7 @@
 
 #include "Utils/NumericLibraries.hh"
 #include "VELAX/external/suitesparse/LayerFactor.hh"
+#include "VELAX/utils/math/Singularity.hh"
 
 namespace Tessaron::PardisoLayer {
 
@@ -96,9 +97,17 @@ public:
     stats.factorBytes = info_[UMFPACK_PEAK_MEMORY] * unit;
     stats.factorNnz = info_[UMFPACK_LNZ] + info_[UMFPACK_UNZ] - A.Size();
     stats.flops = info_[UMFPACK_FLOPS];
-    if (status != UMFPACK_OK)
+    int code = NumericCode(status);
+    // The pivot ratio of an exactly singular matrix is rounding: a solve
+    // would return the remains of that rounding.
+    const double rcond = info_[UMFPACK_RCOND];
+    if (code == 0 && IsSingularMeasure(rcond, UInt(A.Size())))
+      code = -4;
+    if (code == -4)
+      stats.singular = DescribeSingular("UMFPACK's reciprocal pivot ratio Info[UMFPACK_RCOND]", rcond, UInt(A.Size()));
+    if (code != 0)
       FreeNumeric();
-    return NumericCode(status);
+    return code;
   }
 
   int Solve(LayerMatrix& A, Transpose mode, const double* b, double* x, int maxSteps,

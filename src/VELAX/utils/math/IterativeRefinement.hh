@@ -17,7 +17,10 @@ class IterativeRefinement {
 public:
   //! A must be a StdMatrix (std::bad_cast otherwise, x unchanged).
   //! verbosity is accepted for the callers; the refinement writes nothing.
-  void Refine(BaseSolver& solver, const BaseMatrix& A, BaseVector& x, const BaseVector& b, UInt steps,
+  //! Returns ||b - A x|| / ||b|| of the refined x (0 for b = 0 = r), the
+  //! residual recomputed after the last step, so that the caller can tell
+  //! a solution from the remains of a singular factor.
+  Double Refine(BaseSolver& solver, const BaseMatrix& A, BaseVector& x, const BaseVector& b, UInt steps,
               UInt verbosity);
 
   const BaseVector* GetResidual() const { return residual_.get(); }

@@ -2,10 +2,12 @@
 #define TESSARON_VELAX_UTILS_MATH_PIVOTCHECK_HH
 
 #include <cmath>
+#include <string>
 
 #include "General/Exception.hh"
 #include "MatVec/opdefs.hh"
-#include "VELAX/utils/math/FiniteValue.hh"
+#include "VELAX/utils/math/FiniteCheck.hh"
+#include "VELAX/utils/math/Singularity.hh"
 
 namespace Tessaron {
 
@@ -16,20 +18,20 @@ template <class T>
 void RequirePivot(const T& pivot, UInt row, const char* who) {
   if (pivot == T(0.0))
     RaiseError(who << ": Zero pivot in row " << row << "!");
-  if (!IsFiniteValue(pivot))
-    RaiseError(who << ": Non-finite pivot " << pivot << " in row " << row << "!");
+  RequireFinitePivot(pivot, row, who);
 }
 
-//! Warns once (warned is set) when |pivot| is below 1e-14 of largest, the
-//! largest diagonal entry of the matrix: singular in working precision.
+//! Warns once (warned is set) when |pivot| / largest, largest the largest
+//! diagonal entry of the n x n matrix, falls below max(1e-14, n * eps): singular to
+//! working precision.
 template <class T>
-void WarnTinyPivot(const T& pivot, Double largest, UInt row, const char* who, bool& warned) {
-  constexpr Double TINY_PIVOT = 1e-14;
-  if (warned || std::abs(pivot) >= TINY_PIVOT * largest)
+void WarnTinyPivot(const T& pivot, Double largest, UInt row, UInt n, const char* who, bool& warned) {
+  const Double ratio = std::abs(pivot) / largest;
+  if (warned || !IsSingularMeasure(ratio, n))
     return;
   warned = true;
-  RaiseWarning(who << ": The pivot of row " << row << " is " << pivot
-               << ", below 1e-14 of the largest diagonal entry: the matrix is singular in working precision");
+  const std::string measure = "the ratio of the pivot of row " + std::to_string(row) + " to the largest diagonal entry";
+  WarnSingular(who, measure, ratio, n);
 }
 
 } // namespace Tessaron

@@ -16,7 +16,7 @@ constexpr UInt PANEL = 48;
 } // namespace
 
 template <class T>
-void SupernodalLDL<T>::Factorise(const UInt* rp, const UInt* ci, const T* av, const UInt* R, const UInt* col, T* v,
+bool SupernodalLDL<T>::Factorise(const UInt* rp, const UInt* ci, const T* av, const UInt* R, const UInt* col, T* v,
                                  T* D, const char* who) {
   Double largest = 0.0;
   for (UInt i = 0; i < n_; ++i)
@@ -46,6 +46,7 @@ void SupernodalLDL<T>::Factorise(const UInt* rp, const UInt* ci, const T* av, co
     Enlist(s, R, col);
   }
   std::vector<T>().swap(block_);
+  return warned;
 }
 
 template <class T>
@@ -85,7 +86,7 @@ void SupernodalLDL<T>::FactoriseBlock(UInt s, T* D, Double largest, bool& warned
       T* xk = X + std::size_t(k) * m;
       const T d = xk[k];
       RequirePivot(d, f + k, who);
-      WarnTinyPivot(d, largest, f + k, who, warned);
+      WarnTinyPivot(d, largest, f + k, n_, who, warned);
       D[f + k] = d;
       const T inverse = T(1.0) / d;
       for (UInt i = k + 1; i < m; ++i)

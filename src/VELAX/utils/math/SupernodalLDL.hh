@@ -23,8 +23,9 @@ public:
   //! every row, then ascending columns) onto the pattern given to Analyse:
   //! v receives L at the pattern's positions, D the diagonal. A zero or
   //! non-finite pivot is an error naming who and the row; a pivot below
-  //! 1e-14 of the largest diagonal entry of A warns once.
-  void Factorise(const UInt* rp, const UInt* ci, const T* av, const UInt* R, const UInt* col, T* v, T* D,
+  //! max(1e-14, n * eps) of the largest diagonal entry of A warns once (singular to
+  //! working precision), and the result says whether it did.
+  bool Factorise(const UInt* rp, const UInt* ci, const T* av, const UInt* R, const UInt* col, T* v, T* D,
                  const char* who);
 
 private:
