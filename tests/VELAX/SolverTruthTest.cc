@@ -481,7 +481,7 @@ TEST(SolverTruth, ConditionNumbersOfSymmetricTridiagonalsEqualNumpys) {
 
 TEST(SolverTruth, ConditionNumberRefusesWhatTheSolverCannotEstimate) {
   EigenLists lists;
-  // Eigenvalues 2 + 2 sqrt(0.5 * 2) cos(k pi / 21), 0.287 to 3.713 (numpy).
+  // Real eigenvalues 2 - 2 cos(k pi / 21), but a_ij != a_ji.
   auto nonsymmetric = CrsFromDense<Double>(20, Tridiagonal(20, -0.5, 2.0, -2.0));
   double cond = -7.0;
   Vector<double> vals, errs;

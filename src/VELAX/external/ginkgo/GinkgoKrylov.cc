@@ -268,9 +268,7 @@ template <class V, Method M>
 void Krylov<V, M>::ConfirmByTrueResidual(const V* b, const V* x, stop::Criteria<V>& check,
                                          Outcome& out) const {
   const size_type n = A_->get_size().rows;
-  std::vector<V> r(n);
-  Residual(*A_, b, x, r.data());
-  out.residual = double(Norm2(n, r.data()));
+  out.residual = WideResidualNorm(*A_, b, x);
   check.Start(double(Norm2(n, b)), out.initial);
   out.converged = check.Holds(out.residual);
 }
