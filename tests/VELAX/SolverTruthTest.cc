@@ -173,18 +173,6 @@ void SetupPrecond(BasePrecond& p, StdMatrix& A) {
     p.Setup(A);
 }
 
-//! The success the algebraic system would take from a solver: it returned,
-//! and its last solve report (when it writes one) says the solution is okay.
-bool ReportsSuccess(const BaseSolver& solver) {
-  const auto info = solver.GetInfoNode();
-  if (!info || !info->Has("process"))
-    return true;
-  const ParamNode::List reports = info->Get("process")->GetList("solver");
-  if (reports.GetSize() == 0 || !reports[reports.GetSize() - 1]->Has("solutionIsOkay"))
-    return true;
-  return reports[reports.GetSize() - 1]->Get("solutionIsOkay")->As<bool>();
-}
-
 struct Outcome {
   bool success = false;
   double residual = 0.0;
@@ -223,7 +211,7 @@ Outcome SolveThroughFactories(const System& s, const std::shared_ptr<ParamNode>&
     solver->SetPrecond(p.get());
     solver->Setup(*A);
     CapturedStdout([&] { solver->Solve(*A, b, x); });
-    run.success = ReportsSuccess(*solver);
+    run.success = solver->LastSolveReportsSuccess();
   } catch (const Exception&) {
     run.success = false;
   }
@@ -286,6 +274,9 @@ TEST(SolverTruth, PreconditionersRefuseANonSquareMatrix) {
       {"MG", "MG preconditioner built for 2 rows cannot work with a 2 x 3 matrix"},
       {"ILU0", "ILU0 preconditioner built for 2 rows cannot work with a 2 x 3 matrix"},
       {"SSOR", "SSOR preconditioner built for 2 rows cannot work with a 2 x 3 matrix"},
+      {"ILUK", "CroutLU::Factorise encountered a 2 x 3system matrix. Should be square, however."},
+      {"ILUTP", "CroutLU::Factorise encountered a 2 x 3system matrix. Should be square, however."},
+      {"pardiso", "PardisoSolver: the matrix must be square, not 2 x 3"},
   };
   for (const Case& k : cases) {
     auto list = Element("precondList");
@@ -336,7 +327,7 @@ TEST(SolverTruth, KrylovSolversFollowEverySetupSize) {
       solver->SetPrecond(p.get());
       solver->Setup(*A);
       ASSERT_NO_THROW(CapturedStdout([&] { solver->Solve(*A, b, x); })) << kind << " n = " << n;
-      EXPECT_TRUE(ReportsSuccess(*solver)) << kind << " n = " << n;
+      EXPECT_TRUE(solver->LastSolveReportsSuccess()) << kind << " n = " << n;
       EXPECT_LE(RelativeResidual(s, x), 1e-11) << kind << " n = " << n;
     }
   }
@@ -495,16 +486,6 @@ TEST(SolverTruth, ConditionNumberRefusesWhatTheSolverCannotEstimate) {
   EXPECT_EQ(cond, -7.0);
 }
 
-const char* const QEP_SCRIPT = R"(import sys, numpy as np, scipy.linalg as la
-d = sys.argv[1]
-K, C, M = (np.fromfile(d + '/' + x, dtype='<f8') for x in 'KCM')
-n = int(round(len(K) ** 0.5))
-K, C, M = (x.reshape(n, n) for x in (K, C, M))
-Z, I = np.zeros((n, n)), np.identity(n)
-A = np.block([[Z, I], [-K, -C]])
-B = np.block([[I, Z], [Z, M]])
-np.sort_complex(la.eig(A, B, right=False)).astype('<c16').tofile(d + '/ref')
-)";
 
 TEST(SolverTruth, QuadraticEigenvaluesWithArpackAndFeastInnerSolversAreNumpys) {
   // (lambda^2 M + lambda C + K) x = 0, nonsymmetric, three different patterns.
@@ -516,14 +497,9 @@ TEST(SolverTruth, QuadraticEigenvaluesWithArpackAndFeastInnerSolversAreNumpys) {
   }
   c[0 * n + 3] = 0.3;
   m[2 * n + 0] = 0.05;
-  TempDir dir;
-  WriteDoubles(dir.File("K"), k.data(), k.size());
-  WriteDoubles(dir.File("C"), c.data(), c.size());
-  WriteDoubles(dir.File("M"), m.data(), m.size());
   std::string log;
-  ASSERT_EQ(RunReference(dir, QEP_SCRIPT, &log), 0) << log;
-  const std::vector<C> ref = ReadComplex(dir.File("ref"));
-  ASSERT_EQ(ref.size(), 2 * n);
+  const std::vector<C> ref = QuadraticPencilEigenvalues(k, c, m, &log);
+  ASSERT_EQ(ref.size(), 2 * n) << log;
   double radius = 0.0;
   for (C r : ref)
     radius = std::max(radius, std::abs(r));

@@ -225,15 +225,7 @@ void AlgebraicSys::BackSubstitute() {
   a.GetPointer(l, l)->Mult(*y, sol->GetSubVector(l));
 }
 
-bool AlgebraicSys::SolverReportsSuccess() const {
-  const NodePtr info = solver->GetInfoNode();
-  if (!info || !info->Has("process"))
-    return true;
-  const ParamNode::List reports = info->Get("process")->GetList("solver");
-  if (reports.GetSize() == 0 || !reports[reports.GetSize() - 1]->Has("solutionIsOkay"))
-    return true;
-  return reports[reports.GetSize() - 1]->Get("solutionIsOkay")->As<bool>();
-}
+bool AlgebraicSys::SolverReportsSuccess() const { return solver->LastSolveReportsSuccess(); }
 
 void AlgebraicSys::Solve(bool setIDBC, bool deltaIDBC) {
   if (!linSysCreated)

@@ -376,16 +376,20 @@ void ArpackEigenSolver::CalcConditionNumber(const BaseMatrix& mat, double& cond,
   matInterface_->SetShift(solver_.get(), precond_.get(), 0.0, setupTimer, solveTimer);
   setupTimer->Stop();
 
+  CollectConditionRun(10, evs, errs);
+  if (!HoldsBothEndsByModulus(evs))
+    AddLargestModulus(n, evs, errs);
+  cond = ModulusRatio(evs);
+}
+
+void ArpackEigenSolver::CollectConditionRun(int nev, Vector<double>& evs, Vector<double>& errs) {
   solveTimer->Start();
-  const int k = arpackSolver_->SolveSymmetric(10, 0.0);
+  const int k = arpackSolver_->SolveSymmetric(nev, 0.0);
   solveTimer->Stop();
   OrderEigenPairs(k);
   if (k == 0)
     RaiseError("No convergence in search for eigenvalues");
   CollectResults(evs, errs, false);
-  if (!HoldsBothEndsByModulus(evs))
-    AddLargestModulus(n, evs, errs);
-  cond = ModulusRatio(evs);
 }
 
 void ArpackEigenSolver::RequireRealSymmetric(const StdMatrix& m) {
@@ -415,14 +419,8 @@ bool ArpackEigenSolver::HoldsBothEndsByModulus(const Vector<double>& evs) {
 void ArpackEigenSolver::AddLargestModulus(int n, Vector<double>& evs, Vector<double>& errs) {
   // The regular mode (products with A only) finds the largest moduli.
   arpackSolver_->Init(matInterface_.get(), n, "LM", "I", 0, false);
-  solveTimer->Start();
-  const int k = arpackSolver_->SolveSymmetric(2, 0.0);
-  solveTimer->Stop();
-  OrderEigenPairs(k);
-  if (k == 0)
-    RaiseError("No convergence in search for eigenvalues");
   Vector<double> largest, largestErrs;
-  CollectResults(largest, largestErrs, false);
+  CollectConditionRun(2, largest, largestErrs);
   const UInt first = evs.GetSize();
   evs.Resize(first + largest.GetSize());
   errs.Resize(first + largest.GetSize());

@@ -87,6 +87,8 @@ private:
   UInt NumStored() const { return eigenOrder_.GetSize(); }
   //! The condition-number run's steps.
   static void RequireRealSymmetric(const StdMatrix& m);
+  //! One symmetric run for nev eigenpairs in the solve timer; refuses none converged.
+  void CollectConditionRun(int nev, Vector<double>& evs, Vector<double>& errs);
   static bool HoldsBothEndsByModulus(const Vector<double>& evs);
   void AddLargestModulus(int n, Vector<double>& evs, Vector<double>& errs);
   static double ModulusRatio(const Vector<double>& evs);
