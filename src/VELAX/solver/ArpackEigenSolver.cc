@@ -30,20 +30,32 @@ const StdMatrix& Narrow(const BaseMatrix& mat) {
   return *std;
 }
 
-//! Whether a_ij equals a_ji for every stored entry, up to rounding relative
-//! to the larger modulus.
-bool HasSymmetricValues(const CRS_Matrix<Double>& m) {
+//! Whether a_ij equals the conjugate of a_ji for every stored entry, up to
+//! rounding relative to the larger modulus.
+template <class T> bool HasHermitianValues(const CRS_Matrix<T>& m) {
   const UInt* rows = m.GetRowPointer();
   const UInt* cols = m.GetColPointer();
-  const Double* values = m.GetDataPointer();
+  const T* values = m.GetDataPointer();
   for (UInt i = 0; i < m.GetNumRows(); ++i)
     for (UInt k = rows[i]; k < rows[i + 1]; ++k) {
-      Double transposed = 0.0;
+      T transposed = T(0.0);
       m.TryGetMatrixEntry(cols[k], i, transposed);
+      if constexpr (IsComplexV<T>)
+        transposed = std::conj(transposed);
       if (std::abs(values[k] - transposed) > 1e-12 * std::max(std::abs(values[k]), std::abs(transposed)))
         return false;
     }
   return true;
+}
+
+//! Whether B of a pencil stored without symmetry can serve ARPACK as its
+//! inner product; other storages keep the B-inner product as they always did.
+bool NonHermitianB(const StdMatrix& B) {
+  if (const auto* real = dynamic_cast<const CRS_Matrix<Double>*>(&B))
+    return !HasHermitianValues(*real);
+  if (const auto* complex = dynamic_cast<const CRS_Matrix<Complex>*>(&B))
+    return !HasHermitianValues(*complex);
+  return false;
 }
 
 //! A complex matrix of the same storage, pattern and values.
@@ -186,11 +198,12 @@ void ArpackEigenSolver::Build(Kind kind, const BaseMatrix& A, const BaseMatrix* 
   else
     matInterface_ = std::make_unique<ArpackMatInterface>(opA);
   // ARPACK's B-inner product (BMAT 'G') needs a Hermitian positive
-  // semi-definite B; a non-symmetric pencil (a companion linearisation, say)
-  // runs Arnoldi in the Euclidean one on (A - sigma B)^-1 B instead.
-  const bool nonSymmetric = problemType == 2 || problemType == 5;
+  // semi-definite B; a pencil whose B is not even Hermitian (a companion
+  // linearisation, say) runs Arnoldi in the Euclidean one on
+  // (A - sigma B)^-1 B instead.
+  const bool euclidean = kind == Kind::GENERALIZED && NonHermitianB(*matB_);
   arpackSolver_->Init(matInterface_.get(), static_cast<int>(n), which_,
-                      kind == Kind::GENERALIZED && !nonSymmetric ? "G" : "I", 1, complexArith);
+                      kind == Kind::GENERALIZED && !euclidean ? "G" : "I", 1, complexArith);
   const StdMatrix& inner = kind == Kind::GENERALIZED ? *opB : *opA;
   MakeInner(inner, inner);
 }
@@ -399,7 +412,7 @@ void ArpackEigenSolver::RequireRealSymmetric(const StdMatrix& m) {
   if (m.GetStorageType() == SPARSE_SYM)
     return;
   const auto* crs = dynamic_cast<const CRS_Matrix<Double>*>(&m);
-  if (!crs || !HasSymmetricValues(*crs))
+  if (!crs || !HasHermitianValues(*crs))
     RaiseError("ArpackEigenSolver::CalcConditionNumber: the matrix is not symmetric; the symmetric "
                "eigensolver cannot estimate its condition number");
 }
