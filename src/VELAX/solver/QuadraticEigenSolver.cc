@@ -76,7 +76,8 @@ OnUnionPattern(const std::vector<RowEntries<T>>& a, const std::vector<RowEntries
   for (UInt i = 0; i < rows; ++i) {
     ptr[i] = k;
     std::size_t p = 0, q = 0;
-    const RowEntries<T>&ra = a[i], &rb = b[i];
+    const RowEntries<T>& ra = a[i];
+    const RowEntries<T>& rb = b[i];
     while (p < ra.col.size() || q < rb.col.size()) {
       const bool takeA = q == rb.col.size() || (p < ra.col.size() && ra.col[p] <= rb.col[q]);
       const bool takeB = p == ra.col.size() || (q < rb.col.size() && rb.col[q] <= ra.col[p]);
