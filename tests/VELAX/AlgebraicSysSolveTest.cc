@@ -469,6 +469,28 @@ TEST(AlgebraicSysConditionNumber, LaplacianThroughArpack) {
   EXPECT_FALSE(param->Get("solutionStrategy/standard/setup/calcConditionNumber")->As<bool>());
 }
 
+// An eigensolver that estimates no condition number leaves no value behind
+// (no made-up 0), only a warning that says why; the solve goes on.
+TEST(AlgebraicSysConditionNumber, NoValueFromAnEigensolverThatCannotEstimateIt) {
+  SysSettings s;
+  s.solver = "pardiso";
+  NodePtr param, info;
+  auto sys = NewSys(s, param, info);
+  param->Get("solutionStrategy/standard/setup/calcConditionNumber")->SetValue(true);
+  param->Get("eigenSolverList")->Get("feast", ParamNode::APPEND)->Get("id")->SetValue(std::string("default"));
+  AssembleLine(*sys, 9);
+  sys->SetupPrecond();
+  sys->SetupSolver();
+  const auto warnings = WarningsOf([&] { sys->Solve(true, false); });
+  EXPECT_FALSE(info->Has("process/conditionNumber"));
+  EXPECT_NE(std::find(warnings.begin(), warnings.end(),
+                      "Calculation of condition number for system matrix failed, no condition number written: "
+                      "FeastEigenSolver::CalcConditionNumber: the FEAST eigensolver estimates no condition "
+                      "number; use the ARPACK eigensolver"),
+            warnings.end());
+  EXPECT_FALSE(param->Get("solutionStrategy/standard/setup/calcConditionNumber")->As<bool>());
+}
+
 // The multigrid preconditioner through the algebraic system, on the line
 // of AssembleLine with NODES nodes. minSystemSize 20 gives a hierarchy of
 // several levels.

@@ -360,15 +360,6 @@ TEST(ArpackSolver, QuadraticRunsRaiseTheIterationLimitForLargeRequests) {
 
 // Random dense K, C, M of size 6: the kept eigenvalues are eigenvalues of
 // the companion pencil that scipy.linalg.eig computes.
-const char* const QEP_SCRIPT = R"(import sys, numpy as np, scipy.linalg as la
-d = sys.argv[1]
-n = 6
-K, C, M = (np.fromfile(d + '/' + x, dtype='<f8').reshape(n, n) for x in 'KCM')
-Z, I = np.zeros((n, n)), np.identity(n)
-A = np.block([[Z, I], [-K, -C]])
-B = np.block([[I, Z], [Z, M]])
-np.sort_complex(la.eig(A, B, right=False)).astype('<c16').tofile(d + '/ref')
-)";
 
 TEST(ArpackEigenSolver, QuadraticRandomProblemEqualsCompanionPencil) {
   const UInt n = 6;
@@ -391,14 +382,9 @@ TEST(ArpackEigenSolver, QuadraticRandomProblemEqualsCompanionPencil) {
   Vector<double> errs;
   eig->CalcEigenValuesComplexShift(vals, errs, 4, C(0.3, 1.0));
   ASSERT_GE(vals.GetSize(), 1u);
-  TempDir dir;
-  WriteDoubles(dir.File("K"), k.data(), k.size());
-  WriteDoubles(dir.File("C"), c.data(), c.size());
-  WriteDoubles(dir.File("M"), m.data(), m.size());
   std::string log;
-  ASSERT_EQ(RunReference(dir, QEP_SCRIPT, &log), 0) << log;
-  const std::vector<C> ref = ReadComplex(dir.File("ref"));
-  ASSERT_EQ(ref.size(), 2 * n);
+  const std::vector<C> ref = QuadraticPencilEigenvalues(k, c, m, &log);
+  ASSERT_EQ(ref.size(), 2 * n) << log;
   for (UInt i = 0; i < vals.GetSize(); ++i) {
     double nearest = 1e300;
     for (C r : ref)

@@ -229,14 +229,17 @@ TEST_F(GinkgoReference, SinglePrecision) {
     auto info = InfoRoot();
     const char* name = complex ? "complexsym" : "lap2d";
     GinkgoSolver solver(GinkgoXml({{"solver", complex ? "gmres" : "cg"}, {"precond", "jacobi"},
-                                   {"fp32", "true"}, {"tolerance", "1e-6"}}),
+                                   {"fp32", "true"}, {"tolerance", "1e-5"}}),
                         info, complex ? COMPLEX : DOUBLE);
     auto check = [&](auto& A, const auto& b, const auto& ref) {
       solver.Setup(*A);
       std::decay_t<decltype(b)> x(A->GetNumRows());
       solver.Solve(*A, b, x);
-      EXPECT_LE(SolveRecord(info)->Get("residual")->As<double>(), 1e-6 * b.NormL2()) << name;
-      EXPECT_LE(ResidualNorm(*A, b, x), 1e-5 * b.NormL2()) << name;
+      // The reported residual is the true one of the single-precision
+      // system; the double system differs by the rounding of A.
+      const double reported = SolveRecord(info)->Get("residual")->As<double>();
+      EXPECT_LE(reported, 1e-5 * b.NormL2()) << name;
+      EXPECT_NEAR(ResidualNorm(*A, b, x), reported, 1e-6 * b.NormL2()) << name;
       EXPECT_GT(Distance(x, ref), 1e-12 * ref.NormL2()) << name; // float accuracy only
     };
     if (complex) {

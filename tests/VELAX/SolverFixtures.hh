@@ -4,6 +4,7 @@
 // Small matrices, parameter trees and warning capture for the
 // preconditioner and solver tests.
 
+#include <complex>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -13,6 +14,7 @@
 #include "DataInOut/ParamHandling/ParamTestSupport.hh"
 #include "MatVec/CRS_Matrix.hh"
 #include "MatVec/SCRS_Matrix.hh"
+#include "NumpyReference.hh"
 #include "SparseFixtures.hh"
 #include "VELAX/precond/BasePrecond.hh"
 #include "support/TestSupport.hh"
@@ -61,6 +63,32 @@ inline std::vector<Double> Laplace1D(UInt n, Double shift = 0.0) {
       d[i * n + i + 1] = d[(i + 1) * n + i] = -1.0;
   }
   return d;
+}
+
+//! scipy's eigenvalues of (l^2 M + l C + K) x = 0 for n x n row-major K, C
+//! and M, sorted (eig of the first companion pencil); empty when the script
+//! fails, its output in *log.
+inline std::vector<std::complex<double>> QuadraticPencilEigenvalues(const std::vector<Double>& k,
+                                                                    const std::vector<Double>& c,
+                                                                    const std::vector<Double>& m,
+                                                                    std::string* log) {
+  const char* const script = R"(import sys, numpy as np, scipy.linalg as la
+d = sys.argv[1]
+K, C, M = (np.fromfile(d + '/' + x, dtype='<f8') for x in 'KCM')
+n = int(round(len(K) ** 0.5))
+K, C, M = (x.reshape(n, n) for x in (K, C, M))
+Z, I = np.zeros((n, n)), np.identity(n)
+A = np.block([[Z, I], [-K, -C]])
+B = np.block([[I, Z], [Z, M]])
+np.sort_complex(la.eig(A, B, right=False)).astype('<c16').tofile(d + '/ref')
+)";
+  TempDir dir;
+  WriteDoubles(dir.File("K"), k.data(), k.size());
+  WriteDoubles(dir.File("C"), c.data(), c.size());
+  WriteDoubles(dir.File("M"), m.data(), m.size());
+  if (RunReference(dir, script, log) != 0)
+    return {};
+  return ReadComplex(dir.File("ref"));
 }
 
 //! A parameter element named name holding the given key/value children.

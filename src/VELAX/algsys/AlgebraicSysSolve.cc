@@ -162,12 +162,24 @@ void AlgebraicSys::EstimateConditionNumber() {
   const NodePtr eigenInfo = infoNode->Get("solve_eigen");
   std::unique_ptr<BaseEigenSolver> eigen(
       GenerateEigenSolver(solStrategy, eigenList, solverList, precondList, eigenInfo, ""));
-  const NodePtr node = infoNode->Get("process", ParamNode::INSERT)
-                           ->Get("conditionNumber", ParamNode::APPEND);
+  Double condNumber = 0.0;
+  Vector<Double> values, bounds;
+  std::string failure;
   try {
-    Double condNumber = 0.0;
-    Vector<Double> values, bounds;
     eigen->CalcConditionNumber(*feMatrices[SYSTEM]->GetPointer(0, 0), condNumber, values, bounds);
+    // A condition number is at least 1; anything else is no estimate.
+    if (!(condNumber >= 1.0 && IsFiniteNorm(condNumber)))
+      failure = "the eigensolver gave no estimate";
+  } catch (const Exception& e) {
+    failure = e.GetMsg();
+  }
+  // A made-up value would pass for an estimate: a failure records nothing.
+  if (!failure.empty())
+    RaiseWarning("Calculation of condition number for system matrix failed, no condition number "
+                 "written: " << failure);
+  else {
+    const NodePtr node = infoNode->Get("process", ParamNode::INSERT)
+                             ->Get("conditionNumber", ParamNode::APPEND);
     node->Get("value", ParamNode::INSERT)->SetValue(condNumber);
     const NodePtr extremal = node->Get("extremalEigenValues", ParamNode::INSERT);
     for (UInt i = 0; i < values.GetSize(); ++i) {
@@ -176,9 +188,6 @@ void AlgebraicSys::EstimateConditionNumber() {
       ev->Get("tolerance", ParamNode::INSERT)
           ->SetValue(i < bounds.GetSize() ? bounds[i] : Double(0.0));
     }
-  } catch (const Exception&) {
-    RaiseWarning("Calculation of condition number for system matrix did not converge");
-    node->Get("value", ParamNode::INSERT)->SetValue(Double(0.0));
   }
   eigen.reset();
   solStrategy->GetSetupNode()->Get("calcConditionNumber", ParamNode::INSERT)->SetValue(false);
@@ -216,15 +225,7 @@ void AlgebraicSys::BackSubstitute() {
   a.GetPointer(l, l)->Mult(*y, sol->GetSubVector(l));
 }
 
-bool AlgebraicSys::SolverReportsSuccess() const {
-  const NodePtr info = solver->GetInfoNode();
-  if (!info || !info->Has("process"))
-    return true;
-  const ParamNode::List reports = info->Get("process")->GetList("solver");
-  if (reports.GetSize() == 0 || !reports[reports.GetSize() - 1]->Has("solutionIsOkay"))
-    return true;
-  return reports[reports.GetSize() - 1]->Get("solutionIsOkay")->As<bool>();
-}
+bool AlgebraicSys::SolverReportsSuccess() const { return solver->LastSolveReportsSuccess(); }
 
 void AlgebraicSys::Solve(bool setIDBC, bool deltaIDBC) {
   if (!linSysCreated)

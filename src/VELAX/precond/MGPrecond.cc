@@ -25,6 +25,9 @@ template <class T>
 void MGPrecond<T>::SetupAux(StdMatrix& sysMat, StdMatrix& auxMat, int kind,
                             const StdVector<StdVector<UInt>>& edges,
                             const StdVector<UInt>& nodeNumbers) {
+  // The hierarchy's topology assumes a square system; refuse any other
+  // before anything is built.
+  CheckPrecondMatrix("MG preconditioner", sysMat.GetNumRows(), sysMat);
   auto* sys = dynamic_cast<CRS_Matrix<T>*>(&sysMat);
   auto* aux = dynamic_cast<CRS_Matrix<Double>*>(&auxMat);
   amg.reset();

@@ -10,6 +10,7 @@
 #include "DataInOut/ParamHandling/ParamNode.hh"
 #include "DataInOut/ParamHandling/ProgramOptions.hh"
 #include "General/Exception.hh"
+#include "MatVec/CRS_Matrix.hh"
 #include "MatVec/GenerateStdMatrixObject.hh"
 #include "Utils/Timer.hh"
 #include "VELAX/SolStrategy.hh"
@@ -27,6 +28,34 @@ const StdMatrix& Narrow(const BaseMatrix& mat) {
   if (!std)
     RaiseError("No preconditioner available for SBM-matrices!");
   return *std;
+}
+
+//! Whether a_ij equals the conjugate of a_ji for every stored entry, up to
+//! rounding relative to the larger modulus.
+template <class T> bool HasHermitianValues(const CRS_Matrix<T>& m) {
+  const UInt* rows = m.GetRowPointer();
+  const UInt* cols = m.GetColPointer();
+  const T* values = m.GetDataPointer();
+  for (UInt i = 0; i < m.GetNumRows(); ++i)
+    for (UInt k = rows[i]; k < rows[i + 1]; ++k) {
+      T transposed = T(0.0);
+      m.TryGetMatrixEntry(cols[k], i, transposed);
+      if constexpr (IsComplexV<T>)
+        transposed = std::conj(transposed);
+      if (std::abs(values[k] - transposed) > 1e-12 * std::max(std::abs(values[k]), std::abs(transposed)))
+        return false;
+    }
+  return true;
+}
+
+//! Whether B of a pencil stored without symmetry can serve ARPACK as its
+//! inner product; other storages keep the B-inner product as they always did.
+bool NonHermitianB(const StdMatrix& B) {
+  if (const auto* real = dynamic_cast<const CRS_Matrix<Double>*>(&B))
+    return !HasHermitianValues(*real);
+  if (const auto* complex = dynamic_cast<const CRS_Matrix<Complex>*>(&B))
+    return !HasHermitianValues(*complex);
+  return false;
 }
 
 //! A complex matrix of the same storage, pattern and values.
@@ -168,8 +197,13 @@ void ArpackEigenSolver::Build(Kind kind, const BaseMatrix& A, const BaseMatrix* 
     matInterface_ = std::make_unique<ArpackMatInterface>(opA, opB);
   else
     matInterface_ = std::make_unique<ArpackMatInterface>(opA);
+  // ARPACK's B-inner product (BMAT 'G') needs a Hermitian positive
+  // semi-definite B; a pencil whose B is not even Hermitian (a companion
+  // linearisation, say) runs Arnoldi in the Euclidean one on
+  // (A - sigma B)^-1 B instead.
+  const bool euclidean = kind == Kind::GENERALIZED && NonHermitianB(*matB_);
   arpackSolver_->Init(matInterface_.get(), static_cast<int>(n), which_,
-                      kind == Kind::GENERALIZED ? "G" : "I", 1, complexArith);
+                      kind == Kind::GENERALIZED && !euclidean ? "G" : "I", 1, complexArith);
   const StdMatrix& inner = kind == Kind::GENERALIZED ? *opB : *opA;
   MakeInner(inner, inner);
 }
@@ -338,6 +372,7 @@ void ArpackEigenSolver::CalcConditionNumber(const BaseMatrix& mat, double& cond,
   isQuadratic = false;
   isGeneralized_ = false;
   const StdMatrix& m = Narrow(mat);
+  RequireRealSymmetric(m);
   ReleaseProblem();
   matA_ = &m;
   matB_ = matC_ = nullptr;
@@ -346,21 +381,78 @@ void ArpackEigenSolver::CalcConditionNumber(const BaseMatrix& mat, double& cond,
   which_ = "BE";
   numFreq = 10;
   freqShift = 0.0;
+  const int n = static_cast<int>(m.GetNumRows());
 
   setupTimer->Start();
-  arpackSolver_->Init(matInterface_.get(), static_cast<int>(m.GetNumRows()), which_, "I", 1, false);
+  arpackSolver_->Init(matInterface_.get(), n, which_, "I", 1, false);
   MakeInner(m, m);
   matInterface_->SetShift(solver_.get(), precond_.get(), 0.0, setupTimer, solveTimer);
   setupTimer->Stop();
 
+  CollectConditionRun(10, evs, errs);
+  if (!HoldsBothEndsByModulus(evs))
+    AddLargestModulus(n, evs, errs);
+  cond = ModulusRatio(evs);
+}
+
+void ArpackEigenSolver::CollectConditionRun(int nev, Vector<double>& evs, Vector<double>& errs) {
   solveTimer->Start();
-  const int k = arpackSolver_->SolveSymmetric(10, 0.0);
+  const int k = arpackSolver_->SolveSymmetric(nev, 0.0);
   solveTimer->Stop();
   OrderEigenPairs(k);
   if (k == 0)
     RaiseError("No convergence in search for eigenvalues");
   CollectResults(evs, errs, false);
-  cond = evs[NumStored() - 1] / evs[0];
+}
+
+void ArpackEigenSolver::RequireRealSymmetric(const StdMatrix& m) {
+  if (m.GetEntryType() != DOUBLE || m.GetNumRows() != m.GetNumCols())
+    RaiseError("ArpackEigenSolver::CalcConditionNumber: the symmetric eigensolver estimates the "
+               "condition number of a real square matrix only");
+  if (m.GetStorageType() == SPARSE_SYM)
+    return;
+  const auto* crs = dynamic_cast<const CRS_Matrix<Double>*>(&m);
+  if (!crs || !HasHermitianValues(*crs))
+    RaiseError("ArpackEigenSolver::CalcConditionNumber: the matrix is not symmetric; the symmetric "
+               "eigensolver cannot estimate its condition number");
+}
+
+bool ArpackEigenSolver::HoldsBothEndsByModulus(const Vector<double>& evs) {
+  // Shift-and-invert at 0 with both ends of the spectrum of A^-1 yields, for
+  // a definite matrix, its smallest and its largest eigenvalues; for an
+  // indefinite one (both signs) only those nearest 0 on either side.
+  if (evs.GetSize() < 2)
+    return false;
+  for (UInt i = 1; i < evs.GetSize(); ++i)
+    if ((evs[i] < 0.0) != (evs[0] < 0.0))
+      return false;
+  return true;
+}
+
+void ArpackEigenSolver::AddLargestModulus(int n, Vector<double>& evs, Vector<double>& errs) {
+  // The regular mode (products with A only) finds the largest moduli.
+  arpackSolver_->Init(matInterface_.get(), n, "LM", "I", 0, false);
+  Vector<double> largest, largestErrs;
+  CollectConditionRun(2, largest, largestErrs);
+  const UInt first = evs.GetSize();
+  evs.Resize(first + largest.GetSize());
+  errs.Resize(first + largest.GetSize());
+  for (UInt i = 0; i < largest.GetSize(); ++i) {
+    evs[first + i] = largest[i];
+    errs[first + i] = largestErrs[i];
+  }
+}
+
+double ArpackEigenSolver::ModulusRatio(const Vector<double>& evs) {
+  double smallest = std::abs(evs[0]), largest = smallest;
+  for (UInt i = 1; i < evs.GetSize(); ++i) {
+    smallest = std::min(smallest, std::abs(evs[i]));
+    largest = std::max(largest, std::abs(evs[i]));
+  }
+  if (!(smallest > 0.0) || !std::isfinite(largest / smallest))
+    RaiseError("ArpackEigenSolver::CalcConditionNumber: an eigenvalue of modulus " << smallest
+               << "; the matrix is singular to working precision");
+  return largest / smallest;
 }
 
 void ArpackEigenSolver::OrderEigenPairs(int k) {

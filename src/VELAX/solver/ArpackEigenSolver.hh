@@ -56,8 +56,10 @@ public:
   void GetEigenMode(UInt index, Vector<Complex>& mode, bool right = true) override;
   //! Mode index as ARPACK returned it; the u part of a quadratic mode.
   void GetEigenModeUnscaled(UInt index, Vector<Complex>& mode) override;
-  //! Largest over smallest of the ten extremal eigenvalues of mat (five
-  //! from each end of the spectrum).
+  //! Largest over smallest modulus of extremal eigenvalues of a real
+  //! symmetric mat: ten from both ends of the spectrum of its inverse (five
+  //! from each end), and for an indefinite mat also those of largest modulus
+  //! from a run of its own. Refuses any other matrix and a singular one.
   void CalcConditionNumber(const BaseMatrix& mat, double& cond, Vector<double>& evs,
                            Vector<double>& errs) override;
 
@@ -83,6 +85,13 @@ private:
   //! Eigenvalues (real or complex) and residuals of the ordered pairs.
   void CollectResults(BaseVector& vals, BaseVector& errs, bool complexValues);
   UInt NumStored() const { return eigenOrder_.GetSize(); }
+  //! The condition-number run's steps.
+  static void RequireRealSymmetric(const StdMatrix& m);
+  //! One symmetric run for nev eigenpairs in the solve timer; refuses none converged.
+  void CollectConditionRun(int nev, Vector<double>& evs, Vector<double>& errs);
+  static bool HoldsBothEndsByModulus(const Vector<double>& evs);
+  void AddLargestModulus(int n, Vector<double>& evs, Vector<double>& errs);
+  static double ModulusRatio(const Vector<double>& evs);
 
   std::unique_ptr<BaseSolver> solver_;
   std::unique_ptr<BasePrecond> precond_;

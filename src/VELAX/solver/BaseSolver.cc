@@ -43,6 +43,15 @@ void BaseSolver::RequireXml() const {
     RaiseError(Name() << " solver: it reads its settings from a parameter element, and none was given");
 }
 
+bool BaseSolver::LastSolveReportsSuccess() const {
+  if (!infoNode || !infoNode->Has("process"))
+    return true;
+  const ParamNode::List reports = infoNode->Get("process")->GetList("solver");
+  if (reports.GetSize() == 0 || !reports[reports.GetSize() - 1]->Has("solutionIsOkay"))
+    return true;
+  return reports[reports.GetSize() - 1]->Get("solutionIsOkay")->As<bool>();
+}
+
 void BaseSolver::CheckOperands(const BaseMatrix& A, const BaseVector& b, const BaseVector& x) const {
   if (b.GetEntryType() != A.GetEntryType() || x.GetEntryType() != A.GetEntryType())
     RaiseError(Name() << " solver: the right-hand side and solution must have the entry type of the matrix");

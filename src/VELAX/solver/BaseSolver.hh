@@ -20,6 +20,9 @@ public:
   virtual void Solve(const BaseMatrix& sysMat, const BaseVector& rhs, BaseVector& sol) = 0;
   virtual SolverType GetSolverType() const = 0;
   virtual void SetTransposeMode(int mode);
+  //! Whether the last solve report says the solution is okay; true for a
+  //! solver that writes none (its failures raise).
+  bool LastSolveReportsSuccess() const;
 
   //! The preconditioner iterative solvers apply; not owned.
   void SetPrecond(BasePrecond* p) { precond = p; }

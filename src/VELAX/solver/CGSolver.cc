@@ -56,7 +56,7 @@ void CGSolver<T>::Solve(const BaseMatrix& A, const BaseVector& b, BaseVector& x)
   Double r0Norm = 0.0;
   const Double threshold = InitStoppingCriterion(tol, b, r, r0Norm, false);
   if (RefuseNonFinite(r0Norm)) {
-    WriteSolveReport(0, r0Norm, false);
+    WriteSolveReport(0, r0Norm, false, false);
     return;
   }
   precond->Apply(A, r, p);
@@ -112,7 +112,9 @@ void CGSolver<T>::Solve(const BaseMatrix& A, const BaseVector& b, BaseVector& x)
       norm = trueNorm;
     }
   }
-  WriteSolveReport(i, norm, converged);
+  // A solve that does not iterate (b = 0, or x already the solution) has no
+  // reduction to average; 0 / 0 would poison the statistics for good.
+  WriteSolveReport(i, norm, converged, i > 0 && refNorm_ > 0.0);
 }
 
 template class CGSolver<Double>;

@@ -56,8 +56,9 @@ void COCRSolver<T>::Setup(BaseMatrix& A) {
   if (A.GetStructureType() == SBM)
     RaiseError("COCRSolver currently supports StdMatrix (single-field) problems only. "
                "SBM_Matrix (multi-physics) is not yet supported.");
+  // The work vectors follow the new system, smaller or larger.
   const bool fresh = !r_ || r_->GetEntryType() != A.GetEntryType();
-  if (fresh || A.GetNumCols() > vectorSize_) {
+  if (fresh || A.GetNumCols() != vectorSize_) {
     for (auto* v : {&r_, &p_, &Ap_, &s_, &w_, &As_}) {
       if (fresh)
         v->reset();

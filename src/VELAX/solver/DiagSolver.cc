@@ -18,6 +18,7 @@ template <class T>
 void DiagSolver<T>::Solve(const BaseMatrix& A, const BaseVector& b, BaseVector& x) {
   if (!precond || precond->GetPrecondType() != PRECOND_JACOBI)
     RaiseError("Diagonal solver needs Jacobi-preconditioner");
+  CheckOperands(A, b, x);
   precond->Apply(A, b, x);
 }
 

@@ -467,6 +467,11 @@ std::string FeastEigenSolver::GetInfoText(int code) {
   return "Unknown Error Code.";
 }
 
+void FeastEigenSolver::CalcConditionNumber(const BaseMatrix&, double&, Vector<double>&, Vector<double>&) {
+  RaiseError("FeastEigenSolver::CalcConditionNumber: the FEAST eigensolver estimates no condition number; "
+             "use the ARPACK eigensolver");
+}
+
 void FeastEigenSolver::GetEigenMode(UInt index, Vector<Complex>& mode, bool right) {
   if (index >= UInt(std::max(numFound_, 0)))
     RaiseError("FEAST: mode " << index << " asked for, but the last search found " << numFound_

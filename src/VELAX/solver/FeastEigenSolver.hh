@@ -52,7 +52,8 @@ public:
   //! Right (or, for non-Hermitian problems, left) eigenvector of the last search.
   void GetEigenMode(UInt index, Vector<Complex>& mode, bool right = true) override;
   void GetEigenModeUnscaled(UInt, Vector<Complex>&) override {}
-  void CalcConditionNumber(const BaseMatrix&, double&, Vector<double>&, Vector<double>&) override {}
+  //! Refused: a contour search over an interval gives no extremal eigenvalues.
+  void CalcConditionNumber(const BaseMatrix&, double&, Vector<double>&, Vector<double>&) override;
 
   static std::string GetInfoText(int code);
 

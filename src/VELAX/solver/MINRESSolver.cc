@@ -59,11 +59,16 @@ void MINRESSolver<T>::Solve(const BaseMatrix& A, const BaseVector& b, BaseVector
   // Rotations of the two previous steps; the first ones are the identity.
   Double cOld = 1.0, c = 1.0;
   Double sOld = 0.0, s = 0.0;
-  bool converged = beta == 0.0;
-  bool stop = converged || !IsFiniteNorm(beta) || !IsFiniteNorm(threshold);
+  // A preconditioner that maps a nonzero residual to zero (one without
+  // blocks, say) gives beta = 0 too: that is no solution.
+  bool converged = beta == 0.0 && zCur_->NormL2() == 0.0;
+  bool stop = beta == 0.0 || !IsFiniteNorm(beta) || !IsFiniteNorm(threshold);
   if (!IsFiniteNorm(beta) || !IsFiniteNorm(threshold))
     RaiseWarning("MINRESSolver: the norm of the right-hand side or of the initial residual is not "
                  "finite; the solve stops without iterating");
+  else if (beta == 0.0 && !converged)
+    RaiseWarning("MINRESSolver: the preconditioner maps the nonzero initial residual to zero; the solve "
+                 "stops without iterating");
   UInt k = 1;
   int done = 0;
   while (!stop && k <= maxIter) {

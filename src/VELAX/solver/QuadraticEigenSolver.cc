@@ -2,6 +2,8 @@
 
 #include <ctime>
 #include <iostream>
+#include <utility>
+#include <vector>
 
 #include "DataInOut/ParamHandling/ParamNode.hh"
 #include "General/Exception.hh"
@@ -33,21 +35,67 @@ template <class T> struct Rows {
   const UInt* ptr;
   const UInt* col;
   const T* val;
-  UInt Nnz(UInt n) const { return ptr[n]; }
 };
 
 template <class T> Rows<T> RowsOf(const CRS_Matrix<T>& m) {
   return {m.GetRowPointer(), m.GetColPointer(), m.GetDataPointer()};
 }
 
-//! Appends the entries of row i of X times sign, columns shifted by offset.
-template <class T>
-void AppendRow(const Rows<T>& X, UInt i, T sign, UInt offset, StdVector<UInt>& col,
-               StdVector<T>& val, UInt& k) {
-  for (UInt p = X.ptr[i]; p < X.ptr[i + 1]; ++p, ++k) {
-    col[k] = X.col[p] + offset;
-    val[k] = sign * X.val[p];
+//! One row of a companion matrix, columns ascending.
+template <class T> struct RowEntries {
+  std::vector<UInt> col;
+  std::vector<T> val;
+  void Append(UInt column, T value) {
+    col.push_back(column);
+    val.push_back(value);
   }
+};
+
+//! Appends the entries of row i of X times sign, columns shifted by offset.
+template <class T> void AppendRow(const Rows<T>& X, UInt i, T sign, UInt offset, RowEntries<T>& row) {
+  for (UInt p = X.ptr[i]; p < X.ptr[i + 1]; ++p)
+    row.Append(X.col[p] + offset, sign * X.val[p]);
+}
+
+//! The matrices of rows a and b, both on the union of their patterns (the
+//! other's entries stored as zeros): an inner eigensolver shifts A - sigma B,
+//! which needs one pattern.
+template <class T>
+std::pair<std::unique_ptr<CRS_Matrix<T>>, std::unique_ptr<CRS_Matrix<T>>>
+OnUnionPattern(const std::vector<RowEntries<T>>& a, const std::vector<RowEntries<T>>& b) {
+  const UInt rows = UInt(a.size());
+  StdVector<UInt> ptr(rows + 1), col;
+  StdVector<T> valA, valB;
+  UInt nnz = 0;
+  for (UInt i = 0; i < rows; ++i)
+    nnz += UInt(a[i].col.size() + b[i].col.size());
+  col.Resize(nnz);
+  valA.Resize(nnz);
+  valB.Resize(nnz);
+  UInt k = 0;
+  for (UInt i = 0; i < rows; ++i) {
+    ptr[i] = k;
+    std::size_t p = 0, q = 0;
+    const RowEntries<T>& ra = a[i];
+    const RowEntries<T>& rb = b[i];
+    while (p < ra.col.size() || q < rb.col.size()) {
+      const bool takeA = q == rb.col.size() || (p < ra.col.size() && ra.col[p] <= rb.col[q]);
+      const bool takeB = p == ra.col.size() || (q < rb.col.size() && rb.col[q] <= ra.col[p]);
+      col[k] = takeA ? ra.col[p] : rb.col[q];
+      valA[k] = takeA ? ra.val[p++] : T(0.0);
+      valB[k] = takeB ? rb.val[q++] : T(0.0);
+      ++k;
+    }
+  }
+  ptr[rows] = k;
+  col.Resize(k);
+  valA.Resize(k);
+  valB.Resize(k);
+  auto A = std::make_unique<CRS_Matrix<T>>(rows, rows, k);
+  A->SetFromCSR(ptr, col, valA);
+  auto B = std::make_unique<CRS_Matrix<T>>(rows, rows, k);
+  B->SetFromCSR(ptr, col, valB);
+  return {std::move(A), std::move(B)};
 }
 
 } // namespace
@@ -139,45 +187,23 @@ void QuadraticEigenSolver::Linearise(const BaseMatrix& K, const BaseMatrix& C,
   const T one(1.0), minus(-1.0);
   const bool first = linearisation == "firstCompanion";
 
-  const UInt nnzA = first ? n + rk.Nnz(n) + rc.Nnz(n) : rk.Nnz(n) + n;
-  const UInt nnzB = first ? n + rm.Nnz(n) : rc.Nnz(n) + rm.Nnz(n) + n;
-  StdVector<UInt> ptrA(2 * n + 1), colA(nnzA), ptrB(2 * n + 1), colB(nnzB);
-  StdVector<T> valA(nnzA), valB(nnzB);
-  UInt a = 0, b = 0;
-  auto single = [](StdVector<UInt>& col, StdVector<T>& val, UInt& pos, UInt column, T value) {
-    col[pos] = column;
-    val[pos++] = value;
-  };
+  std::vector<RowEntries<T>> rowsA(2 * n), rowsB(2 * n);
   for (UInt i = 0; i < n; ++i) {
-    ptrA[i] = a;
-    ptrB[i] = b;
     if (first) {
-      single(colA, valA, a, n + i, one);
-      single(colB, valB, b, i, one);
+      rowsA[i].Append(n + i, one);
+      rowsB[i].Append(i, one);
+      AppendRow(rk, i, minus, 0, rowsA[n + i]);
+      AppendRow(rc, i, minus, n, rowsA[n + i]);
+      AppendRow(rm, i, one, n, rowsB[n + i]);
     } else {
-      AppendRow(rk, i, minus, 0, colA, valA, a);
-      AppendRow(rc, i, one, 0, colB, valB, b);
-      AppendRow(rm, i, one, n, colB, valB, b);
+      AppendRow(rk, i, minus, 0, rowsA[i]);
+      AppendRow(rc, i, one, 0, rowsB[i]);
+      AppendRow(rm, i, one, n, rowsB[i]);
+      rowsA[n + i].Append(n + i, minus);
+      rowsB[n + i].Append(i, minus);
     }
   }
-  for (UInt i = 0; i < n; ++i) {
-    ptrA[n + i] = a;
-    ptrB[n + i] = b;
-    if (first) {
-      AppendRow(rk, i, minus, 0, colA, valA, a);
-      AppendRow(rc, i, minus, n, colA, valA, a);
-      AppendRow(rm, i, one, n, colB, valB, b);
-    } else {
-      single(colA, valA, a, n + i, minus);
-      single(colB, valB, b, i, minus);
-    }
-  }
-  ptrA[2 * n] = a;
-  ptrB[2 * n] = b;
-  auto A = std::make_unique<CRS_Matrix<T>>(2 * n, 2 * n, nnzA);
-  A->SetFromCSR(ptrA, colA, valA);
-  auto B = std::make_unique<CRS_Matrix<T>>(2 * n, 2 * n, nnzB);
-  B->SetFromCSR(ptrB, colB, valB);
+  auto [A, B] = OnUnionPattern(rowsA, rowsB);
   linearisedA = std::move(A);
   linearisedB = std::move(B);
 }

@@ -78,6 +78,9 @@ ArpackSolver::~ArpackSolver() = default;
 
 void ArpackSolver::Init(ArpackMatInterface* matInterface, int size, const std::string& which,
                         const std::string& bmat, int computeMode, bool isComplex) {
+  if (computeMode != 1 && computeMode != 2 && bmat != "I")
+    RaiseError("ArpackSolver: the regular mode takes standard problems only (BMAT 'I', not '" << bmat
+               << "')");
   computeMode_ = computeMode;
   bmat_ = bmat;
   matInterface_ = matInterface;
@@ -177,7 +180,8 @@ template <class T> int ArpackSolver::SolveShiftInvert(int nev, const Complex& sh
   std::vector<T> temp(N), workd(3 * N), resid(N), workl(static_cast<std::size_t>(lworkl)),
       v(N * ncv), d(2 * static_cast<std::size_t>(ncv)), workev(complex ? 2 * ncv : 0);
   std::vector<Double> rwork(complex ? N : 0);
-  std::vector<int> iparam = Iparam(maxIt_, 1, computeMode_ == 2 ? 4 : 3), ipntr(21, 0);
+  const bool regular = computeMode_ != 1 && computeMode_ != 2;
+  std::vector<int> iparam = Iparam(maxIt_, 1, regular ? 1 : computeMode_ == 2 ? 4 : 3), ipntr(21, 0);
   std::vector<int> select(static_cast<std::size_t>(std::max(ncv, 1)), 0);
   rciTotal_ = rciSolveX_ = rciSolveBX_ = rciMatvecBX_ = 0;
   int ido = 0, info = 0;
@@ -203,7 +207,10 @@ template <class T> int ArpackSolver::SolveShiftInvert(int nev, const Complex& sh
     T* x = workd.data() + (ipntr[0] - 1);
     T* y = workd.data() + (ipntr[1] - 1);
     T* z = workd.data() + (ipntr[2] - 1);
-    if (request == -1) {
+    if (regular && (request == -1 || request == 1)) {
+      op.MultA(x, y);
+    } else if (request == -1 || (request == 1 && bmat_ == "I")) {
+      // With BMAT 'I' ARPACK's B x (ipntr[2]) is x itself, whatever B is.
       bProduct(x, temp.data());
       op.SolveOP(temp.data(), y);
       ++rciSolveX_;
@@ -231,13 +238,15 @@ template <class T> int ArpackSolver::SolveShiftInvert(int nev, const Complex& sh
 
   Vector<T>& vectors = Vectors<T>();
   T* Z = vectors.GetPointer();
+  // The regular mode of a standard problem needs BMAT 'I' here as well.
+  const char* eupdBmat = regular ? "I" : "G";
   if constexpr (complex)
-    zneupd_c(1, "A", select.data(), C(d.data()), C(Z), n, C(shift), C(workev.data()), "G", n,
+    zneupd_c(1, "A", select.data(), C(d.data()), C(Z), n, C(shift), C(workev.data()), eupdBmat, n,
              which_.c_str(), nev_, tolerance_, C(resid.data()), ncv, C(v.data()), n,
              iparam.data(), ipntr.data(), C(workd.data()), C(workl.data()), lworkl, rwork.data(),
              &info);
   else
-    dseupd_c(1, "A", select.data(), d.data(), Z, n, shift.real(), "G", n, which_.c_str(), nev_,
+    dseupd_c(1, "A", select.data(), d.data(), Z, n, shift.real(), eupdBmat, n, which_.c_str(), nev_,
              tolerance_, resid.data(), ncv, v.data(), n, iparam.data(), ipntr.data(),
              workd.data(), workl.data(), lworkl, &info);
   if (info != 0)

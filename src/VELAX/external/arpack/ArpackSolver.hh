@@ -33,7 +33,8 @@ public:
   ArpackSolver& operator=(const ArpackSolver&) = delete;
 
   //! The problem: n unknowns, WHICH, BMAT ("I" or "G"), compute mode (1
-  //! shift_and_invert, 2 buckling, else regular) and the result entry type.
+  //! shift_and_invert, 2 buckling, else regular: OP = A of a standard
+  //! problem, products with A only) and the result entry type.
   void Init(ArpackMatInterface* matInterface, int size, const std::string& which,
             const std::string& bmat, int computeMode, bool isComplex);
   //! The linearised quadratic problem of size = 2n unknowns; sets tolerance

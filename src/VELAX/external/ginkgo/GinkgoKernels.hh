@@ -68,6 +68,22 @@ void Residual(const matrix::Csr<V, I>& A, const V* b, const V* x, V* r) {
   Residual(A.get_size().rows, A.get_const_row_ptrs(), A.get_const_col_idxs(), A.get_const_values(), b, x, r);
 }
 
+//! ||b - A x|| with every product and sum in double precision, so that a
+//! single-precision solve is judged by its solution, not by rounding in the
+//! check.
+template <class V, class I> double WideResidualNorm(const matrix::Csr<V, I>& A, const V* b, const V* x) {
+  using W = std::conditional_t<is_complex_v<V>, std::complex<double>, double>;
+  const I* ptr = A.get_const_row_ptrs();
+  const I* col = A.get_const_col_idxs();
+  const V* val = A.get_const_values();
+  return std::sqrt(ReduceSum<double>(UInt(A.get_size().rows), [&](UInt i) {
+    W s = W(b[i]);
+    for (I k = ptr[i]; k < ptr[i + 1]; ++k)
+      s -= W(val[k]) * W(x[col[k]]);
+    return std::norm(s);
+  }));
+}
+
 //! y = A x of the n-row compressed-row arrays.
 template <class V, class I>
 void Multiply(size_type n, const I* ptr, const I* col, const V* val, const V* x, V* y) {

@@ -102,6 +102,7 @@ typename Krylov<V, M>::Outcome Krylov<V, M>::RunCg(const V* b, V* x, stop::Crite
   double norm = double(Norm2(n, r.data()));
   check.Start(double(Norm2(n, b)), norm);
   Outcome out;
+  out.initial = norm;
   Precondition(r.data(), z.data());
   Copy(n, z.data(), p.data());
   V rho = Dot(n, r.data(), z.data());
@@ -134,6 +135,7 @@ typename Krylov<V, M>::Outcome Krylov<V, M>::RunBicgstab(const V* b, V* x,
   double norm = double(Norm2(n, r.data()));
   check.Start(double(Norm2(n, b)), norm);
   Outcome out;
+  out.initial = norm;
   V rho(1), alpha(1), omega(1);
   while (!check.Stop(out.iterations, norm, out.converged)) {
     const V rhoNew = Dot(n, rhat.data(), r.data());
@@ -191,6 +193,7 @@ typename Krylov<V, M>::Outcome Krylov<V, M>::RunGmres(const V* b, V* x, stop::Cr
   double norm = double(Norm2(n, Vk(0)));
   check.Start(double(Norm2(n, b)), norm);
   Outcome out;
+  out.initial = norm;
   bool stopped = check.Stop(out.iterations, norm, out.converged);
   while (!stopped) {
     // One restart cycle from the residual in V_0.
@@ -261,14 +264,24 @@ typename Krylov<V, M>::Outcome Krylov<V, M>::RunGmres(const V* b, V* x, stop::Cr
   return out;
 }
 
+template <class V, Method M>
+void Krylov<V, M>::ConfirmByTrueResidual(const V* b, const V* x, stop::Criteria<V>& check,
+                                         Outcome& out) const {
+  const size_type n = A_->get_size().rows;
+  out.residual = WideResidualNorm(*A_, b, x);
+  check.Start(double(Norm2(n, b)), out.initial);
+  out.converged = check.Holds(out.residual);
+}
+
 template <class V, Method M> void Krylov<V, M>::apply_impl(const LinOp* b, LinOp* x) const {
   const auto* db = as<const matrix::Dense<V>>(b);
   auto* dx = as<matrix::Dense<V>>(x);
   if (db->get_size().cols != 1 || db->get_stride() != 1 || dx->get_stride() != 1)
     RaiseError(Name() << ": apply takes contiguous column vectors");
-  const Outcome out = Run(db->get_const_values(), dx->get_values());
-  std::unique_ptr<matrix::Dense<remove_complex<V>>> norm;
+  Outcome out = Run(db->get_const_values(), dx->get_values());
   stop::Criteria<V> check(params_.criteria);
+  ConfirmByTrueResidual(db->get_const_values(), dx->get_values(), check, out);
+  std::unique_ptr<matrix::Dense<remove_complex<V>>> norm;
   if (check.HasResidualNorm()) {
     norm = matrix::Dense<remove_complex<V>>::create(get_executor(), {1, 1});
     norm->at(0) = remove_complex<V>(out.residual);

@@ -95,6 +95,8 @@ private:
   struct Outcome {
     size_type iterations = 0;
     double residual = 0.0;
+    //! The norm of the initial residual, the reference of initial_resnorm.
+    double initial = 0.0;
     bool converged = false;
   };
   Krylov(std::shared_ptr<const matrix::Csr<V, int32>> A, std::unique_ptr<LinOp> precond,
@@ -103,6 +105,10 @@ private:
   Outcome RunCg(const V* b, V* x, stop::Criteria<V>& stop) const;
   Outcome RunBicgstab(const V* b, V* x, stop::Criteria<V>& stop) const;
   Outcome RunGmres(const V* b, V* x, stop::Criteria<V>& stop) const;
+  //! The recurrences drift from b - A x (rounding, a singular or nearly
+  //! singular matrix): out's residual becomes ||b - A x|| and it counts as
+  //! converged only when that meets a residual criterion.
+  void ConfirmByTrueResidual(const V* b, const V* x, stop::Criteria<V>& check, Outcome& out) const;
   //! z = M r (a copy without preconditioner).
   void Precondition(const V* r, V* z) const;
 

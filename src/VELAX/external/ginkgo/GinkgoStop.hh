@@ -98,19 +98,25 @@ public:
   //! Whether the solve stops before iteration `iteration` with residual
   //! norm resNorm; converged tells whether a residual criterion holds.
   bool Stop(size_type iteration, double resNorm, bool& converged) const {
-    converged = false;
-    for (const auto* r : residuals_) {
-      const double ref = r->baseline == mode::absolute        ? 1.0
-                         : r->baseline == mode::initial_resnorm ? initialNorm_
-                                                                : rhsNorm_;
-      if (resNorm <= double(r->reduction_factor) * ref)
-        converged = true;
-    }
+    converged = Holds(resNorm);
     if (converged)
       return true;
     for (size_type limit : iterations_)
       if (iteration >= limit)
         return true;
+    return false;
+  }
+
+  //! Whether a residual criterion holds for residual norm resNorm (never
+  //! for a norm that is not a number).
+  bool Holds(double resNorm) const {
+    for (const auto* r : residuals_) {
+      const double ref = r->baseline == mode::absolute        ? 1.0
+                         : r->baseline == mode::initial_resnorm ? initialNorm_
+                                                                : rhsNorm_;
+      if (resNorm <= double(r->reduction_factor) * ref)
+        return true;
+    }
     return false;
   }
 
