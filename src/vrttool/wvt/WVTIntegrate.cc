@@ -167,11 +167,37 @@ void WVT::IntegrateSteps(Setup& setup) {
               << "\t  Treating step " << step << ", " << freq << " Hz\n"
               << "\t=============================================\n";
     for (UInt entry = 0; entry < setup.regions.size(); ++entry)
-      if (!setup.regions[entry].surface)
+      if (setup.regions[entry].surface)
+        AddSurfaceFields(setup, entry);
+      else
         IntegrateRegion(setup, entry, step, freq);
     if (setup.writer)
       setup.writer->FinishStep();
   }
+}
+
+void WVT::ResetOutputs(Setup& setup, UInt entry) const {
+  Setup::Region& region = setup.regions[entry];
+  const UInt entries = nodalResults ? region.nodes->GetSize()
+                                    : setup.primaryGrid->GetNumElems(region.elems->GetRegion());
+  for (int k = 0; k < Setup::NUM_OUTPUTS; ++k) {
+    Vector<Complex>& data = region.outputs[k]->data;
+    data.Resize(entries * (Setup::outputIsVector[k] ? numDofs : 1));
+    data.Init(Complex(0.0));
+  }
+}
+
+void WVT::AddSurfaceFields(Setup& setup, UInt entry) {
+  Setup::Region& region = setup.regions[entry];
+  if (!setup.writer || !region.defined)
+    return;
+  // A name listed twice (fluid region and surface) gets its fields once.
+  for (UInt earlier = 0; earlier < entry; ++earlier)
+    if (setup.regions[earlier].name == region.name)
+      return;
+  ResetOutputs(setup, entry);
+  for (int k = 0; k < Setup::NUM_OUTPUTS; ++k)
+    setup.writer->AddResult(region.outputs[k]);
 }
 
 void WVT::IntegrateRegion(Setup& setup, UInt entry, UInt step, double freq) {
@@ -186,14 +212,9 @@ void WVT::IntegrateRegion(Setup& setup, UInt entry, UInt step, double freq) {
   WvtRegionStep work;
   work.region = &region;
   work.freq = freq;
-  const UInt entries =
-      nodalResults ? region.nodes->GetSize() : setup.primaryGrid->GetNumElems(region.elems->GetRegion());
-  for (int k = 0; k < Setup::NUM_OUTPUTS; ++k) {
-    Vector<Complex>& data = region.outputs[k]->data;
-    data.Resize(entries * (Setup::outputIsVector[k] ? numDofs : 1));
-    data.Init(Complex(0.0));
-  }
+  ResetOutputs(setup, entry);
   if (nodalResults) {
+    const UInt entries = region.nodes->GetSize();
     work.nodeWeights.Resize(entries);
     work.nodeWeights.Init(0.0);
     work.nodePositions = NodePositions(*region.nodes);
@@ -434,8 +455,7 @@ void WVT::SummariseRegion(Setup& setup, WvtRegionStep& work) {
     for (UInt at = 0; at < work.nodeWeights.GetSize(); ++at)
       ScaleEntry(region, at, 1.0 / work.nodeWeights[at], numDofs);
 
-  WriteWvtCsv(work.freq, t.upPrime, t.deltaPhi, t.volume, work.meanVel, correction);
-  WriteWvtMat(work.freq, t.upPrime, t.deltaPhi, t.volume, work.meanVel, correction);
+  summaryFiles.Write({work.freq, t.upPrime, t.deltaPhi, t.volume, work.meanVel, correction});
   if (setup.writer)
     for (int k = 0; k < Setup::NUM_OUTPUTS; ++k)
       setup.writer->AddResult(region.outputs[k]);

@@ -29,6 +29,11 @@ std::string Text(const std::shared_ptr<ParamNode>& node, const std::string& path
   return node->Get(path, ParamNode::MUST_EXIST)->As<std::string>();
 }
 
+//! The name of an entry of a list of names or of a map keyed by names.
+const std::string& ToName(const std::string& name) { return name; }
+template <class V>
+const std::string& ToName(const std::pair<const std::string, V>& entry) { return entry.first; }
+
 //! The element children of a node (attributes are children too).
 ParamNode::List Elements(const std::shared_ptr<ParamNode>& node) {
   ParamNode::List elements;
@@ -390,6 +395,8 @@ void WVT::SelectResults(Setup& setup) {
 
     StdVector<std::shared_ptr<EntityList>> lists;
     readers.at(PRIMARY_MODE)->GetResultEntities(1, info, lists, false);
+    for (const std::shared_ptr<EntityList>& list : lists)
+      setup.resultListNames.insert(list->GetName());
     const UInt firstNew = static_cast<UInt>(setup.regions.size());
     for (const auto& [name, density] : setup.densities) {
       std::cout << "region: " << name << " density: " << density << std::endl;
@@ -422,6 +429,24 @@ void WVT::SelectResults(Setup& setup) {
     RaiseError("The primary mode file '" << primaryFile << "' holds no result "
                                          << SolutionTypeEnum.ToString(setup.modeResultType)
                                          << " in sequence step 1");
+  RefuseNothingToIntegrate(setup);
+}
+
+void WVT::RefuseNothingToIntegrate(const Setup& setup) const {
+  for (const Setup::Region& region : setup.regions)
+    if (!region.surface)
+      return;
+  // Without a fluid region the run would end with 0 and write no summary.
+  const auto listed = [](const auto& names) {
+    std::string text;
+    for (const auto& name : names)
+      text += (text.empty() ? "" : ", ") + ToName(name);
+    return text.empty() ? std::string("none") : text;
+  };
+  RaiseError("No fluid region to integrate: the fluid regions of the parameters of '"
+             << primaryFile << "' (" << listed(setup.densities) << ") are none of the regions "
+             << "that result " << setup.primaryInfo->resultName << " of '" << primaryFile
+             << "' is stored on (" << listed(setup.resultListNames) << ")");
 }
 
 void WVT::DefineRegionResults(Setup& setup, UInt entry) {
