@@ -24,6 +24,7 @@ class GridVRT;
 class MathParser;
 struct ModeIO;
 class ParamNode;
+struct ResultInfo;
 class SimInput;
 class SimOutput;
 struct LocPointMapped;
@@ -146,7 +147,18 @@ private:
   //! an interrupt does not cut.
   void PutOutputsInPlace(Setup& setup);
   //! v_P for a step (as the arguments or the coupling give it).
-  void UpdateSensorVelocity(double omega);
+  void UpdateSensorVelocity(UInt step, double omega);
+  //! The sensor displacement u_P of every step the loop treats, from the
+  //! primary file of a directly coupled run.
+  void ReadSensorDisplacements(Setup& setup);
+  //! u_P at one step: the first component at position pos of list in the
+  //! result info (history or mesh result) of the steps given; a result of
+  //! one step stands for every step.
+  std::complex<double> SensorDisplacementAt(SimInput& reader,
+                                            const std::shared_ptr<ResultInfo>& info,
+                                            const std::shared_ptr<EntityList>& list, UInt pos,
+                                            const std::map<UInt, double>& steps, UInt step,
+                                            double freq, bool history) const;
   //! One of the XML files the primary file stores (ParameterFile,
   //! MaterialFile); a file without it is refused naming it.
   std::shared_ptr<ParamNode> ReadStoredXml(const std::string& name) const;
@@ -176,9 +188,9 @@ private:
   std::string sensorNodeName = "s_1";
   UInt integOrder = 1;
   bool directCoupled = false;
-  //! u_P: the displacement of the sensor node read from a directly coupled
-  //! primary file.
-  std::complex<double> sensorValue = 1.0;
+  //! u_P per step: the displacement of the sensor node read from a directly
+  //! coupled primary file (key 0: the first value, for every step).
+  std::map<UInt, std::complex<double>> sensorValues;
   //! v_P, recomputed for every step and region.
   std::complex<double> sensorVelocity = 1.0;
   std::map<int, std::shared_ptr<SimInput>> readers;

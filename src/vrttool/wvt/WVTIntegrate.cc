@@ -154,9 +154,14 @@ struct WvtRegionStep {
   std::shared_ptr<BaseBOperator> gradient;
 };
 
-void WVT::UpdateSensorVelocity(double omega) {
-  sensorVelocity = directCoupled ? Complex(0.0, omega) * sensorValue
-                                 : SensorVelocity(wvtNode, sensorVelocity, omega);
+void WVT::UpdateSensorVelocity(UInt step, double omega) {
+  if (!directCoupled) {
+    sensorVelocity = SensorVelocity(wvtNode, sensorVelocity, omega);
+    return;
+  }
+  const auto own = sensorValues.find(step);
+  sensorVelocity = Complex(0.0, omega) * (own != sensorValues.end() ? own->second
+                                                                    : sensorValues.at(0));
 }
 
 void WVT::IntegrateSteps(Setup& setup) {
@@ -226,7 +231,7 @@ void WVT::IntegrateRegion(Setup& setup, UInt entry, UInt step, double freq) {
     CheckElementPartners(*region.elems, *setup.meanFlowGrid, region.name, primaryFile,
                          readers.at(MEAN_FLOW)->GetFileName());
 
-  UpdateSensorVelocity(freq * twoPi);
+  UpdateSensorVelocity(step, freq * twoPi);
   // Every phase quantity is divided by v_P.
   if (sensorVelocity == Complex(0.0))
     RaiseError("The sensor velocity v_P is 0 at step " << step << " (" << freq
