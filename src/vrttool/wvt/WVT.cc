@@ -184,9 +184,10 @@ void WVT::RefuseOutputsOverInputs() const {
     const std::shared_ptr<SimOutput> writer = GetOutputWriter(gridResultsFile, options, info);
     outputs.push_back({"grid results file", WrittenFile(*writer, gridResultsFile)});
   }
-  // The program writes it after the run, ended well or not.
+  // The program writes it after the run, ended well or not: another output
+  // of that name is the one refused.
   const std::string file1 = options->Has("file1") ? Text(options, "file1") : "";
-  outputs.push_back({"run-information file", InfoFileName("wvt", file1)});
+  outputs.insert(outputs.begin(), {"run-information file", InfoFileName("wvt", file1)});
   // A folder of an output's name would refuse the rename at the end, after
   // the whole run: refused now, before anything is written.
   for (const RunFile& output : outputs) {

@@ -375,6 +375,71 @@ TEST_F(WvtProgram, OutputsOverInputsOrOverEachOtherAreRefusedBeforeAnythingIsWri
   EXPECT_EQ(ReadFile(flow), CloudText());
 }
 
+// A run that fails at a step, or is refused for an output it could not put
+// in place or for having nothing to integrate, leaves every output of an
+// earlier run byte for byte: the table, the MATLAB file, the points file and
+// the grid-results file take their names together, at the end of a run that
+// ends well.
+TEST_F(WvtProgram, FailedAndRefusedRunsLeaveEveryEarlierOutput) {
+  const fs::path work = sandbox_.Work();
+  fs::create_directory(work / "ptsdir");
+  WvtRunSpec sound;
+  sound.extra += "<output><gridResults id=\"g\"/></output><intPointsFile>points.vtk</intPointsFile>";
+  ASSERT_EQ(Run(sound).status, 0);
+  const auto outputs = [&] {
+    std::map<std::string, std::string> bytes = FolderBytes(work);
+    bytes.erase("wvt_.info.xml");
+    for (const auto& [name, content] : FolderBytes(work / "results_hdf5"))
+      bytes["results_hdf5/" + name] = content;
+    return bytes;
+  };
+  const std::map<std::string, std::string> before = outputs();
+  // ptsdir, results_hdf5, the table, the MATLAB, points and grid files.
+  ASSERT_EQ(before.size(), 6u);
+  const std::string twice = ": the run would write two of its outputs into one file";
+  const struct {
+    const char* label;
+    std::string primary, secondary, pointFile, message;
+  } cases[] = {
+      // Step 1 is summarised before step 2 fails.
+      {"v_P = 0 at step 2", "p_0hz.vrt", "s_0hz.vrt", "points.vtk",
+       "The sensor velocity v_P is 0 at step 2 (0 Hz): the phase difference would not be a "
+       "number"},
+      {"points file naming a folder", "p.vrt", "s.vrt", "ptsdir",
+       "The integration point file 'ptsdir' is a folder: the run could not put its output "
+       "there"},
+      {"points file onto the run information", "p.vrt", "s.vrt", "wvt_.info.xml",
+       "The integration point file 'wvt_.info.xml' is the run-information file "
+       "'wvt_.info.xml'" + twice},
+      {"points file onto the run information through ./", "p.vrt", "s.vrt", "./wvt_.info.xml",
+       "The integration point file './wvt_.info.xml' is the run-information file "
+       "'wvt_.info.xml'" + twice},
+      {"fluid region spelt otherwise", "p_Fluid.vrt", "s.vrt", "points.vtk",
+       "No fluid region to integrate: the fluid regions of the parameters of '" +
+           In("p_Fluid.vrt") + "' (Fluid) are none of the regions that result "
+           "fluidMechVelocity of '" + In("p_Fluid.vrt") + "' is stored on (fluid)"},
+      {"empty region list", "p_noregion.vrt", "s.vrt", "points.vtk",
+       "No fluid region to integrate: the fluid regions of the parameters of '" +
+           In("p_noregion.vrt") + "' (none) are none of the regions that result "
+           "fluidMechVelocity of '" + In("p_noregion.vrt") + "' is stored on (fluid)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    fs::remove(InfoFile());
+    WvtRunSpec spec;
+    spec.primary = c.primary;
+    spec.secondary = c.secondary;
+    spec.extra += "<u_p real=\"1e-6\"/><output><gridResults id=\"g\"/></output>"
+                  "<intPointsFile>" + c.pointFile + "</intPointsFile>";
+    const ToolRun run = Run(spec);
+    EXPECT_EQ(run.status, 255) << run.out << run.err;
+    EXPECT_TRUE(Contains(run.err, c.message)) << c.message << "\n" << run.err;
+    EXPECT_TRUE(Contains(XmlChildText(InfoFile().string(), "error"), c.message));
+    EXPECT_FALSE(Contains(run.out, "Output successfully written")) << run.out;
+    EXPECT_EQ(outputs(), before);
+  }
+}
+
 // A number that is not finite, in a setting, the material file, a mode
 // file, the mean flow or the profile, is refused naming it before the
 // step loop writes anything; v_P = 0 is refused at the first step. The
@@ -744,6 +809,21 @@ TEST_F(WvtProgram, AcousticPotentialsWithGridFlowAndNodalGridResultsEqualNumpy) 
          << " fluid_volume=1.5 mean_velocity=1 mean_velocity_correction_factor="
          << 1.5 / last["R"].get<double>();
   EXPECT_EQ(CheckMat((sandbox_.Work() / "wvtout.mat").string(), values.str()), "");
+
+  // The file holds every list its results name, the coupling surface too
+  // (its fields 0): the tool's own modes read it back.
+  const ToolRun same = sandbox_.Run({"-m", "scalardiff", written, written});
+  EXPECT_EQ(same.status, 0) << same.out << same.err;
+  const ToolRun converted = sandbox_.Run({"-m", "convert", written, "back.vrt"});
+  EXPECT_EQ(converted.status, 0) << converted.out << converted.err;
+  std::string surface;
+  const std::string zeros =
+      Python() + " -c \"import h5py, numpy; f = h5py.File('" + written +
+      "', 'r'); s = f['Results/Mesh/MultiStep_1/Step_2/fluidMechWVT/iface/Nodes']; "
+      "print(s['Real'].shape[0] > 0 and not numpy.any(s['Real'][()]) and "
+      "not numpy.any(s['Imag'][()]))\"";
+  ASSERT_EQ(RunCommand(zeros, &surface), 0) << surface;
+  EXPECT_EQ(surface, "True\n");
 
   // The options are stored with the grid results, the wvt arguments among them.
   std::string stored;

@@ -34,6 +34,9 @@ UserData/ParameterFile and UserData/MaterialFile):
                           (and so listed) first: results are written in name
                           order
   ma_inf.vrt              ma.vrt with an infinity at the third node in step 1
+  p_Fluid.vrt             p.vrt whose parameters name the fluid region "Fluid"
+  p_noregion.vrt          p.vrt whose fluidMech PDE has an empty regionList
+  p_0hz.vrt, s_0hz.vrt    p.vrt and s.vrt with step 2 at 0 Hz
 """
 import os
 import sys
@@ -221,6 +224,14 @@ def build(outdir):
                               for k, v in s.values.items()})
     write(out("s_extra.vrt"), mesh, [(1, "harmonic", [s, pressure])])
     write(out("ma_inf.vrt"), mesh, [(1, "static", [with_value(mean_flow(mesh, 7), 1, 2, np.inf)])])
+    write(out("p_Fluid.vrt"), mesh, [(1, "harmonic", [p])],
+          parameters(FLUID.replace('"fluid"', '"Fluid"')).replace(
+              '<region name="fluid" material', '<region name="Fluid" material'))
+    write(out("p_noregion.vrt"), mesh, [(1, "harmonic", [p])],
+          parameters("<fluidMech><regionList/></fluidMech>"))
+    zero_hz = [(1, 100.0), (2, 0.0)]
+    write(out("p_0hz.vrt"), mesh, [(1, "harmonic", [velocity(mesh, zero_hz, 1)])])
+    write(out("s_0hz.vrt"), mesh, [(1, "harmonic", [velocity(mesh, zero_hz, 2)])])
     write(out("p_database.vrt"), mesh, [(1, "harmonic", [p])])
     with mf.h5py.File(out("p_database.vrt"), "r+") as f:
         inputs = f.create_group("DataBase").create_group("InputFiles")
