@@ -139,6 +139,7 @@ std::shared_ptr<FeFunction<Complex>> AnalyticModeField(const std::string& x,
 //! What the element loop of one region at one step works with.
 struct WvtRegionStep {
   WVT::Setup::Region* region = nullptr;
+  UInt step = 0;
   double freq = 0.0;
   double rho = 0.0;
   double meanVel = 1.0;
@@ -216,6 +217,7 @@ void WVT::IntegrateRegion(Setup& setup, UInt entry, UInt step, double freq) {
 
   WvtRegionStep work;
   work.region = &region;
+  work.step = step;
   work.freq = freq;
   ResetOutputs(setup, entry);
   if (nodalResults) {
@@ -441,7 +443,49 @@ void WVT::IntegrateElements(Setup& setup, WvtRegionStep& work) {
   }
 }
 
+namespace {
+
+//! Refuses a total that is not finite: its inputs are (they were checked),
+//! so the sum overflowed, and the files would hold inf or nan.
+void RefuseOverflowedTotals(const WvtRegionStep& work) {
+  const WvtTotals& t = work.totals;
+  const struct {
+    const char* name;
+    bool finite;
+    Complex value;
+  } totals[] = {
+      {"u'_P", std::isfinite(t.upPrime.real()) && std::isfinite(t.upPrime.imag()), t.upPrime},
+      {"deltaPhi", std::isfinite(t.deltaPhi), t.deltaPhi},
+      {"the flow rate R", std::isfinite(t.flowRate), t.flowRate},
+      {"the fluid volume", std::isfinite(t.volume), t.volume},
+  };
+  // A NaN shows without its sign: inf - inf gives -nan.
+  const auto shown = [](double x) {
+    std::ostringstream text;
+    if (std::isnan(x))
+      text << "nan";
+    else
+      text << x;
+    return text.str();
+  };
+  for (const auto& total : totals) {
+    if (total.finite)
+      continue;
+    const std::string value =
+        std::string(total.name) == "u'_P"
+            ? "(" + shown(total.value.real()) + "," + shown(total.value.imag()) + ")"
+            : shown(total.value.real());
+    RaiseError("The wvt result " << total.name << " of region '" << work.region->name
+                                 << "' at step " << work.step << " (" << work.freq << " Hz) is "
+                                 << value << ": the computation overflowed from finite "
+                                 << "inputs");
+  }
+}
+
+} // namespace
+
 void WVT::SummariseRegion(Setup& setup, WvtRegionStep& work) {
+  RefuseOverflowedTotals(work);
   const WvtTotals& t = work.totals;
   const double meanVelocity = t.flowRate / t.volume;
   const double correction = work.meanVel * t.volume / t.flowRate;

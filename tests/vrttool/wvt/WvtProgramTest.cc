@@ -448,6 +448,11 @@ TEST_F(WvtProgram, FailedAndRefusedRunsLeaveEveryEarlierOutput) {
 TEST_F(WvtProgram, NonFiniteInputsAreRefusedAndEarlierOutputsKept) {
   const fs::path work = sandbox_.Work();
   ToolSandbox::Put(work / "cloud.csv", CloudText());
+  std::string cloud4 = CloudText();
+  for (std::size_t at = cloud4.find(",0,0,1\n"); at != std::string::npos;
+       at = cloud4.find(",0,0,1\n", at))
+    cloud4.replace(at, 7, ",0,0,4\n");
+  ToolSandbox::Put(work / "cloud4.csv", cloud4);
   const std::string analytical = "<meanFlow type=\"analytical\"><analytical meanVel=\"2\" ";
   const struct {
     const char* label;
@@ -485,6 +490,20 @@ TEST_F(WvtProgram, NonFiniteInputsAreRefusedAndEarlierOutputsKept) {
       {"scattered-data factor infinite", "p.vrt", "s.vrt", "ma.vrt",
        CloudFlow("cloud.csv", "knnLib=\"nanoflann\" factor=\"inf\">"), "",
        "The setting factor = 'inf' of the scattered data quantity 'flow' is not a finite number"},
+      // Finite settings whose arithmetic overflows.
+      {"profile whose integrals overflow", "p.vrt", "s.vrt", "ma.vrt",
+       analytical + "profile=\"1e308\"/></meanFlow>", "",
+       "The wvt result u'_P of region 'fluid' at step 1 (100 Hz) is (nan,nan): the computation "
+       "overflowed from finite inputs"},
+      {"scattered-data factor whose integrals overflow", "p.vrt", "s.vrt", "ma.vrt",
+       CloudFlow("cloud.csv", "knnLib=\"nanoflann\" factor=\"1e308\">"), "",
+       "The wvt result u'_P of region 'fluid' at step 1 (100 Hz) is (nan,nan): the computation "
+       "overflowed from finite inputs"},
+      {"scattered-data factor overflowing a sample", "p.vrt", "s.vrt", "ma.vrt",
+       CloudFlow("cloud4.csv", "knnLib=\"nanoflann\" factor=\"1e308\">"), "",
+       "The scattered data quantity 'flow' of the csv reader 'cloud' (file 'cloud4.csv') "
+       "overflows at the data point (-9, -9, -9): its value 4 times its factor 1e+308 is not a "
+       "finite number"},
       {"sensor velocity 0", "p.vrt", "s.vrt", "ma.vrt", analytical + "profile=\"2\"/></meanFlow>",
        "<v_p real=\"0\"/>",
        "The sensor velocity v_P is 0 at step 1 (100 Hz): the phase difference would not be a "
