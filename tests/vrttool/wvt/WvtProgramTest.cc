@@ -375,6 +375,42 @@ TEST_F(WvtProgram, OutputsOverInputsOrOverEachOtherAreRefusedBeforeAnythingIsWri
   EXPECT_EQ(ReadFile(flow), CloudText());
 }
 
+//! The entries of the working folder and of its output folder results_hdf5
+//! with their bytes, but the run information.
+std::map<std::string, std::string> OutputBytes(const fs::path& work) {
+  std::map<std::string, std::string> bytes = FolderBytes(work);
+  bytes.erase("wvt_.info.xml");
+  for (const auto& [name, content] : FolderBytes(work / "results_hdf5"))
+    bytes["results_hdf5/" + name] = content;
+  return bytes;
+}
+
+// A run stopped by SIGTERM after its first step was summarised ends with
+// 143 and leaves the earlier table, MATLAB, points and grid-results files
+// byte for byte, and no temporary. The wrapper sends the signal once the
+// run has begun step 2 (integOrder 30 makes a step last long enough).
+TEST_F(WvtProgram, AStoppedRunLeavesEveryEarlierOutput) {
+  const fs::path work = sandbox_.Work();
+  WvtRunSpec spec;
+  spec.extra += "<output><gridResults id=\"g\"/></output><intPointsFile>points.vtk</intPointsFile>";
+  ASSERT_EQ(Run(spec).status, 0);
+  const std::map<std::string, std::string> before = OutputBytes(work);
+  const std::string script = (sandbox_.Root() / "stop.sh").string();
+  ToolSandbox::Put(script, "#!/bin/sh\nout=\"$(dirname \"$0\")/stopped.out\"\n"
+                           "timeout 120 '" + ToolExecutable() + "' \"$@\" >\"$out\" 2>&1 &\n"
+                           "pid=$!\nuntil grep -q 'Treating step 2' \"$out\"; do\n"
+                           "  kill -0 $pid 2>/dev/null || break\n  sleep 0.02\ndone\n"
+                           "kill -TERM $pid\nwait $pid\necho \"status $?\"\n");
+  fs::permissions(script, fs::perms::owner_all);
+  spec.extra = "<integOrder>30</integOrder><output><gridResults id=\"g\"/></output>"
+               "<intPointsFile>points.vtk</intPointsFile><v_p real=\"0.5\"/>";
+  const ToolRun run = Run(spec, script);
+  const std::string out = ReadFile((sandbox_.Root() / "stopped.out").string());
+  EXPECT_TRUE(Contains(run.out, "status 143")) << run.out << out;
+  EXPECT_TRUE(Contains(out, "Treating step 2")) << out;
+  EXPECT_EQ(OutputBytes(work), before);
+}
+
 // A run that fails at a step, or is refused for an output it could not put
 // in place or for having nothing to integrate, leaves every output of an
 // earlier run byte for byte: the table, the MATLAB file, the points file and
@@ -386,13 +422,7 @@ TEST_F(WvtProgram, FailedAndRefusedRunsLeaveEveryEarlierOutput) {
   WvtRunSpec sound;
   sound.extra += "<output><gridResults id=\"g\"/></output><intPointsFile>points.vtk</intPointsFile>";
   ASSERT_EQ(Run(sound).status, 0);
-  const auto outputs = [&] {
-    std::map<std::string, std::string> bytes = FolderBytes(work);
-    bytes.erase("wvt_.info.xml");
-    for (const auto& [name, content] : FolderBytes(work / "results_hdf5"))
-      bytes["results_hdf5/" + name] = content;
-    return bytes;
-  };
+  const auto outputs = [&] { return OutputBytes(work); };
   const std::map<std::string, std::string> before = outputs();
   // ptsdir, results_hdf5, the table, the MATLAB, points and grid files.
   ASSERT_EQ(before.size(), 6u);
