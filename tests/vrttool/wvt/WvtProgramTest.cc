@@ -90,9 +90,9 @@ protected:
   fs::path InfoFile() const { return sandbox_.Work() / "wvt_.info.xml"; }
 
   //! The acoustic modes with the grid mean flow and grid results.
-  ToolRun RunAcoustic(const std::string& extra) {
+  ToolRun RunAcoustic(const std::string& extra, const std::string& primary = "pa.vrt") {
     WvtRunSpec spec;
-    spec.primary = "pa.vrt";
+    spec.primary = primary;
     spec.secondary = "sa.vrt";
     spec.flow = "<meanFlow type=\"grid\"><grid id=\"m\"/></meanFlow>";
     spec.extra += "<output><gridResults id=\"g\"/></output>" + extra;
@@ -101,8 +101,9 @@ protected:
 
   //! The numpy reference of the acoustic run, comparing the fields of the
   //! written grid-results file on "nodes" or "elements".
-  std::string AcousticReference(const std::string& on) const {
-    return Python() + " " + WVT_SCRIPTS + "/wvt_reference.py acoustic " + In("pa.vrt") + " " +
+  std::string AcousticReference(const std::string& on,
+                                const std::string& primary = "pa.vrt") const {
+    return Python() + " " + WVT_SCRIPTS + "/wvt_reference.py acoustic " + In(primary) + " " +
            In("sa.vrt") + " " + In("ma.vrt") + " 1000 " +
            (sandbox_.Work() / "results_hdf5" / "grid_out.vrt").string() + " " + on + " 2>&1";
   }
@@ -819,6 +820,22 @@ TEST_F(WvtProgram, ElementGridResultsAreElementMeans) {
   std::string reference;
   const std::string command = AcousticReference("elements");
   EXPECT_EQ(RunCommand(command, &reference), 0) << reference;
+}
+
+// A sensor history of one step gives the displacement of every step, as
+// numpy computes it.
+TEST_F(WvtProgram, OneStepSensorHistoryServesEveryStep) {
+  const ToolRun run = RunAcoustic("", "pa_onestep.vrt");
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  std::string reference;
+  const std::string command = AcousticReference("nodes", "pa_onestep.vrt");
+  ASSERT_EQ(RunCommand(command, &reference), 0) << reference;
+  const nlohmann::json steps = nlohmann::json::parse(reference);
+  const std::vector<double> deg = Values(run.out, "DeltaPhi (cf. eq. (18) [wvt]):              ");
+  ASSERT_EQ(deg.size(), 2u) << run.out;
+  for (std::size_t k = 0; k < 2; ++k)
+    EXPECT_TRUE(Shows(deg[k], steps[k]["deltaPhi"].get<double>() / 3.141592653589793 * 180.0))
+        << deg[k];
 }
 
 TEST_F(WvtProgram, AcousticPotentialsWithGridFlowAndNodalGridResultsEqualNumpy) {

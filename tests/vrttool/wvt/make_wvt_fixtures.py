@@ -37,6 +37,7 @@ UserData/ParameterFile and UserData/MaterialFile):
   p_Fluid.vrt             p.vrt whose parameters name the fluid region "Fluid"
   p_noregion.vrt          p.vrt whose fluidMech PDE has an empty regionList
   p_0hz.vrt, s_0hz.vrt    p.vrt and s.vrt with step 2 at 0 Hz
+  pa_onestep.vrt          pa.vrt whose sensor history holds step 1 only
 """
 import os
 import sys
@@ -154,11 +155,11 @@ def with_value(result, step, node, value):
                          result.lists, result.steps, values)
 
 
-def sensor_history(mesh):
+def sensor_history(mesh, steps=STEPS):
     node = mesh.node_groups["s_1"][0]
-    rows = np.array([[1.5e-6, -0.5e-6, 0.0], [2.0e-6, 0.0, 0.0]])
+    rows = np.array([[1.5e-6, -0.5e-6, 0.0], [2.0e-6, 0.0, 0.0]])[:len(steps)]
     return mf.HistoryResult("mechDisplacement", ["x", "y", "z"], "m", "VECTOR", "NODE", ["s_1"],
-                            STEPS, {node: (rows, rows * -0.5 + 1e-6)})
+                            steps, {node: (rows, rows * -0.5 + 1e-6)})
 
 
 def write(path, mesh, multisteps, params=None, materials=MATERIALS, with_params=True):
@@ -212,6 +213,8 @@ def build(outdir):
                           "</direct></couplingList>")
     write(out("pa.vrt"), mesh, [(1, "harmonic", [potential(mesh, 5)], [sensor_history(mesh)])],
           acoustic)
+    write(out("pa_onestep.vrt"), mesh,
+          [(1, "harmonic", [potential(mesh, 5)], [sensor_history(mesh, STEPS[:1])])], acoustic)
     write(out("sa.vrt"), mesh, [(1, "harmonic", [potential(mesh, 6)])], acoustic)
     write(out("ma.vrt"), mesh, [(1, "static", [mean_flow(mesh, 7)])])
     write(out("p_nandensity.vrt"), mesh, [(1, "harmonic", [p])],

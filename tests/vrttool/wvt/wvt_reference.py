@@ -124,7 +124,8 @@ def acoustic(primary, secondary, meanflow, rho, grid_results, on="nodes"):
     out = []
     for s, freq in steps:
         s = int(s)
-        vp = 1j * 2 * np.pi * freq * u_ps[s]
+        # A history of one step serves every step.
+        vp = 1j * 2 * np.pi * freq * (u_ps[s] if len(u_ps) > 1 else next(iter(u_ps.values())))
         vol = R = dphi = 0.0
         up = 0.0j
         fields = {k: np.zeros((len(nodes), 3), dtype=complex) for k in ("W", "u1", "V")}
