@@ -420,17 +420,26 @@ TEST_F(WvtProgram, AStoppedRunLeavesEveryEarlierOutput) {
 TEST_F(WvtProgram, FailedAndRefusedRunsLeaveEveryEarlierOutput) {
   const fs::path work = sandbox_.Work();
   fs::create_directory(work / "ptsdir");
+  ToolSandbox::Put(work / "cloud.csv", CloudText());
   WvtRunSpec sound;
   sound.extra += "<output><gridResults id=\"g\"/></output><intPointsFile>points.vtk</intPointsFile>";
   ASSERT_EQ(Run(sound).status, 0);
   const auto outputs = [&] { return OutputBytes(work); };
   const std::map<std::string, std::string> before = outputs();
-  // ptsdir, results_hdf5, the table, the MATLAB, points and grid files.
-  ASSERT_EQ(before.size(), 6u);
+  // ptsdir, cloud.csv, results_hdf5, the table, the MATLAB, points and grid files.
+  ASSERT_EQ(before.size(), 7u);
   const std::string twice = ": the run would write two of its outputs into one file";
+  std::string uvw = CloudFlow("cloud.csv");
+  for (const char* dof : {"x\" col=\"3", "y\" col=\"4", "z\" col=\"5"})
+    uvw.replace(uvw.find(dof), 1, std::string(1, static_cast<char>(dof[0] - 'x' + 'u')));
+  std::string noCoordinates = CloudFlow("cloud.csv");
+  noCoordinates.replace(noCoordinates.find("<coordinates>"),
+                        noCoordinates.find("</coordinates>") + 14 - noCoordinates.find("<coordinates>"),
+                        "<coordinates/>");
   const struct {
     const char* label;
     std::string primary, secondary, pointFile, message;
+    std::string flow = WvtRunSpec().flow;
   } cases[] = {
       // Step 1 is summarised before step 2 fails.
       {"v_P = 0 at step 2", "p_0hz.vrt", "s_0hz.vrt", "points.vtk",
@@ -453,6 +462,13 @@ TEST_F(WvtProgram, FailedAndRefusedRunsLeaveEveryEarlierOutput) {
        "No fluid region to integrate: the fluid regions of the parameters of '" +
            In("p_noregion.vrt") + "' (none) are none of the regions that result "
            "fluidMechVelocity of '" + In("p_noregion.vrt") + "' is stored on (fluid)"},
+      // Scattered-data mappings that map nothing: a flow of 0, points at 0.
+      {"flow quantity of dofs u, v, w", "p.vrt", "s.vrt", "points.vtk",
+       "Scattered data quantity id 'flow' of reader id 'cloud' maps none of the components x, y "
+       "and z", uvw},
+      {"no coordinates", "p.vrt", "s.vrt", "points.vtk",
+       "The coordinates of scattered data reader id 'cloud' map none of x, y and z",
+       noCoordinates},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
@@ -460,6 +476,7 @@ TEST_F(WvtProgram, FailedAndRefusedRunsLeaveEveryEarlierOutput) {
     WvtRunSpec spec;
     spec.primary = c.primary;
     spec.secondary = c.secondary;
+    spec.flow = c.flow;
     spec.extra += "<u_p real=\"1e-6\"/><output><gridResults id=\"g\"/></output>"
                   "<intPointsFile>" + c.pointFile + "</intPointsFile>";
     const ToolRun run = Run(spec);
