@@ -272,10 +272,16 @@ void WVT::PutIntPointFileInPlace() {
 }
 
 void WVT::PutOutputsInPlace(Setup& setup) {
-  const InterruptsDeferred whole;
-  FinishGridResults(setup);
-  PutIntPointFileInPlace();
-  summaryFiles.PutInPlace();
+  {
+    const InterruptsDeferred whole;
+    FinishGridResults(setup);
+    PutIntPointFileInPlace();
+    summaryFiles.PutInPlace();
+  }
+  // Only once every output has its name.
+  if (setup.writer)
+    std::cout << "\nOutput successfully written to "
+              << WrittenFile(*setup.writer, gridResultsFile) << std::endl;
 }
 
 void WVT::DiscardIntPointFile() noexcept {

@@ -518,8 +518,6 @@ void WVT::FinishGridResults(Setup& setup) {
   options->WriteXml(xml, 2, false);
   WriteUserData(setup.writer, "vrttoolConfig", xml.str());
   setup.writer->Finalize();
-  std::cout << "\nOutput successfully written to " << WrittenFile(*setup.writer, gridResultsFile)
-            << std::endl;
 }
 
 } // namespace Tessaron
