@@ -350,20 +350,22 @@ TEST_F(ScatteredDataFunction, OverflowingFactorsAndWeightsAreRefused) {
   const std::string reader = "The scattered data quantity 'flow' of the csv reader 'cloud' (file '" +
                              file + "') overflows at ";
   auto box = Box(10);
-  InChild([&] {
-    const FunctionSetup s = CsvSetup(file, With({{"factor", "1e308"}}));
-    Scattered3 f(s.param);
-    EXPECT_EQ(ErrorOf([&] { Eval(f, *box, 10, {0.0537, 0.0461, 0.001}); }),
-              reader + "the data point (0, 0, 0): its value 2 times its factor 1e+308 is not a "
-                       "finite number");
-  });
-  InChild([&] {
-    const FunctionSetup s = CsvSetup(file, With({{"p", "200"}}));
-    Scattered3 f(s.param);
-    EXPECT_EQ(ErrorOf([&] { Eval(f, *box, 10, {0.0537, 0.0461, 0.001}); }),
-              reader + "(0.0537, 0.0461, 0.001): the blend of its 20 nearest data points with "
-                       "the weights ((r - d) / (r d))^200 is not a finite number");
-  });
+  const struct {
+    Attrs options;
+    std::string overflow;
+  } refusals[] = {
+      {With({{"factor", "1e308"}}),
+       "the data point (0, 0, 0): its value 2 times its factor 1e+308 is not a finite number"},
+      {With({{"p", "200"}}), "(0.0537, 0.0461, 0.001): the blend of its 20 nearest data points "
+                             "with the weights ((r - d) / (r d))^200 is not a finite number"},
+  };
+  for (const auto& r : refusals)
+    InChild([&] {
+      const FunctionSetup s = CsvSetup(file, r.options);
+      Scattered3 f(s.param);
+      EXPECT_EQ(ErrorOf([&] { Eval(f, *box, 10, {0.0537, 0.0461, 0.001}); }),
+                reader + r.overflow);
+    });
   InChild([&] {
     const FunctionSetup s = CsvSetup(file, With({{"p", "2"}}));
     Scattered3 f(s.param);
