@@ -33,6 +33,23 @@ double SimInput::ReadScaleFactor(const char* format, bool insertDefault) {
   return scale;
 }
 
+void SimInput::ScaleCoordinates(std::vector<double>& xyz, UInt components, double scale,
+                                const char* format,
+                                const std::function<UInt(std::size_t)>& nodeNumber) const {
+  for (std::size_t k = 0; 3 * k < xyz.size(); ++k)
+    for (UInt c = 0; c < components && 3 * k + c < xyz.size(); ++c) {
+      const double scaled = xyz[3 * k + c] * scale;
+      // A finite coordinate times a finite factor can still overflow.
+      if (!std::isfinite(scaled))
+        RaiseError("The setting scaleFac " << scale << " of the " << format << " reader of '"
+                                           << fileName << "' overflows: node " << nodeNumber(k)
+                                           << " has the coordinate " << xyz[3 * k + c] << " ("
+                                           << "xyz"[c] << "), which scaled is not a finite "
+                                           << "number");
+      xyz[3 * k + c] = scaled;
+    }
+}
+
 bool SimInput::ReadMeshValues(ValueGrid& /*grid*/) { return false; }
 
 void SimInput::CopyMesh(std::shared_ptr<SimInput> /*other*/) {

@@ -1,11 +1,13 @@
 #ifndef TESSARON_DATAINOUT_SIMINPUT_HH
 #define TESSARON_DATAINOUT_SIMINPUT_HH
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "Domain/Mesh/EntityList.hh"
 #include "Domain/Results/BaseResult.hh"
@@ -92,6 +94,13 @@ protected:
   //! NaNs or a point: it is refused naming the setting, the text given and
   //! the file of the reader (of the format named).
   double ReadScaleFactor(const char* format, bool insertDefault);
+  //! Multiplies the first `components` of every three coordinates of xyz
+  //! (one node each; nodeNumber(k) is the number of node k) by scale. A
+  //! product that overflows from finite values is refused naming the
+  //! setting, the node, the coordinate and the file.
+  void ScaleCoordinates(std::vector<double>& xyz, UInt components, double scale,
+                        const char* format,
+                        const std::function<UInt(std::size_t)>& nodeNumber) const;
 
   std::string fileName;
   Grid* mi = nullptr;

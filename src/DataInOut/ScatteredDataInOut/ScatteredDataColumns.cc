@@ -36,9 +36,14 @@ void ReadCoordinateColumns(ParamNode& reader, const std::string& readerId, Colum
     RaiseError("Dof '" << duplicate << "' specified multiple times for coordinates of scattered "
                           "data reader id '"
                        << readerId << "'.");
+  // Without a column every point would lie at the origin.
+  if (columns.empty())
+    RaiseError("The coordinates of scattered data reader id '"
+               << readerId << "' map none of x, y and z (comps with dof \"x\", \"y\" or \"z\"): "
+               << "they must map at least one of them (a coordinate without a column is 0)");
 }
 
-void ReadQuantityColumns(ParamNode& reader, bool singleCompIsFirst,
+void ReadQuantityColumns(ParamNode& reader, const std::string& readerId, bool singleCompIsFirst,
                          std::map<std::string, ColumnMap>& columns) {
   for (const std::shared_ptr<ParamNode>& quantity : reader.GetList("quantity")) {
     std::string id;
@@ -54,8 +59,14 @@ void ReadQuantityColumns(ParamNode& reader, bool singleCompIsFirst,
       RaiseError("Dof '" << duplicate << "' specified multiple times for scattered data quantity id '"
                          << id << "'.");
     // Components address a vector of the mapped size, so they must be the
-    // leading ones.
-    if (!map.empty() && map.rbegin()->first + 1 != map.size()) {
+    // leading ones; a quantity of none would be a flow of 0.
+    if (map.empty())
+      RaiseError("Scattered data quantity id '" << id << "' of reader id '" << readerId
+                                                << "' maps none of the components x, y and z "
+                                                   "(comps with dof \"x\", \"y\" or \"z\"); "
+                                                   "only x; x and y; or x, y and z can be "
+                                                   "mapped");
+    if (map.rbegin()->first + 1 != map.size()) {
       std::string mapped;
       for (const auto& [component, col] : map)
         mapped += std::string(mapped.empty() ? "" : ", ") + static_cast<char>('x' + component);

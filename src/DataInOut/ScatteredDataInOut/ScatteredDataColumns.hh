@@ -16,14 +16,15 @@ class ParamNode;
 using ColumnMap = std::map<UInt, UInt>;
 
 //! The columns of a reader element's `coordinates` comps; a dof given twice
-//! is refused, dofs other than x, y and z have no effect.
+//! is refused, dofs other than x, y and z have no effect, and coordinates
+//! that map none of x, y and z are refused.
 void ReadCoordinateColumns(ParamNode& reader, const std::string& readerId, ColumnMap& columns);
 
 //! The columns of every `quantity` (one entry per quantity, possibly
 //! empty). With singleCompIsFirst a quantity of one comp maps that comp's
 //! column to component 0 whatever its dof. The mapped components must be
-//! x; x and y; or x, y and z.
-void ReadQuantityColumns(ParamNode& reader, bool singleCompIsFirst,
+//! x; x and y; or x, y and z (readerId names the reader in the refusal).
+void ReadQuantityColumns(ParamNode& reader, const std::string& readerId, bool singleCompIsFirst,
                          std::map<std::string, ColumnMap>& columns);
 
 //! One past the largest column of the coordinates and of the quantities

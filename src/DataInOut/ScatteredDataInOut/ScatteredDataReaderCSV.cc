@@ -16,7 +16,7 @@ void ScatteredDataReaderCSV::ReadParams() {
   paramNode->GetValue("fileName", fileName, ParamNode::MUST_EXIST);
   paramNode->GetValue("id", id, ParamNode::MUST_EXIST);
   ReadCoordinateColumns(*paramNode, id, coordColumns);
-  ReadQuantityColumns(*paramNode, false, quantityColumns);
+  ReadQuantityColumns(*paramNode, id, false, quantityColumns);
 }
 
 void ScatteredDataReaderCSV::Read() {

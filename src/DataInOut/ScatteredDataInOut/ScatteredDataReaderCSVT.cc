@@ -50,7 +50,7 @@ void ScatteredDataReaderCSVT::ReadParams() {
   paramNode->GetValue("fileName", fileName, ParamNode::MUST_EXIST);
   const std::string id = ReaderId(*paramNode);
   ReadCoordinateColumns(*paramNode, id, coordColumns);
-  ReadQuantityColumns(*paramNode, true, quantityColumns);
+  ReadQuantityColumns(*paramNode, id, true, quantityColumns);
   paramNode->Get("stepValues", ParamNode::MUST_EXIST)
       ->GetValue("col", stepValueColumn, ParamNode::MUST_EXIST);
   paramNode->Get("stepFiles", ParamNode::MUST_EXIST)

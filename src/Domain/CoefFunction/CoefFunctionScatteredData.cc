@@ -137,31 +137,52 @@ template <class T, UInt D> void CoefFunctionScatteredData<T, D>::ReadData(bool r
   // load failing below never leaves a tree over other points.
   if (points_ != previous)
     tree_.reset();
+  RefuseOverflowingValues();
   DumpData();
   if (knnLib_ == 0)
     RefuseWithoutNeighbourSearch();
   if (points_.empty())
-    RaiseError("Scattered data quantity '" << quantityId_ << "' holds no data point"
+    RaiseError("Scattered data quantity '" << quantityId_ << "' of the " << ReaderDescription()
+               << " holds no data point"
                << (quantityNode_->Has("bbox") ? " inside its bounding box" : ""));
   if (!tree_)
     BuildTree();
   dataVersion_ = version;
 }
 
-// Only the knnLib nanoflann searches neighbours in this build: the message
-// names the quantity, its reader and file, and the value that works.
 template <class T, UInt D>
-void CoefFunctionScatteredData<T, D>::RefuseWithoutNeighbourSearch() const {
+std::string CoefFunctionScatteredData<T, D>::ReaderDescription() const {
   const std::shared_ptr<ParamNode> reader = quantityNode_->GetParent();
-  std::string readerId, fileName, given;
+  std::string readerId, fileName;
   if (reader) {
     reader->GetValue("id", readerId, ParamNode::PASS);
     reader->GetValue("fileName", fileName, ParamNode::PASS);
   }
+  return (reader ? reader->GetName() : std::string("csv")) + " reader '" + readerId +
+         "' (file '" + fileName + "')";
+}
+
+// A factor whose product with a finite value overflows would interpolate
+// infinities: refused, naming the point, before the dump shows them.
+template <class T, UInt D> void CoefFunctionScatteredData<T, D>::RefuseOverflowingValues() const {
+  for (std::size_t i = 0; i < values_.size(); ++i)
+    for (double v : values_[i])
+      if (!std::isfinite(v * factor_))
+        RaiseError("The scattered data quantity '"
+                   << quantityId_ << "' of the " << ReaderDescription() << " overflows at the "
+                   << "data point (" << points_[3 * i] << ", " << points_[3 * i + 1] << ", "
+                   << points_[3 * i + 2] << "): its value " << v << " times its factor "
+                   << factor_ << " is not a finite number");
+}
+
+// Only the knnLib nanoflann searches neighbours in this build: the message
+// names the quantity, its reader and file, and the value that works.
+template <class T, UInt D>
+void CoefFunctionScatteredData<T, D>::RefuseWithoutNeighbourSearch() const {
+  std::string given;
   quantityNode_->GetValue("knnLib", given, ParamNode::PASS);
   RaiseError("CGAL not supported! Compile with USE_CGAL=ON. The scattered data quantity '"
-             << quantityId_ << "' of the " << (reader ? reader->GetName() : std::string("csv"))
-             << " reader '" << readerId << "' (file '" << fileName << "') "
+             << quantityId_ << "' of the " << ReaderDescription() << " "
              << (quantityNode_->Has("knnLib") ? "has knnLib '" + given + "', which"
                                               : std::string("has no knnLib setting, whose default"))
              << " needs CGAL: set knnLib to 'nanoflann' on the quantity to interpolate it with "
@@ -275,6 +296,15 @@ void CoefFunctionScatteredData<T, D>::Interpolate(const Vector<double>& point,
   }
   for (UInt c = 0; c < 3; ++c)
     out[c] = sum[c] / weights;
+  // Finite data give a finite blend unless a weight or a sum overflows
+  // (a large p).
+  for (UInt c = 0; c < 3; ++c)
+    if (!std::isfinite(out[c]))
+      RaiseError("The scattered data quantity '"
+                 << quantityId_ << "' of the " << ReaderDescription() << " overflows at ("
+                 << query[0] << ", " << query[1] << ", " << query[2] << "): the blend of its "
+                 << k_ << " nearest data points with the weights ((r - d) / (r d))^" << p_
+                 << " is not a finite number");
 }
 
 template <class T, UInt D>

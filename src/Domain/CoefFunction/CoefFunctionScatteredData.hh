@@ -55,6 +55,10 @@ private:
   //! Copies the reader's cloud (through the bounding box) into the lists.
   void ReadPoints();
   void DumpData() const;
+  //! "<kind> reader '<id>' (file '<name>')" of the quantity, for messages.
+  std::string ReaderDescription() const;
+  //! Refuses a value held whose product with the factor is not finite.
+  void RefuseOverflowingValues() const;
   //! Refuses the interpolation when the quantity asks for no neighbour
   //! search this build has.
   [[noreturn]] void RefuseWithoutNeighbourSearch() const;

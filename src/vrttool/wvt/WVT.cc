@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <iomanip>
 #include <iostream>
 #include <sstream>
@@ -14,10 +15,12 @@
 #include "DataInOut/SimOutput.hh"
 #include "Domain/CoefFunction/CoefFunction.hh"
 #include "General/Exception.hh"
+#include "Utils/InterruptCleanup.hh"
 #include "Utils/OutputFiles.hh"
 #include "Utils/mathParser/MathParser.hh"
 #include "vrttool/HelperFuncs.hh"
 #include "vrttool/Modes.hh"
+#include "vrttool/ToolMain.hh"
 #include "vrttool/modes/ModeSupport.hh"
 #include "vrttool/modes/OutputGuard.hh"
 #include "vrttool/wvt/WvtIntegrals.hh"
@@ -181,6 +184,18 @@ void WVT::RefuseOutputsOverInputs() const {
     const std::shared_ptr<SimOutput> writer = GetOutputWriter(gridResultsFile, options, info);
     outputs.push_back({"grid results file", WrittenFile(*writer, gridResultsFile)});
   }
+  // The program writes it after the run, ended well or not: another output
+  // of that name is the one refused.
+  const std::string file1 = options->Has("file1") ? Text(options, "file1") : "";
+  outputs.insert(outputs.begin(), {"run-information file", InfoFileName("wvt", file1)});
+  // A folder of an output's name would refuse the rename at the end, after
+  // the whole run: refused now, before anything is written.
+  for (const RunFile& output : outputs) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(output.name, ec))
+      RaiseError("The " << output.role << " '" << output.name
+                        << "' is a folder: the run could not put its output there");
+  }
   RefuseOutputsOverRunFiles(outputs, inputs);
 }
 
@@ -198,8 +213,8 @@ void WVT::Run() {
   Setup setup;
   SetUp(setup);
   IntegrateSteps(setup);
-  FinishGridResults(setup);
   FinishIntPointFile();
+  PutOutputsInPlace(setup);
   // The grids go before the readers and the writer that point into them.
   setup.ReleaseGrids();
 }
@@ -244,13 +259,29 @@ void WVT::FinishIntPointFile() {
   intPointStream.seekp(pointsHeaderPos);
   intPointStream << line.str();
   intPointStream.close();
+  if (!intPointStream)
+    RaiseError("Could not write the integration point file '" << intPointFileName << "'");
+}
+
+void WVT::PutIntPointFileInPlace() {
+  if (intPointTemp.empty())
+    return;
   const std::string written = intPointTemp;
   intPointTemp.clear();
-  if (!intPointStream) {
-    RemoveTemporary(written);
-    RaiseError("Could not write the integration point file '" << intPointFileName << "'");
-  }
   MoveIntoPlace(written, intPointFileName);
+}
+
+void WVT::PutOutputsInPlace(Setup& setup) {
+  {
+    const InterruptsDeferred whole;
+    FinishGridResults(setup);
+    PutIntPointFileInPlace();
+    summaryFiles.PutInPlace();
+  }
+  // Only once every output has its name.
+  if (setup.writer)
+    std::cout << "\nOutput successfully written to "
+              << WrittenFile(*setup.writer, gridResultsFile) << std::endl;
 }
 
 void WVT::DiscardIntPointFile() noexcept {

@@ -10,6 +10,7 @@
 #include "General/ResultTypes.hh"
 #include "General/SolutionType.hh"
 #include "Utils/StdVector.hh"
+#include "vrttool/wvt/WvtOutputs.hh"
 
 namespace Tessaron {
 
@@ -23,6 +24,7 @@ class GridVRT;
 class MathParser;
 struct ModeIO;
 class ParamNode;
+struct ResultInfo;
 class SimInput;
 class SimOutput;
 struct LocPointMapped;
@@ -61,8 +63,9 @@ public:
   //! infinite): every result divided by it or scaled with it would be one.
   void RefuseNonFiniteSettings() const;
   //! Refuses, before anything is written, an output (grid results, point
-  //! file, scattered-data dump, result table, MATLAB file) that is one of the
-  //! files the run reads or another of its outputs.
+  //! file, scattered-data dump, result table, MATLAB file, run-information
+  //! file) that is one of the files the run reads or another of its
+  //! outputs, or whose name is a folder, which it could not take.
   void RefuseOutputsOverInputs() const;
 
   //! The integration-point file: opened after the arguments are read into a
@@ -72,8 +75,11 @@ public:
   void OpenIntPointFile();
   //! One point line (three coordinates); counted.
   void WriteIntPoint(const double* coords);
-  //! Completes the file and puts it in place; raises when that fails.
+  //! Completes the temporary with the point count; raises when a write
+  //! to it failed.
   void FinishIntPointFile();
+  //! Moves the completed point file onto its name.
+  void PutIntPointFileInPlace();
   //! Removes the temporary of a run that did not end well.
   void DiscardIntPointFile() noexcept;
 
@@ -113,6 +119,15 @@ private:
   void CheckSequenceSteps(Setup& setup);
   void SelectResults(Setup& setup);
   void DefineRegionResults(Setup& setup, UInt entry);
+  //! Refuses a run none of whose fluid regions holds the mode results: it
+  //! would integrate nothing and write no summary.
+  void RefuseNothingToIntegrate(const Setup& setup) const;
+  //! Sizes the output fields of region entry for its nodes or elements,
+  //! all 0.
+  void ResetOutputs(Setup& setup, UInt entry) const;
+  //! A surface's output fields at a step: 0, as it is not integrated, so
+  //! that the grid-results file holds every list its results name.
+  void AddSurfaceFields(Setup& setup, UInt entry);
   //! The loop over the frequency steps and regions with the integration,
   //! then the grid-results file.
   void IntegrateSteps(Setup& setup);
@@ -127,8 +142,23 @@ private:
   //! the MATLAB file and hands the fields to the grid-results writer.
   void SummariseRegion(Setup& setup, WvtRegionStep& work);
   void FinishGridResults(Setup& setup);
+  //! At the end of a run that ended well: the grid-results file, the point
+  //! file, the table and the MATLAB file take their names, as one set that
+  //! an interrupt does not cut.
+  void PutOutputsInPlace(Setup& setup);
   //! v_P for a step (as the arguments or the coupling give it).
-  void UpdateSensorVelocity(double omega);
+  void UpdateSensorVelocity(UInt step, double omega);
+  //! The sensor displacement u_P of every step the loop treats, from the
+  //! primary file of a directly coupled run.
+  void ReadSensorDisplacements(Setup& setup);
+  //! u_P at one step: the first component at position pos of list in the
+  //! result info (history or mesh result) of the steps given; a result of
+  //! one step stands for every step.
+  std::complex<double> SensorDisplacementAt(SimInput& reader,
+                                            const std::shared_ptr<ResultInfo>& info,
+                                            const std::shared_ptr<EntityList>& list, UInt pos,
+                                            const std::map<UInt, double>& steps, UInt step,
+                                            double freq, bool history) const;
   //! One of the XML files the primary file stores (ParameterFile,
   //! MaterialFile); a file without it is refused naming it.
   std::shared_ptr<ParamNode> ReadStoredXml(const std::string& name) const;
@@ -158,9 +188,9 @@ private:
   std::string sensorNodeName = "s_1";
   UInt integOrder = 1;
   bool directCoupled = false;
-  //! u_P: the displacement of the sensor node read from a directly coupled
-  //! primary file.
-  std::complex<double> sensorValue = 1.0;
+  //! u_P per step: the displacement of the sensor node read from a directly
+  //! coupled primary file (key 0: the first value, for every step).
+  std::map<UInt, std::complex<double>> sensorValues;
   //! v_P, recomputed for every step and region.
   std::complex<double> sensorVelocity = 1.0;
   std::map<int, std::shared_ptr<SimInput>> readers;
@@ -174,6 +204,9 @@ private:
   //! it onto its name.
   std::string intPointTemp;
   int pointsHeaderPos = 0;
+  //! The table and the MATLAB file of the last summary, put in place at
+  //! the end of a run that ends well.
+  WvtSummaryFiles summaryFiles;
   int numIntPoints = 0;
   //! The argument tree, taken at the start of Run.
   std::shared_ptr<ParamNode> wvtNode;

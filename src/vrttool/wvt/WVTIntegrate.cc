@@ -139,6 +139,7 @@ std::shared_ptr<FeFunction<Complex>> AnalyticModeField(const std::string& x,
 //! What the element loop of one region at one step works with.
 struct WvtRegionStep {
   WVT::Setup::Region* region = nullptr;
+  UInt step = 0;
   double freq = 0.0;
   double rho = 0.0;
   double meanVel = 1.0;
@@ -154,9 +155,14 @@ struct WvtRegionStep {
   std::shared_ptr<BaseBOperator> gradient;
 };
 
-void WVT::UpdateSensorVelocity(double omega) {
-  sensorVelocity = directCoupled ? Complex(0.0, omega) * sensorValue
-                                 : SensorVelocity(wvtNode, sensorVelocity, omega);
+void WVT::UpdateSensorVelocity(UInt step, double omega) {
+  if (!directCoupled) {
+    sensorVelocity = SensorVelocity(wvtNode, sensorVelocity, omega);
+    return;
+  }
+  const auto own = sensorValues.find(step);
+  sensorVelocity = Complex(0.0, omega) * (own != sensorValues.end() ? own->second
+                                                                    : sensorValues.at(0));
 }
 
 void WVT::IntegrateSteps(Setup& setup) {
@@ -167,11 +173,37 @@ void WVT::IntegrateSteps(Setup& setup) {
               << "\t  Treating step " << step << ", " << freq << " Hz\n"
               << "\t=============================================\n";
     for (UInt entry = 0; entry < setup.regions.size(); ++entry)
-      if (!setup.regions[entry].surface)
+      if (setup.regions[entry].surface)
+        AddSurfaceFields(setup, entry);
+      else
         IntegrateRegion(setup, entry, step, freq);
     if (setup.writer)
       setup.writer->FinishStep();
   }
+}
+
+void WVT::ResetOutputs(Setup& setup, UInt entry) const {
+  Setup::Region& region = setup.regions[entry];
+  const UInt entries = nodalResults ? region.nodes->GetSize()
+                                    : setup.primaryGrid->GetNumElems(region.elems->GetRegion());
+  for (int k = 0; k < Setup::NUM_OUTPUTS; ++k) {
+    Vector<Complex>& data = region.outputs[k]->data;
+    data.Resize(entries * (Setup::outputIsVector[k] ? numDofs : 1));
+    data.Init(Complex(0.0));
+  }
+}
+
+void WVT::AddSurfaceFields(Setup& setup, UInt entry) {
+  Setup::Region& region = setup.regions[entry];
+  if (!setup.writer || !region.defined)
+    return;
+  // A name listed twice (fluid region and surface) gets its fields once.
+  for (UInt earlier = 0; earlier < entry; ++earlier)
+    if (setup.regions[earlier].name == region.name)
+      return;
+  ResetOutputs(setup, entry);
+  for (int k = 0; k < Setup::NUM_OUTPUTS; ++k)
+    setup.writer->AddResult(region.outputs[k]);
 }
 
 void WVT::IntegrateRegion(Setup& setup, UInt entry, UInt step, double freq) {
@@ -185,15 +217,11 @@ void WVT::IntegrateRegion(Setup& setup, UInt entry, UInt step, double freq) {
 
   WvtRegionStep work;
   work.region = &region;
+  work.step = step;
   work.freq = freq;
-  const UInt entries =
-      nodalResults ? region.nodes->GetSize() : setup.primaryGrid->GetNumElems(region.elems->GetRegion());
-  for (int k = 0; k < Setup::NUM_OUTPUTS; ++k) {
-    Vector<Complex>& data = region.outputs[k]->data;
-    data.Resize(entries * (Setup::outputIsVector[k] ? numDofs : 1));
-    data.Init(Complex(0.0));
-  }
+  ResetOutputs(setup, entry);
   if (nodalResults) {
+    const UInt entries = region.nodes->GetSize();
     work.nodeWeights.Resize(entries);
     work.nodeWeights.Init(0.0);
     work.nodePositions = NodePositions(*region.nodes);
@@ -205,7 +233,7 @@ void WVT::IntegrateRegion(Setup& setup, UInt entry, UInt step, double freq) {
     CheckElementPartners(*region.elems, *setup.meanFlowGrid, region.name, primaryFile,
                          readers.at(MEAN_FLOW)->GetFileName());
 
-  UpdateSensorVelocity(freq * twoPi);
+  UpdateSensorVelocity(step, freq * twoPi);
   // Every phase quantity is divided by v_P.
   if (sensorVelocity == Complex(0.0))
     RaiseError("The sensor velocity v_P is 0 at step " << step << " (" << freq
@@ -415,7 +443,49 @@ void WVT::IntegrateElements(Setup& setup, WvtRegionStep& work) {
   }
 }
 
+namespace {
+
+//! Refuses a total that is not finite: its inputs are (they were checked),
+//! so the sum overflowed, and the files would hold inf or nan.
+void RefuseOverflowedTotals(const WvtRegionStep& work) {
+  const WvtTotals& t = work.totals;
+  const struct {
+    const char* name;
+    bool finite;
+    Complex value;
+  } totals[] = {
+      {"u'_P", std::isfinite(t.upPrime.real()) && std::isfinite(t.upPrime.imag()), t.upPrime},
+      {"deltaPhi", std::isfinite(t.deltaPhi), t.deltaPhi},
+      {"the flow rate R", std::isfinite(t.flowRate), t.flowRate},
+      {"the fluid volume", std::isfinite(t.volume), t.volume},
+  };
+  // A NaN shows without its sign: inf - inf gives -nan.
+  const auto shown = [](double x) {
+    std::ostringstream text;
+    if (std::isnan(x))
+      text << "nan";
+    else
+      text << x;
+    return text.str();
+  };
+  for (const auto& total : totals) {
+    if (total.finite)
+      continue;
+    const std::string value =
+        std::string(total.name) == "u'_P"
+            ? "(" + shown(total.value.real()) + "," + shown(total.value.imag()) + ")"
+            : shown(total.value.real());
+    RaiseError("The wvt result " << total.name << " of region '" << work.region->name
+                                 << "' at step " << work.step << " (" << work.freq << " Hz) is "
+                                 << value << ": the computation overflowed from finite "
+                                 << "inputs");
+  }
+}
+
+} // namespace
+
 void WVT::SummariseRegion(Setup& setup, WvtRegionStep& work) {
+  RefuseOverflowedTotals(work);
   const WvtTotals& t = work.totals;
   const double meanVelocity = t.flowRate / t.volume;
   const double correction = work.meanVel * t.volume / t.flowRate;
@@ -434,8 +504,7 @@ void WVT::SummariseRegion(Setup& setup, WvtRegionStep& work) {
     for (UInt at = 0; at < work.nodeWeights.GetSize(); ++at)
       ScaleEntry(region, at, 1.0 / work.nodeWeights[at], numDofs);
 
-  WriteWvtCsv(work.freq, t.upPrime, t.deltaPhi, t.volume, work.meanVel, correction);
-  WriteWvtMat(work.freq, t.upPrime, t.deltaPhi, t.volume, work.meanVel, correction);
+  summaryFiles.Write({work.freq, t.upPrime, t.deltaPhi, t.volume, work.meanVel, correction});
   if (setup.writer)
     for (int k = 0; k < Setup::NUM_OUTPUTS; ++k)
       setup.writer->AddResult(region.outputs[k]);
@@ -449,8 +518,6 @@ void WVT::FinishGridResults(Setup& setup) {
   options->WriteXml(xml, 2, false);
   WriteUserData(setup.writer, "vrttoolConfig", xml.str());
   setup.writer->Finalize();
-  std::cout << "\nOutput successfully written to " << WrittenFile(*setup.writer, gridResultsFile)
-            << std::endl;
 }
 
 } // namespace Tessaron

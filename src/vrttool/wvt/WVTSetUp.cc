@@ -29,6 +29,11 @@ std::string Text(const std::shared_ptr<ParamNode>& node, const std::string& path
   return node->Get(path, ParamNode::MUST_EXIST)->As<std::string>();
 }
 
+//! The name of an entry of a list of names or of a map keyed by names.
+const std::string& ToName(const std::string& name) { return name; }
+template <class V>
+const std::string& ToName(const std::pair<const std::string, V>& entry) { return entry.first; }
+
 //! The element children of a node (attributes are children too).
 ParamNode::List Elements(const std::shared_ptr<ParamNode>& node) {
   ParamNode::List elements;
@@ -120,6 +125,7 @@ void WVT::SetUp(Setup& setup) {
 
   CheckSequenceSteps(setup);
   SelectResults(setup);
+  ReadSensorDisplacements(setup);
   // Every number the step loop computes from is finite: a NaN would end
   // the run with 0 and write nan into its files.
   RefuseNonFiniteFieldValues(setup);
@@ -197,7 +203,8 @@ void WVT::ReadParameters(Setup& setup) {
         RaiseError("The primary mode file '" << primaryFile << "' gives a mechDisplacement of "
                                              << values[0] << " at the sensor node '"
                                              << sensorNodeName << "': not a finite number");
-      sensorValue = values[0];
+      sensorValues.clear();
+      sensorValues[0] = values[0];
     }
   } else {
     if (setup.hasMechanic)
@@ -390,6 +397,8 @@ void WVT::SelectResults(Setup& setup) {
 
     StdVector<std::shared_ptr<EntityList>> lists;
     readers.at(PRIMARY_MODE)->GetResultEntities(1, info, lists, false);
+    for (const std::shared_ptr<EntityList>& list : lists)
+      setup.resultListNames.insert(list->GetName());
     const UInt firstNew = static_cast<UInt>(setup.regions.size());
     for (const auto& [name, density] : setup.densities) {
       std::cout << "region: " << name << " density: " << density << std::endl;
@@ -422,6 +431,102 @@ void WVT::SelectResults(Setup& setup) {
     RaiseError("The primary mode file '" << primaryFile << "' holds no result "
                                          << SolutionTypeEnum.ToString(setup.modeResultType)
                                          << " in sequence step 1");
+  RefuseNothingToIntegrate(setup);
+}
+
+void WVT::RefuseNothingToIntegrate(const Setup& setup) const {
+  for (const Setup::Region& region : setup.regions)
+    if (!region.surface)
+      return;
+  // Without a fluid region the run would end with 0 and write no summary.
+  const auto listed = [](const auto& names) {
+    std::string text;
+    for (const auto& name : names)
+      text += (text.empty() ? "" : ", ") + ToName(name);
+    return text.empty() ? std::string("none") : text;
+  };
+  RaiseError("No fluid region to integrate: the fluid regions of the parameters of '"
+             << primaryFile << "' (" << listed(setup.densities) << ") are none of the regions "
+             << "that result " << setup.primaryInfo->resultName << " of '" << primaryFile
+             << "' is stored on (" << listed(setup.resultListNames) << ")");
+}
+
+namespace {
+
+//! The position of node in the first node list of lists that holds it;
+//! false when none does.
+bool FindNode(const StdVector<std::shared_ptr<EntityList>>& lists, UInt node,
+              std::shared_ptr<EntityList>& found, UInt& pos) {
+  for (const std::shared_ptr<EntityList>& list : lists)
+    if (const auto* nodes = dynamic_cast<const NodeList*>(list.get()))
+      for (UInt p = 0; p < nodes->GetNodes().GetSize(); ++p)
+        if (nodes->GetNodes()[p] == node) {
+          found = list;
+          pos = p;
+          return true;
+        }
+  return false;
+}
+
+} // namespace
+
+void WVT::ReadSensorDisplacements(Setup& setup) {
+  if (!directCoupled)
+    return;
+  SimInput& reader = *readers.at(PRIMARY_MODE);
+  StdVector<UInt> group;
+  setup.primaryGrid->GetNodesByName(group, sensorNodeName);
+  if (group.GetSize() == 0)
+    return;
+  // As the node history read at set-up: the history of mechDisplacement at
+  // the group's first node, else its mesh results; the first component.
+  for (const bool history : {true, false}) {
+    StdVector<std::shared_ptr<ResultInfo>> infos;
+    reader.GetResultTypes(1, infos, history);
+    for (const std::shared_ptr<ResultInfo>& info : infos) {
+      if (info->resultName != "mechDisplacement")
+        continue;
+      StdVector<std::shared_ptr<EntityList>> lists;
+      reader.GetResultEntities(1, info, lists, history);
+      std::shared_ptr<EntityList> list;
+      UInt pos = 0;
+      if (!FindNode(lists, group[0], list, pos))
+        continue;
+      std::map<UInt, double> steps;
+      reader.GetStepValues(1, info, steps, history);
+      for (const auto& [step, freq] : setup.LoopSteps())
+        sensorValues[step] = SensorDisplacementAt(reader, info, list, pos, steps, step, freq,
+                                                  history);
+      return;
+    }
+  }
+}
+
+std::complex<double> WVT::SensorDisplacementAt(SimInput& reader,
+                                               const std::shared_ptr<ResultInfo>& info,
+                                               const std::shared_ptr<EntityList>& list, UInt pos,
+                                               const std::map<UInt, double>& steps, UInt step,
+                                               double freq, bool history) const {
+  // A result of one step gives every step's displacement.
+  UInt stored = step;
+  if (!steps.count(step)) {
+    if (steps.size() != 1)
+      RaiseError("The primary mode file '" << primaryFile << "' gives no mechDisplacement at "
+                                           << "the sensor node '" << sensorNodeName
+                                           << "' at step " << step << " (" << freq << " Hz)");
+    stored = steps.begin()->first;
+  }
+  auto result = std::make_shared<Setup::ComplexResult>();
+  result->resultInfo = info;
+  result->entityList = list;
+  reader.GetResult(1, stored, result, history);
+  const std::complex<double> value =
+      result->data[pos * std::max<UInt>(1, info->dofNames.GetSize())];
+  if (!std::isfinite(value.real()) || !std::isfinite(value.imag()))
+    RaiseError("The primary mode file '" << primaryFile << "' gives a mechDisplacement of "
+                                         << value << " at the sensor node '" << sensorNodeName
+                                         << "' at step " << step << ": not a finite number");
+  return value;
 }
 
 void WVT::DefineRegionResults(Setup& setup, UInt entry) {

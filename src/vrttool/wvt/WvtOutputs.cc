@@ -68,14 +68,9 @@ std::string Label(const char* quantity, const char* equation) {
   return label.str();
 }
 
-} // namespace
-
-void WriteWvtCsv(double freq, std::complex<double> upPrime, double deltaPhi, double fluidVolume,
-                 double meanVelocity, double correctionFactor) {
-  const SummaryValues summary(freq, upPrime, deltaPhi, fluidVolume, meanVelocity,
-                              correctionFactor);
-  // Written beside the table and moved onto it when whole: a failed write
-  // (a full disk) leaves the previous table, never an empty or cut one.
+//! The table written whole into a new temporary beside its name; returns
+//! the temporary's name.
+std::string WriteCsvTemporary(const SummaryValues& summary) {
   std::ofstream out;
   const std::string temporary =
       OpenTemporaryBeside(wvtCsvFile, out, std::ios::out | std::ios::binary | std::ios::trunc);
@@ -84,12 +79,6 @@ void WriteWvtCsv(double freq, std::complex<double> upPrime, double deltaPhi, dou
   out << "freq,u_p_prime_real,u_p_prime_imag,u_p_prime_ampl,"
       << "u_p_prime_phase,deltaPhi[rad],deltaPhi[deg],fluid_volume,mean_velocity,"
          "mean_velocity_correction_factor\n";
-
-  std::cout << "\n" << std::left << std::setw(labelWidth) << Label("(u')_P", "(13)")
-            << std::right << upPrime << "\n";
-  std::cout << "\n" << std::left << std::setw(labelWidth) << Label("DeltaPhi", "(18)")
-            << std::right << summary.values[6] << " deg\n";
-
   for (int i = 0; i < 10; ++i)
     out << (i > 0 ? "," : "") << summary.values[i];
   out << "\n";
@@ -98,15 +87,12 @@ void WriteWvtCsv(double freq, std::complex<double> upPrime, double deltaPhi, dou
     RemoveTemporary(temporary);
     RaiseError("Cannot write the wvt result table '" << wvtCsvFile << "'");
   }
-  if (!MovedIntoPlace(temporary, wvtCsvFile))
-    RaiseError("Cannot write the wvt result table '" << wvtCsvFile << "'");
+  return temporary;
 }
 
-void WriteWvtMat(double freq, std::complex<double> upPrime, double deltaPhi, double fluidVolume,
-                 double meanVelocity, double correctionFactor) {
-  const SummaryValues summary(freq, upPrime, deltaPhi, fluidVolume, meanVelocity,
-                              correctionFactor);
-  // As the table: completed beside its name, then moved onto it.
+//! The MATLAB file written whole into a new temporary beside its name;
+//! returns the temporary's name.
+std::string WriteMatTemporary(const SummaryValues& summary) {
   const std::string temporary = TemporaryBeside(wvtMatFile);
   if (temporary.empty())
     RaiseError("Cannot create the MATLAB file '" << wvtMatFile << "'");
@@ -129,8 +115,44 @@ void WriteWvtMat(double freq, std::complex<double> upPrime, double deltaPhi, dou
     RemoveTemporary(temporary);
     throw;
   }
-  if (!MovedIntoPlace(temporary, wvtMatFile))
+  return temporary;
+}
+
+} // namespace
+
+WvtSummaryFiles::~WvtSummaryFiles() { Discard(); }
+
+void WvtSummaryFiles::Discard() noexcept {
+  RemoveTemporary(csvTemporary_);
+  RemoveTemporary(matTemporary_);
+  csvTemporary_.clear();
+  matTemporary_.clear();
+}
+
+void WvtSummaryFiles::Write(const WvtSummary& s) {
+  const SummaryValues summary(s.freq, s.upPrime, s.deltaPhi, s.fluidVolume, s.meanVelocity,
+                              s.correctionFactor);
+  std::cout << "\n" << std::left << std::setw(labelWidth) << Label("(u')_P", "(13)")
+            << std::right << s.upPrime << "\n";
+  std::cout << "\n" << std::left << std::setw(labelWidth) << Label("DeltaPhi", "(18)")
+            << std::right << summary.values[6] << " deg\n";
+  // Only the last summary is kept: the earlier one's temporaries go first.
+  Discard();
+  csvTemporary_ = WriteCsvTemporary(summary);
+  matTemporary_ = WriteMatTemporary(summary);
+}
+
+void WvtSummaryFiles::PutInPlace() {
+  if (!HasSummary())
+    return;
+  const std::string csv = csvTemporary_;
+  if (!MovedIntoPlace(csv, wvtCsvFile))
+    RaiseError("Cannot write the wvt result table '" << wvtCsvFile << "'");
+  csvTemporary_.clear();
+  const std::string mat = matTemporary_;
+  if (!MovedIntoPlace(mat, wvtMatFile))
     RaiseError("Cannot create the MATLAB file '" << wvtMatFile << "'");
+  matTemporary_.clear();
 }
 
 } // namespace Tessaron

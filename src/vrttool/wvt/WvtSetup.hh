@@ -5,6 +5,7 @@
 #include <complex>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,8 @@ struct WVT::Setup {
   //! The selected primary result and its steps (step number -> frequency).
   std::shared_ptr<ResultInfo> primaryInfo;
   std::map<UInt, double> primarySteps;
+  //! The lists the selected primary result is stored on.
+  std::set<std::string> resultListNames;
 
   std::vector<Region> regions;
   std::shared_ptr<SimOutput> writer;

@@ -74,12 +74,12 @@ TEST_F(ScatteredDataTest, CsvDataEqualPythonCsvWithLeadingNumbers) {
     ScatteredDataReader::CreateReaders(Scattered({CsvReader(
         "points", file,
         {Quantity("flow", {Comp("z", "5"), Comp("x", "3"), Comp("y", "4")}),
-         Quantity("first", {Comp("x", "3")}), Quantity("none", {})},
+         Quantity("first", {Comp("x", "3")})},
         {Comp("x", "0"), Comp("y", "1"), Comp("t", "2")})}));
     Table coords, values;
     ScatteredDataReader::GetData("flow", coords, values);
     EXPECT_TRUE(coords.empty() && values.empty());
-    for (const char* q : {"flow", "first", "none"})
+    for (const char* q : {"flow", "first"})
       ScatteredDataReader::RequestQuantity(q);
     for (int reading = 0; reading < 2; ++reading) {
       // A second full reading gives the same tables, not twice the points.
@@ -94,9 +94,6 @@ TEST_F(ScatteredDataTest, CsvDataEqualPythonCsvWithLeadingNumbers) {
     }
     ScatteredDataReader::GetData("first", coords, values);
     EXPECT_EQ(values[1], std::vector<double>{1.0});
-    ScatteredDataReader::GetData("none", coords, values);
-    EXPECT_EQ(values.size(), 4u);
-    EXPECT_TRUE(values[0].empty());
     // Updates never read a CSV reader again: its file may be gone.
     ASSERT_EQ(std::remove(file.c_str()), 0);
     ScatteredDataReader::ReadData(true);
@@ -226,6 +223,43 @@ TEST_F(ScatteredDataTest, CsvFileAndSettingErrors) {
   }
 }
 
+
+// A quantity or coordinates that map none of x, y and z would give a flow of
+// 0 or put every point at the origin: refused when the file is read, naming
+// the reader and the quantity or the coordinates.
+TEST_F(ScatteredDataTest, MappingsThatMapNothingAreRefused) {
+  const std::string none = "' maps none of the components x, y and z (comps with dof \"x\", "
+                           "\"y\" or \"z\"); only x; x and y; or x, y and z can be mapped";
+  const std::string noCoordinates =
+      "The coordinates of scattered data reader id 'r' map none of x, y and z (comps with dof "
+      "\"x\", \"y\" or \"z\"): they must map at least one of them (a coordinate without a "
+      "column is 0)";
+  const std::vector<Node> xy = {Comp("x", "0"), Comp("y", "1")};
+  const struct {
+    const char* label;
+    std::vector<Node> comps, coords;
+    std::string message;
+  } cases[] = {
+      {"quantity of dofs u, v, w", {Comp("u", "0"), Comp("v", "1"), Comp("w", "2")}, xy,
+       "Scattered data quantity id 'q' of reader id 'r" + none},
+      {"quantity of dofs X, Y, Z", {Comp("X", "0"), Comp("Y", "1"), Comp("Z", "2")}, xy,
+       "Scattered data quantity id 'q' of reader id 'r" + none},
+      {"quantity without comps", {}, xy, "Scattered data quantity id 'q' of reader id 'r" + none},
+      {"coordinates without comps", {Comp("x", "2")}, {}, noCoordinates},
+      {"coordinates of dof X", {Comp("x", "2")}, {Comp("X", "0")}, noCoordinates},
+  };
+  const std::string file = dir_.File("cloud.csv");
+  tt::WriteFile(file, "h\n1,2,3\n4,5,6\n");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    InChild([&] {
+      ScatteredDataReader::CreateReaders(
+          Scattered({CsvReader("r", file, {Quantity("q", c.comps)}, c.coords)}));
+      ScatteredDataReader::RequestQuantity("q");
+      EXPECT_EQ(tt::ErrorOf([] { ScatteredDataReader::ReadData(false); }), c.message);
+    });
+  }
+}
 
 class CsvtTest : public ScatteredDataTest {
 protected:

@@ -307,19 +307,25 @@ TEST_F(ScatteredDataFunction, Refusals) {
               "of the csv reader 'cloud' (file '" + file + "') has knnLib 'cgal', which needs "
               "CGAL: set knnLib to 'nanoflann' on the quantity to interpolate it with nanoflann");
   });
-  InChild([&] {
-    const FunctionSetup s = CsvSetup(empty, NANOFLANN);
-    Scattered3 f(s.param);
-    EXPECT_EQ(ErrorOf([&] { Eval(f, *box, 10, {0, 0, 0}); }),
-              "Scattered data quantity 'flow' holds no data point");
-  });
+  // A file of only its header (one with CR-only line ends is one line).
+  for (const std::string& text : {std::string(), std::string("x,y,z,u,v,w\r0,0,0,1,2,3\r")}) {
+    WriteFile(empty, text);
+    InChild([&] {
+      const FunctionSetup s = CsvSetup(empty, NANOFLANN);
+      Scattered3 f(s.param);
+      EXPECT_EQ(ErrorOf([&] { Eval(f, *box, 10, {0, 0, 0}); }),
+                "Scattered data quantity 'flow' of the csv reader 'cloud' (file '" + empty +
+                    "') holds no data point");
+    });
+  }
   InChild([&] {
     const FunctionSetup s = CsvSetup(
         file, NANOFLANN,
         {El("bbox", {{"xmin", "5"}, {"xmax", "6"}, {"ymin", "0"}, {"ymax", "0"}, {"zmin", "0"}, {"zmax", "0"}})});
     Scattered3 f(s.param);
     EXPECT_EQ(ErrorOf([&] { Eval(f, *box, 10, {0, 0, 0}); }),
-              "Scattered data quantity 'flow' holds no data point inside its bounding box");
+              "Scattered data quantity 'flow' of the csv reader 'cloud' (file '" + file +
+                  "') holds no data point inside its bounding box");
   });
   InChild([&] {
     const FunctionSetup s = CsvSetup(file, NANOFLANN, {El("dump", {{"fileName", dir_.File("no/such/dump.csv")}})});
@@ -327,6 +333,43 @@ TEST_F(ScatteredDataFunction, Refusals) {
     EXPECT_EQ(ErrorOf([&] { Eval(f, *box, 10, {0, 0, 0}); }),
               "Could not open scattered data dump file '" + dir_.File("no/such/dump.csv") +
                   "'. No such file or directory");
+  });
+}
+
+// Finite data and settings whose arithmetic overflows are refused naming
+// the quantity, its reader and file and what overflowed: a factor whose
+// product with a value is infinite (at the load, before a dump shows it),
+// and weights ((r - d) / (r d))^p that overflow in the blend; p = 2 on the
+// same cloud blends the constant flow exactly.
+TEST_F(ScatteredDataFunction, OverflowingFactorsAndWeightsAreRefused) {
+  std::vector<std::vector<double>> rows;
+  for (int i = 0; i < 20; ++i)
+    for (int j = 0; j < 20; ++j)
+      rows.push_back({0.01 * i, 0.01 * j, 0.0, 2.0, 0.0, 0.0});
+  const std::string file = CloudFile(dir_, rows);
+  const std::string reader = "The scattered data quantity 'flow' of the csv reader 'cloud' (file '" +
+                             file + "') overflows at ";
+  auto box = Box(10);
+  const struct {
+    Attrs options;
+    std::string overflow;
+  } refusals[] = {
+      {With({{"factor", "1e308"}}),
+       "the data point (0, 0, 0): its value 2 times its factor 1e+308 is not a finite number"},
+      {With({{"p", "200"}}), "(0.0537, 0.0461, 0.001): the blend of its 20 nearest data points "
+                             "with the weights ((r - d) / (r d))^200 is not a finite number"},
+  };
+  for (const auto& r : refusals)
+    InChild([&] {
+      const FunctionSetup s = CsvSetup(file, r.options);
+      Scattered3 f(s.param);
+      EXPECT_EQ(ErrorOf([&] { Eval(f, *box, 10, {0.0537, 0.0461, 0.001}); }),
+                reader + r.overflow);
+    });
+  InChild([&] {
+    const FunctionSetup s = CsvSetup(file, With({{"p", "2"}}));
+    Scattered3 f(s.param);
+    ExpectVector(Eval(f, *box, 10, {0.0537, 0.0461, 0.001}), {2.0, 0.0, 0.0}, 1e-14, "p = 2");
   });
 }
 

@@ -16,6 +16,7 @@
 #include "WvtTestSupport.hh"
 #include "support/CapturedOutput.hh"
 #include "vrttool/MatFile.hh"
+#include "vrttool/ToolRunner.hh"
 #include "vrttool/wvt/WvtOutputs.hh"
 
 namespace Tessaron::Test {
@@ -121,37 +122,71 @@ TEST(WvtOutputs, TableAndMatlabFileHoldTheDerivedValues) {
     SCOPED_TRACE(c.label);
     TempDir temp;
     const ScopedCurrentDir here(temp.Path());
-    // A second call replaces both files.
-    WriteWvtCsv(1.0, 2.0, 3.0, 4.0, 5.0, 6.0);
-    WriteWvtMat(1.0, 2.0, 3.0, 4.0, 5.0, 6.0);
-    const std::string out = CapturedStdout([&] {
-      WriteWvtCsv(c.freq, c.up, c.deltaPhi, c.volume, c.meanVel, c.factor);
-      WriteWvtMat(c.freq, c.up, c.deltaPhi, c.volume, c.meanVel, c.factor);
-    });
+    ToolSandbox::Put(temp.File("output.csv"), "an earlier table\n");
+    {
+      WvtSummaryFiles files;
+      // A second summary replaces the first; nothing takes a name before
+      // PutInPlace.
+      CapturedStdout([&] { files.Write({1.0, 2.0, 3.0, 4.0, 5.0, 6.0}); });
+      const std::string out = CapturedStdout(
+          [&] { files.Write({c.freq, c.up, c.deltaPhi, c.volume, c.meanVel, c.factor}); });
+      EXPECT_EQ(ReadFile("output.csv"), "an earlier table\n");
+      EXPECT_FALSE(fs::exists("wvtout.mat"));
+      files.PutInPlace();
+      EXPECT_EQ(out.substr(0, 45), "\n(u')_P (cf. eq. (13) [wvt]):                ");
+      EXPECT_NE(out.find(std::string("                ") + c.console), std::string::npos) << out;
+    }
     EXPECT_EQ(ReadFile("output.csv"), header + c.dataLine);
-    EXPECT_EQ(out.substr(0, 45), "\n(u')_P (cf. eq. (13) [wvt]):                ");
-    EXPECT_NE(out.find(std::string("                ") + c.console), std::string::npos) << out;
     EXPECT_EQ(CheckMat(temp.File("wvtout.mat"), c.matValues), "");
+    EXPECT_EQ(std::distance(fs::directory_iterator(temp.Path()), fs::directory_iterator()), 2);
   }
+}
+
+// Summaries that are not put in place leave the earlier files and no
+// temporary.
+TEST(WvtOutputs, SummariesNotPutInPlaceLeaveTheEarlierFiles) {
+  TempDir temp;
+  const ScopedCurrentDir here(temp.Path());
+  ToolSandbox::Put(temp.File("output.csv"), "an earlier table\n");
+  ToolSandbox::Put(temp.File("wvtout.mat"), "an earlier MATLAB file\n");
+  {
+    WvtSummaryFiles files;
+    CapturedStdout([&] {
+      files.Write({1.0, 2.0, 3.0, 4.0, 5.0, 6.0});
+      files.Write({7.0, 8.0, 9.0, 10.0, 11.0, 12.0});
+    });
+    EXPECT_EQ(std::distance(fs::directory_iterator(temp.Path()), fs::directory_iterator()), 4);
+  }
+  EXPECT_EQ(ReadFile("output.csv"), "an earlier table\n");
+  EXPECT_EQ(ReadFile("wvtout.mat"), "an earlier MATLAB file\n");
+  EXPECT_EQ(std::distance(fs::directory_iterator(temp.Path()), fs::directory_iterator()), 2);
 }
 
 TEST(WvtOutputs, FilesThatCannotBeWrittenAreErrorsNamingThem) {
   TempDir temp;
   const ScopedCurrentDir here(temp.Path());
-  fs::create_directory("output.csv");
-  fs::create_directory("wvtout.mat");
   const auto message = [](const std::function<void()>& f) {
     try {
-      f();
+      CapturedStdout(f);
     } catch (const Exception& e) {
       return e.GetMsg();
     }
     return std::string();
   };
-  EXPECT_EQ(message([] { WriteWvtCsv(1, 1, 1, 1, 1, 1); }),
-            "Cannot write the wvt result table 'output.csv'");
-  EXPECT_EQ(message([] { WriteWvtMat(1, 1, 1, 1, 1, 1); }),
-            "Cannot create the MATLAB file 'wvtout.mat'");
+  fs::create_directory("output.csv");
+  {
+    WvtSummaryFiles files;
+    files.Write({1, 1, 1, 1, 1, 1});
+    EXPECT_EQ(message([&] { files.PutInPlace(); }),
+              "Cannot write the wvt result table 'output.csv'");
+  }
+  fs::remove("output.csv");
+  fs::create_directory("wvtout.mat");
+  {
+    WvtSummaryFiles files;
+    files.Write({1, 1, 1, 1, 1, 1});
+    EXPECT_EQ(message([&] { files.PutInPlace(); }), "Cannot create the MATLAB file 'wvtout.mat'");
+  }
 }
 
 // A write that fails half way (the file size limit stands in for a full
@@ -166,8 +201,9 @@ TEST(WvtOutputs, FailedWritesLeaveTheOlderFilesOrNone) {
     const ScopedCurrentDir here(temp.Path());
     std::string oldCsv, oldMat;
     if (older) {
-      WriteWvtCsv(1.0, 2.0, 3.0, 4.0, 5.0, 6.0);
-      WriteWvtMat(1.0, 2.0, 3.0, 4.0, 5.0, 6.0);
+      WvtSummaryFiles files;
+      CapturedStdout([&] { files.Write({1.0, 2.0, 3.0, 4.0, 5.0, 6.0}); });
+      files.PutInPlace();
       oldCsv = ReadFile("output.csv");
       oldMat = ReadFile("wvtout.mat");
     }
@@ -178,18 +214,14 @@ TEST(WvtOutputs, FailedWritesLeaveTheOlderFilesOrNone) {
       signal(SIGXFSZ, SIG_IGN);
       const struct rlimit small = {100, RLIM_INFINITY};
       setrlimit(RLIMIT_FSIZE, &small);
-      // Counts the writes that fail with a message naming their file.
       int failed = 0;
-      const struct {
-        void (*write)(double, std::complex<double>, double, double, double, double);
-        const char* name;
-      } writers[] = {{WriteWvtCsv, "'output.csv'"}, {WriteWvtMat, "'wvtout.mat'"}};
-      for (const auto& w : writers) {
+      {
+        WvtSummaryFiles files;
         try {
-          w.write(7.0, 8.0, 9.0, 10.0, 11.0, 12.0);
+          files.Write({7.0, 8.0, 9.0, 10.0, 11.0, 12.0});
         } catch (const Exception& e) {
           std::printf("%s\n", e.GetMsg().c_str());
-          failed += e.GetMsg().find(w.name) != std::string::npos;
+          failed = e.GetMsg().find("'output.csv'") != std::string::npos;
         }
       }
       std::fflush(stdout);
@@ -198,7 +230,7 @@ TEST(WvtOutputs, FailedWritesLeaveTheOlderFilesOrNone) {
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 2) << "both writes fail, naming their files";
+    EXPECT_EQ(WEXITSTATUS(status), 1) << "the write fails, naming its file";
     if (older) {
       EXPECT_EQ(ReadFile("output.csv"), oldCsv);
       EXPECT_EQ(ReadFile("wvtout.mat"), oldMat);

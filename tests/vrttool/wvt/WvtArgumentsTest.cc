@@ -144,6 +144,7 @@ TEST_F(WvtArguments, PointFileGetsItsCountWhenFinished) {
       wvt.WriteIntPoint(xyz);
     }
     wvt.FinishIntPointFile();
+    wvt.PutIntPointFileInPlace();
   });
   EXPECT_NE(out.find("Opening integration point output file 'pts.vtk'..\n"), std::string::npos);
   EXPECT_NE(out.find("Number of integration points written: 1234\n"

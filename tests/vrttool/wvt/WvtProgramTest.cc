@@ -90,9 +90,9 @@ protected:
   fs::path InfoFile() const { return sandbox_.Work() / "wvt_.info.xml"; }
 
   //! The acoustic modes with the grid mean flow and grid results.
-  ToolRun RunAcoustic(const std::string& extra) {
+  ToolRun RunAcoustic(const std::string& extra, const std::string& primary = "pa.vrt") {
     WvtRunSpec spec;
-    spec.primary = "pa.vrt";
+    spec.primary = primary;
     spec.secondary = "sa.vrt";
     spec.flow = "<meanFlow type=\"grid\"><grid id=\"m\"/></meanFlow>";
     spec.extra += "<output><gridResults id=\"g\"/></output>" + extra;
@@ -101,8 +101,9 @@ protected:
 
   //! The numpy reference of the acoustic run, comparing the fields of the
   //! written grid-results file on "nodes" or "elements".
-  std::string AcousticReference(const std::string& on) const {
-    return Python() + " " + WVT_SCRIPTS + "/wvt_reference.py acoustic " + In("pa.vrt") + " " +
+  std::string AcousticReference(const std::string& on,
+                                const std::string& primary = "pa.vrt") const {
+    return Python() + " " + WVT_SCRIPTS + "/wvt_reference.py acoustic " + In(primary) + " " +
            In("sa.vrt") + " " + In("ma.vrt") + " 1000 " +
            (sandbox_.Work() / "results_hdf5" / "grid_out.vrt").string() + " " + on + " 2>&1";
   }
@@ -375,6 +376,118 @@ TEST_F(WvtProgram, OutputsOverInputsOrOverEachOtherAreRefusedBeforeAnythingIsWri
   EXPECT_EQ(ReadFile(flow), CloudText());
 }
 
+//! The entries of the working folder and of its output folder results_hdf5
+//! with their bytes, but the run information.
+std::map<std::string, std::string> OutputBytes(const fs::path& work) {
+  std::map<std::string, std::string> bytes = FolderBytes(work);
+  bytes.erase("wvt_.info.xml");
+  for (const auto& [name, content] : FolderBytes(work / "results_hdf5"))
+    bytes["results_hdf5/" + name] = content;
+  return bytes;
+}
+
+// A run stopped by SIGTERM after its first step was summarised ends with
+// 143 and leaves the earlier table, MATLAB, points and grid-results files
+// byte for byte, and no temporary. The wrapper sends the signal once the
+// run has begun step 2 (integOrder 30 makes a step last long enough).
+TEST_F(WvtProgram, AStoppedRunLeavesEveryEarlierOutput) {
+  const fs::path work = sandbox_.Work();
+  WvtRunSpec spec;
+  spec.extra += "<output><gridResults id=\"g\"/></output><intPointsFile>points.vtk</intPointsFile>";
+  ASSERT_EQ(Run(spec).status, 0);
+  const std::map<std::string, std::string> before = OutputBytes(work);
+  const std::string script = (sandbox_.Root() / "stop.sh").string();
+  ToolSandbox::Put(script, "#!/bin/sh\nout=\"$(dirname \"$0\")/stopped.out\"\n"
+                           "timeout 120 '" + ToolExecutable() + "' \"$@\" >\"$out\" 2>&1 &\n"
+                           "pid=$!\nuntil grep -q 'Treating step 2' \"$out\"; do\n"
+                           "  kill -0 $pid 2>/dev/null || break\n  sleep 0.02\ndone\n"
+                           "kill -TERM $pid\nwait $pid\necho \"status $?\"\n");
+  fs::permissions(script, fs::perms::owner_all);
+  spec.extra = "<integOrder>30</integOrder><output><gridResults id=\"g\"/></output>"
+               "<intPointsFile>points.vtk</intPointsFile><v_p real=\"0.5\"/>";
+  const ToolRun run = Run(spec, script);
+  const std::string out = ReadFile((sandbox_.Root() / "stopped.out").string());
+  EXPECT_TRUE(Contains(run.out, "status 143")) << run.out << out;
+  EXPECT_TRUE(Contains(out, "Treating step 2")) << out;
+  EXPECT_EQ(OutputBytes(work), before);
+}
+
+// A run that fails at a step, or is refused for an output it could not put
+// in place or for having nothing to integrate, leaves every output of an
+// earlier run byte for byte: the table, the MATLAB file, the points file and
+// the grid-results file take their names together, at the end of a run that
+// ends well.
+TEST_F(WvtProgram, FailedAndRefusedRunsLeaveEveryEarlierOutput) {
+  const fs::path work = sandbox_.Work();
+  fs::create_directory(work / "ptsdir");
+  ToolSandbox::Put(work / "cloud.csv", CloudText());
+  WvtRunSpec sound;
+  sound.extra += "<output><gridResults id=\"g\"/></output><intPointsFile>points.vtk</intPointsFile>";
+  ASSERT_EQ(Run(sound).status, 0);
+  const auto outputs = [&] { return OutputBytes(work); };
+  const std::map<std::string, std::string> before = outputs();
+  // ptsdir, cloud.csv, results_hdf5, the table, the MATLAB, points and grid files.
+  ASSERT_EQ(before.size(), 7u);
+  const std::string twice = ": the run would write two of its outputs into one file";
+  std::string uvw = CloudFlow("cloud.csv");
+  for (const char* dof : {"x\" col=\"3", "y\" col=\"4", "z\" col=\"5"})
+    uvw.replace(uvw.find(dof), 1, std::string(1, static_cast<char>(dof[0] - 'x' + 'u')));
+  std::string noCoordinates = CloudFlow("cloud.csv");
+  noCoordinates.replace(noCoordinates.find("<coordinates>"),
+                        noCoordinates.find("</coordinates>") + 14 - noCoordinates.find("<coordinates>"),
+                        "<coordinates/>");
+  const struct {
+    const char* label;
+    std::string primary, secondary, pointFile, message;
+    std::string flow = WvtRunSpec().flow;
+  } cases[] = {
+      // Step 1 is summarised before step 2 fails.
+      {"v_P = 0 at step 2", "p_0hz.vrt", "s_0hz.vrt", "points.vtk",
+       "The sensor velocity v_P is 0 at step 2 (0 Hz): the phase difference would not be a "
+       "number"},
+      {"points file naming a folder", "p.vrt", "s.vrt", "ptsdir",
+       "The integration point file 'ptsdir' is a folder: the run could not put its output "
+       "there"},
+      {"points file onto the run information", "p.vrt", "s.vrt", "wvt_.info.xml",
+       "The integration point file 'wvt_.info.xml' is the run-information file "
+       "'wvt_.info.xml'" + twice},
+      {"points file onto the run information through ./", "p.vrt", "s.vrt", "./wvt_.info.xml",
+       "The integration point file './wvt_.info.xml' is the run-information file "
+       "'wvt_.info.xml'" + twice},
+      {"fluid region spelt otherwise", "p_Fluid.vrt", "s.vrt", "points.vtk",
+       "No fluid region to integrate: the fluid regions of the parameters of '" +
+           In("p_Fluid.vrt") + "' (Fluid) are none of the regions that result "
+           "fluidMechVelocity of '" + In("p_Fluid.vrt") + "' is stored on (fluid)"},
+      {"empty region list", "p_noregion.vrt", "s.vrt", "points.vtk",
+       "No fluid region to integrate: the fluid regions of the parameters of '" +
+           In("p_noregion.vrt") + "' (none) are none of the regions that result "
+           "fluidMechVelocity of '" + In("p_noregion.vrt") + "' is stored on (fluid)"},
+      // Scattered-data mappings that map nothing: a flow of 0, points at 0.
+      {"flow quantity of dofs u, v, w", "p.vrt", "s.vrt", "points.vtk",
+       "Scattered data quantity id 'flow' of reader id 'cloud' maps none of the components x, y "
+       "and z", uvw},
+      {"no coordinates", "p.vrt", "s.vrt", "points.vtk",
+       "The coordinates of scattered data reader id 'cloud' map none of x, y and z",
+       noCoordinates},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    fs::remove(InfoFile());
+    WvtRunSpec spec;
+    spec.primary = c.primary;
+    spec.secondary = c.secondary;
+    spec.flow = c.flow;
+    spec.extra += "<u_p real=\"1e-6\"/><output><gridResults id=\"g\"/></output>"
+                  "<intPointsFile>" + c.pointFile + "</intPointsFile>";
+    const ToolRun run = Run(spec);
+    EXPECT_EQ(run.status, 255) << run.out << run.err;
+    EXPECT_TRUE(Contains(run.err, c.message)) << c.message << "\n" << run.err;
+    EXPECT_TRUE(Contains(XmlChildText(InfoFile().string(), "error"), c.message));
+    EXPECT_FALSE(Contains(run.out, "Output successfully written")) << run.out;
+    EXPECT_EQ(outputs(), before);
+  }
+}
+
 // A number that is not finite, in a setting, the material file, a mode
 // file, the mean flow or the profile, is refused naming it before the
 // step loop writes anything; v_P = 0 is refused at the first step. The
@@ -383,6 +496,11 @@ TEST_F(WvtProgram, OutputsOverInputsOrOverEachOtherAreRefusedBeforeAnythingIsWri
 TEST_F(WvtProgram, NonFiniteInputsAreRefusedAndEarlierOutputsKept) {
   const fs::path work = sandbox_.Work();
   ToolSandbox::Put(work / "cloud.csv", CloudText());
+  std::string cloud4 = CloudText();
+  for (std::size_t at = cloud4.find(",0,0,1\n"); at != std::string::npos;
+       at = cloud4.find(",0,0,1\n", at))
+    cloud4.replace(at, 7, ",0,0,4\n");
+  ToolSandbox::Put(work / "cloud4.csv", cloud4);
   const std::string analytical = "<meanFlow type=\"analytical\"><analytical meanVel=\"2\" ";
   const struct {
     const char* label;
@@ -420,6 +538,20 @@ TEST_F(WvtProgram, NonFiniteInputsAreRefusedAndEarlierOutputsKept) {
       {"scattered-data factor infinite", "p.vrt", "s.vrt", "ma.vrt",
        CloudFlow("cloud.csv", "knnLib=\"nanoflann\" factor=\"inf\">"), "",
        "The setting factor = 'inf' of the scattered data quantity 'flow' is not a finite number"},
+      // Finite settings whose arithmetic overflows.
+      {"profile whose integrals overflow", "p.vrt", "s.vrt", "ma.vrt",
+       analytical + "profile=\"1e308\"/></meanFlow>", "",
+       "The wvt result u'_P of region 'fluid' at step 1 (100 Hz) is (nan,nan): the computation "
+       "overflowed from finite inputs"},
+      {"scattered-data factor whose integrals overflow", "p.vrt", "s.vrt", "ma.vrt",
+       CloudFlow("cloud.csv", "knnLib=\"nanoflann\" factor=\"1e308\">"), "",
+       "The wvt result u'_P of region 'fluid' at step 1 (100 Hz) is (nan,nan): the computation "
+       "overflowed from finite inputs"},
+      {"scattered-data factor overflowing a sample", "p.vrt", "s.vrt", "ma.vrt",
+       CloudFlow("cloud4.csv", "knnLib=\"nanoflann\" factor=\"1e308\">"), "",
+       "The scattered data quantity 'flow' of the csv reader 'cloud' (file 'cloud4.csv') "
+       "overflows at the data point (-9, -9, -9): its value 4 times its factor 1e+308 is not a "
+       "finite number"},
       {"sensor velocity 0", "p.vrt", "s.vrt", "ma.vrt", analytical + "profile=\"2\"/></meanFlow>",
        "<v_p real=\"0\"/>",
        "The sensor velocity v_P is 0 at step 1 (100 Hz): the phase difference would not be a "
@@ -707,6 +839,22 @@ TEST_F(WvtProgram, ElementGridResultsAreElementMeans) {
   EXPECT_EQ(RunCommand(command, &reference), 0) << reference;
 }
 
+// A sensor history of one step gives the displacement of every step, as
+// numpy computes it.
+TEST_F(WvtProgram, OneStepSensorHistoryServesEveryStep) {
+  const ToolRun run = RunAcoustic("", "pa_onestep.vrt");
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  std::string reference;
+  const std::string command = AcousticReference("nodes", "pa_onestep.vrt");
+  ASSERT_EQ(RunCommand(command, &reference), 0) << reference;
+  const nlohmann::json steps = nlohmann::json::parse(reference);
+  const std::vector<double> deg = Values(run.out, "DeltaPhi (cf. eq. (18) [wvt]):              ");
+  ASSERT_EQ(deg.size(), 2u) << run.out;
+  for (std::size_t k = 0; k < 2; ++k)
+    EXPECT_TRUE(Shows(deg[k], steps[k]["deltaPhi"].get<double>() / 3.141592653589793 * 180.0))
+        << deg[k];
+}
+
 TEST_F(WvtProgram, AcousticPotentialsWithGridFlowAndNodalGridResultsEqualNumpy) {
   const ToolRun run = RunAcoustic("");
   ASSERT_EQ(run.status, 0) << run.out << run.err;
@@ -744,6 +892,21 @@ TEST_F(WvtProgram, AcousticPotentialsWithGridFlowAndNodalGridResultsEqualNumpy) 
          << " fluid_volume=1.5 mean_velocity=1 mean_velocity_correction_factor="
          << 1.5 / last["R"].get<double>();
   EXPECT_EQ(CheckMat((sandbox_.Work() / "wvtout.mat").string(), values.str()), "");
+
+  // The file holds every list its results name, the coupling surface too
+  // (its fields 0): the tool's own modes read it back.
+  const ToolRun same = sandbox_.Run({"-m", "scalardiff", written, written});
+  EXPECT_EQ(same.status, 0) << same.out << same.err;
+  const ToolRun converted = sandbox_.Run({"-m", "convert", written, "back.vrt"});
+  EXPECT_EQ(converted.status, 0) << converted.out << converted.err;
+  std::string surface;
+  const std::string zeros =
+      Python() + " -c \"import h5py, numpy; f = h5py.File('" + written +
+      "', 'r'); s = f['Results/Mesh/MultiStep_1/Step_2/fluidMechWVT/iface/Nodes']; "
+      "print(s['Real'].shape[0] > 0 and not numpy.any(s['Real'][()]) and "
+      "not numpy.any(s['Imag'][()]))\"";
+  ASSERT_EQ(RunCommand(zeros, &surface), 0) << surface;
+  EXPECT_EQ(surface, "True\n");
 
   // The options are stored with the grid results, the wvt arguments among them.
   std::string stored;

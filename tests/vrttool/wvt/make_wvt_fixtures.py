@@ -34,6 +34,10 @@ UserData/ParameterFile and UserData/MaterialFile):
                           (and so listed) first: results are written in name
                           order
   ma_inf.vrt              ma.vrt with an infinity at the third node in step 1
+  p_Fluid.vrt             p.vrt whose parameters name the fluid region "Fluid"
+  p_noregion.vrt          p.vrt whose fluidMech PDE has an empty regionList
+  p_0hz.vrt, s_0hz.vrt    p.vrt and s.vrt with step 2 at 0 Hz
+  pa_onestep.vrt          pa.vrt whose sensor history holds step 1 only
 """
 import os
 import sys
@@ -151,11 +155,11 @@ def with_value(result, step, node, value):
                          result.lists, result.steps, values)
 
 
-def sensor_history(mesh):
+def sensor_history(mesh, steps=STEPS):
     node = mesh.node_groups["s_1"][0]
-    rows = np.array([[1.5e-6, -0.5e-6, 0.0], [2.0e-6, 0.0, 0.0]])
+    rows = np.array([[1.5e-6, -0.5e-6, 0.0], [2.0e-6, 0.0, 0.0]])[:len(steps)]
     return mf.HistoryResult("mechDisplacement", ["x", "y", "z"], "m", "VECTOR", "NODE", ["s_1"],
-                            STEPS, {node: (rows, rows * -0.5 + 1e-6)})
+                            steps, {node: (rows, rows * -0.5 + 1e-6)})
 
 
 def write(path, mesh, multisteps, params=None, materials=MATERIALS, with_params=True):
@@ -209,6 +213,8 @@ def build(outdir):
                           "</direct></couplingList>")
     write(out("pa.vrt"), mesh, [(1, "harmonic", [potential(mesh, 5)], [sensor_history(mesh)])],
           acoustic)
+    write(out("pa_onestep.vrt"), mesh,
+          [(1, "harmonic", [potential(mesh, 5)], [sensor_history(mesh, STEPS[:1])])], acoustic)
     write(out("sa.vrt"), mesh, [(1, "harmonic", [potential(mesh, 6)])], acoustic)
     write(out("ma.vrt"), mesh, [(1, "static", [mean_flow(mesh, 7)])])
     write(out("p_nandensity.vrt"), mesh, [(1, "harmonic", [p])],
@@ -221,6 +227,14 @@ def build(outdir):
                               for k, v in s.values.items()})
     write(out("s_extra.vrt"), mesh, [(1, "harmonic", [s, pressure])])
     write(out("ma_inf.vrt"), mesh, [(1, "static", [with_value(mean_flow(mesh, 7), 1, 2, np.inf)])])
+    write(out("p_Fluid.vrt"), mesh, [(1, "harmonic", [p])],
+          parameters(FLUID.replace('"fluid"', '"Fluid"')).replace(
+              '<region name="fluid" material', '<region name="Fluid" material'))
+    write(out("p_noregion.vrt"), mesh, [(1, "harmonic", [p])],
+          parameters("<fluidMech><regionList/></fluidMech>"))
+    zero_hz = [(1, 100.0), (2, 0.0)]
+    write(out("p_0hz.vrt"), mesh, [(1, "harmonic", [velocity(mesh, zero_hz, 1)])])
+    write(out("s_0hz.vrt"), mesh, [(1, "harmonic", [velocity(mesh, zero_hz, 2)])])
     write(out("p_database.vrt"), mesh, [(1, "harmonic", [p])])
     with mf.h5py.File(out("p_database.vrt"), "r+") as f:
         inputs = f.create_group("DataBase").create_group("InputFiles")

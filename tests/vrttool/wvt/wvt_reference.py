@@ -115,13 +115,17 @@ def acoustic(primary, secondary, meanflow, rho, grid_results, on="nodes"):
     _, _, _, _, _, flow = read(meanflow, "meanFluidMechVelocity")
     with h5py.File(primary, "r") as f:
         node = int(f["Mesh/Groups/s_1/Nodes"][0])
-        g = f["Results/History/MultiStep_1/mechDisplacement/Nodes/%d" % node]
-        u_p = complex(g["Real"][0, 0], g["Imag"][0, 0])
+        h = f["Results/History/MultiStep_1"]
+        g = h["mechDisplacement/Nodes/%d" % node]
+        numbers = [int(n) for n in h["ResultDescription/mechDisplacement/StepNumbers"][()]]
+        # u_P of each step: the x component in the step's row of the history.
+        u_ps = {n: complex(g["Real"][k, 0], g["Imag"][k, 0]) for k, n in enumerate(numbers)}
     position = {int(n): i for i, n in enumerate(nodes)}
     out = []
     for s, freq in steps:
         s = int(s)
-        vp = 1j * 2 * np.pi * freq * u_p
+        # A history of one step serves every step.
+        vp = 1j * 2 * np.pi * freq * (u_ps[s] if len(u_ps) > 1 else next(iter(u_ps.values())))
         vol = R = dphi = 0.0
         up = 0.0j
         fields = {k: np.zeros((len(nodes), 3), dtype=complex) for k in ("W", "u1", "V")}

@@ -664,8 +664,8 @@ void SimInputGmsh::ApplyCoordinateSettings() {
     RaiseError("Gmsh reader for '" << fileName << "': the coordinate system '" << coordSysId_
                                    << "' is not available; the mesh reader can only use the "
                                       "coordinate system 'default'");
-  for (double& x : nodeCoords_)
-    x *= scaleFac_;
+  ScaleCoordinates(nodeCoords_, 3, scaleFac_, "Gmsh",
+                   [this](std::size_t k) { return nodeRecords_[k].first; });
 }
 
 void SimInputGmsh::ReadMesh(Grid* grid) {

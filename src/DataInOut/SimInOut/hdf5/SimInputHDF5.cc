@@ -361,10 +361,8 @@ void SimInputHDF5::ReadCoordinates(hid_t mesh) {
   if (!scaled)
     return;
   // The global Cartesian system maps points unchanged; only the scale applies.
-  const UInt comps = dim == 3 ? 3 : 2;
-  for (UInt k = 0; k < numFileNodes_; ++k)
-    for (UInt c = 0; c < comps; ++c)
-      fileCoords_[3 * k + c] *= scaleFac_;
+  ScaleCoordinates(fileCoords_, dim == 3 ? 3 : 2, scaleFac_, "HDF5",
+                   [](std::size_t k) { return static_cast<UInt>(k + 1); });
 }
 
 void SimInputHDF5::RequireFiniteCoordinates(const double* xyz, UInt rows, UInt firstNode,

@@ -279,6 +279,16 @@ TEST_F(SimInputGmshTest, ScaleFactorAndCoordinateSystem) {
   EXPECT_NE(ErrorOf([&] { tt::ReadGmsh(file, tt::ReaderSettings({}, "", "cylinder")); })
                 .find("the coordinate system 'cylinder' is not available"),
             std::string::npos);
+  // A finite factor whose product with a coordinate overflows.
+  const std::string far = Write(
+      "far.msh", std::string("$MeshFormat\n2.2 0 8\n$EndMeshFormat\n") +
+                     "$Nodes\n5\n10 0 0 0\n20 3 0 0\n30 0 1 0\n40 0 0 1\n50 1 1 1\n$EndNodes\n"
+                     "$Elements\n1\n1 4 2 1 1 10 20 30 50\n$EndElements\n");
+  EXPECT_NE(ErrorOf([&] { tt::ReadGmsh(far, tt::ReaderSettings({}, "1e308")); })
+                .find("The setting scaleFac 1e+308 of the Gmsh reader of '" + far +
+                      "' overflows: node 20 has the coordinate 3 (x), which scaled is not a "
+                      "finite number"),
+            std::string::npos);
 }
 
 // ---- binary files ---------------------------------------------------------

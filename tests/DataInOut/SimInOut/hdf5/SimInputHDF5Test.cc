@@ -763,6 +763,20 @@ TEST_F(SimInputHDF5Test, ScaleFactorsThatAreNoFiniteNumberOtherThanZeroAreRefuse
               std::string("The setting scaleFac '") + text + "' of the HDF5 reader of '" + file +
                   "' is not a finite number other than 0");
   }
+  // A finite factor whose product with a coordinate overflows: the first
+  // such is node 4 at x = 1.5 (x = 0, 0.5, 1, 1.5 along each row).
+  for (const char* text : {"1.5e308", "-1.5e308"}) {
+    SCOPED_TRACE(text);
+    auto settings = Tessaron::Test::ReaderSettings();
+    Tessaron::Test::SetChild(settings, "scaleFac", text);
+    const std::string file = File("quad4_mesh.vrt");
+    std::ostringstream scale;
+    scale << std::stod(text);
+    EXPECT_EQ(ErrorOf([&] { OpenFile(file, settings); }),
+              "The setting scaleFac " + scale.str() + " of the HDF5 reader of '" + file +
+                  "' overflows: node 4 has the coordinate 1.5 (x), which scaled is not a finite "
+                  "number");
+  }
   // A negative factor mirrors the mesh: it is taken.
   auto settings = Tessaron::Test::ReaderSettings();
   Tessaron::Test::SetChild(settings, "scaleFac", "-0.5");
