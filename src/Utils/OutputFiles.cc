@@ -187,14 +187,28 @@ void RemoveAll(const std::vector<std::pair<std::string, std::string>>& files) no
 
 } // namespace
 
+namespace {
+
+std::function<void()>& CommitCheck() {
+  static std::function<void()> check;
+  return check;
+}
+
+} // namespace
+
+void SetCommitCheck(std::function<void()> check) { CommitCheck() = std::move(check); }
+
 void MoveAllIntoPlace(const std::vector<std::pair<std::string, std::string>>& files,
                       bool fromInputs) {
   const FolderLocks locks(files);
   // An interrupt waits until the whole set is in place or put back.
   const InterruptsDeferred whole;
   try {
-    if (fromInputs)
+    if (fromInputs) {
       RequireInputsUnchanged();
+      if (CommitCheck())
+        CommitCheck()();
+    }
     for (const auto& [temporary, path] : files)
       RequireRenameTarget(temporary, path);
   } catch (...) {

@@ -2,6 +2,7 @@
 #define TESSARON_UTILS_OUTPUTFILES_HH
 
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -49,6 +50,12 @@ void MoveIntoPlace(const std::string& temporary, const std::string& path,
 //! and an interrupt waits until they are done.
 void MoveAllIntoPlace(const std::vector<std::pair<std::string, std::string>>& files,
                       bool fromInputs = true);
+
+//! A check that the run has not failed already, made (for outputs made
+//! from the inputs) before MoveAllIntoPlace renames anything; it raises
+//! when the run has failed (a standard output that took nothing), so that
+//! a failed run leaves earlier outputs as they were.
+void SetCommitCheck(std::function<void()> check);
 
 //! The output name that a temporary of these helpers is written for, or
 //! the name itself for any other name: messages name the output.

@@ -255,6 +255,14 @@ int ToolMain(int argc, char** argv) {
   // The tool creates no simulation domain; the global domain stays unset.
   RemoveTemporariesOnInterrupt();
   RecordStandardOutputFailures();
+  // A run whose standard output failed fails: its outputs are not put in
+  // place either.
+  SetCommitCheck([] {
+    const std::string failure = StandardOutputFailure();
+    if (!failure.empty())
+      RaiseError("Standard output failed (" << failure
+                                            << "), so the outputs of the run are not put in place");
+  });
   return CheckStandardOutput(RunAndReport(argc, argv));
 }
 
