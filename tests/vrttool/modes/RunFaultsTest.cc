@@ -439,6 +439,20 @@ TEST_F(RunFaults, MessagesTellTheCause) {
   EXPECT_FALSE(Contains(run.err, "exists either")) << run.err;
 }
 
+TEST_F(RunFaults, AStepFileThatCannotTakeItsNameKeepsTheWholeEarlierSet) {
+  ASSERT_EQ(box_.Run({"-m", "convert", In("pert.vrt"), "o.vrt", "--formatArgs", EXTERNAL}).status,
+            0);
+  // A folder sits at the third step file's name: found before any rename.
+  fs::remove(Work("results_hdf5/o_ms1_step3.vrt"));
+  fs::create_directory(Work("results_hdf5/o_ms1_step3.vrt"));
+  const auto before = Snapshot(box_.Work() / "results_hdf5");
+  const ToolRun run = box_.Run({"-m", "convert", In("ref.vrt"), "o.vrt", "--formatArgs", EXTERNAL});
+  EXPECT_EQ(run.status, 255) << run.err;
+  EXPECT_TRUE(Contains(run.err, "onto 'results_hdf5/o_ms1_step3.vrt': Is a directory")) << run.err;
+  EXPECT_EQ(Snapshot(box_.Work() / "results_hdf5"), before);
+  EXPECT_EQ(Temporaries(box_.Work()), std::vector<std::string>{});
+}
+
 //! The names and bytes of a folder's files apart from run-information files,
 //! which every run (also a refused one) writes.
 std::map<std::string, std::string> SnapshotWithoutRunInformation(const fs::path& folder) {
