@@ -185,10 +185,6 @@ void RemoveAll(const std::vector<std::pair<std::string, std::string>>& files) no
     RemoveTemporary(file.first);
 }
 
-} // namespace
-
-namespace {
-
 std::function<void()>& CommitCheck() {
   static std::function<void()> check;
   return check;
@@ -200,15 +196,21 @@ void SetCommitCheck(std::function<void()> check) { CommitCheck() = std::move(che
 
 void MoveAllIntoPlace(const std::vector<std::pair<std::string, std::string>>& files,
                       bool fromInputs) {
+  // Before the lock and the deferral of interrupts: the check may wait for
+  // a stopped reader of standard output, and an interrupt then ends the run.
+  try {
+    if (fromInputs && CommitCheck())
+      CommitCheck()();
+  } catch (...) {
+    RemoveAll(files);
+    throw;
+  }
   const FolderLocks locks(files);
   // An interrupt waits until the whole set is in place or put back.
   const InterruptsDeferred whole;
   try {
-    if (fromInputs) {
+    if (fromInputs)
       RequireInputsUnchanged();
-      if (CommitCheck())
-        CommitCheck()();
-    }
     for (const auto& [temporary, path] : files)
       RequireRenameTarget(temporary, path);
   } catch (...) {

@@ -44,8 +44,9 @@ void MoveIntoPlace(const std::string& temporary, const std::string& path,
 //! (temporary, name; in the order of their renames): all of them take
 //! their names or none does. Every check that can fail (the watched inputs,
 //! a name that is a folder) is made before the first rename; a rename that
-//! still fails puts back what the names held before and removes the
-//! temporaries. The renames hold an advisory lock (flock) on the folders of
+//! still fails puts back what the names held before (kept aside under a
+//! hard link until the set is in place; a file system without hard links
+//! cannot keep them) and removes the temporaries. The renames hold an advisory lock (flock) on the folders of
 //! the names, so that runs writing one output set do it one after the other,
 //! and an interrupt waits until they are done.
 void MoveAllIntoPlace(const std::vector<std::pair<std::string, std::string>>& files,
