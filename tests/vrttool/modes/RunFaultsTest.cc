@@ -453,6 +453,18 @@ TEST_F(RunFaults, AStepFileThatCannotTakeItsNameKeepsTheWholeEarlierSet) {
   EXPECT_EQ(Temporaries(box_.Work()), std::vector<std::string>{});
 }
 
+//! HDF5 1.10 loses the buffers of its metadata accumulator when the close
+//! of a file fails on a full disk or at a file-size limit; the leak checker
+//! of a sanitizer build would replace the exit code of such runs.
+const std::string WITHOUT_LEAK_CHECK =
+    "ASAN_OPTIONS=\"${ASAN_OPTIONS:-}:detect_leaks=0\"; export ASAN_OPTIONS; ";
+
+//! Whether the standard output of a command reads "yes".
+bool Answers(const std::string& command) {
+  std::string out;
+  return RunCommand(command, &out) == 0 && out == "yes\n";
+}
+
 //! The names and bytes of a folder's files apart from run-information files,
 //! which every run (also a refused one) writes.
 std::map<std::string, std::string> SnapshotWithoutRunInformation(const fs::path& folder) {
@@ -495,6 +507,29 @@ TEST_F(RunFaults, DotDotAfterAFolderStillToBeMadeNeverReachesAnInput) {
                  fs::exists(Work("results_gmsh/new")))
         << command << ": a folder was made";
   }
+}
+
+TEST_F(RunFaults, ARouteThroughABindMountNeverReachesAnInput) {
+  const std::string input = Local("ref.vrt");
+  const fs::path bind = box_.Root() / "bind";
+  fs::create_directories(bind);
+  if (!Answers("unshare -m sh -c 'mount --bind " + Quote(box_.Work().string()) + " " +
+               Quote(bind.string()) + " && echo yes' 2>/dev/null"))
+    GTEST_SKIP() << "no private mount namespace with a bind mount here (unshare -m and mount "
+                    "are not permitted)";
+  const auto before = SnapshotWithoutRunInformation(box_.Work());
+  // The output names the input through the bind mount and a folder still to be made.
+  std::string err;
+  const int status = RunCommand(
+      "unshare -m sh -c 'mount --bind \"$1\" \"$2\" && cd \"$1\" && exec \"$3\" -m convert "
+      "ref.vrt \"$2/new/../ref.vrt\"' sh " +
+          Quote(box_.Work().string()) + " " + Quote(bind.string()) + " " +
+          Quote(Tessaron::Test::ToolExecutable()) + " 2>&1 >/dev/null",
+      &err);
+  EXPECT_EQ(status, 255) << err;
+  EXPECT_TRUE(Contains(err, "is the input file '" + input + "'")) << err;
+  EXPECT_EQ(SnapshotWithoutRunInformation(box_.Work()), before);
+  EXPECT_FALSE(fs::exists(Work("new")));
 }
 
 TEST_F(RunFaults, TheRunInformationFileNeverLandsOnAnInputOrAnOutput) {
@@ -550,18 +585,6 @@ TEST_F(RunFaults, AClosedPipeFailsTheRunWithItsReason) {
     EXPECT_EQ(Snapshot(box_.Work() / "results_hdf5"), before) << arguments[1];
     EXPECT_FALSE(fs::exists(Work("results_gmsh/o.msh")));
   }
-}
-
-//! HDF5 1.10 loses the buffers of its metadata accumulator when the close
-//! of a file fails on a full disk or at a file-size limit; the leak checker
-//! of a sanitizer build would replace the exit code of such runs.
-const std::string WITHOUT_LEAK_CHECK =
-    "ASAN_OPTIONS=\"${ASAN_OPTIONS:-}:detect_leaks=0\"; export ASAN_OPTIONS; ";
-
-//! Whether the standard output of a command reads "yes".
-bool Answers(const std::string& command) {
-  std::string out;
-  return RunCommand(command, &out) == 0 && out == "yes\n";
 }
 
 TEST_F(RunFaults, AFileSizeLimitFailsTheOutputWhateverTheSignalsSetting) {
