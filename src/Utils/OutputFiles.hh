@@ -46,9 +46,10 @@ void MoveIntoPlace(const std::string& temporary, const std::string& path,
 //! a name that is a folder) is made before the first rename; a rename that
 //! still fails puts back what the names held before (kept aside under a
 //! hard link until the set is in place; a file system without hard links
-//! cannot keep them) and removes the temporaries. The renames hold an advisory lock (flock) on the folders of
-//! the names, so that runs writing one output set do it one after the other,
-//! and an interrupt waits until they are done.
+//! cannot keep them) and removes the temporaries. The renames hold an
+//! advisory lock (flock) on the folders of the names, so that runs writing
+//! one output set do it one after the other, and an interrupt waits until
+//! they are done.
 void MoveAllIntoPlace(const std::vector<std::pair<std::string, std::string>>& files,
                       bool fromInputs = true);
 
