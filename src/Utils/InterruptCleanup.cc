@@ -64,6 +64,11 @@ void RemoveTemporariesOnInterrupt() {
     sigaddset(&action.sa_mask, signal);
   for (int signal : {SIGTERM, SIGINT, SIGHUP})
     sigaction(signal, &action, nullptr);
+  // A closed pipe and a file-size limit end a write with an error (EPIPE,
+  // EFBIG) instead of the process: the run reports it, with the name of
+  // what it wrote, and removes its temporaries.
+  std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
 }
 
 void RegisterTemporary(const std::string& path) {

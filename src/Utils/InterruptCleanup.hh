@@ -11,7 +11,10 @@ namespace Tessaron {
 // slots that the handler reads without allocating or locking: unlink() and
 // _exit() are all it calls.
 
-//! Installs the handlers of SIGTERM, SIGINT and SIGHUP.
+//! Installs the handlers of SIGTERM, SIGINT and SIGHUP, and ignores SIGPIPE
+//! and SIGXFSZ, so that a write into a closed pipe or beyond the file-size
+//! limit fails as a write (and is reported as one) rather than killing the
+//! run with its temporaries left behind.
 void RemoveTemporariesOnInterrupt();
 
 //! Enters a name into the registry of temporaries to remove on an

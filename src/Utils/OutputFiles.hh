@@ -2,8 +2,11 @@
 #define TESSARON_UTILS_OUTPUTFILES_HH
 
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace Tessaron {
 
@@ -37,10 +40,38 @@ std::string OpenTemporaryBeside(const std::string& path, std::ofstream& out,
 void MoveIntoPlace(const std::string& temporary, const std::string& path,
                    bool fromInputs = true);
 
+//! MoveIntoPlace for a set of files that together make one output
+//! (temporary, name; in the order of their renames): all of them take
+//! their names or none does. Every check that can fail (the watched inputs,
+//! a name that is a folder) is made before the first rename; a rename that
+//! still fails puts back what the names held before (kept aside under a
+//! hard link until the set is in place; a file system without hard links
+//! cannot keep them) and removes the temporaries. The renames hold an
+//! advisory lock (flock) on the folders of the names, so that runs writing
+//! one output set do it one after the other, and an interrupt waits until
+//! they are done.
+void MoveAllIntoPlace(const std::vector<std::pair<std::string, std::string>>& files,
+                      bool fromInputs = true);
+
+//! A check that the run has not failed already, made (for outputs made
+//! from the inputs) before MoveAllIntoPlace renames anything; it raises
+//! when the run has failed (a standard output that took nothing), so that
+//! a failed run leaves earlier outputs as they were.
+void SetCommitCheck(std::function<void()> check);
+
+//! The output name that a temporary of these helpers is written for, or
+//! the name itself for any other name: messages name the output.
+std::string OutputNameOf(const std::string& name);
+
 //! Closes an output stream and lets it go. False when a write to it or the
 //! close itself failed: a full disk often shows only when the last buffer
-//! is flushed, so the close is part of the write.
+//! is flushed, so the close is part of the write. On false, errno holds
+//! the system's reason (EIO when the stream gave none).
 bool CloseWritten(std::unique_ptr<std::ofstream>& stream);
+
+//! The system's reason of the write that just failed (errno's text; that of
+//! EIO when errno holds none).
+std::string WriteFailureReason();
 
 //! Removes a temporary file that will not be completed; failures are
 //! ignored (it runs on error paths and in destructors).

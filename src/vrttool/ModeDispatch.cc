@@ -76,6 +76,16 @@ unsigned int CountFiles(const std::array<std::string, 4>& files) {
   return n;
 }
 
+std::vector<std::string> ModeInputFiles(const std::string& mode,
+                                        const std::array<std::string, 4>& files) {
+  if (mode == "convert" || mode == "calcAverage")
+    return {files[0]};
+  if (mode == "scalardiff" || mode == "absL2diff" || mode == "relL2diff" || mode == "meshdiff" ||
+      mode == "meshdiffnormed")
+    return {files[0], files[1]};
+  return {};
+}
+
 double ReadTolerance(const std::shared_ptr<ParamNode>& options) {
   const std::shared_ptr<ParamNode> node = options->Get("eps", ParamNode::MUST_EXIST);
   double eps = 0.0;

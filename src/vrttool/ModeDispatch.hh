@@ -7,6 +7,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "vrttool/L2DiffResult.hh"
 
@@ -37,6 +38,12 @@ void PrintMeasurement(std::ostream& out, const std::string& name, double value);
 
 //! The number of leading non-empty file arguments.
 unsigned int CountFiles(const std::array<std::string, 4>& files);
+
+//! The file arguments that the mode reads (not the outputs it writes);
+//! none for wvt, which takes its files from its own settings, and for an
+//! unknown mode.
+std::vector<std::string> ModeInputFiles(const std::string& mode,
+                                        const std::array<std::string, 4>& files);
 
 //! The tolerance "eps" of the options tree; a text that is no number, a NaN
 //! or an infinite value, which would let every comparison pass, and a

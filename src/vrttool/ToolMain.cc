@@ -27,6 +27,7 @@
 #include "vrttool/ToolExit.hh"
 #include "vrttool/ToolGlobals.hh"
 #include "vrttool/WarningCallback.hh"
+#include "vrttool/modes/OutputGuard.hh"
 
 #ifndef VRT_TOOL_VERSION
 #define VRT_TOOL_VERSION "26.09"
@@ -99,7 +100,7 @@ std::string RunInformationText(const std::shared_ptr<ParamNode>& info) {
 //! written into the same file once more.
 bool writingRunInformation = false;
 
-int RunTool(int argc, char** argv, std::string& infoFileName, std::string& fileList) {
+int RunTool(int argc, char** argv, std::string& fileList) {
   toolOptions = std::make_shared<ParamNode>(ParamNode::PASS, ParamNode::ELEMENT);
   ParamsInit(argc, argv, toolOptions);
 
@@ -128,13 +129,20 @@ int RunTool(int argc, char** argv, std::string& infoFileName, std::string& fileL
     fileList += (i > 0 ? ", '" : "the files '") + files[i] + "'";
 
   toolInfo = std::make_shared<ParamNode>(ParamNode::INSERT, ParamNode::ELEMENT);
-  infoFileName = InfoFileName(mode, files[0]);
   toolInfo->SetName("vrtInfo");
+  // The run-information file is one of the run's outputs: the guard refuses
+  // it over an input (here, before anything is read) or over another output.
+  SetRunInformationFile(InfoFileName(mode, files[0]));
+  std::vector<RunFile> inputs;
+  for (const std::string& input : ModeInputFiles(mode, files))
+    inputs.push_back({"input file", input});
+  RefuseRunInformationOverInputs(inputs);
 
   DispatchMode(mode, files, n);
 
   writingRunInformation = true;
-  WriteRunInformation(toolInfo, infoFileName);
+  if (!RunInformationFile().empty())
+    WriteRunInformation(toolInfo, RunInformationFile());
   writingRunInformation = false;
   return 0;
 }
@@ -162,21 +170,24 @@ int CheckStandardOutput(int code) {
 }
 
 int RunAndReport(int argc, char** argv) {
-  std::string infoFileName, fileList;
+  std::string fileList;
+  // No run-information file before main names one.
+  SetRunInformationFile("");
   try {
-    return RunTool(argc, argv, infoFileName, fileList);
+    return RunTool(argc, argv, fileList);
   } catch (const ToolExit& exit) {
     return VerdictUnlessInputChanged(exit.code);
   } catch (const std::exception& caught) {
     const std::string text = FailureText(caught, fileList);
     ReportError(text.c_str());
-    if (toolInfo && !writingRunInformation) {
+    // Not when it was refused over another file of the run.
+    if (toolInfo && !writingRunInformation && !RunInformationFile().empty()) {
       try {
         // An element keeps the text's line breaks, which an attribute would not.
         const std::shared_ptr<ParamNode> error = toolInfo->Get(infoSectionError, ParamNode::INSERT);
         error->SetType(ParamNode::ELEMENT);
         error->SetValue(text);
-        WriteRunInformation(toolInfo, infoFileName);
+        WriteRunInformation(toolInfo, RunInformationFile());
       } catch (const std::exception& writeError) {
         ReportError(writeError.what());
       }
@@ -244,6 +255,14 @@ int ToolMain(int argc, char** argv) {
   // The tool creates no simulation domain; the global domain stays unset.
   RemoveTemporariesOnInterrupt();
   RecordStandardOutputFailures();
+  // A run whose standard output failed fails: its outputs are not put in
+  // place either.
+  SetCommitCheck([] {
+    const std::string failure = StandardOutputFailure();
+    if (!failure.empty())
+      RaiseError("Standard output failed (" << failure
+                                            << "), so the outputs of the run are not put in place");
+  });
   return CheckStandardOutput(RunAndReport(argc, argv));
 }
 

@@ -107,15 +107,18 @@ void ConvertFile(const ModeIO& io, const std::string& inFile, const std::string&
         for (const std::shared_ptr<BaseResult>& result : results) {
           if (!stepMaps[result->resultInfo.get()].count(k))
             continue;
+          // A result that cannot be read is skipped and counted; a write
+          // that fails fails the whole output.
           try {
             reader->GetResult(m, k, result, false);
-            writer->AddResult(result);
           } catch (const Exception& e) {
             *io.err << "\nResult '" << result->resultInfo->resultName << "' in MsStep" << m
                     << ", step " << k << " could not be converted:\n\n"
                     << e.what() << std::endl;
             ++failures;
+            continue;
           }
+          writer->AddResult(result);
         }
         writer->FinishStep();
       }

@@ -8,8 +8,9 @@
 namespace Tessaron {
 
 //! Copies the mesh and the mesh results of inFile into outFile, sequence
-//! step by sequence step. A result that cannot be read or written at a step
-//! is reported and skipped; the run then fails after the rest was written.
+//! step by sequence step. A result that cannot be read at a step is
+//! reported and skipped; the run then fails after the rest was written. A
+//! write that fails fails the whole output, which is not put in place.
 //! History results, which are not copied, are named in a warning.
 void ConvertFile(const ModeIO& io, const std::string& inFile, const std::string& outFile);
 

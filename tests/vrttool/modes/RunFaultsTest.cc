@@ -65,6 +65,49 @@ std::vector<std::string> Temporaries(const fs::path& folder) {
   return names;
 }
 
+//! Starts the program in the sandbox's working folder with standard
+//! output on fd and standard error into the file err; its process id.
+pid_t SpawnWithOutput(ToolSandbox& box, const std::vector<std::string>& arguments,
+                      const std::string& err, int fd) {
+  std::string command = "cd " + Quote(box.Work().string()) +
+                        " && exec env HOME=" + Quote(box.Home().string()) +
+                        " XDG_DATA_HOME=" + Quote((box.Home() / "data").string()) +
+                        " XDG_CONFIG_HOME=" + Quote((box.Home() / "config").string()) + " " +
+                        Quote(Tessaron::Test::ToolExecutable());
+  for (const std::string& argument : arguments)
+    command += " " + Quote(argument);
+  command += " 2>" + Quote(err) + " </dev/null";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fd, 1);
+  const char* argv[] = {"/bin/sh", "-c", command.c_str(), nullptr};
+  pid_t pid = -1;
+  const int failed = posix_spawn(&pid, "/bin/sh", &actions, nullptr,
+                                 const_cast<char* const*>(argv), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (failed != 0)
+    throw std::runtime_error("spawn");
+  return pid;
+}
+
+//! A run of the program whose standard output is a pipe that nobody reads
+//! any more: its status (-signal when a signal ended it) and standard error.
+ToolRun RunIntoClosedPipe(ToolSandbox& box, const std::vector<std::string>& arguments) {
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0)
+    throw std::runtime_error("pipe");
+  close(fds[0]);
+  const std::string err = (box.Root() / "closed-stderr.txt").string();
+  const pid_t pid = SpawnWithOutput(box, arguments, err, fds[1]);
+  close(fds[1]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ToolRun run;
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+  run.err = ReadFile(err);
+  return run;
+}
+
 //! A run of the program whose standard output takes only its first
 //! `allowed` bytes (at most a page): the run stops in the write that goes
 //! beyond them.
@@ -90,24 +133,8 @@ public:
       throw std::runtime_error("fill");
     filler_ = filler.size();
 
-    std::string command = "cd " + Quote(box.Work().string()) +
-                          " && exec env HOME=" + Quote(box.Home().string()) +
-                          " XDG_DATA_HOME=" + Quote((box.Home() / "data").string()) +
-                          " XDG_CONFIG_HOME=" + Quote((box.Home() / "config").string()) + " " +
-                          Quote(Tessaron::Test::ToolExecutable());
-    for (const std::string& argument : arguments)
-      command += " " + Quote(argument);
-    command += " 2>" + Quote(err_) + " </dev/null";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-    const char* argv[] = {"/bin/sh", "-c", command.c_str(), nullptr};
-    const int failed = posix_spawn(&pid_, "/bin/sh", &actions, nullptr,
-                                   const_cast<char* const*>(argv), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    pid_ = SpawnWithOutput(box, arguments, err_, fds[1]);
     close(fds[1]);
-    if (failed != 0)
-      throw std::runtime_error("spawn");
   }
 
   ~HeldRun() {
@@ -410,6 +437,280 @@ TEST_F(RunFaults, MessagesTellTheCause) {
   run = box_.Run({"-m", "convert", ref, "out.vrt", "--formatArgs", "<output"});
   EXPECT_EQ(run.status, 255);
   EXPECT_FALSE(Contains(run.err, "exists either")) << run.err;
+}
+
+TEST_F(RunFaults, AStepFileThatCannotTakeItsNameKeepsTheWholeEarlierSet) {
+  ASSERT_EQ(box_.Run({"-m", "convert", In("pert.vrt"), "o.vrt", "--formatArgs", EXTERNAL}).status,
+            0);
+  // A folder sits at the third step file's name: found before any rename.
+  fs::remove(Work("results_hdf5/o_ms1_step3.vrt"));
+  fs::create_directory(Work("results_hdf5/o_ms1_step3.vrt"));
+  const auto before = Snapshot(box_.Work() / "results_hdf5");
+  const ToolRun run = box_.Run({"-m", "convert", In("ref.vrt"), "o.vrt", "--formatArgs", EXTERNAL});
+  EXPECT_EQ(run.status, 255) << run.err;
+  EXPECT_TRUE(Contains(run.err, "onto 'results_hdf5/o_ms1_step3.vrt': Is a directory")) << run.err;
+  EXPECT_EQ(Snapshot(box_.Work() / "results_hdf5"), before);
+  EXPECT_EQ(Temporaries(box_.Work()), std::vector<std::string>{});
+}
+
+//! HDF5 1.10 loses the buffers of its metadata accumulator when the close
+//! of a file fails on a full disk or at a file-size limit; the leak checker
+//! of a sanitizer build would replace the exit code of such runs.
+const std::string WITHOUT_LEAK_CHECK =
+    "ASAN_OPTIONS=\"${ASAN_OPTIONS:-}:detect_leaks=0\"; export ASAN_OPTIONS; ";
+
+//! Whether the standard output of a command reads "yes".
+bool Answers(const std::string& command) {
+  std::string out;
+  return RunCommand(command, &out) == 0 && out == "yes\n";
+}
+
+//! The names and bytes of a folder's files apart from run-information files,
+//! which every run (also a refused one) writes.
+std::map<std::string, std::string> SnapshotWithoutRunInformation(const fs::path& folder) {
+  std::map<std::string, std::string> files = Snapshot(folder);
+  for (auto it = files.begin(); it != files.end();)
+    it = Contains(it->first, ".info.xml") ? files.erase(it) : std::next(it);
+  return files;
+}
+
+TEST_F(RunFaults, DotDotAfterAFolderStillToBeMadeNeverReachesAnInput) {
+  Local("ref.vrt");
+  fs::copy_file(In("same.vrt"), Work("t.vrt"));
+  ASSERT_EQ(box_.Run({"-m", "convert", "ref.vrt", "x.vrt", "--formatArgs", EXTERNAL}).status, 0);
+  fs::copy_file(Tessaron::Test::DataFile("gmsh/mixed1_v22a.msh"), Work("in.msh"));
+  const std::string w = box_.Work().string();
+  const std::string h5 = "<output><hdf5 externalFiles=\"yes\" extension=\"h5\"/></output>";
+  const std::vector<std::vector<std::string>> cases = {
+      {"-m", "convert", "ref.vrt", w + "/new/../ref.vrt"},
+      {"-m", "convert", "ref.vrt", "new/deeper/../../../ref.vrt"},
+      {"-m", "convert", "results_hdf5/x.vrt", "x/../x.vrt"},
+      {"-m", "convert", "ref.vrt", "ref.vrt", "--formatArgs",
+       "<output><hdf5 directory=\"new/..\"/></output>"},
+      {"-m", "convert", "in.msh", w + "/new/../in.msh", "--formatArgs",
+       "<output><gmsh directory=\"results_gmsh\"/></output>"},
+      {"-m", "meshdiff", "ref.vrt", "t.vrt", w + "/new/../t.vrt"},
+      {"-m", "meshdiffnormed", "ref.vrt", "t.vrt", w + "/new/../t.vrt"},
+      {"-m", "calcAverage", "ref.vrt", w + "/new/../ref.vrt"},
+      // The main file is new; its step files would be the input's.
+      {"-m", "convert", "results_hdf5/x.vrt", w + "/results_hdf5/new/../x.h5", "--formatArgs", h5},
+  };
+  const auto before = SnapshotWithoutRunInformation(box_.Work());
+  for (const std::vector<std::string>& arguments : cases) {
+    const std::string command = arguments[1] + " " + arguments[2] + " " + arguments[3];
+    const ToolRun run = box_.Run(arguments);
+    EXPECT_EQ(run.status, 255) << command << "\n" << run.err;
+    EXPECT_TRUE(Contains(run.err, "the run would replace one of its own inputs"))
+        << command << "\n" << run.err;
+    EXPECT_EQ(SnapshotWithoutRunInformation(box_.Work()), before) << command;
+    EXPECT_FALSE(fs::exists(Work("new")) || fs::exists(Work("results_hdf5/new")) ||
+                 fs::exists(Work("results_gmsh/new")))
+        << command << ": a folder was made";
+  }
+}
+
+TEST_F(RunFaults, ARouteThroughABindMountNeverReachesAnInput) {
+  const std::string input = Local("ref.vrt");
+  const fs::path bind = box_.Root() / "bind";
+  fs::create_directories(bind);
+  if (!Answers("unshare -m sh -c 'mount --bind " + Quote(box_.Work().string()) + " " +
+               Quote(bind.string()) + " && echo yes' 2>/dev/null"))
+    GTEST_SKIP() << "no private mount namespace with a bind mount here (unshare -m and mount "
+                    "are not permitted)";
+  const auto before = SnapshotWithoutRunInformation(box_.Work());
+  // The output names the input through the bind mount and a folder still to be made.
+  std::string err;
+  const int status = RunCommand(
+      "unshare -m sh -c 'mount --bind \"$1\" \"$2\" && cd \"$1\" && exec \"$3\" -m convert "
+      "ref.vrt \"$2/new/../ref.vrt\"' sh " +
+          Quote(box_.Work().string()) + " " + Quote(bind.string()) + " " +
+          Quote(Tessaron::Test::ToolExecutable()) + " 2>&1 >/dev/null",
+      &err);
+  EXPECT_EQ(status, 255) << err;
+  EXPECT_TRUE(Contains(err, "is the input file '" + input + "'")) << err;
+  EXPECT_EQ(SnapshotWithoutRunInformation(box_.Work()), before);
+  EXPECT_FALSE(fs::exists(Work("new")));
+}
+
+TEST_F(RunFaults, TheRunInformationFileNeverLandsOnAnInputOrAnOutput) {
+  Local("ref.vrt");
+  const std::string test = "meshdiff_ref.vrt.info.xml";
+  fs::copy_file(In("same.vrt"), Work(test));
+  fs::copy_file(In("same.vrt"), Work("scalardiff_ref.vrt.info.xml"));
+  const auto before = Snapshot(box_.Work());
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {{"-m", "meshdiff", "ref.vrt", test, "d.vrt"},
+       "The run-information file 'meshdiff_ref.vrt.info.xml' is the input file "
+       "'meshdiff_ref.vrt.info.xml'"},
+      // A run that fails anyway does not write it there either.
+      {{"-m", "scalardiff", "ref.vrt", "scalardiff_ref.vrt.info.xml", "--eps", "nan"},
+       "The run-information file 'scalardiff_ref.vrt.info.xml' is the input file"},
+      // The output is the run-information file.
+      {{"-m", "convert", "ref.vrt", "convert_ref.vrt.info.h5", "--formatArgs",
+        "<output><hdf5 directory=\".\" extension=\"xml\"/></output>"},
+       "The output file './convert_ref.vrt.info.xml' is the run-information file "
+       "'convert_ref.vrt.info.xml': the run would write two of its outputs into one file"},
+  };
+  for (const Case& c : cases) {
+    const ToolRun run = box_.Run(c.arguments);
+    EXPECT_EQ(run.status, 255) << c.arguments[1] << "\n" << run.err;
+    EXPECT_TRUE(Contains(run.err, c.message)) << run.err;
+    EXPECT_EQ(Snapshot(box_.Work()), before) << c.arguments[1] << ": nothing written";
+  }
+}
+
+TEST_F(RunFaults, AClosedPipeFailsTheRunWithItsReason) {
+  ASSERT_EQ(box_.Run({"-m", "convert", In("pert.vrt"), "o.vrt", "--formatArgs", EXTERNAL}).status,
+            0);
+  const auto before = Snapshot(box_.Work() / "results_hdf5");
+  const std::vector<std::vector<std::string>> cases = {
+      {"-m", "scalardiff", In("ref.vrt"), In("ref.vrt")},
+      {"-m", "scalardiff", In("ref.vrt"), In("pert.vrt"), "--eps", "0"},
+      {"-m", "relL2diff", In("ref.vrt"), In("ref.vrt")},
+      {"-m", "convert", In("ref.vrt"), "o.vrt", "--formatArgs", EXTERNAL},
+      {"-m", "meshdiff", In("ref.vrt"), In("pert.vrt"), "o.vrt"},
+      {"-m", "convert", In("ref.vrt"), "o.msh"},
+  };
+  for (const std::vector<std::string>& arguments : cases) {
+    const ToolRun run = RunIntoClosedPipe(box_, arguments);
+    EXPECT_EQ(run.status, 255) << arguments[1] << "\n" << run.err;
+    EXPECT_TRUE(Contains(run.err, "Could not write to standard output: Broken pipe"))
+        << arguments[1] << "\n" << run.err;
+    EXPECT_EQ(Temporaries(box_.Work()), std::vector<std::string>{}) << arguments[1];
+    // A failed run leaves the earlier output as it was.
+    EXPECT_EQ(Snapshot(box_.Work() / "results_hdf5"), before) << arguments[1];
+    EXPECT_FALSE(fs::exists(Work("results_gmsh/o.msh")));
+  }
+}
+
+TEST_F(RunFaults, AFileSizeLimitFailsTheOutputWhateverTheSignalsSetting) {
+  if (!Answers("prlimit --fsize=100000 echo yes 2>/dev/null"))
+    GTEST_SKIP() << "no prlimit to set a file-size limit for one command";
+  // The limit with SIGXFSZ as the run's parent leaves it (the default ends
+  // the process) and ignored: the run reports the write error either way.
+  const std::string ignored = "trap '' XFSZ; ";
+  struct Case {
+    std::string output, folder, format;
+    long limit;
+    std::string signals;
+  };
+  const std::vector<Case> cases = {
+      {"o.vrt", "results_hdf5", EXTERNAL, 8000, ""}, // a step file reaches the limit
+      {"o.vrt", "results_hdf5", EXTERNAL, 8000, ignored},
+      {"o.vrt", "results_hdf5", EXTERNAL, 20000, ignored}, // the main file
+      {"o.vrt", "results_hdf5", "", 20000, ""},
+      {"o.msh", "results_gmsh", "", 2000, ignored},
+      {"o.unv", "results_unv", "", 4000, ""},
+  };
+  for (const Case& c : cases) {
+    const std::string& signals = c.signals;
+    const std::string trace = c.output + " " + c.format + " " + std::to_string(c.limit) + " " +
+                              signals;
+    ToolSandbox box;
+    std::vector<std::string> arguments = {"-m", "convert", In("pert.vrt"), c.output};
+    if (!c.format.empty())
+      arguments.insert(arguments.end(), {"--formatArgs", c.format});
+    ASSERT_EQ(box.Run(arguments).status, 0) << trace;
+    const auto before = Snapshot(box.Work() / c.folder);
+    arguments[2] = In("ref.vrt");
+    const std::string limited = (box.Root() / "limited.sh").string();
+    Tessaron::Test::WriteFile(limited, "#!/bin/sh\n" + signals + WITHOUT_LEAK_CHECK +
+                                           "exec prlimit --fsize=" +
+                                           std::to_string(c.limit) + " " +
+                                           Quote(Tessaron::Test::ToolExecutable()) +
+                                           " \"$@\"\n");
+    fs::permissions(limited, fs::perms::owner_all);
+    const ToolRun run = box.Run(arguments, limited);
+    EXPECT_EQ(run.status, 255) << trace << "\n" << run.err;
+    EXPECT_TRUE(Contains(run.err, "File too large")) << trace << "\n" << run.err;
+    EXPECT_TRUE(Contains(run.err, c.folder + "/o")) << trace << "\n" << run.err;
+    EXPECT_FALSE(Contains(run.err, ".tmp-")) << trace << ": the message names the output\n"
+                                             << run.err;
+    EXPECT_FALSE(Contains(run.out, "Output successfully written")) << trace;
+    EXPECT_EQ(Snapshot(box.Work() / c.folder), before) << trace;
+    EXPECT_EQ(Temporaries(box.Work()), std::vector<std::string>{}) << trace;
+  }
+}
+
+TEST_F(RunFaults, AFullDiskNeverGivesExitCodeZeroForAPartOfTheOutput) {
+  ToolSandbox box;
+  const fs::path disk = box.Root() / "disk";
+  const fs::path log = box.Root() / "log";
+  fs::create_directories(disk);
+  fs::create_directories(log);
+  if (!Answers("unshare -m sh -c 'mount -t tmpfs -o size=64k tmpfs " + Quote(disk.string()) +
+               " && echo yes' 2>/dev/null"))
+    GTEST_SKIP() << "no private mount namespace with a small tmpfs here (unshare -m and mount "
+                    "are not permitted)";
+  // The source holds mesh results only, as a conversion gives them.
+  ASSERT_EQ(box.Run({"-m", "convert", In("ref.vrt"), "source.vrt"}).status, 0);
+  const std::string source = (box.Work() / "results_hdf5" / "source.vrt").string();
+  // In a private mount namespace: the earlier output (of pert.vrt) on a
+  // tmpfs, then for each room left on it a conversion of the source onto it.
+  const std::vector<int> rooms = {8, 32, 56, 80, 400};
+  const std::string script = R"(set -u
+tool=$1; ref=$2; pert=$3; disk=$4; log=$5; shift 5
+format='<output><hdf5 externalFiles="yes"/></output>'
+mount -t tmpfs -o size=2m tmpfs "$disk" || exit 99
+cd "$disk"
+"$tool" -m convert "$pert" o.vrt --formatArgs "$format" >/dev/null 2>&1 || exit 98
+cp -r results_hdf5 "$log/earlier"
+(cd results_hdf5 && md5sum $(ls -A)) >"$log/sums_earlier"
+for room in "$@"; do
+  rm -rf results_hdf5 ./*.info.xml && cp -r "$log/earlier" results_hdf5
+  used=$(df -k --output=used . | tail -n 1)
+  mount -o remount,size=$((used + room))k "$disk" || exit 97
+  ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" \
+    "$tool" -m convert "$ref" o.vrt --formatArgs "$format" >"$log/out_$room" 2>"$log/err_$room"
+  echo $? >"$log/status_$room"
+  mount -o remount,size=2m "$disk"
+  (cd results_hdf5 && md5sum $(ls -A)) >"$log/sums_$room"
+  "$tool" -m scalardiff "$ref" results_hdf5/o.vrt --eps 0 >/dev/null 2>&1
+  echo $? >"$log/check_$room"
+done
+)";
+  const std::string scriptFile = (box.Root() / "disk.sh").string();
+  Tessaron::Test::WriteFile(scriptFile, script);
+  std::string command = "unshare -m sh " + Quote(scriptFile) + " " +
+                        Quote(Tessaron::Test::ToolExecutable()) + " " + Quote(source) +
+                        " " + Quote(In("pert.vrt")) + " " + Quote(disk.string()) + " " +
+                        Quote(log.string());
+  for (int room : rooms)
+    command += " " + std::to_string(room);
+  std::string output;
+  ASSERT_EQ(RunCommand(command + " 2>&1", &output), 0) << output;
+
+  const std::string earlier = ReadFile((log / "sums_earlier").string());
+  int failures = 0;
+  for (int room : rooms) {
+    const auto read = [&](const std::string& name) {
+      return ReadFile((log / (name + "_" + std::to_string(room))).string());
+    };
+    const std::string status = read("status"), err = read("err");
+    SCOPED_TRACE(std::to_string(room) + " KiB left\n" + err);
+    const bool whole = read("check") == "0\n" && !Contains(read("sums"), " .");
+    if (status == "0\n") {
+      EXPECT_TRUE(whole) << "exit code 0 with an output that is not whole";
+      continue;
+    }
+    ++failures;
+    EXPECT_EQ(status, "255\n");
+    EXPECT_TRUE(Contains(err, "No space left on device"));
+    EXPECT_FALSE(Contains(err, ".tmp-")) << "the message names the output";
+    EXPECT_FALSE(Contains(read("out"), "Output successfully written"));
+    // The earlier set as it was, or (when only the run-information file
+    // found no room) the new set whole; never a mix, never a temporary.
+    if (Contains(err, "Could not write the run-information file"))
+      EXPECT_TRUE(whole);
+    else
+      EXPECT_EQ(read("sums"), earlier);
+  }
+  EXPECT_GE(failures, 3) << "the rooms reach the disk's limit";
+  EXPECT_EQ(ReadFile((log / "status_400").string()), "0\n");
 }
 
 } // namespace

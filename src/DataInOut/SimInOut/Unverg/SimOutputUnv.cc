@@ -199,7 +199,7 @@ void SimOutputUnv::Finalize() {
   if (!outFile_)
     return;
   if (!CloseWritten(outFile_))
-    RaiseError("Could not write the UNV file " << GetFilePath());
+    RaiseError("Could not write the UNV file " << GetFilePath() << ": " << WriteFailureReason());
   MoveIntoPlace(tempPath_, GetFilePath());
   tempPath_.clear();
 }
@@ -249,7 +249,7 @@ void SimOutputUnv::EndDataset() {
   Delimiter();
   outFile_->flush();
   if (!outFile_->good())
-    RaiseError("Could not write the UNV file " << GetFilePath());
+    RaiseError("Could not write the UNV file " << GetFilePath() << ": " << WriteFailureReason());
 }
 
 void SimOutputUnv::WriteMesh() {

@@ -47,13 +47,9 @@ SimOutputGmsh::SimOutputGmsh(const std::string& name, std::shared_ptr<ParamNode>
     myParam->GetValue("binaryFormat", binary, ParamNode::PASS);
     myParam->GetValue("endianness", endianness, ParamNode::PASS);
   }
+  // The folder is made with its parents when the file is opened: a writer
+  // made to learn its file's name (and refused over an input) makes nothing.
   dirName = directory;
-  // The folder with its parents, as the other writers make theirs.
-  try {
-    std::filesystem::create_directories(dirName);
-  } catch (const std::exception& e) {
-    RaiseError(e.what());
-  }
   isAscii_ = !binary;
   bigEndian_ = !isAscii_ && endianness == "big";
   // Byte reversal is needed when the wanted order is not the host's.
@@ -78,9 +74,13 @@ std::unique_ptr<std::ofstream> SimOutputGmsh::OpenFile(const std::string& name, 
   if (!isAscii_)
     mode |= std::ios::binary;
   const std::filesystem::path path = dirName / name;
-  // An output name with folders gets them below the output folder.
-  std::error_code ignored;
-  std::filesystem::create_directories(path.parent_path(), ignored);
+  // The output folder with its parents, and the folders of an output name
+  // with folders below it.
+  try {
+    std::filesystem::create_directories(path.parent_path());
+  } catch (const std::exception& e) {
+    RaiseError(e.what());
+  }
   // Written beside its name and renamed onto it by Finalize, so that the
   // name always holds one whole file.
   if (tempPath_.empty())
@@ -98,7 +98,8 @@ void SimOutputGmsh::CloseFile() {
   if (!outFile_)
     return;
   if (!CloseWritten(outFile_))
-    RaiseError("Could not write Gmsh output " << fileName << ".msh (" << GetFilePath() << ")");
+    RaiseError("Could not write Gmsh output " << fileName << ".msh (" << GetFilePath()
+                                              << "): " << WriteFailureReason());
 }
 
 void SimOutputGmsh::Init(Grid* grid, bool gridOnly) {
@@ -205,7 +206,8 @@ void SimOutputGmsh::WriteMesh(bool close) {
   WriteElements();
   out.flush();
   if (!out.good())
-    RaiseError("Could not write Gmsh output " << fileName << ".msh (" << GetFilePath() << ")");
+    RaiseError("Could not write Gmsh output " << fileName << ".msh (" << GetFilePath()
+                                              << "): " << WriteFailureReason());
   if (close)
     CloseFile();
 }
@@ -390,7 +392,8 @@ void SimOutputGmsh::WriteData(const Vector<double>& values, const StdVector<std:
   out << "$End" << kind << "\n";
   out.flush();
   if (!out.good())
-    RaiseError("Could not write Gmsh output " << fileName << ".msh (" << GetFilePath() << ")");
+    RaiseError("Could not write Gmsh output " << fileName << ".msh (" << GetFilePath()
+                                              << "): " << WriteFailureReason());
 }
 
 void SimOutputGmsh::WriteComplexData(const Vector<std::complex<double>>& values,

@@ -3,6 +3,8 @@
 #include <H5LTpublic.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <new>
 #include <set>
@@ -13,6 +15,7 @@
 #include "General/Exception.hh"
 #include "Utils/AvailableMemory.hh"
 #include "Utils/FreshPages.hh"
+#include "Utils/OutputFiles.hh"
 
 namespace Tessaron {
 
@@ -338,8 +341,11 @@ void WriteNumericDataSet(hid_t loc, const std::string& name, int rank, const hsi
     RaisePlainError(create << DescribeLocation(loc));
   if (numElems == 0)
     return;
-  if (H5Dwrite(ds.Get(), NativeType<T>(), H5S_ALL, H5S_ALL, H5P_DEFAULT, data) < 0)
-    RaisePlainError("cannot write dataset '" << name << "'" << DescribeLocation(loc));
+  if (H5Dwrite(ds.Get(), NativeType<T>(), H5S_ALL, H5S_ALL, H5P_DEFAULT, data) < 0) {
+    // Taken before the next call of the library clears its error stack.
+    const std::string reason = HDF5SystemReason();
+    RaisePlainError("cannot write dataset '" << name << "'" << DescribeLocation(loc) << reason);
+  }
 }
 
 //! Opens the dataset or creates it empty with unlimited first dimension.
@@ -383,7 +389,7 @@ std::string AppendRows(hid_t ds, hid_t memType, std::size_t rows, std::size_t co
       H5Sselect_hyperslab(fileSpace.Get(), H5S_SELECT_SET, start, nullptr, count, nullptr) < 0)
     return "its new rows cannot be selected";
   if (H5Dwrite(ds, memType, memSpace.Get(), fileSpace.Get(), H5P_DEFAULT, data) < 0)
-    return "its new rows cannot be written";
+    return "its new rows cannot be written" + HDF5SystemReason();
   return "";
 }
 
@@ -443,7 +449,7 @@ std::string DescribeLocation(hid_t loc) {
   if (fileLen >= 0) {
     std::vector<char> buf(static_cast<std::size_t>(fileLen) + 1, '\0');
     H5Fget_name(loc, buf.data(), buf.size());
-    file = buf.data();
+    file = OutputNameOf(buf.data());
   }
   std::string path = "?";
   const ssize_t pathLen = H5Iget_name(loc, nullptr, 0);
@@ -455,6 +461,26 @@ std::string DescribeLocation(hid_t loc) {
   const H5I_type_t kind = H5Iget_type(loc);
   const char* word = kind == H5I_GROUP || kind == H5I_FILE ? "group" : "object";
   return " (file '" + file + "', " + word + " '" + path + "')";
+}
+
+namespace {
+
+//! Takes the errno that the library's file driver records in the
+//! description of a failed system call ("..., errno = 28, error message =
+//! ...").
+herr_t FindSystemError(unsigned, const H5E_error2_t* error, void* data) {
+  const char* text = error && error->desc ? std::strstr(error->desc, "errno = ") : nullptr;
+  if (text && *static_cast<int*>(data) == 0)
+    *static_cast<int*>(data) = std::atoi(text + std::strlen("errno = "));
+  return 0;
+}
+
+} // namespace
+
+std::string HDF5SystemReason() {
+  int error = 0;
+  H5Ewalk2(H5E_DEFAULT, H5E_WALK_DOWNWARD, FindSystemError, &error);
+  return error > 0 ? std::string(": ") + std::strerror(error) : std::string();
 }
 
 // ---------------------------------------------------------------------------

@@ -62,8 +62,14 @@ private:
 };
 
 //! "<context>" suffix of the failure messages for a location: the file the
-//! location belongs to and its path inside the file.
+//! location belongs to (the output a temporary is written for) and its path
+//! inside the file.
 std::string DescribeLocation(hid_t loc);
+
+//! ": <reason>" for the HDF5 call that just failed, when the library's
+//! error stack holds the system's reason of a failed read or write (a full
+//! disk, a file-size limit); else empty.
+std::string HDF5SystemReason();
 
 //! Refuses a file that holds a link into another file (an external or a
 //! user-defined link): the file's content would choose which file is read.

@@ -105,6 +105,7 @@ bool SimOutputHDF5::CloseOutput() noexcept {
     return true;
   ReportOpenObjects(file_);
   const bool closed = H5Fclose(file_) >= 0;
+  closeReason_ = closed ? "" : HDF5SystemReason();
   file_ = -1;
   return closed;
 }
@@ -112,19 +113,16 @@ bool SimOutputHDF5::CloseOutput() noexcept {
 void SimOutputHDF5::CommitOutput() {
   Flush();
   if (!CloseOutput())
-    RaisePlainError("Could not close the hdf5 file '" << filePath_ << "'");
+    RaisePlainError("Could not write the hdf5 file '" << filePath_ << "'" << closeReason_);
   if (tempPath_.empty())
     return;
-  // The step files first, the main file that names them last; an interrupt
-  // waits until the whole set is in place.
-  const InterruptsDeferred whole;
-  for (auto& [temporary, name] : stepFiles_) {
-    MoveIntoPlace(temporary, name);
-    temporary.clear();
-  }
+  // The step files first, the main file that names them last; all of them
+  // or none.
+  std::vector<std::pair<std::string, std::string>> files = stepFiles_;
+  files.emplace_back(tempPath_, filePath_);
   stepFiles_.clear();
-  MoveIntoPlace(tempPath_, filePath_);
   tempPath_.clear();
+  MoveAllIntoPlace(files);
 }
 
 hid_t SimOutputHDF5::MakeFileAccess() const {
@@ -156,8 +154,10 @@ void SimOutputHDF5::OpenOutput() {
     tempPath_ = CreateTemporaryBeside(filePath_);
   file_ = isRestart ? H5Fopen(filePath_.c_str(), H5F_ACC_RDWR, fapl)
                     : H5Fcreate(tempPath_.c_str(), H5F_ACC_TRUNC, H5P_DEFAULT, fapl);
-  if (file_ < 0)
-    RaisePlainError("Could not open/create hdf5 file '" << filePath_ << "'");
+  if (file_ < 0) {
+    const std::string reason = HDF5SystemReason();
+    RaisePlainError("Could not open/create hdf5 file '" << filePath_ << "'" << reason);
+  }
   root_ = OpenGroup(file_, "/");
   if (isRestart) {
     mesh_ = OpenGroup(root_, "Mesh");
@@ -387,8 +387,10 @@ void SimOutputHDF5::WriteUserData(const std::string& name, const std::string& te
 }
 
 void SimOutputHDF5::Flush() {
-  if (file_ >= 0 && H5Fflush(file_, H5F_SCOPE_GLOBAL) < 0)
-    RaisePlainError("Could not flush the hdf5 file '" << filePath_ << "'");
+  if (file_ >= 0 && H5Fflush(file_, H5F_SCOPE_GLOBAL) < 0) {
+    const std::string reason = HDF5SystemReason();
+    RaisePlainError("Could not write the hdf5 file '" << filePath_ << "'" << reason);
+  }
 }
 
 void SimOutputHDF5::ThrottledFlush() {
@@ -412,10 +414,8 @@ void SimOutputHDF5::ReportOpenObjects(hid_t file) noexcept {
     if (len >= 0) {
       std::vector<char> buf(static_cast<std::size_t>(len) + 1, '\0');
       H5Fget_name(file, buf.data(), buf.size());
-      fileName = buf.data();
+      fileName = OutputNameOf(buf.data()); // the name the output is written for
     }
-    if (fileName == tempPath_)
-      fileName = filePath_; // the name the output is written for
     std::ostringstream text;
     text << count << " object(s) were open on closing " << fileName << ": ";
     for (ssize_t i = 0; i < got; ++i) {

@@ -61,8 +61,11 @@ private:
   //! closed (its last writes failed).
   bool CloseOutput() noexcept;
   //! Flushes and closes the completed file and renames the step files and
-  //! then the main file onto their names.
+  //! then the main file onto their names, as one set.
   void CommitOutput();
+  //! Flushes and closes the step file of the step; raises naming it and the
+  //! system's reason when its last writes failed.
+  void CloseStepFile();
   void WriteGrid();
   void WriteNodes(hid_t mesh);
   void WriteElements(hid_t mesh);
@@ -128,6 +131,8 @@ private:
   std::vector<std::pair<std::string, std::string>> stepFiles_;
   //! The final name of the step file being written.
   std::string stepPath_;
+  //! Why the main file could not be closed (": reason"), for the message.
+  std::string closeReason_;
   std::shared_ptr<Timer> ownTimer_;
   std::int64_t lastFlush_ = 0;
 };

@@ -12,6 +12,7 @@
 #include "Domain/Mesh/Grid.hh"
 #include "Domain/Results/Result.hh"
 #include "General/Exception.hh"
+#include "Utils/FileIdentity.hh"
 #include "Utils/OutputFiles.hh"
 
 namespace Tessaron {
@@ -296,8 +297,10 @@ void SimOutputHDF5::CreateStepFile() {
     stepFiles_.emplace_back(written, path);
   }
   stepFile_ = H5Fcreate(written.c_str(), H5F_ACC_TRUNC, H5P_DEFAULT, fapl);
-  if (stepFile_ < 0)
-    RaisePlainError("Could not create the external step file '" << path << "'");
+  if (stepFile_ < 0) {
+    const std::string reason = HDF5SystemReason();
+    RaisePlainError("Could not create the external step file '" << path << "'" << reason);
+  }
   stepPath_ = path;
   WriteAttribute(stepGroup_, ".", "ExtHDF5FileName", name);
   H5Gclose(stepGroup_);
@@ -344,32 +347,45 @@ bool SimOutputHDF5::MayWriteStepFile(const std::string& path) const {
     folder = ".";
   if (ownFolder.empty())
     ownFolder = ".";
-  std::error_code ec;
-  return std::filesystem::equivalent(folder, ownFolder, ec) && !ec;
+  // Also a folder still to be made, as its name will resolve.
+  return SameFileOrPath(folder.string(), ownFolder.string());
 }
 
 void SimOutputHDF5::FinishStep() {
-  if (externalFiles_ && myInfo && stepFile_ >= 0) {
+  if (stepGroup_ >= 0) {
+    H5Gclose(stepGroup_);
+    stepGroup_ = -1;
+  }
+  CloseStepFile();
+  Flush();
+}
+
+void SimOutputHDF5::CloseStepFile() {
+  if (stepFile_ < 0)
+    return;
+  // The name the step file takes, not the temporary it is written under.
+  const std::string& name = stepPath_;
+  // The chunks that the library still holds reach the file here; a full
+  // disk shows in this flush or in the close.
+  if (H5Fflush(stepFile_, H5F_SCOPE_LOCAL) < 0) {
+    const std::string reason = HDF5SystemReason();
+    RaisePlainError("Could not write the external step file '" << name << "'" << reason);
+  }
+  if (externalFiles_ && myInfo) {
     std::shared_ptr<ParamNode> ext = myInfo->Get("analysis/output/externalFile", ParamNode::INSERT);
-    // The name the step file takes, not the temporary it is written under.
-    const std::string& name = stepPath_;
     hsize_t size = 0;
-    H5Fflush(stepFile_, H5F_SCOPE_LOCAL);
     if (H5Fget_filesize(stepFile_, &size) < 0)
       RaisePlainError("Could not get the size of the external step file '" << name << "'");
     ext->Get("name", ParamNode::INSERT)->SetValue(name);
     // The decimal text keeps all 64 bits of sizes beyond 2 GiB.
     ext->Get("size", ParamNode::INSERT)->SetValue(std::to_string(static_cast<unsigned long long>(size)));
   }
-  if (stepGroup_ >= 0) {
-    H5Gclose(stepGroup_);
-    stepGroup_ = -1;
+  const hid_t file = stepFile_;
+  stepFile_ = -1;
+  if (H5Fclose(file) < 0) {
+    const std::string reason = HDF5SystemReason();
+    RaisePlainError("Could not write the external step file '" << name << "'" << reason);
   }
-  if (stepFile_ >= 0) {
-    H5Fclose(stepFile_);
-    stepFile_ = -1;
-  }
-  Flush();
 }
 
 void SimOutputHDF5::FinishMultiSequenceStep() {

@@ -350,7 +350,8 @@ TEST_F(SimOutputUnvTest, FailedWritesLeaveTheOldFileOrNone) {
   const std::string message = ErrorOf([&] { Write(quad4.get(), "", {}); });
   setrlimit(RLIMIT_FSIZE, &saved);
   signal(SIGXFSZ, handler);
-  EXPECT_EQ(message, "Could not write the UNV file " + dir_.File("out/out.unv"));
+  EXPECT_EQ(message,
+            "Could not write the UNV file " + dir_.File("out/out.unv") + ": File too large");
   EXPECT_EQ(tt::ReadFile(dir_.File("out/out.unv")), standard);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.File("out")),
                           std::filesystem::directory_iterator()),

@@ -344,10 +344,13 @@ TEST_F(SimOutputGmshTest, OutputFolderIsMadeWithItsParents) {
 }
 
 TEST_F(SimOutputGmshTest, Refusals) {
-  // A folder that cannot be made (below a file) is refused, named.
+  // A folder that cannot be made (below a file) is refused, named, when the
+  // file is opened (a writer made only to learn its name makes no folder).
   tt::WriteFile(dir_.File("plain"), "a file\n");
-  const std::string belowFile = ErrorOf(
-      [&] { SimOutputGmsh writer("mesh", Settings("no", "", "plain/sub/dir"), nullptr, false); });
+  const std::string belowFile = ErrorOf([&] {
+    SimOutputGmsh writer("mesh", Settings("no", "", "plain/sub/dir"), nullptr, false);
+    writer.Init(grid_.get(), true);
+  });
   EXPECT_NE(belowFile.find("plain/sub/dir"), std::string::npos) << belowFile;
 
   // Results before the file was opened.
