@@ -482,10 +482,28 @@ TEST_F(WvtProgram, FailedAndRefusedRunsLeaveEveryEarlierOutput) {
     const ToolRun run = Run(spec);
     EXPECT_EQ(run.status, 255) << run.out << run.err;
     EXPECT_TRUE(Contains(run.err, c.message)) << c.message << "\n" << run.err;
-    EXPECT_TRUE(Contains(XmlChildText(InfoFile().string(), "error"), c.message));
+    // A refusal over the run-information file writes no run-information
+    // file either: it would land where the clash is.
+    if (Contains(c.message, "run-information file"))
+      EXPECT_FALSE(fs::exists(InfoFile()));
+    else
+      EXPECT_TRUE(Contains(XmlChildText(InfoFile().string(), "error"), c.message));
     EXPECT_FALSE(Contains(run.out, "Output successfully written")) << run.out;
     EXPECT_EQ(outputs(), before);
   }
+}
+
+// A scattered-data file that carries the run-information file's name is an
+// input: the run is refused, and the error report does not write over it.
+TEST_F(WvtProgram, AnInputOfTheRunInformationFilesNameIsKept) {
+  ToolSandbox::Put(InfoFile(), CloudText());
+  WvtRunSpec spec;
+  spec.flow = CloudFlow("wvt_.info.xml");
+  const ToolRun run = Run(spec);
+  EXPECT_EQ(run.status, 255) << run.out << run.err;
+  EXPECT_TRUE(Contains(run.err, "The run-information file 'wvt_.info.xml' is the ")) << run.err;
+  EXPECT_TRUE(Contains(run.err, "the run would replace one of its own inputs")) << run.err;
+  EXPECT_EQ(ReadFile(InfoFile().string()), CloudText());
 }
 
 // A number that is not finite, in a setting, the material file, a mode
