@@ -196,7 +196,12 @@ void WVT::RefuseOutputsOverInputs() const {
       RaiseError("The " << output.role << " '" << output.name
                         << "' is a folder: the run could not put its output there");
   }
-  RefuseOutputsOverRunFiles(outputs, inputs);
+  RefuseOutputsOverRunFiles(outputs, WithExternalStepFiles(inputs));
+  // The grid-results writer's external step files, too, stay off the inputs.
+  if (writeGridResults)
+    RefuseWriterOverInputs(
+        [this](const std::string& name) { return GetOutputWriter(name, options, info); },
+        {"grid results file", gridResultsFile}, inputs);
 }
 
 void WVT::Run() {

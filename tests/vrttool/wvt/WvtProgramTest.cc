@@ -41,6 +41,8 @@ struct WvtRunSpec {
   std::string extra = "<integOrder>2</integOrder>";
   //! The fileName of the grid-results output "g".
   std::string gridOut = "grid_out.h5";
+  //! Further attributes of the grid-results output "g".
+  std::string gridOutAttributes;
   //! The mean-flow file "m".
   std::string meanFlow = "ma.vrt";
 };
@@ -78,7 +80,8 @@ protected:
                      "<hdf5 id=\"p\" fileName=\"" + In(spec.primary) + "\"/>"
                      "<hdf5 id=\"s\" fileName=\"" + In(spec.secondary) + "\"/>"
                      "<hdf5 id=\"m\" fileName=\"" + In(spec.meanFlow) + "\"/>"
-                     "</input><output><hdf5 id=\"g\" fileName=\"" + spec.gridOut + "\"/></output>"
+                     "</input><output><hdf5 id=\"g\" fileName=\"" + spec.gridOut + "\"" +
+                     spec.gridOutAttributes + "/></output>"
                      "</fileFormats></vrttoolConfig>");
     const std::string args = "<wvt><primaryMode type=\"" + spec.primaryType +
                              "\"><grid id=\"p\"/></primaryMode>"
@@ -504,6 +507,26 @@ TEST_F(WvtProgram, AnInputOfTheRunInformationFilesNameIsKept) {
   EXPECT_TRUE(Contains(run.err, "The run-information file 'wvt_.info.xml' is the ")) << run.err;
   EXPECT_TRUE(Contains(run.err, "the run would replace one of its own inputs")) << run.err;
   EXPECT_EQ(ReadFile(InfoFile().string()), CloudText());
+}
+
+// The grid-results file's external step files are outputs too: one that
+// would take the name of an input is refused before anything is written.
+TEST_F(WvtProgram, GridResultStepFilesOverAnInputAreRefused) {
+  const fs::path input = sandbox_.Work() / "results_hdf5" / "grid_out_ms1_step1.vrt";
+  fs::create_directories(input.parent_path());
+  fs::copy_file(In("p.vrt"), input);
+  const std::string bytes = ReadFile(input.string());
+  WvtRunSpec spec;
+  spec.primary = input.string();
+  spec.gridOutAttributes = " externalFiles=\"yes\"";
+  spec.extra += "<output><gridResults id=\"g\"/></output>";
+  const ToolRun run = Run(spec);
+  EXPECT_EQ(run.status, 255) << run.out << run.err;
+  EXPECT_TRUE(Contains(run.err, "The external step files of the grid results file 'grid_out.h5'"))
+      << run.err;
+  EXPECT_TRUE(Contains(run.err, "the run would replace one of its own inputs")) << run.err;
+  EXPECT_EQ(ReadFile(input.string()), bytes);
+  EXPECT_FALSE(fs::exists(sandbox_.Work() / "results_hdf5" / "grid_out.vrt"));
 }
 
 // A number that is not finite, in a setting, the material file, a mode
