@@ -20,7 +20,6 @@
 #include "Utils/mathParser/MathParser.hh"
 #include "vrttool/HelperFuncs.hh"
 #include "vrttool/Modes.hh"
-#include "vrttool/ToolMain.hh"
 #include "vrttool/modes/ModeSupport.hh"
 #include "vrttool/modes/OutputGuard.hh"
 #include "vrttool/wvt/WvtIntegrals.hh"
@@ -186,8 +185,8 @@ void WVT::RefuseOutputsOverInputs() const {
   }
   // The program writes it after the run, ended well or not: another output
   // of that name is the one refused.
-  const std::string file1 = options->Has("file1") ? Text(options, "file1") : "";
-  outputs.insert(outputs.begin(), {"run-information file", InfoFileName("wvt", file1)});
+  if (!RunInformationFile().empty())
+    outputs.insert(outputs.begin(), {"run-information file", RunInformationFile()});
   // A folder of an output's name would refuse the rename at the end, after
   // the whole run: refused now, before anything is written.
   for (const RunFile& output : outputs) {
