@@ -86,7 +86,7 @@ SimOutputHDF5::~SimOutputHDF5() {
     RemoveTemporary(temporary);
 }
 
-bool SimOutputHDF5::CloseOutput() noexcept {
+bool SimOutputHDF5::CloseOutput(std::string* reason) noexcept {
   if (stepFile_ >= 0) {
     ReportOpenObjects(stepFile_);
     H5Fclose(stepFile_);
@@ -105,15 +105,17 @@ bool SimOutputHDF5::CloseOutput() noexcept {
     return true;
   ReportOpenObjects(file_);
   const bool closed = H5Fclose(file_) >= 0;
-  closeReason_ = closed ? "" : HDF5SystemReason();
+  if (!closed && reason)
+    *reason = HDF5SystemReason();
   file_ = -1;
   return closed;
 }
 
 void SimOutputHDF5::CommitOutput() {
   Flush();
-  if (!CloseOutput())
-    RaisePlainError("Could not write the hdf5 file '" << filePath_ << "'" << closeReason_);
+  std::string reason;
+  if (!CloseOutput(&reason))
+    RaisePlainError("Could not write the hdf5 file '" << filePath_ << "'" << reason);
   if (tempPath_.empty())
     return;
   // The step files first, the main file that names them last; all of them

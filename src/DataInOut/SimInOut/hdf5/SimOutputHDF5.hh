@@ -58,8 +58,9 @@ private:
 
   void OpenOutput();
   //! Closes the groups and the file; false when the file could not be
-  //! closed (its last writes failed).
-  bool CloseOutput() noexcept;
+  //! closed (its last writes failed), with the system's reason (": reason",
+  //! or empty) in reason when given.
+  bool CloseOutput(std::string* reason = nullptr) noexcept;
   //! Flushes and closes the completed file and renames the step files and
   //! then the main file onto their names, as one set.
   void CommitOutput();
@@ -131,8 +132,6 @@ private:
   std::vector<std::pair<std::string, std::string>> stepFiles_;
   //! The final name of the step file being written.
   std::string stepPath_;
-  //! Why the main file could not be closed (": reason"), for the message.
-  std::string closeReason_;
   std::shared_ptr<Timer> ownTimer_;
   std::int64_t lastFlush_ = 0;
 };
