@@ -86,10 +86,14 @@ void RefuseWriterOverInputs(
     const RunFile& output, const std::vector<RunFile>& inputs) {
   // A writer of its own learns the path: the run's writer is made later,
   // when the grid it takes has been read.
-  const std::shared_ptr<SimOutput> writer = makeWriter(output.name);
-  RefuseWriterFilesOver(*writer, output, WithExternalStepFiles(inputs), replacesInput);
+  RefuseWriterOverInputs(*makeWriter(output.name), output, inputs);
+}
+
+void RefuseWriterOverInputs(const SimOutput& writer, const RunFile& output,
+                            const std::vector<RunFile>& inputs) {
+  RefuseWriterFilesOver(writer, output, WithExternalStepFiles(inputs), replacesInput);
   if (!RunInformationName().empty())
-    RefuseWriterFilesOver(*writer, output, {{"run-information file", RunInformationName()}},
+    RefuseWriterFilesOver(writer, output, {{"run-information file", RunInformationName()}},
                           twoIntoOne);
 }
 

@@ -35,6 +35,9 @@ std::vector<RunFile> WithExternalStepFiles(const std::vector<RunFile>& inputs);
 void RefuseWriterOverInputs(
     const std::function<std::shared_ptr<SimOutput>(const std::string&)>& makeWriter,
     const RunFile& output, const std::vector<RunFile>& inputs);
+//! The same with a writer the caller has made already.
+void RefuseWriterOverInputs(const SimOutput& writer, const RunFile& output,
+                            const std::vector<RunFile>& inputs);
 
 //! Refuses, before a run writes anything, an output that is one of the
 //! run's inputs or another of its outputs, naming both files and roles.

@@ -177,12 +177,13 @@ void WVT::RefuseOutputsOverInputs() const {
   }
   if (writeIntPoints)
     outputs.push_back({"integration point file", intPointFileName});
-  if (writeGridResults) {
-    // A writer of its own learns the path (its folder and extension): the
-    // run's writer is made later, when the grid it takes has been read.
-    const std::shared_ptr<SimOutput> writer = GetOutputWriter(gridResultsFile, options, info);
-    outputs.push_back({"grid results file", WrittenFile(*writer, gridResultsFile)});
-  }
+  // A writer of its own learns the path (its folder and extension) and its
+  // step files: the run's writer is made later, when the grid it takes has
+  // been read.
+  const std::shared_ptr<SimOutput> gridWriter =
+      writeGridResults ? GetOutputWriter(gridResultsFile, options, info) : nullptr;
+  if (gridWriter)
+    outputs.push_back({"grid results file", WrittenFile(*gridWriter, gridResultsFile)});
   // The program writes it after the run, ended well or not: another output
   // of that name is the one refused.
   if (!RunInformationFile().empty())
@@ -197,10 +198,8 @@ void WVT::RefuseOutputsOverInputs() const {
   }
   RefuseOutputsOverRunFiles(outputs, WithExternalStepFiles(inputs));
   // The grid-results writer's external step files, too, stay off the inputs.
-  if (writeGridResults)
-    RefuseWriterOverInputs(
-        [this](const std::string& name) { return GetOutputWriter(name, options, info); },
-        {"grid results file", gridResultsFile}, inputs);
+  if (gridWriter)
+    RefuseWriterOverInputs(*gridWriter, {"grid results file", gridResultsFile}, inputs);
 }
 
 void WVT::Run() {
