@@ -51,6 +51,9 @@ struct HostileFixtureScript {
 struct RangeFixtureScript {
   static constexpr const char* name = "make_range_fixtures.py";
 };
+struct FillFixtureScript {
+  static constexpr const char* name = "make_fill_fixtures.py";
+};
 
 } // namespace Tessaron::Test
 

@@ -21,38 +21,6 @@ namespace Tessaron {
 
 namespace {
 
-//! Closes an HDF5 identifier when it goes out of scope.
-class Handle {
-public:
-  using Closer = herr_t (*)(hid_t);
-  Handle(hid_t id, Closer closer) : id_(id), closer_(closer) {}
-  ~Handle() { Close(); }
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-
-  hid_t Get() const { return id_; }
-  bool Ok() const { return id_ >= 0; }
-  //! Gives up ownership, e.g. to return the handle to the caller.
-  hid_t Release() {
-    hid_t id = id_;
-    id_ = -1;
-    return id;
-  }
-  void Reset(hid_t id) {
-    Close();
-    id_ = id;
-  }
-
-private:
-  void Close() {
-    if (id_ >= 0)
-      closer_(id_);
-    id_ = -1;
-  }
-  hid_t id_;
-  Closer closer_;
-};
-
 //! Variable-length ASCII string type as every string entry is written.
 hid_t MakeVarStringType() {
   hid_t type = H5Tcopy(H5T_C_S1);
@@ -93,18 +61,18 @@ void ReadNumericAttribute(hid_t loc, const std::string& obj, const std::string& 
                           T& value, const char* kind) {
   SuppressHDF5ErrorPrinting();
   const std::string what = std::string("cannot read ") + kind + " attribute " + JoinPath(obj, attr);
-  Handle a(H5Aopen_by_name(loc, obj.c_str(), attr.c_str(), H5P_DEFAULT, H5P_DEFAULT), H5Aclose);
-  if (!a.Ok())
+  HDF5Handle a(H5Aopen_by_name(loc, obj.c_str(), attr.c_str(), H5P_DEFAULT, H5P_DEFAULT));
+  if (!a.IsOpen())
     RaisePlainError(what << DescribeLocation(loc));
-  Handle space(H5Aget_space(a.Get()), H5Sclose);
-  const hssize_t n = NumPoints(space.Get());
+  HDF5Handle space(H5Aget_space(a.Id()));
+  const hssize_t n = NumPoints(space.Id());
   if (n != 1)
     RaisePlainError(what << ": it holds " << n << " values instead of one" << DescribeLocation(loc));
-  Handle type(H5Aget_type(a.Get()), H5Tclose);
-  if (!type.Ok() || !AcceptsClass<T>(H5Tget_class(type.Get())))
+  HDF5Handle type(H5Aget_type(a.Id()));
+  if (!type.IsOpen() || !AcceptsClass<T>(H5Tget_class(type.Id())))
     RaisePlainError(what << ": it holds no " << kind << " value" << DescribeLocation(loc));
   T read{};
-  if (H5Aread(a.Get(), NativeType<T>(), &read) < 0)
+  if (H5Aread(a.Id(), NativeType<T>(), &read) < 0)
     RaisePlainError(what << DescribeLocation(loc));
   value = read;
 }
@@ -131,10 +99,10 @@ bool KeepsValuesElsewhere(hid_t dcpl) {
 //! running out of memory all the same.
 void CheckStorage(hid_t loc, hid_t ds, const std::string& name, unsigned long long count,
                   std::size_t valueSize) {
-  Handle dcpl(H5Dget_create_plist(ds), H5Pclose);
-  if (!dcpl.Ok())
+  HDF5Handle dcpl(H5Dget_create_plist(ds));
+  if (!dcpl.IsOpen())
     RaisePlainError("cannot read the storage of dataset " << name << DescribeLocation(loc));
-  if (KeepsValuesElsewhere(dcpl.Get()))
+  if (KeepsValuesElsewhere(dcpl.Id()))
     RaisePlainError("dataset " << name << " keeps its values in other files (a virtual dataset "
                     "or external raw data), which are not read" << DescribeLocation(loc));
   if (valueSize == 0 || count > std::numeric_limits<unsigned long long>::max() / valueSize)
@@ -181,28 +149,28 @@ std::string FixedString(const char* bytes, std::size_t size, H5T_str_t pad) {
 template <class Sized>
 std::vector<ReadString> ReadStrings(hid_t loc, hid_t ds, const std::string& readText,
                                     Sized sized) {
-  Handle type(H5Dget_type(ds), H5Tclose);
-  if (!type.Ok() || H5Tget_class(type.Get()) != H5T_STRING)
+  HDF5Handle type(H5Dget_type(ds));
+  if (!type.IsOpen() || H5Tget_class(type.Id()) != H5T_STRING)
     RaisePlainError(readText << ": it holds no strings" << DescribeLocation(loc));
-  Handle space(H5Dget_space(ds), H5Sclose);
-  const hssize_t n = NumPoints(space.Get());
+  HDF5Handle space(H5Dget_space(ds));
+  const hssize_t n = NumPoints(space.Id());
   if (n < 0 || static_cast<unsigned long long>(n) > std::numeric_limits<UInt>::max())
     RaisePlainError(readText << ": no usable number of entries" << DescribeLocation(loc));
   const std::size_t count = static_cast<std::size_t>(n);
   const std::size_t valueSize =
-      H5Tis_variable_str(type.Get()) > 0 ? sizeof(char*) : H5Tget_size(type.Get());
+      H5Tis_variable_str(type.Id()) > 0 ? sizeof(char*) : H5Tget_size(type.Id());
   CheckStorage(loc, ds, readText, count, std::max<std::size_t>(valueSize, 1));
   sized(count);
   std::vector<ReadString> out(count);
   if (count == 0)
     return out;
 
-  Handle memType(H5Tcopy(type.Get()), H5Tclose);
-  if (H5Tis_variable_str(type.Get()) > 0) {
+  HDF5Handle memType(H5Tcopy(type.Id()));
+  if (H5Tis_variable_str(type.Id()) > 0) {
     std::vector<char*> ptrs(count, nullptr);
-    const ReadTransfer transfer(count, H5Tget_size(type.Get()));
+    const ReadTransfer transfer(count, H5Tget_size(type.Id()));
     const herr_t status =
-        H5Dread(ds, memType.Get(), H5S_ALL, H5S_ALL, transfer.Get(), ptrs.data());
+        H5Dread(ds, memType.Id(), H5S_ALL, H5S_ALL, transfer.Get(), ptrs.data());
     if (status >= 0)
       for (std::size_t i = 0; i < count; ++i)
         if (ptrs[i]) {
@@ -210,16 +178,16 @@ std::vector<ReadString> ReadStrings(hid_t loc, hid_t ds, const std::string& read
           out[i].text = ptrs[i];
         }
     // The library allocated the texts; give them back also after a failure.
-    H5Dvlen_reclaim(memType.Get(), space.Get(), H5P_DEFAULT, ptrs.data());
+    H5Dvlen_reclaim(memType.Id(), space.Id(), H5P_DEFAULT, ptrs.data());
     if (status < 0)
       RaisePlainError(readText << DescribeLocation(loc));
     return out;
   }
 
-  const std::size_t size = H5Tget_size(type.Get());
+  const std::size_t size = H5Tget_size(type.Id());
   if (size == 0 || count > std::numeric_limits<std::size_t>::max() / size)
     RaisePlainError(readText << ": invalid string size" << DescribeLocation(loc));
-  const H5T_str_t pad = H5Tget_strpad(type.Get());
+  const H5T_str_t pad = H5Tget_strpad(type.Id());
   std::vector<char> bytes;
   try {
     bytes.assign(count * size, '\0');
@@ -227,7 +195,7 @@ std::vector<ReadString> ReadStrings(hid_t loc, hid_t ds, const std::string& read
     RaisePlainError(readText << ": " << count << " strings of " << size
                     << " bytes do not fit into memory" << DescribeLocation(loc));
   }
-  if (H5Dread(ds, memType.Get(), H5S_ALL, H5S_ALL, H5P_DEFAULT, bytes.data()) < 0)
+  if (H5Dread(ds, memType.Id(), H5S_ALL, H5S_ALL, H5P_DEFAULT, bytes.data()) < 0)
     RaisePlainError(readText << DescribeLocation(loc));
   for (std::size_t i = 0; i < count; ++i) {
     out[i].present = true;
@@ -241,8 +209,8 @@ std::vector<ReadString> ReadStrings(hid_t loc, hid_t ds, const std::string& read
 template <class T>
 hid_t CheckedValueType(hid_t loc, hid_t ds, const std::string& name, unsigned long long count) {
   CheckStorage(loc, ds, name, count, sizeof(T));
-  Handle type(H5Dget_type(ds), H5Tclose);
-  if (!type.Ok() || !AcceptsClass<T>(H5Tget_class(type.Get())))
+  HDF5Handle type(H5Dget_type(ds));
+  if (!type.IsOpen() || !AcceptsClass<T>(H5Tget_class(type.Id())))
     RaiseError("error reading dataset " << name << ": it holds no "
                << (std::is_integral_v<T> ? "integer" : "numeric") << " values"
                << DescribeLocation(loc));
@@ -252,32 +220,31 @@ hid_t CheckedValueType(hid_t loc, hid_t ds, const std::string& name, unsigned lo
 template <class T>
 void ReadNumericDataSet(hid_t loc, const std::string& name, T* buffer, std::size_t capacity) {
   SuppressHDF5ErrorPrinting();
-  Handle ds(H5Dopen2(loc, name.c_str(), H5P_DEFAULT), H5Dclose);
-  if (!ds.Ok())
-    RaiseError("cannot open dataset " << name << " for reading: " << ds.Get()
+  HDF5Handle ds(H5Dopen2(loc, name.c_str(), H5P_DEFAULT));
+  if (!ds.IsOpen())
+    RaiseError("cannot open dataset " << name << " for reading: " << ds.Id()
                << DescribeLocation(loc));
-  Handle space(H5Dget_space(ds.Get()), H5Sclose);
-  const hssize_t n = NumPoints(space.Get());
+  HDF5Handle space(H5Dget_space(ds.Id()));
+  const hssize_t n = NumPoints(space.Id());
   if (n < 0)
     RaiseError("error reading dataset " << name << ": no simple data space"
                << DescribeLocation(loc));
   if (static_cast<unsigned long long>(n) > capacity)
     RaiseError("error reading dataset " << name << ": its " << n
                << " values do not fit into room for " << capacity << DescribeLocation(loc));
-  Handle type(CheckedValueType<T>(loc, ds.Get(), name, static_cast<unsigned long long>(n)),
-              H5Tclose);
+  HDF5Handle type(CheckedValueType<T>(loc, ds.Id(), name, static_cast<unsigned long long>(n)));
   if (n == 0)
     return;
   const std::size_t bytes = static_cast<std::size_t>(n) * sizeof(T);
-  if (ReadContiguousInParallel(ds.Get(), NativeType<T>(), buffer, bytes))
+  if (ReadContiguousInParallel(ds.Id(), NativeType<T>(), buffer, bytes))
     return;
   const ReadTransfer transfer(static_cast<std::size_t>(n),
-                              std::max(sizeof(T), H5Tget_size(type.Get())));
+                              std::max(sizeof(T), H5Tget_size(type.Id())));
   // The read replaces the first n values; their pages are mapped in parallel
   // first, instead of one by one inside the library's copy.
   TouchPagesForWrite(buffer, bytes);
   const herr_t status =
-      H5Dread(ds.Get(), NativeType<T>(), H5S_ALL, H5S_ALL, transfer.Get(), buffer);
+      H5Dread(ds.Id(), NativeType<T>(), H5S_ALL, H5S_ALL, transfer.Get(), buffer);
   if (status < 0)
     RaiseError("error reading dataset " << name << ": " << status << DescribeLocation(loc));
 }
@@ -287,8 +254,8 @@ template <class T, class VEC>
 void ReadNumericDataSet(hid_t loc, const std::string& name, VEC& data) {
   const UInt n = GetNumberOfElements(loc, name);
   {
-    Handle ds(OpenDataSet(loc, name), H5Dclose);
-    CheckStorage(loc, ds.Get(), name, n, sizeof(T));
+    HDF5Handle ds(OpenDataSet(loc, name));
+    CheckStorage(loc, ds.Id(), name, n, sizeof(T));
   }
   try {
     if constexpr (std::is_same_v<VEC, StdVector<T>>) {
@@ -321,31 +288,31 @@ void WriteNumericDataSet(hid_t loc, const std::string& name, int rank, const hsi
   if (numElems > 0 && !data)
     RaisePlainError(create << ": no data" << DescribeLocation(loc));
 
-  Handle space(H5Screate_simple(rank, dims, nullptr), H5Sclose);
-  if (!space.Ok())
+  HDF5Handle space(H5Screate_simple(rank, dims, nullptr));
+  if (!space.IsOpen())
     RaisePlainError(create << DescribeLocation(loc));
   // Only data of 64 KiB and more is worth a chunk and the filters.
   if (numElems * sizeof(T) < 65536)
     level = 0;
-  Handle dcpl(H5Pcreate(H5P_DATASET_CREATE), H5Pclose);
+  HDF5Handle dcpl(H5Pcreate(H5P_DATASET_CREATE));
   if (level >= 1) {
-    if (H5Pset_chunk(dcpl.Get(), rank, dims) < 0 || H5Pset_shuffle(dcpl.Get()) < 0 ||
-        H5Pset_deflate(dcpl.Get(), static_cast<unsigned>(level)) < 0)
+    if (H5Pset_chunk(dcpl.Id(), rank, dims) < 0 || H5Pset_shuffle(dcpl.Id()) < 0 ||
+        H5Pset_deflate(dcpl.Id(), static_cast<unsigned>(level)) < 0)
       RaisePlainError(create << ": compression level " << level << " cannot be set"
                       << DescribeLocation(loc));
   }
-  Handle ds(H5Dcreate2(loc, name.c_str(), NativeType<T>(), space.Get(), H5P_DEFAULT,
-                       dcpl.Get(), H5P_DEFAULT),
-            H5Dclose);
-  if (!ds.Ok())
+  HDF5Handle ds(H5Dcreate2(loc, name.c_str(), NativeType<T>(), space.Id(), H5P_DEFAULT,
+                       dcpl.Id(), H5P_DEFAULT));
+  if (!ds.IsOpen())
     RaisePlainError(create << DescribeLocation(loc));
-  if (numElems == 0)
-    return;
-  if (H5Dwrite(ds.Get(), NativeType<T>(), H5S_ALL, H5S_ALL, H5P_DEFAULT, data) < 0) {
+  if (numElems > 0 &&
+      H5Dwrite(ds.Id(), NativeType<T>(), H5S_ALL, H5S_ALL, H5P_DEFAULT, data) < 0) {
     // Taken before the next call of the library clears its error stack.
     const std::string reason = HDF5SystemReason();
     RaisePlainError("cannot write dataset '" << name << "'" << DescribeLocation(loc) << reason);
   }
+  // A chunked dataset below the chunk cache's size is written only here.
+  CloseWritten(ds, "dataset '" + name + "'", loc);
 }
 
 //! Opens the dataset or creates it empty with unlimited first dimension.
@@ -355,11 +322,11 @@ hid_t OpenOrCreateExtendible(hid_t loc, const std::string& name, hid_t type, int
     return H5Dopen2(loc, name.c_str(), H5P_DEFAULT);
   hsize_t dims[2] = {0, rank > 1 ? chunk[1] : 0};
   hsize_t maxDims[2] = {H5S_UNLIMITED, dims[1]};
-  Handle space(H5Screate_simple(rank, dims, maxDims), H5Sclose);
-  Handle dcpl(H5Pcreate(H5P_DATASET_CREATE), H5Pclose);
-  if (!space.Ok() || !dcpl.Ok() || H5Pset_chunk(dcpl.Get(), rank, chunk) < 0)
+  HDF5Handle space(H5Screate_simple(rank, dims, maxDims));
+  HDF5Handle dcpl(H5Pcreate(H5P_DATASET_CREATE));
+  if (!space.IsOpen() || !dcpl.IsOpen() || H5Pset_chunk(dcpl.Id(), rank, chunk) < 0)
     return -1;
-  return H5Dcreate2(loc, name.c_str(), type, space.Get(), H5P_DEFAULT, dcpl.Get(),
+  return H5Dcreate2(loc, name.c_str(), type, space.Id(), H5P_DEFAULT, dcpl.Id(),
                     H5P_DEFAULT);
 }
 
@@ -369,11 +336,11 @@ hid_t OpenOrCreateExtendible(hid_t loc, const std::string& name, hid_t type, int
 std::string AppendRows(hid_t ds, hid_t memType, std::size_t rows, std::size_t cols,
                        const void* data) {
   const int rank = cols == 0 ? 1 : 2;
-  Handle space(H5Dget_space(ds), H5Sclose);
-  if (!space.Ok() || H5Sget_simple_extent_ndims(space.Get()) != rank)
+  HDF5Handle space(H5Dget_space(ds));
+  if (!space.IsOpen() || H5Sget_simple_extent_ndims(space.Id()) != rank)
     return rank == 1 ? "it is not one-dimensional" : "it is not two-dimensional";
   hsize_t dims[2] = {0, 0};
-  H5Sget_simple_extent_dims(space.Get(), dims, nullptr);
+  H5Sget_simple_extent_dims(space.Id(), dims, nullptr);
   if (rank == 2 && dims[1] != cols)
     return "it has " + std::to_string(dims[1]) + " columns, not " + std::to_string(cols);
   if (rows == 0 || !data)
@@ -381,14 +348,14 @@ std::string AppendRows(hid_t ds, hid_t memType, std::size_t rows, std::size_t co
   hsize_t newDims[2] = {dims[0] + rows, dims[1]};
   if (H5Dset_extent(ds, newDims) < 0)
     return "it cannot be extended";
-  Handle fileSpace(H5Dget_space(ds), H5Sclose);
+  HDF5Handle fileSpace(H5Dget_space(ds));
   hsize_t start[2] = {dims[0], 0};
   hsize_t count[2] = {rows, cols};
-  Handle memSpace(H5Screate_simple(rank, count, nullptr), H5Sclose);
-  if (!fileSpace.Ok() || !memSpace.Ok() ||
-      H5Sselect_hyperslab(fileSpace.Get(), H5S_SELECT_SET, start, nullptr, count, nullptr) < 0)
+  HDF5Handle memSpace(H5Screate_simple(rank, count, nullptr));
+  if (!fileSpace.IsOpen() || !memSpace.IsOpen() ||
+      H5Sselect_hyperslab(fileSpace.Id(), H5S_SELECT_SET, start, nullptr, count, nullptr) < 0)
     return "its new rows cannot be selected";
-  if (H5Dwrite(ds, memType, memSpace.Get(), fileSpace.Get(), H5P_DEFAULT, data) < 0)
+  if (H5Dwrite(ds, memType, memSpace.Id(), fileSpace.Id(), H5P_DEFAULT, data) < 0)
     return "its new rows cannot be written" + HDF5SystemReason();
   return "";
 }
@@ -397,13 +364,14 @@ template <class T>
 void Append1D(hid_t loc, const std::string& name, const T* data, std::size_t count,
               hsize_t chunk) {
   SuppressHDF5ErrorPrinting();
-  Handle ds(OpenOrCreateExtendible(loc, name, NativeType<T>(), 1, &chunk), H5Dclose);
-  if (!ds.Ok())
+  HDF5Handle ds(OpenOrCreateExtendible(loc, name, NativeType<T>(), 1, &chunk));
+  if (!ds.IsOpen())
     RaisePlainError("cannot open/create 1D dataset '" << name << "'" << DescribeLocation(loc));
-  const std::string problem = AppendRows(ds.Get(), NativeType<T>(), count, 0, data);
+  const std::string problem = AppendRows(ds.Id(), NativeType<T>(), count, 0, data);
   if (!problem.empty())
     RaisePlainError("cannot open/create 1D dataset '" << name << "': " << problem
                     << DescribeLocation(loc));
+  CloseWritten(ds, "1D dataset '" + name + "'", loc);
 }
 
 } // namespace
@@ -483,6 +451,25 @@ std::string HDF5SystemReason() {
   return error > 0 ? std::string(": ") + std::strerror(error) : std::string();
 }
 
+void CloseWritten(HDF5Handle& object, const std::string& what, hid_t parent) {
+  if (!object.IsOpen())
+    return;
+  SuppressHDF5ErrorPrinting();
+  const std::string own = parent >= 0 ? std::string() : DescribeLocation(object.Id());
+  if (object.Close() >= 0)
+    return;
+  // Taken before the next call of the library clears its error stack.
+  const std::string reason = HDF5SystemReason();
+  RaisePlainError("cannot write " << what << (parent >= 0 ? DescribeLocation(parent) : own)
+                  << reason);
+}
+
+void CloseWritten(hid_t& object, const std::string& what, hid_t parent) {
+  HDF5Handle handle(object);
+  object = -1;
+  CloseWritten(handle, what, parent);
+}
+
 // ---------------------------------------------------------------------------
 
 namespace {
@@ -527,11 +514,10 @@ bool WalkLinks(hid_t start, LinkWalk& walk) {
   while (!walk.pending.empty() && walk.found.empty()) {
     walk.current = walk.pending.back();
     walk.pending.pop_back();
-    Handle group(H5Gopen2(start, walk.current.empty() ? "." : walk.current.c_str(), H5P_DEFAULT),
-                 H5Gclose);
+    HDF5Handle group(H5Gopen2(start, walk.current.empty() ? "." : walk.current.c_str(), H5P_DEFAULT));
     hsize_t index = 0;
-    if (!group.Ok() ||
-        H5Literate(group.Get(), H5_INDEX_NAME, H5_ITER_NATIVE, &index, RefuseOuterLink, &walk) < 0)
+    if (!group.IsOpen() ||
+        H5Literate(group.Id(), H5_INDEX_NAME, H5_ITER_NATIVE, &index, RefuseOuterLink, &walk) < 0)
       return false;
   }
   return true;
@@ -604,11 +590,11 @@ bool StoredWithoutFilters(hid_t loc, const std::string& path) {
   if (!LinkExists(loc, path))
     return false;
   SuppressHDF5ErrorPrinting();
-  Handle ds(H5Dopen2(loc, path.c_str(), H5P_DEFAULT), H5Dclose);
-  if (!ds.Ok())
+  HDF5Handle ds(H5Dopen2(loc, path.c_str(), H5P_DEFAULT));
+  if (!ds.IsOpen())
     return false;
-  Handle dcpl(H5Dget_create_plist(ds.Get()), H5Pclose);
-  return dcpl.Ok() && H5Pget_nfilters(dcpl.Get()) == 0 && !KeepsValuesElsewhere(dcpl.Get());
+  HDF5Handle dcpl(H5Dget_create_plist(ds.Id()));
+  return dcpl.IsOpen() && H5Pget_nfilters(dcpl.Id()) == 0 && !KeepsValuesElsewhere(dcpl.Id());
 }
 
 // ---------------------------------------------------------------------------
@@ -625,40 +611,40 @@ void ReadAttribute(hid_t loc, const std::string& obj, const std::string& attr,
 void ReadAttribute(hid_t loc, const std::string& obj, const std::string& attr,
                    std::string& value) {
   SuppressHDF5ErrorPrinting();
-  Handle o(H5Oopen(loc, obj.c_str(), H5P_DEFAULT), H5Oclose);
-  if (!o.Ok())
+  HDF5Handle o(H5Oopen(loc, obj.c_str(), H5P_DEFAULT));
+  if (!o.IsOpen())
     RaisePlainError("ReadAttribute: cannot open object " << obj << DescribeLocation(loc));
-  Handle a(H5Aopen(o.Get(), attr.c_str(), H5P_DEFAULT), H5Aclose);
-  if (!a.Ok())
+  HDF5Handle a(H5Aopen(o.Id(), attr.c_str(), H5P_DEFAULT));
+  if (!a.IsOpen())
     RaisePlainError("ReadAttribute: cannot open attribute " << JoinPath(obj, attr)
                     << DescribeLocation(loc));
   const std::string what = "cannot obtain string attribute value for " + JoinPath(obj, attr);
-  Handle type(H5Aget_type(a.Get()), H5Tclose);
-  if (!type.Ok() || H5Tget_class(type.Get()) != H5T_STRING)
+  HDF5Handle type(H5Aget_type(a.Id()));
+  if (!type.IsOpen() || H5Tget_class(type.Id()) != H5T_STRING)
     RaisePlainError(what << ": it holds no string" << DescribeLocation(loc));
-  Handle space(H5Aget_space(a.Get()), H5Sclose);
-  const hssize_t n = NumPoints(space.Get());
+  HDF5Handle space(H5Aget_space(a.Id()));
+  const hssize_t n = NumPoints(space.Id());
   if (n != 1)
     RaisePlainError(what << ": it holds " << n << " values instead of one"
                     << DescribeLocation(loc));
-  Handle memType(H5Tcopy(type.Get()), H5Tclose);
+  HDF5Handle memType(H5Tcopy(type.Id()));
 
-  if (H5Tis_variable_str(type.Get()) <= 0) {
-    const std::size_t size = H5Tget_size(type.Get());
+  if (H5Tis_variable_str(type.Id()) <= 0) {
+    const std::size_t size = H5Tget_size(type.Id());
     std::vector<char> buf(size + 1, '\0');
-    if (size == 0 || H5Aread(a.Get(), memType.Get(), buf.data()) < 0)
+    if (size == 0 || H5Aread(a.Id(), memType.Id(), buf.data()) < 0)
       RaisePlainError(what << DescribeLocation(loc));
-    value = FixedString(buf.data(), size, H5Tget_strpad(type.Get()));
+    value = FixedString(buf.data(), size, H5Tget_strpad(type.Id()));
     return;
   }
 
   char* text = nullptr;
-  const herr_t status = H5Aread(a.Get(), memType.Get(), &text);
+  const herr_t status = H5Aread(a.Id(), memType.Id(), &text);
   if (status >= 0 && text)
     value = text;
   if (text) {
-    Handle scalar(H5Screate(H5S_SCALAR), H5Sclose);
-    H5Dvlen_reclaim(memType.Get(), scalar.Get(), H5P_DEFAULT, &text);
+    HDF5Handle scalar(H5Screate(H5S_SCALAR));
+    H5Dvlen_reclaim(memType.Id(), scalar.Id(), H5P_DEFAULT, &text);
   }
   if (status < 0)
     RaisePlainError(what << DescribeLocation(loc));
@@ -692,24 +678,25 @@ void WriteAttribute(hid_t loc, const std::string& obj, const std::string& attr, 
 void WriteAttribute(hid_t loc, const std::string& obj, const std::string& attr,
                     const std::string& value) {
   SuppressHDF5ErrorPrinting();
-  Handle type(MakeVarStringType(), H5Tclose);
-  Handle o(H5Oopen(loc, obj.c_str(), H5P_DEFAULT), H5Oclose);
-  if (!o.Ok())
+  HDF5Handle type(MakeVarStringType());
+  HDF5Handle o(H5Oopen(loc, obj.c_str(), H5P_DEFAULT));
+  if (!o.IsOpen())
     RaiseError("cannot write string attribute: cannot open object " << obj
                << DescribeLocation(loc));
-  if (H5Aexists(o.Get(), attr.c_str()) > 0)
-    H5Adelete(o.Get(), attr.c_str());
-  Handle space(H5Screate(H5S_SCALAR), H5Sclose);
-  Handle a(H5Acreate2(o.Get(), attr.c_str(), type.Get(), space.Get(), H5P_DEFAULT,
-                      H5P_DEFAULT),
-           H5Aclose);
-  if (!a.Ok())
+  if (H5Aexists(o.Id(), attr.c_str()) > 0)
+    H5Adelete(o.Id(), attr.c_str());
+  HDF5Handle space(H5Screate(H5S_SCALAR));
+  HDF5Handle a(H5Acreate2(o.Id(), attr.c_str(), type.Id(), space.Id(), H5P_DEFAULT,
+                      H5P_DEFAULT));
+  if (!a.IsOpen())
     RaiseError("cannot create string attribute " << JoinPath(obj, attr)
                << DescribeLocation(loc));
   const char* text = value.c_str();
-  if (H5Awrite(a.Get(), type.Get(), &text) < 0)
+  if (H5Awrite(a.Id(), type.Id(), &text) < 0)
     RaiseError("cannot write string attribute " << JoinPath(obj, attr)
                << DescribeLocation(loc));
+  CloseWritten(a, "string attribute " + JoinPath(obj, attr), loc);
+  CloseWritten(o, "object " + obj, loc);
 }
 
 // ---------------------------------------------------------------------------
@@ -743,11 +730,11 @@ namespace {
 hsize_t RowsPerBlock(hid_t ds, hsize_t rows, hsize_t rowBytes) {
   constexpr hsize_t blockBytes = hsize_t(1) << 18;
   const hsize_t plain = std::max<hsize_t>(1, blockBytes / std::max<hsize_t>(rowBytes, 1));
-  Handle dcpl(H5Dget_create_plist(ds), H5Pclose);
-  if (!dcpl.Ok() || H5Pget_layout(dcpl.Get()) != H5D_CHUNKED)
+  HDF5Handle dcpl(H5Dget_create_plist(ds));
+  if (!dcpl.IsOpen() || H5Pget_layout(dcpl.Id()) != H5D_CHUNKED)
     return std::min(rows, plain);
   hsize_t chunk[H5S_MAX_RANK] = {0};
-  if (H5Pget_chunk(dcpl.Get(), H5S_MAX_RANK, chunk) < 1 || chunk[0] == 0)
+  if (H5Pget_chunk(dcpl.Id(), H5S_MAX_RANK, chunk) < 1 || chunk[0] == 0)
     return rows;
   // Blocks of whole chunks: a chunk is read and inflated once.
   const hsize_t chunks = std::max<hsize_t>(1, plain / chunk[0]);
@@ -760,22 +747,22 @@ template <class T>
 void ReadRowBlocks(hid_t loc, const std::string& name, UInt cols,
                    const std::function<void(UInt firstRow, UInt numRows, const T* values)>& use) {
   SuppressHDF5ErrorPrinting();
-  Handle ds(H5Dopen2(loc, name.c_str(), H5P_DEFAULT), H5Dclose);
-  if (!ds.Ok())
+  HDF5Handle ds(H5Dopen2(loc, name.c_str(), H5P_DEFAULT));
+  if (!ds.IsOpen())
     RaiseError("cannot open dataset " << name << " for reading" << DescribeLocation(loc));
-  Handle space(H5Dget_space(ds.Get()), H5Sclose);
-  const int rank = space.Ok() ? H5Sget_simple_extent_ndims(space.Get()) : -1;
+  HDF5Handle space(H5Dget_space(ds.Id()));
+  const int rank = space.IsOpen() ? H5Sget_simple_extent_ndims(space.Id()) : -1;
   hsize_t dims[2] = {0, 0};
-  if (rank < 1 || rank > 2 || H5Sget_simple_extent_dims(space.Get(), dims, nullptr) != rank ||
+  if (rank < 1 || rank > 2 || H5Sget_simple_extent_dims(space.Id(), dims, nullptr) != rank ||
       (rank == 2 ? dims[1] != cols : cols != 1) || cols == 0 ||
       dims[0] > std::numeric_limits<UInt>::max())
     RaiseError("error reading dataset " << name << ": it holds no rows of " << cols << " values"
                << DescribeLocation(loc));
   const hsize_t rows = dims[0];
-  H5Tclose(CheckedValueType<T>(loc, ds.Get(), name, static_cast<unsigned long long>(rows * cols)));
+  H5Tclose(CheckedValueType<T>(loc, ds.Id(), name, static_cast<unsigned long long>(rows * cols)));
   if (rows == 0)
     return;
-  const hsize_t blockRows = RowsPerBlock(ds.Get(), rows, cols * sizeof(T));
+  const hsize_t blockRows = RowsPerBlock(ds.Id(), rows, cols * sizeof(T));
   std::vector<T> buffer;
   try {
     ResizeWithFreshPages(buffer, static_cast<std::size_t>(blockRows * cols));
@@ -794,11 +781,11 @@ void ReadRowBlocks(hid_t loc, const std::string& name, UInt cols,
       return;
     }
     // The block in memory has the block's shape in the file.
-    Handle memory(H5Screate_simple(rank, count, nullptr), H5Sclose);
+    HDF5Handle memory(H5Screate_simple(rank, count, nullptr));
     herr_t status = -1;
-    if (memory.Ok() &&
-        H5Sselect_hyperslab(space.Get(), H5S_SELECT_SET, start, nullptr, count, nullptr) >= 0)
-      status = H5Dread(ds.Get(), NativeType<T>(), memory.Get(), space.Get(), H5P_DEFAULT,
+    if (memory.IsOpen() &&
+        H5Sselect_hyperslab(space.Id(), H5S_SELECT_SET, start, nullptr, count, nullptr) >= 0)
+      status = H5Dread(ds.Id(), NativeType<T>(), memory.Id(), space.Id(), H5P_DEFAULT,
                        buffer.data());
     if (status < 0)
       RaiseError("error reading dataset " << name << " at row " << first + 1
@@ -830,12 +817,12 @@ void WriteDataSet(hid_t loc, const std::string& name, int rank, const hsize_t* d
 
 void ReadStringDataSet(hid_t loc, const std::string& name, std::string& value) {
   SuppressHDF5ErrorPrinting();
-  Handle ds(H5Dopen2(loc, name.c_str(), H5P_DEFAULT), H5Dclose);
-  if (!ds.Ok())
+  HDF5Handle ds(H5Dopen2(loc, name.c_str(), H5P_DEFAULT));
+  if (!ds.IsOpen())
     RaisePlainError("cannot open string dataset " << name << DescribeLocation(loc));
   const std::string readText = "cannot read string dataset " + name;
   const std::vector<ReadString> strings =
-      ReadStrings(loc, ds.Get(), readText, [](std::size_t) {});
+      ReadStrings(loc, ds.Id(), readText, [](std::size_t) {});
   if (strings.empty())
     RaisePlainError(readText << ": it holds no string" << DescribeLocation(loc));
   if (strings[0].present)
@@ -844,11 +831,11 @@ void ReadStringDataSet(hid_t loc, const std::string& name, std::string& value) {
 
 void ReadStringArray(hid_t loc, const std::string& name, StdVector<std::string>& values) {
   SuppressHDF5ErrorPrinting();
-  Handle ds(H5Dopen2(loc, name.c_str(), H5P_DEFAULT), H5Dclose);
-  if (!ds.Ok())
+  HDF5Handle ds(H5Dopen2(loc, name.c_str(), H5P_DEFAULT));
+  if (!ds.IsOpen())
     RaisePlainError("cannot open string array dataset " << name << DescribeLocation(loc));
   const std::vector<ReadString> strings =
-      ReadStrings(loc, ds.Get(), "cannot read string array dataset " + name,
+      ReadStrings(loc, ds.Id(), "cannot read string array dataset " + name,
                   [&values](std::size_t n) { values.Resize(static_cast<UInt>(n)); });
   for (std::size_t i = 0; i < strings.size(); ++i)
     values[static_cast<UInt>(i)] = strings[i].text;
@@ -858,21 +845,24 @@ void WriteStringArray(hid_t loc, const std::string& name,
                       const StdVector<std::string>& values) {
   SuppressHDF5ErrorPrinting();
   const hsize_t n = values.GetSize();
-  Handle type(MakeVarStringType(), H5Tclose);
-  Handle space(H5Screate_simple(1, &n, nullptr), H5Sclose);
-  Handle ds(H5Dcreate2(loc, name.c_str(), type.Get(), space.Get(), H5P_DEFAULT, H5P_DEFAULT,
-                       H5P_DEFAULT),
-            H5Dclose);
-  if (!ds.Ok())
+  HDF5Handle type(MakeVarStringType());
+  HDF5Handle space(H5Screate_simple(1, &n, nullptr));
+  HDF5Handle ds(H5Dcreate2(loc, name.c_str(), type.Id(), space.Id(), H5P_DEFAULT, H5P_DEFAULT,
+                       H5P_DEFAULT));
+  if (!ds.IsOpen())
     RaisePlainError("cannot create string array dataset " << name << DescribeLocation(loc));
-  if (n == 0)
-    return;
-  std::vector<const char*> ptrs;
-  ptrs.reserve(n);
-  for (const std::string& s : values)
-    ptrs.push_back(s.c_str());
-  if (H5Dwrite(ds.Get(), type.Get(), H5S_ALL, H5S_ALL, H5P_DEFAULT, ptrs.data()) < 0)
-    RaisePlainError("cannot write string array dataset " << name << DescribeLocation(loc));
+  if (n > 0) {
+    std::vector<const char*> ptrs;
+    ptrs.reserve(n);
+    for (const std::string& s : values)
+      ptrs.push_back(s.c_str());
+    if (H5Dwrite(ds.Id(), type.Id(), H5S_ALL, H5S_ALL, H5P_DEFAULT, ptrs.data()) < 0) {
+      const std::string reason = HDF5SystemReason();
+      RaisePlainError("cannot write string array dataset " << name << DescribeLocation(loc)
+                      << reason);
+    }
+  }
+  CloseWritten(ds, "string array dataset " + name, loc);
 }
 
 void WriteStringDataSet(hid_t loc, const std::string& name, const std::string& value) {
@@ -900,12 +890,13 @@ void AppendRowsTo2DDataSet(hid_t loc, const std::string& name, std::size_t rows,
     RaisePlainError(what << ": it needs at least one column" << DescribeLocation(loc));
   // About 1 KiB per chunk, but never less than one row.
   const hsize_t chunk[2] = {std::max<hsize_t>(1, 1024 / (8 * cols)), cols};
-  Handle ds(OpenOrCreateExtendible(loc, name, H5T_NATIVE_DOUBLE, 2, chunk), H5Dclose);
-  if (!ds.Ok())
+  HDF5Handle ds(OpenOrCreateExtendible(loc, name, H5T_NATIVE_DOUBLE, 2, chunk));
+  if (!ds.IsOpen())
     RaisePlainError(what << DescribeLocation(loc));
-  const std::string problem = AppendRows(ds.Get(), H5T_NATIVE_DOUBLE, rows, cols, data);
+  const std::string problem = AppendRows(ds.Id(), H5T_NATIVE_DOUBLE, rows, cols, data);
   if (!problem.empty())
     RaisePlainError(what << ": " << problem << DescribeLocation(loc));
+  CloseWritten(ds, "growing 2D dataset '" + name + "'", loc);
 }
 
 // ---------------------------------------------------------------------------
@@ -917,9 +908,9 @@ hid_t CreateGroup(hid_t loc, const std::string& name, bool openIfExists) {
     RaiseError("Group '" << name << "' already exists" << DescribeLocation(loc));
   }
   SuppressHDF5ErrorPrinting();
-  Handle lcpl(H5Pcreate(H5P_LINK_CREATE), H5Pclose);
-  H5Pset_create_intermediate_group(lcpl.Get(), 1);
-  const hid_t group = H5Gcreate2(loc, name.c_str(), lcpl.Get(), H5P_DEFAULT, H5P_DEFAULT);
+  HDF5Handle lcpl(H5Pcreate(H5P_LINK_CREATE));
+  H5Pset_create_intermediate_group(lcpl.Id(), 1);
+  const hid_t group = H5Gcreate2(loc, name.c_str(), lcpl.Id(), H5P_DEFAULT, H5P_DEFAULT);
   if (group < 0)
     RaiseError("cannot create group '" << name << "': " << group << DescribeLocation(loc));
   return group;
@@ -965,11 +956,11 @@ std::string GetObjNameByIdx(hid_t group, hsize_t index) {
 }
 
 UInt GetNumberOfElements(hid_t loc, const std::string& name) {
-  Handle ds(OpenDataSet(loc, name), H5Dclose);
-  Handle space(H5Dget_space(ds.Get()), H5Sclose);
-  if (!space.Ok())
+  HDF5Handle ds(OpenDataSet(loc, name));
+  HDF5Handle space(H5Dget_space(ds.Id()));
+  if (!space.IsOpen())
     RaisePlainError("no simple data space " << name << DescribeLocation(loc));
-  const hssize_t n = H5Sget_simple_extent_npoints(space.Get());
+  const hssize_t n = H5Sget_simple_extent_npoints(space.Id());
   if (n < 0)
     RaisePlainError("cannot get number of elements for " << name << DescribeLocation(loc));
   if (static_cast<unsigned long long>(n) > std::numeric_limits<UInt>::max())
@@ -979,13 +970,13 @@ UInt GetNumberOfElements(hid_t loc, const std::string& name) {
 }
 
 StdVector<UInt> GetDims(hid_t loc, const std::string& name) {
-  Handle ds(OpenDataSet(loc, name), H5Dclose);
-  Handle space(H5Dget_space(ds.Get()), H5Sclose);
-  const int rank = space.Ok() ? H5Sget_simple_extent_ndims(space.Get()) : -1;
+  HDF5Handle ds(OpenDataSet(loc, name));
+  HDF5Handle space(H5Dget_space(ds.Id()));
+  const int rank = space.IsOpen() ? H5Sget_simple_extent_ndims(space.Id()) : -1;
   if (rank < 0)
     RaisePlainError("no simple data space " << name << DescribeLocation(loc));
   std::vector<hsize_t> dims(static_cast<std::size_t>(rank) + 1, 0);
-  if (H5Sget_simple_extent_dims(space.Get(), dims.data(), nullptr) != rank)
+  if (H5Sget_simple_extent_dims(space.Id(), dims.data(), nullptr) != rank)
     RaisePlainError("read dimensions not as expected for " << name << DescribeLocation(loc));
   StdVector<UInt> out(static_cast<UInt>(rank));
   for (int i = 0; i < rank; ++i) {

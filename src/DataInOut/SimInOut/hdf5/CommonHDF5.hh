@@ -71,6 +71,16 @@ std::string DescribeLocation(hid_t loc);
 //! disk, a file-size limit); else empty.
 std::string HDF5SystemReason();
 
+//! Closes an object that was written: a dataset, attribute, group or file.
+//! Its close is a write (a dataset's cached chunks reach the file only
+//! then), so a failed close fails like a write: "cannot write <what>" with
+//! the location and the system's reason. The location is the parent's
+//! when one is given, else the object's own, taken before the close. The
+//! handle is closed either way.
+void CloseWritten(HDF5Handle& object, const std::string& what, hid_t parent = -1);
+//! The same for an identifier held without a handle; it is -1 afterwards.
+void CloseWritten(hid_t& object, const std::string& what, hid_t parent = -1);
+
 //! Refuses a file that holds a link into another file (an external or a
 //! user-defined link): the file's content would choose which file is read.
 void CheckNoExternalLinks(hid_t file, const std::string& fileName);

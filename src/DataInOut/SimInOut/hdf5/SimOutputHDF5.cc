@@ -87,31 +87,39 @@ SimOutputHDF5::~SimOutputHDF5() {
 }
 
 bool SimOutputHDF5::CloseOutput(std::string* reason) noexcept {
-  if (stepFile_ >= 0) {
-    ReportOpenObjects(stepFile_);
-    H5Fclose(stepFile_);
-    stepFile_ = -1;
-  }
+  // Every close counts: a failed one lost writes (a close is a write).
+  bool closed = true;
+  const auto close = [&](herr_t status) {
+    if (status < 0 && closed && reason)
+      *reason = HDF5SystemReason();
+    closed = closed && status >= 0;
+  };
   // The writer's own groups, also those of a sequence step that an error
   // left unfinished, are closed first: the report names only objects that
   // someone else left open.
   for (hid_t* group : {&results_, &mesh_, &root_, &stepGroup_, &msMesh_, &msHistory_,
                        &resultsMesh_, &resultsHistory_})
     if (*group >= 0) {
-      H5Gclose(*group);
+      close(H5Gclose(*group));
       *group = -1;
     }
+  if (stepFile_ >= 0) {
+    ReportOpenObjects(stepFile_);
+    close(H5Fclose(stepFile_));
+    stepFile_ = -1;
+  }
   if (file_ < 0)
-    return true;
+    return closed;
   ReportOpenObjects(file_);
-  const bool closed = H5Fclose(file_) >= 0;
-  if (!closed && reason)
-    *reason = HDF5SystemReason();
+  close(H5Fclose(file_));
   file_ = -1;
   return closed;
 }
 
 void SimOutputHDF5::CommitOutput() {
+  // A step that was not finished still holds its step file open.
+  CloseWritten(stepGroup_, "group");
+  CloseStepFile();
   Flush();
   std::string reason;
   if (!CloseOutput(&reason))
@@ -165,8 +173,10 @@ void SimOutputHDF5::OpenOutput() {
     mesh_ = OpenGroup(root_, "Mesh");
   } else {
     mesh_ = CreateGroup(root_, "Mesh");
-    for (const char* name : {"FileInfo", "UserData", "Results"})
-      H5Gclose(CreateGroup(root_, name));
+    for (const char* name : {"FileInfo", "UserData", "Results"}) {
+      HDF5Handle group(CreateGroup(root_, name));
+      CloseWritten(group, "group");
+    }
   }
   opened_ = true;
 }
@@ -202,8 +212,7 @@ void SimOutputHDF5::WriteGrid() {
   WriteGroups(mesh_);
   gridWritten_ = true;
   content_.insert(1);
-  H5Gclose(mesh_);
-  mesh_ = -1;
+  CloseWritten(mesh_, "group");
   ThrottledFlush();
 }
 
@@ -220,6 +229,7 @@ void SimOutputHDF5::WriteNodes(hid_t mesh) {
   }
   const hsize_t dims[2] = {n, 3};
   WriteDataSet(nodes, "Coordinates", 2, dims, coords.size(), coords.data(), compressionLevel_);
+  CloseWritten(nodes, "group");
 }
 
 void SimOutputHDF5::WriteElements(hid_t mesh) {
@@ -262,6 +272,7 @@ void SimOutputHDF5::WriteElements(hid_t mesh) {
     WriteAttribute(elems, ".", "Num_" + FETypeEnum.ToString(type),
                    static_cast<unsigned>(ptGrid->GetNumElemsOfType(type)));
   }
+  CloseWritten(elems, "group");
 }
 
 void SimOutputHDF5::WriteRegions(hid_t mesh) {
@@ -287,7 +298,9 @@ void SimOutputHDF5::WriteRegions(hid_t mesh) {
     std::vector<int> elems(elemNums.begin(), elemNums.end());
     const hsize_t edims[1] = {elems.size()};
     WriteDataSet(group, "Elements", 1, edims, elems.size(), elems.data(), compressionLevel_);
+    CloseWritten(group, "group '" + name + "'", regions);
   }
+  CloseWritten(regions, "group");
 }
 
 void SimOutputHDF5::WriteGroups(hid_t mesh) {
@@ -302,6 +315,7 @@ void SimOutputHDF5::WriteGroups(hid_t mesh) {
     ptGrid->GetNodesByName(nodes, name);
     const hsize_t dims[1] = {nodes.GetSize()};
     WriteDataSet(group, "Nodes", 1, dims, nodes.GetSize(), nodes.begin(), compressionLevel_);
+    CloseWritten(group, "group '" + name + "'", groups);
   }
   ptGrid->GetListElemNames(names);
   for (const std::string& name : names) {
@@ -329,7 +343,9 @@ void SimOutputHDF5::WriteGroups(hid_t mesh) {
     std::vector<unsigned> nodes(nodeSet.begin(), nodeSet.end());
     const hsize_t ndims[1] = {nodes.size()};
     WriteDataSet(group, "Nodes", 1, ndims, nodes.size(), nodes.data(), compressionLevel_);
+    CloseWritten(group, "group '" + name + "'", groups);
   }
+  CloseWritten(groups, "group");
 }
 
 void SimOutputHDF5::Finalize() {
@@ -351,6 +367,7 @@ void SimOutputHDF5::WriteFileInfo() {
   std::vector<int> codes(content_.begin(), content_.end());
   const hsize_t dims[1] = {codes.size()};
   WriteDataSet(info, "Content", 1, dims, codes.size(), codes.data(), compressionLevel_);
+  CloseWritten(info, "group");
 }
 
 void SimOutputHDF5::DumpFiles() {
@@ -386,6 +403,7 @@ void SimOutputHDF5::WriteUserData(const std::string& name, const std::string& te
   CheckLinkName("user data", name, filePath_);
   HDF5Handle group(CreateGroup(root_, "UserData", true));
   WriteStringDataSet(group, name, text);
+  CloseWritten(group, "group");
 }
 
 void SimOutputHDF5::Flush() {

@@ -104,10 +104,7 @@ void SimOutputHDF5::BeginMultiSequenceStep(UInt sequenceStep, AnalysisType type,
   actMsStep_ = static_cast<int>(sequenceStep);
   // A sequence step begun without finishing the one before closes its groups.
   for (hid_t* group : {&msMesh_, &resultsMesh_, &msHistory_, &resultsHistory_, &results_})
-    if (*group >= 0) {
-      H5Gclose(*group);
-      *group = -1;
-    }
+    CloseWritten(*group, "group");
   results_ = OpenGroup(root_, "Results");
   const std::string analysis = AnalysisTypeEnum.ToString(type);
   const std::string group = "MultiStep_" + std::to_string(sequenceStep);
@@ -116,11 +113,13 @@ void SimOutputHDF5::BeginMultiSequenceStep(UInt sequenceStep, AnalysisType type,
     WriteAttribute(resultsMesh_, ".", "ExternalFiles", externalFiles_);
     HDF5Handle desc(CreateGroup(msMesh_, "ResultDescription", true));
     WriteDescriptions(desc, meshResults_, meshStepNums_, meshStepVals_);
+    CloseWritten(desc, "group");
   }
   if (!historyResults_.empty()) {
     msHistory_ = BeginKind("History", group, analysis, resultsHistory_);
     HDF5Handle desc(CreateGroup(msHistory_, "ResultDescription", true));
     WriteDescriptions(desc, historyResults_, historyStepNums_, historyStepVals_);
+    CloseWritten(desc, "group");
     CreateHistoryEntities();
   }
 }
@@ -153,6 +152,7 @@ void SimOutputHDF5::WriteDescriptions(hid_t desc, const ResultMap& results, Step
     WriteStringDataSet(group, "Unit", info.unit);
     AppendTo1DDataSet(group, "StepNumbers", static_cast<const unsigned*>(nullptr), 0);
     AppendTo1DDataSet(group, "StepValues", static_cast<const double*>(nullptr), 0);
+    CloseWritten(group, "group '" + name + "'", desc);
   }
 }
 
@@ -167,7 +167,8 @@ void SimOutputHDF5::CreateHistoryEntities() {
         const std::string id = it.GetIdString();
         CheckEntityName(id, name, filePath_);
         if (!LinkExists(entities, id)) {
-          H5Gclose(CreateGroup(entities, id));
+          HDF5Handle entity(CreateGroup(entities, id));
+          CloseWritten(entity, "group '" + id + "'", entities);
         } else if (!isRestart) {
           // Two items appending to one entity's rows would make them stop
           // matching StepNumbers.
@@ -180,6 +181,8 @@ void SimOutputHDF5::CreateHistoryEntities() {
         }
       }
     }
+    CloseWritten(entities, "group");
+    CloseWritten(result, "group");
   }
 }
 
@@ -201,6 +204,7 @@ void SimOutputHDF5::RecordStep(const std::string& name, hid_t multiStep, StepNum
   AppendTo1DDataSet(desc, "StepValues", &actStepValue_, 1);
   const unsigned number = actStepNum_;
   AppendTo1DDataSet(desc, "StepNumbers", &number, 1);
+  CloseWritten(desc, "group '" + name + "'", multiStep);
 }
 
 void SimOutputHDF5::AddResult(std::shared_ptr<BaseResult> result) {
@@ -262,6 +266,9 @@ void SimOutputHDF5::WriteMeshResult(const BaseResult& result) {
   WriteDataSet(values, "Real", 2, dims, count, real, compressionLevel_);
   if (result.GetEntryType() != DOUBLE)
     WriteDataSet(values, "Imag", 2, dims, im.size(), im.data(), compressionLevel_);
+  CloseWritten(values, "group", listGroup);
+  CloseWritten(listGroup, "group", resultGroup);
+  CloseWritten(resultGroup, "group", stepGroup_);
 }
 
 void SimOutputHDF5::WriteHistoryResult(const BaseResult& result) {
@@ -278,7 +285,10 @@ void SimOutputHDF5::WriteHistoryResult(const BaseResult& result) {
     AppendRowsTo2DDataSet(entity, "Real", 1, d, re.data() + k * d);
     if (!im.empty())
       AppendRowsTo2DDataSet(entity, "Imag", 1, d, im.data() + k * d);
+    CloseWritten(entity, "group '" + it.GetIdString() + "'", entities);
   }
+  CloseWritten(entities, "group", group);
+  CloseWritten(group, "group '" + name + "'", msHistory_);
 }
 
 void SimOutputHDF5::CreateStepFile() {
@@ -303,7 +313,7 @@ void SimOutputHDF5::CreateStepFile() {
   }
   stepPath_ = path;
   WriteAttribute(stepGroup_, ".", "ExtHDF5FileName", name);
-  H5Gclose(stepGroup_);
+  CloseWritten(stepGroup_, "group");
   stepGroup_ = OpenGroup(stepFile_, "/");
   WriteAttribute(stepGroup_, ".", "MasterHDF5FileName", base + ".vrt");
   WriteAttribute(stepGroup_, ".", "MasterGroup",
@@ -352,10 +362,7 @@ bool SimOutputHDF5::MayWriteStepFile(const std::string& path) const {
 }
 
 void SimOutputHDF5::FinishStep() {
-  if (stepGroup_ >= 0) {
-    H5Gclose(stepGroup_);
-    stepGroup_ = -1;
-  }
+  CloseWritten(stepGroup_, "group");
   CloseStepFile();
   Flush();
 }
@@ -390,10 +397,7 @@ void SimOutputHDF5::CloseStepFile() {
 
 void SimOutputHDF5::FinishMultiSequenceStep() {
   for (hid_t* group : {&msMesh_, &resultsMesh_, &msHistory_, &resultsHistory_, &results_})
-    if (*group >= 0) {
-      H5Gclose(*group);
-      *group = -1;
-    }
+    CloseWritten(*group, "group");
   meshResults_.clear();
   historyResults_.clear();
   meshStepNums_.clear();

@@ -3,10 +3,15 @@
 // this system, and h5diff.
 
 #include <complex>
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <set>
 #include <vector>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -791,5 +796,79 @@ TEST(SimOutputHDF5Test, TheStepFilesAWriterMayWrite) {
   EXPECT_FALSE(writer(false)->MayWriteStepFile(dir.File("out/B_ms1_step1.vrt")));
 }
 
+//! Writes the sample into dir in a child process whose files may grow to
+//! `limit` bytes at most (writes beyond fail with EFBIG; SIGXFSZ is
+//! ignored). Returns the message of the child's Exception, empty when it
+//! wrote the sample; then the checks of its values are in checks.json of
+//! dir. The child ends as the program does after a failed write: the
+//! library keeps a file whose close failed, which only the process's end
+//! gives back.
+std::string WriteSampleLimited(const fs::path& dir, const Options& options, rlim_t limit) {
+  const fs::path message = dir / "message.txt", checks = dir / "checks.json";
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit limited = saved;
+    limited.rlim_cur = limit;
+    setrlimit(RLIMIT_FSIZE, &limited);
+    std::string text;
+    json written;
+    try {
+      written = WriteSample(dir, options).checks;
+    } catch (const Exception& e) {
+      text = e.GetMsg();
+    }
+    setrlimit(RLIMIT_FSIZE, &saved);
+    Tessaron::Test::WriteFile(message.string(), text);
+    Tessaron::Test::WriteFile(checks.string(), written.dump());
+    _exit(0);
+  }
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
+      WEXITSTATUS(status) != 0)
+    return "the writing child process did not end normally";
+  return Tessaron::Test::ReadFile(message.string());
+}
+
+// Every object the writer wrote is closed as a write: the growing history
+// datasets keep their chunks in the library's cache until they are closed.
+// For each file-size limit from above the largest file down to nothing, the
+// sample is written whole (h5py reads every value back) or the writer fails
+// naming its output and the reason, and leaves no file.
+TEST(SimOutputHDF5Test, AFileSizeLimitAnywhereFailsTheWriteOrLeavesEveryValue) {
+  for (bool external : {false, true}) {
+    SCOPED_TRACE(external ? "external step files" : "one file");
+    Options options;
+    options.external = external;
+    Tessaron::Test::TempDir probe;
+    ASSERT_EQ(WriteSampleLimited(probe.Path(), options, RLIM_INFINITY), "");
+    std::uintmax_t largest = 0;
+    for (const auto& entry : fs::directory_iterator(probe.Path() / "out"))
+      largest = std::max(largest, fs::file_size(entry.path()));
+    int failures = 0;
+    for (long limit = static_cast<long>(largest) + 2048; limit >= 0; limit -= 1024) {
+      SCOPED_TRACE("limit " + std::to_string(limit));
+      Tessaron::Test::TempDir dir;
+      const std::string message = WriteSampleLimited(dir.Path(), options, limit);
+      if (message.empty()) {
+        CheckValues(dir, json::parse(Tessaron::Test::ReadFile(dir.File("checks.json"))));
+        continue;
+      }
+      ++failures;
+      EXPECT_NE(message.find("File too large"), std::string::npos) << message;
+      EXPECT_NE(message.find((dir.Path() / "out" / "sample").string()), std::string::npos)
+          << message;
+      EXPECT_EQ(message.find(".tmp-"), std::string::npos) << message;
+      std::vector<std::string> left;
+      for (const auto& entry : fs::directory_iterator(dir.Path() / "out"))
+        left.push_back(entry.path().filename().string());
+      EXPECT_EQ(left, std::vector<std::string>{});
+    }
+    EXPECT_GT(failures, 3);
+  }
+}
 } // namespace
 } // namespace Tessaron
