@@ -120,6 +120,10 @@ private:
   //! Quadratic sides are intersected through their corners only.
   void WarnQuadratic() const;
   void StoreIntegrationGrid();
+  //! The region StoreIntegrationGrid makes on this run; empty when none.
+  std::string IntersectionRegionName() const;
+  //! Takes a failed run's pieces and grid nodes away again.
+  void DiscardNewNodes(const std::string& nodeListName, const StdVector<UInt>& newNodes);
   //! Box of the region's nodes without offsets (rows: coordinates; columns min, max).
   void RegionBox(RegionIdType region, double box[3][2]) const;
 
