@@ -396,7 +396,7 @@ void MortarInterface::ComputeIntersection() {
   const std::string nodeListName = name + "_nodes";
   // Names are checked before the grid gets anything: a refused interface
   // leaves it as it was.
-  for (const std::string& taken : {nodeListName, IntersectionRegionName()})
+  for (const std::string& taken : {IntersectionRegionName(), nodeListName})
     if (!taken.empty() && grid->IsNameDefined(taken))
       RaiseError("Entities with name " << taken << " are already defined");
   UpdateMovingNodes();
