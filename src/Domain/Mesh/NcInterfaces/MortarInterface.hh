@@ -87,8 +87,10 @@ public:
   //! Whether x lies inside the convex polygon with the given centre.
   bool IsPointInPolygon(const Vector<double>& x, const StdVector<Vector<double>>& poly,
                         const Vector<double>& centre) const;
-  //! Intersection polygon of two convex polygons; P may be projected onto
-  //! the plane of S. True when it has at least three corners.
+  //! Intersection polygon of two convex polygons: P, projected onto the
+  //! plane of S when the interface is curved, clipped by the edges of S, in
+  //! the order of P; corners closer than tolAbs are one. True when it has
+  //! at least three corners.
   bool ClipPolygons(StdVector<Vector<double>>& P, const StdVector<Vector<double>>& S,
                     StdVector<Vector<double>>& result) const;
   static void GetCentroid(const StdVector<Vector<double>>& poly, Vector<double>& centre);

@@ -147,8 +147,9 @@ bool MortarInterface::IntersectLines(SurfElem* primary, SurfElem* secondary, Nod
     const double d0 = Dot3(n, diff);
     Sub3(P1, S0, diff);
     const double d1 = Dot3(n, diff);
-    // A primary line farther from the secondary line than the two are long
-    // lies across the interface (the far side of a closed ring), not on it.
+    // A primary line whose middle is farther from the secondary line than
+    // half their mean length lies across the interface (the far side of a
+    // closed ring), not on it.
     if (std::abs(d0) > ltot || std::abs(0.5 * (d0 + d1)) > 0.25 * ltot)
       return false;
     if (std::abs(d0) > tolAbs) {
