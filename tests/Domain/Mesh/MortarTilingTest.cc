@@ -385,18 +385,18 @@ TEST(MortarCakePiece, EitherEdgeMayBePrimary) {
   }
 }
 
-//! A 3-D grid of two cylindrical shells meeting on r = 1, z in [0, 1]: the
-//! rotor (regions 0, surface 2) inside with n1 x m1 facets, the stator (1,
-//! surface 3) outside with n2 x m2; quadrilaterals, or each split into two
-//! triangles.
+//! A 3-D grid of two cylindrical shells, z in [0, 1]: the rotor (regions 0,
+//! surface 2) inside with n1 x m1 facets and its surface on r = rotorRadius,
+//! the stator (1, surface 3) outside with n2 x m2 and its surface on r = 1;
+//! quadrilaterals, or each split into two triangles.
 std::unique_ptr<GridVRT> Cylinders(UInt n1, UInt m1, UInt n2, UInt m2, bool triangles,
-                                   std::shared_ptr<ParamNode> param) {
+                                   std::shared_ptr<ParamNode> param, double rotorRadius = 1.0) {
   std::vector<std::vector<double>> coords;
   std::vector<ElemSpec> elems, surfs;
-  auto shell = [&](UInt n, UInt m, double rOther, RegionIdType vol, RegionIdType surf) {
+  auto shell = [&](UInt n, UInt m, double rSurf, double rOther, RegionIdType vol, RegionIdType surf) {
     const UInt base = UInt(coords.size());
     auto node = [&](UInt layer, UInt k, UInt j) { return base + 1 + layer * n * (m + 1) + j * n + k % n; };
-    for (double r : {1.0, rOther})
+    for (double r : {rSurf, rOther})
       for (UInt j = 0; j <= m; ++j)
         for (UInt k = 0; k < n; ++k) {
           const double phi = 2 * M_PI * k / n;
@@ -417,8 +417,8 @@ std::unique_ptr<GridVRT> Cylinders(UInt n1, UInt m1, UInt n2, UInt m2, bool tria
         }
       }
   };
-  shell(n1, m1, 0.8, 0, 2);
-  shell(n2, m2, 1.2, 1, 3);
+  shell(n1, m1, rotorRadius, 0.8, 0, 2);
+  shell(n2, m2, 1.0, 1.2, 1, 3);
   elems.insert(elems.end(), surfs.begin(), surfs.end());
   auto grid = MakeGrid(3, {"rotor", "stator", "primary", "secondary"}, coords, elems, nullptr, param);
   CapturedStdout([&] { grid->FinishInit(); });
@@ -428,13 +428,14 @@ std::unique_ptr<GridVRT> Cylinders(UInt n1, UInt m1, UInt n2, UInt m2, bool tria
 struct CylinderCase {
   UInt n1, m1, n2, m2;
   bool triangles;
+  double rotorRadius;
 };
 
 class MortarCylinders : public testing::TestWithParam<CylinderCase> {};
 
 TEST_P(MortarCylinders, RotorFacetsCoverEveryStatorFacetOnce) {
   const CylinderCase c = GetParam();
-  auto grid = Cylinders(c.n1, c.m1, c.n2, c.m2, c.triangles, Params(Interface("iface")));
+  auto grid = Cylinders(c.n1, c.m1, c.n2, c.m2, c.triangles, Params(Interface("iface")), c.rotorRadius);
   MortarInterface& iface = ReadInterfaces(*grid);
   ASSERT_FALSE(iface.IsCoplanar());
   const double stator = c.n2 * 2 * std::sin(M_PI / c.n2);
@@ -442,12 +443,13 @@ TEST_P(MortarCylinders, RotorFacetsCoverEveryStatorFacetOnce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, MortarCylinders,
-                         testing::Values(CylinderCase{64, 4, 72, 5, false}, CylinderCase{48, 3, 60, 3, true},
-                                         CylinderCase{8, 1, 6, 1, false}),
+                         testing::Values(CylinderCase{64, 4, 72, 5, false, 1.0}, CylinderCase{48, 3, 60, 3, true, 1.0},
+                                         CylinderCase{64, 4, 72, 5, false, 0.98}, CylinderCase{48, 3, 60, 3, true, 0.98},
+                                         CylinderCase{8, 1, 6, 1, false, 1.0}),
                          [](const auto& info) {
                            const CylinderCase& c = info.param;
                            return std::string(c.triangles ? "Triangles" : "Quadrilaterals") + std::to_string(c.n1) +
-                                  "On" + std::to_string(c.n2);
+                                  "On" + std::to_string(c.n2) + (c.rotorRadius < 1.0 ? "AcrossAGap" : "");
                          });
 
 TEST(MortarTurningCylinder, RotorCoversTheStatorOnceAtEveryStep) {
