@@ -86,6 +86,8 @@ public:
   std::shared_ptr<EntityList> GetEntityList(EntityList::ListType type, const std::string& name);
   //! Dimension of the elements of a region or named group (0 for named nodes).
   UInt GetEntityDim(const std::string& name) const;
+  //! Whether a region or a named node or element list has the name.
+  bool IsNameDefined(const std::string& name) const { return nameTypeMap_.count(name) > 0; }
 
   // ---- checked filling from outside data --------------------------------------
   //! SetElemData for a connectivity whose length is known: a connectivity

@@ -127,6 +127,11 @@ void MortarInterface::ForceCoordinates(std::shared_ptr<ParamNode> param) {
 void MortarInterface::ReadTolerances(std::shared_ptr<ParamNode> param) {
   param->GetValue("tolAbs", tolAbs);
   param->GetValue("tolRel", tolRel);
+  // They decide which points are the same: zero would make no two points
+  // the same and every near-touching pair a sliver of round-off.
+  for (const auto& [key, value] : {std::pair<const char*, double>{"tolAbs", tolAbs}, {"tolRel", tolRel}})
+    if (!(value > 0.0) || !std::isfinite(value))
+      RaiseError("ncInterface '" << name << "': " << key << " must be a positive number, not " << value);
   param->GetValue("minRelSideLength", minRelSideLength);
   param->GetValue("coincidenceRadius", coincidenceRadius);
   param->GetValue("tolBbox", tolBbox);
@@ -204,7 +209,12 @@ void MortarInterface::SetCakePieceProjection() {
   RegionBox(secondaryRegion, S);
   const double o = tolRel * std::max({std::abs(P[0][0] - P[0][1]), std::abs(P[1][0] - P[1][1]),
                                       std::abs(S[0][0] - S[0][1]), std::abs(S[1][0] - S[1][1])});
-  if (P[0][0] > S[0][1] + o || S[1][0] - o > P[1][1])
+  // The separation test is not symmetric in the two sides: the sides are
+  // refused only when it fails in both orders, so either may be primary.
+  auto separated = [o](const double A[3][2], const double B[3][2]) {
+    return A[0][0] > B[0][1] + o || B[1][0] - o > A[1][1];
+  };
+  if (separated(P, S) && separated(S, P))
     RaiseError("No intersecting bounding boxes found for cake-piece projection!");
   if (std::abs(P[0][0] - S[0][0]) < o && std::abs(P[0][1] - S[0][1]) < o &&
       std::abs(P[1][0] - S[1][0]) < o && std::abs(P[1][1] - S[1][1]) < o)
@@ -384,28 +394,56 @@ void MortarInterface::ComputeIntersection() {
   if (!isMoving && !(elemList->GetSize() == 0 && !resetDone))
     return;
   const std::string nodeListName = name + "_nodes";
+  // Names are checked before the grid gets anything: a refused interface
+  // leaves it as it was.
+  for (const std::string& taken : {IntersectionRegionName(), nodeListName})
+    if (!taken.empty() && grid->IsNameDefined(taken))
+      RaiseError("Entities with name " << taken << " are already defined");
   UpdateMovingNodes();
   resetDone = false;
   CollectCandidatePairs();
   NodeList newNodes;
-  IntersectCandidates(newNodes);
-  if (newNodes.GetSize() > 0)
-    grid->AddNamedNodes(nodeListName, newNodes);
-  if (elemList->GetSize() == 0)
-    RaiseError("No intersection elements were computed for non-conforming interface '"
-               << name << "'. Please check your mesh file. Different precision of interface "
-                  "neighbors?");
-  (void)formContexts; // the forms that integrate over interfaces register here
-  StoreIntegrationGrid();
+  try {
+    IntersectCandidates(newNodes);
+    if (newNodes.GetSize() > 0)
+      grid->AddNamedNodes(nodeListName, newNodes);
+    if (elemList->GetSize() == 0)
+      RaiseError("No intersection elements were computed for non-conforming interface '"
+                 << name << "'. Please check your mesh file. Different precision of interface "
+                    "neighbors?");
+    (void)formContexts; // the forms that integrate over interfaces register here
+    StoreIntegrationGrid();
+  } catch (...) {
+    DiscardNewNodes(nodeListName, newNodes);
+    throw;
+  }
   ++updateCounter;
 }
 
+void MortarInterface::DiscardNewNodes(const std::string& nodeListName, const NodeList& newNodes) {
+  elemList->Clear(true);
+  if (newNodes.GetSize() == 0)
+    return;
+  // The new nodes are the grid's last ones: deleting their list removes them.
+  try {
+    if (!grid->IsNameDefined(nodeListName))
+      grid->AddNamedNodes(nodeListName, newNodes);
+    grid->DeleteNamedNodes(nodeListName);
+  } catch (...) {
+    // The first failure is the one to report.
+  }
+}
+
+std::string MortarInterface::IntersectionRegionName() const {
+  if (!storeIntegrationGrid || (!isMoving && updateCounter > 0))
+    return std::string();
+  return isMoving ? name + "_t" + std::to_string(updateCounter) : name;
+}
+
 void MortarInterface::StoreIntegrationGrid() {
-  if (!storeIntegrationGrid)
+  const std::string regionName = IntersectionRegionName();
+  if (regionName.empty())
     return;
-  if (!isMoving && updateCounter > 0)
-    return;
-  const std::string regionName = isMoving ? name + "_t" + std::to_string(updateCounter) : name;
   intersectionRegion = grid->AddRegion(regionName, 2);
   StdVector<SurfElem*> copies;
   copies.Reserve(elemList->GetSize());

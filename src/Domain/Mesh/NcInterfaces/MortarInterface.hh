@@ -87,8 +87,10 @@ public:
   //! Whether x lies inside the convex polygon with the given centre.
   bool IsPointInPolygon(const Vector<double>& x, const StdVector<Vector<double>>& poly,
                         const Vector<double>& centre) const;
-  //! Intersection polygon of two convex polygons; P may be projected onto
-  //! the plane of S. True when it has at least three corners.
+  //! Intersection polygon of two convex polygons: P, projected onto the
+  //! plane of S when the interface is curved, clipped by the edges of S, in
+  //! the order of P; corners closer than tolAbs are one. True when it has
+  //! at least three corners.
   bool ClipPolygons(StdVector<Vector<double>>& P, const StdVector<Vector<double>>& S,
                     StdVector<Vector<double>>& result) const;
   static void GetCentroid(const StdVector<Vector<double>>& poly, Vector<double>& centre);
@@ -120,6 +122,10 @@ private:
   //! Quadratic sides are intersected through their corners only.
   void WarnQuadratic() const;
   void StoreIntegrationGrid();
+  //! The region StoreIntegrationGrid makes on this run; empty when none.
+  std::string IntersectionRegionName() const;
+  //! Takes a failed run's pieces and grid nodes away again.
+  void DiscardNewNodes(const std::string& nodeListName, const StdVector<UInt>& newNodes);
   //! Box of the region's nodes without offsets (rows: coordinates; columns min, max).
   void RegionBox(RegionIdType region, double box[3][2]) const;
 

@@ -145,15 +145,18 @@ bool MortarInterface::IntersectLines(SurfElem* primary, SurfElem* secondary, Nod
     const double ltot = Distance3(P1, P0) + Distance3(S1, S0);
     Sub3(P0, S0, diff);
     const double d0 = Dot3(n, diff);
-    if (std::abs(d0) > ltot)
+    Sub3(P1, S0, diff);
+    const double d1 = Dot3(n, diff);
+    // A primary line whose middle is farther from the secondary line than
+    // half their mean length lies across the interface (the far side of a
+    // closed ring), not on it.
+    if (std::abs(d0) > ltot || std::abs(0.5 * (d0 + d1)) > 0.25 * ltot)
       return false;
     if (std::abs(d0) > tolAbs) {
       for (UInt d = 0; d < 3; ++d)
         P0[d] -= d0 * n[d];
       movedStart = true;
     }
-    Sub3(P1, S0, diff);
-    const double d1 = Dot3(n, diff);
     if (std::abs(d1) > tolAbs) {
       for (UInt d = 0; d < 3; ++d)
         P1[d] -= d1 * n[d];

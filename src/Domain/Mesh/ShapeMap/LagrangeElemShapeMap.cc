@@ -45,9 +45,6 @@ struct RefElemStore {
   FeTypeElemStore store;
 };
 
-bool IsPyramid(FEType type) {
-  return type == ET_PYRA5 || type == ET_PYRA13 || type == ET_PYRA14;
-}
 
 } // namespace
 
@@ -141,7 +138,10 @@ void LagrangeElemShapeMap::CalcPyramidJacobian(Matrix<double>& jac,
 
 void LagrangeElemShapeMap::CalcJacobian(Matrix<double>& jac, const LocPoint& lp) {
   FeH1& fe = RefElem("CalcJacobian");
-  if (IsPyramid(elem_->type)) {
+  // The linear pyramid has a closed form that stays finite at the apex; the
+  // quadratic ones take the derivatives of all their shape functions, so
+  // that the Jacobian is the derivative of the map their mid-side nodes bend.
+  if (elem_->type == ET_PYRA5) {
     CalcPyramidJacobian(jac, lp.coords);
     return;
   }

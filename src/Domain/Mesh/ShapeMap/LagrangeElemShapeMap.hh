@@ -77,7 +77,7 @@ private:
   //! The reference element of the bound element; refuses types that have
   //! none (points, polygons, polyhedra, undefined).
   FeH1& RefElem(const char* operation) const;
-  //! Jacobian of the first five nodes with the rational pyramid functions.
+  //! Jacobian of the linear pyramid with its rational shape functions.
   void CalcPyramidJacobian(Matrix<double>& jac, const Vector<double>& local) const;
   // Inversion steps (LagrangeElemShapeMapInverse.cc).
   //! Local coordinates of the first node whose image lies within 1e-10 of x.

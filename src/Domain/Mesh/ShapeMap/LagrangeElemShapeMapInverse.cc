@@ -320,11 +320,19 @@ void LagrangeElemShapeMap::Global2LocalNewton(Vector<double>& local, const Vecto
   // Start candidates ±o per coordinate, the first coordinate varying slowest;
   // a given start stands for them (corners of a pyramid lie on its apex
   // singularity).
+  // A pyramid takes its candidates inside itself: outside, its rational map
+  // is not one-to-one and can meet the point where the element is not.
+  const bool pyramid = Elem::GetShapeType(elem_->type) == ST_PYRA;
   for (double o : {0.5, 1.0})
     if (start == nullptr)
     for (UInt combo = 0; combo < (1u << d); ++combo) {
       for (UInt i = 0; i < d; ++i)
         trial[i] = (combo >> (d - 1 - i)) & 1u ? o : -o;
+      if (pyramid) {
+        trial[2] = 0.25 * (2.0 + trial[2]);
+        trial[0] *= 1.0 - trial[2];
+        trial[1] *= 1.0 - trial[2];
+      }
       const double norm = Residual(trial, x, r);
       if (norm < best) {
         best = norm;
