@@ -6,6 +6,7 @@
 #include "DataInOut/PostProc/PostProc.hh"
 #include "MatVec/Matrix.hh"
 #include "MatVec/Vector.hh"
+#include "Utils/mathParser/DomainParser.hh"
 #include "Utils/mathParser/MathParser.hh"
 
 namespace Tessaron {
@@ -65,6 +66,8 @@ private:
   StdVector<MathParser::Handle> realHandles;
   StdVector<MathParser::Handle> imagHandles;
   MathParser* parser;
+  //! Whether parser still exists when the handles are given back.
+  ParserLifetime parserLife_;
   CoordSystem* coordSys_;
 
   // What the handles read: the input values of the current entity (real

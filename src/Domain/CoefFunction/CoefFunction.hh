@@ -118,6 +118,10 @@ public:
                                        Grid* grid);
   virtual void GetTensorValuesAtCoords(const Points& points, StdVector<Matrix<double>>& values,
                                        Grid* grid);
+  //! Refuses, before the defaults above evaluate there, a point that the
+  //! search found in an element where the function has no values (a
+  //! function of some regions asked in another one). Accepts every element.
+  virtual void CheckDefinedAt(const Elem* elem, const Vector<double>& point, Grid* grid) const;
 
   // ---- hooks (44–96) ---------------------------------------------------------
   virtual void GenerateMatCoefFnc();

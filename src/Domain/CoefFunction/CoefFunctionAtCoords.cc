@@ -14,7 +14,8 @@ constexpr double INSIDE_TOL = 0.01;
 //! with element and zero() with a warning for one without. The evaluation
 //! uses the geometry the search used.
 template <class VALUE, class EVAL, class ZERO>
-void EvalAtFoundPoints(const CoefFunction::Points& points, StdVector<VALUE>& values, Grid* grid,
+void EvalAtFoundPoints(const CoefFunction& coef, const CoefFunction::Points& points,
+                       StdVector<VALUE>& values, Grid* grid,
                        const CoefFunction::EntityLists& lists, bool updatedGeo, EVAL eval,
                        ZERO zero) {
   values.Resize(points.GetSize());
@@ -25,6 +26,7 @@ void EvalAtFoundPoints(const CoefFunction::Points& points, StdVector<VALUE>& val
   LocPointMapped lpm;
   for (UInt i = 0; i < points.GetSize(); ++i) {
     if (elems[i]) {
+      coef.CheckDefinedAt(elems[i], points[i], grid);
       lpm.Set(locals[i], grid->GetElemShapeMap(elems[i], updatedGeo), 0.0);
       eval(values[i], lpm);
     } else {
@@ -37,10 +39,12 @@ void EvalAtFoundPoints(const CoefFunction::Points& points, StdVector<VALUE>& val
 
 } // namespace
 
+void CoefFunction::CheckDefinedAt(const Elem*, const Vector<double>&, Grid*) const {}
+
 void CoefFunction::GetVectorValuesAtCoords(const Points& points, StdVector<Vector<Complex>>& values,
                                            Grid* grid, const EntityLists& lists, bool updatedGeo) {
   EvalAtFoundPoints(
-      points, values, grid, lists, updatedGeo,
+      *this, points, values, grid, lists, updatedGeo,
       [this](Vector<Complex>& v, const LocPointMapped& lpm) { GetVector(v, lpm); },
       [this] { return Vector<Complex>(GetVecSize(), Complex(0.0, 0.0)); });
 }
@@ -48,7 +52,7 @@ void CoefFunction::GetVectorValuesAtCoords(const Points& points, StdVector<Vecto
 void CoefFunction::GetVectorValuesAtCoords(const Points& points, StdVector<Vector<double>>& values,
                                            Grid* grid, const EntityLists& lists, bool updatedGeo) {
   EvalAtFoundPoints(
-      points, values, grid, lists, updatedGeo,
+      *this, points, values, grid, lists, updatedGeo,
       [this](Vector<double>& v, const LocPointMapped& lpm) { GetVector(v, lpm); },
       [this] { return Vector<double>(GetVecSize(), 0.0); });
 }
@@ -56,7 +60,7 @@ void CoefFunction::GetVectorValuesAtCoords(const Points& points, StdVector<Vecto
 void CoefFunction::GetScalarValuesAtCoords(const Points& points, StdVector<Complex>& values,
                                            Grid* grid, const EntityLists& lists) {
   EvalAtFoundPoints(
-      points, values, grid, lists, false,
+      *this, points, values, grid, lists, false,
       [this](Complex& v, const LocPointMapped& lpm) { GetScalar(v, lpm); },
       [] { return Complex(0.0, 0.0); });
 }
@@ -64,7 +68,7 @@ void CoefFunction::GetScalarValuesAtCoords(const Points& points, StdVector<Compl
 void CoefFunction::GetScalarValuesAtCoords(const Points& points, StdVector<double>& values,
                                            Grid* grid, const EntityLists& lists) {
   EvalAtFoundPoints(
-      points, values, grid, lists, false,
+      *this, points, values, grid, lists, false,
       [this](double& v, const LocPointMapped& lpm) { GetScalar(v, lpm); }, [] { return 0.0; });
 }
 

@@ -2,14 +2,16 @@
 // lists without duplicates, external data, the result dimension.
 #include "FeBasis/FeSpace/BaseFeFunction.hh"
 
+#include "Domain/ElemMapping/Elem.hh"
 #include "Domain/Mesh/EntityList.hh"
+#include "Domain/Mesh/Grid.hh"
 #include "Domain/Mesh/EntityIterator.hh"
 #include "FeBasis/FeSpace/FeSpace.hh"
 #include "General/Exception.hh"
 
 namespace Tessaron {
 
-BaseFeFunction::BaseFeFunction(MathParser* parser) : mp(parser) {
+BaseFeFunction::BaseFeFunction(MathParser* parser) : mp(parser), parserLife(parser) {
   if (mp != nullptr)
     mpHandle = mp->GetNewHandle(false);
   dependType_ = GENERAL;
@@ -34,6 +36,22 @@ void BaseFeFunction::GetTensorSize(UInt&, UInt&) const { RaiseError("GetTensorSi
 std::string BaseFeFunction::ToString() const {
   const std::string type = resultInfo ? SolutionTypeEnum.ToString(resultInfo->resultType) : std::string();
   return "FeFunction for result '" + type + "'";
+}
+
+void BaseFeFunction::CheckDefinedAt(const Elem* elem, const Vector<double>& point,
+                                    Grid* searched) const {
+  if (regions.empty() || regions.count(elem->regionId) > 0)
+    return;
+  const Grid* names = grid != nullptr ? grid : searched;
+  auto name = [&](int id) {
+    return names != nullptr ? names->GetRegionName(id) : std::to_string(id);
+  };
+  std::string defined;
+  for (int id : regions)
+    defined += std::string(defined.empty() ? "" : ", ") + "'" + name(id) + "'";
+  RaiseError(ToString() << ": the point " << point.ToString() << " lies in region '"
+             << name(elem->regionId) << "', but the function is defined on region"
+             << (regions.size() > 1 ? "s " : " ") << defined << " only");
 }
 
 void BaseFeFunction::SetFeSpace(std::shared_ptr<FeSpace> space) {
