@@ -21,7 +21,8 @@ class NodeList;
 //! real inputs with one expression per component, complex inputs with a
 //! real and an imaginary one. Node lists see the node, element and
 //! surface-element lists the element midpoint; on other lists the
-//! coordinate variables are NaN.
+//! coordinate variables are NaN. An input variable named like a coordinate
+//! hides that coordinate.
 //!
 //! When the output's name is a solution-type name, the expression is also
 //! handed back to the input's PDE as the coefficient function of that type.
