@@ -7,27 +7,24 @@ namespace Tessaron {
 
 namespace {
 
-constexpr double SEARCH_TOL = 0.001;
-constexpr double INSIDE_TOL = 0.01;
-
 //! Locates every point, then stores eval(value, mapped point) for a point
 //! with element and zero() with a warning for one without. The evaluation
 //! uses the geometry the search used.
 template <class VALUE, class EVAL, class ZERO>
-void EvalAtFoundPoints(const CoefFunction& coef, const CoefFunction::Points& points,
+void EvalAtFoundPoints(CoefFunction& coef, const CoefFunction::Points& points,
                        StdVector<VALUE>& values, Grid* grid,
                        const CoefFunction::EntityLists& lists, bool updatedGeo, EVAL eval,
                        ZERO zero) {
   values.Resize(points.GetSize());
   StdVector<LocPoint> locals;
   StdVector<const Elem*> elems;
-  grid->GetElemsAtGlobalCoords(points, locals, elems, lists, SEARCH_TOL, INSIDE_TOL, true,
-                                updatedGeo);
+  grid->GetElemsAtGlobalCoords(points, locals, elems, lists, CoefFunction::COORD_SEARCH_TOL,
+                               CoefFunction::COORD_INSIDE_TOL, true, updatedGeo);
   LocPointMapped lpm;
   for (UInt i = 0; i < points.GetSize(); ++i) {
     if (elems[i]) {
-      coef.CheckDefinedAt(elems[i], points[i], grid);
-      lpm.Set(locals[i], grid->GetElemShapeMap(elems[i], updatedGeo), 0.0);
+      const Elem* elem = coef.ElemToEvaluate(elems[i], locals[i], points[i], grid, updatedGeo);
+      lpm.Set(locals[i], grid->GetElemShapeMap(elem, updatedGeo), 0.0);
       eval(values[i], lpm);
     } else {
       values[i] = zero();
@@ -39,7 +36,10 @@ void EvalAtFoundPoints(const CoefFunction& coef, const CoefFunction::Points& poi
 
 } // namespace
 
-void CoefFunction::CheckDefinedAt(const Elem*, const Vector<double>&, Grid*) const {}
+const Elem* CoefFunction::ElemToEvaluate(const Elem* elem, LocPoint&, const Vector<double>&, Grid*,
+                                         bool) {
+  return elem;
+}
 
 void CoefFunction::GetVectorValuesAtCoords(const Points& points, StdVector<Vector<Complex>>& values,
                                            Grid* grid, const EntityLists& lists, bool updatedGeo) {

@@ -38,19 +38,34 @@ std::string BaseFeFunction::ToString() const {
   return "FeFunction for result '" + type + "'";
 }
 
-void BaseFeFunction::CheckDefinedAt(const Elem* elem, const Vector<double>& point,
-                                    Grid* searched) const {
-  if (regions.empty() || regions.count(elem->regionId) > 0)
-    return;
-  const Grid* names = grid != nullptr ? grid : searched;
-  auto name = [&](int id) {
-    return names != nullptr ? names->GetRegionName(id) : std::to_string(id);
-  };
+const Elem* BaseFeFunction::ElemToEvaluate(const Elem* elem, LocPoint& local,
+                                           const Vector<double>& point, Grid* searched,
+                                           bool updatedGeo) {
+  const UInt elemDim = Elem::GetShapeByShapeType(Elem::GetShapeType(elem->type)).dim;
+  if (regions.empty() || regions.count(elem->regionId) > 0 || elemDim < searched->GetDim())
+    return elem;
+  // The search takes the lowest element number on a shared face: the point
+  // may lie on the border of the function's regions as well.
+  EntityLists own;
+  for (const std::shared_ptr<EntityList>& list : entityLists)
+    if (list->GetType() == EntityList::ELEM_LIST)
+      own.Push_back(list);
+  if (own.GetSize() > 0) {
+    const StdVector<Vector<double>> one(1, point);
+    StdVector<LocPoint> locals;
+    StdVector<const Elem*> elems;
+    searched->GetElemsAtGlobalCoords(one, locals, elems, own, COORD_SEARCH_TOL, COORD_INSIDE_TOL,
+                                     false, updatedGeo);
+    if (elems[0] != nullptr) {
+      local = locals[0];
+      return elems[0];
+    }
+  }
   std::string defined;
   for (int id : regions)
-    defined += std::string(defined.empty() ? "" : ", ") + "'" + name(id) + "'";
+    defined += std::string(defined.empty() ? "" : ", ") + "'" + searched->GetRegionName(id) + "'";
   RaiseError(ToString() << ": the point " << point.ToString() << " lies in region '"
-             << name(elem->regionId) << "', but the function is defined on region"
+             << searched->GetRegionName(elem->regionId) << "', but the function is defined on region"
              << (regions.size() > 1 ? "s " : " ") << defined << " only");
 }
 

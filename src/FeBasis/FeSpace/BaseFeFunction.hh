@@ -47,9 +47,12 @@ public:
   bool IsComplex() const override = 0;
   //! "FeFunction for result '<result type>'".
   std::string ToString() const override;
-  //! Refuses a point in an element outside the function's regions: there
-  //! the function has no coefficients of its own.
-  void CheckDefinedAt(const Elem* elem, const Vector<double>& point, Grid* grid) const override;
+  //! A point found in a volume element outside the function's regions,
+  //! where it has no coefficients of its own: an element of its regions when
+  //! the point lies on their border, else refused with the point and the
+  //! regions named. Elements of lower dimension (boundaries) are kept.
+  const Elem* ElemToEvaluate(const Elem* elem, LocPoint& local, const Vector<double>& point,
+                             Grid* grid, bool updatedGeo) override;
 
   //! Creates the coefficient vector once the space is numbered.
   virtual void Finalize() = 0;

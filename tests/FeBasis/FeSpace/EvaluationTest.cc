@@ -359,10 +359,11 @@ TEST_F(Meshes, MapFromFeFunction) {
   EXPECT_NE(ErrorOf([&] { source->MapFromFeFunction(copy); }).find("own value type"), std::string::npos);
 }
 
-// A function on region a of a row of four unit squares (a: x < 2, b: x > 2),
-// holding u = x + 2y, asked at points of both regions: inside a the exact
-// value, anywhere in b (next to a, or further in) one message that names
-// the point and the regions.
+// A function on region a of a row of four unit squares (b: x < 2, elements
+// 1 and 2; a: x > 2), holding u = x + 2y, asked at points of both regions:
+// in a and on its borders (the one shared with b too, where the search
+// meets b's element first) the exact value, anywhere in b (next to a, or
+// further in) one message that names the point and the regions.
 TEST(FeFunctionRegions, PointsOfAnotherRegionAreRefusedByName) {
   std::vector<std::vector<double>> coords;
   for (UInt j = 0; j <= 1; ++j)
@@ -370,7 +371,7 @@ TEST(FeFunctionRegions, PointsOfAnotherRegionAreRefusedByName) {
       coords.push_back({double(i), double(j)});
   std::vector<ElemSpec> elems;
   for (UInt i = 0; i < 4; ++i)
-    elems.push_back({ET_QUAD4, i < 2 ? 0 : 1, {i + 1, i + 2, i + 7, i + 6}});
+    elems.push_back({ET_QUAD4, i < 2 ? 1 : 0, {i + 1, i + 2, i + 7, i + 6}});
   auto grid = FinishedGrid(2, {"a", "b"}, coords, elems);
   MathParser mp;
   auto space = MakeH1Space(*grid);
@@ -387,11 +388,13 @@ TEST(FeFunctionRegions, PointsOfAnotherRegionAreRefusedByName) {
     const char* refused; // the message elsewhere
   };
   const Case cases[] = {
-      {0.5, 0.5, 1.5, nullptr},
-      {1.75, 0.25, 2.25, nullptr},
-      {2.5, 0.5, 0, "FeFunction for result 'mechDisplacement': the point [2.5, 0.5] lies in region 'b', "
+      {2.5, 0.5, 3.5, nullptr},
+      {3.75, 0.25, 4.25, nullptr},
+      {2.0, 0.5, 3.0, nullptr},
+      {4.0, 1.0, 6.0, nullptr},
+      {1.5, 0.5, 0, "FeFunction for result 'mechDisplacement': the point [1.5, 0.5] lies in region 'b', "
                     "but the function is defined on region 'a' only"},
-      {3.5, 0.25, 0, "FeFunction for result 'mechDisplacement': the point [3.5, 0.25] lies in region 'b', "
+      {0.5, 0.25, 0, "FeFunction for result 'mechDisplacement': the point [0.5, 0.25] lies in region 'b', "
                      "but the function is defined on region 'a' only"},
   };
   for (const Case& c : cases) {
