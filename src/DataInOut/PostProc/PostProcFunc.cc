@@ -60,12 +60,13 @@ PostProcFunc::PostProcFunc(Grid* grid) : PostProc(grid) {
     RaiseError("PostProcFunc needs the domain's expression parser and coordinate systems, "
                "but no domain exists");
   parser = domain->GetMathParser();
+  parserLife_ = ParserLifetime(parser);
   coordSys_ = domain->GetCoordSystem("default");
 }
 
 PostProcFunc::~PostProcFunc() {
   // The handles read this object's storage; they must not outlive it.
-  if (domain == nullptr || domain->GetMathParser() != parser)
+  if (!parserLife_.ParserAlive())
     return;
   for (MathParser::Handle h : realHandles)
     parser->ReleaseHandle(h);
@@ -115,17 +116,27 @@ void PostProcFunc::PrepareHandles(bool isComplex) {
   if (isComplex)
     imagHandles.Resize(n);
 
-  auto bind = [&](MathParser::Handle h) {
-    for (UInt k = 0; k < m; ++k) {
-      if (isComplex) {
-        parser->RegisterExternalVariable(h, var + inDofs[k] + "_real", &entityValues_[k]);
-        parser->RegisterExternalVariable(h, var + inDofs[k] + "_imag", &entityValues_[m + k]);
-      } else {
-        parser->RegisterExternalVariable(h, var + inDofs[k], &entityValues_[k]);
-      }
+  // The input's values are bound after the coordinates: an input named like
+  // a coordinate (variable x, or dofs x and y without a variable name) is
+  // read as the input, never as the coordinate it hides.
+  std::map<std::string, double*> inputs;
+  for (UInt k = 0; k < m; ++k) {
+    if (isComplex) {
+      inputs[var + inDofs[k] + "_real"] = &entityValues_[k];
+      inputs[var + inDofs[k] + "_imag"] = &entityValues_[m + k];
+    } else {
+      inputs[var + inDofs[k]] = &entityValues_[k];
     }
-    for (UInt i = 0; i < entityCoords_.size(); ++i)
+  }
+  StdVector<UInt> coordsRead;
+  for (UInt i = 0; i < entityCoords_.size(); ++i)
+    if (!inputs.count(coordSys_->GetDofName(i + 1)))
+      coordsRead.Push_back(i);
+  auto bind = [&](MathParser::Handle h) {
+    for (UInt i : coordsRead)
       parser->RegisterExternalVariable(h, coordSys_->GetDofName(i + 1), &entityCoords_[i]);
+    for (const auto& [name, address] : inputs)
+      parser->RegisterExternalVariable(h, name, address);
   };
   for (UInt c = 0; c < n; ++c) {
     realHandles[c] = parser->GetNewHandle(true);
@@ -145,7 +156,7 @@ void PostProcFunc::PrepareHandles(bool isComplex) {
   }
   // Expressions without coordinates spare the point (a shape map per element).
   usesCoordinates_ = false;
-  for (UInt i = 0; i < entityCoords_.size(); ++i)
+  for (UInt i : coordsRead)
     for (UInt c = 0; c < n; ++c)
       usesCoordinates_ = usesCoordinates_ ||
                          parser->IsVariableUsed(realHandles[c], coordSys_->GetDofName(i + 1)) ||

@@ -6,6 +6,7 @@
 #include "DataInOut/PostProc/PostProc.hh"
 #include "MatVec/Matrix.hh"
 #include "MatVec/Vector.hh"
+#include "Utils/mathParser/DomainParser.hh"
 #include "Utils/mathParser/MathParser.hh"
 
 namespace Tessaron {
@@ -20,7 +21,8 @@ class NodeList;
 //! real inputs with one expression per component, complex inputs with a
 //! real and an imaginary one. Node lists see the node, element and
 //! surface-element lists the element midpoint; on other lists the
-//! coordinate variables are NaN.
+//! coordinate variables are NaN. An input variable named like a coordinate
+//! hides that coordinate.
 //!
 //! When the output's name is a solution-type name, the expression is also
 //! handed back to the input's PDE as the coefficient function of that type.
@@ -65,6 +67,8 @@ private:
   StdVector<MathParser::Handle> realHandles;
   StdVector<MathParser::Handle> imagHandles;
   MathParser* parser;
+  //! Whether parser still exists when the handles are given back.
+  ParserLifetime parserLife_;
   CoordSystem* coordSys_;
 
   // What the handles read: the input values of the current entity (real

@@ -103,6 +103,9 @@ public:
   virtual void NoOperation();
 
   // ---- values at global points (one coordinate vector per point) -------------
+  //! Tolerances of the element search of the defaults below.
+  static constexpr double COORD_SEARCH_TOL = 0.001;
+  static constexpr double COORD_INSIDE_TOL = 0.01;
   //! The defaults locate every point in the mesh (all regions when lists
   //! is empty) and evaluate there; a point without element gets zero and a
   //! warning. Vector values use the geometry the search used.
@@ -118,6 +121,12 @@ public:
                                        Grid* grid);
   virtual void GetTensorValuesAtCoords(const Points& points, StdVector<Matrix<double>>& values,
                                        Grid* grid);
+  //! The element in which the defaults above evaluate at a point that the
+  //! search found in elem (local: its local coordinates, replaced with the
+  //! element). A function of some regions gives one of its own where the
+  //! point lies on their border and refuses elsewhere; the default keeps elem.
+  virtual const Elem* ElemToEvaluate(const Elem* elem, LocPoint& local, const Vector<double>& point,
+                                     Grid* grid, bool updatedGeo);
 
   // ---- hooks (44–96) ---------------------------------------------------------
   virtual void GenerateMatCoefFnc();

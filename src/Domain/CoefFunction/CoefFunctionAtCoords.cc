@@ -7,25 +7,24 @@ namespace Tessaron {
 
 namespace {
 
-constexpr double SEARCH_TOL = 0.001;
-constexpr double INSIDE_TOL = 0.01;
-
 //! Locates every point, then stores eval(value, mapped point) for a point
 //! with element and zero() with a warning for one without. The evaluation
 //! uses the geometry the search used.
 template <class VALUE, class EVAL, class ZERO>
-void EvalAtFoundPoints(const CoefFunction::Points& points, StdVector<VALUE>& values, Grid* grid,
+void EvalAtFoundPoints(CoefFunction& coef, const CoefFunction::Points& points,
+                       StdVector<VALUE>& values, Grid* grid,
                        const CoefFunction::EntityLists& lists, bool updatedGeo, EVAL eval,
                        ZERO zero) {
   values.Resize(points.GetSize());
   StdVector<LocPoint> locals;
   StdVector<const Elem*> elems;
-  grid->GetElemsAtGlobalCoords(points, locals, elems, lists, SEARCH_TOL, INSIDE_TOL, true,
-                                updatedGeo);
+  grid->GetElemsAtGlobalCoords(points, locals, elems, lists, CoefFunction::COORD_SEARCH_TOL,
+                               CoefFunction::COORD_INSIDE_TOL, true, updatedGeo);
   LocPointMapped lpm;
   for (UInt i = 0; i < points.GetSize(); ++i) {
     if (elems[i]) {
-      lpm.Set(locals[i], grid->GetElemShapeMap(elems[i], updatedGeo), 0.0);
+      const Elem* elem = coef.ElemToEvaluate(elems[i], locals[i], points[i], grid, updatedGeo);
+      lpm.Set(locals[i], grid->GetElemShapeMap(elem, updatedGeo), 0.0);
       eval(values[i], lpm);
     } else {
       values[i] = zero();
@@ -37,10 +36,15 @@ void EvalAtFoundPoints(const CoefFunction::Points& points, StdVector<VALUE>& val
 
 } // namespace
 
+const Elem* CoefFunction::ElemToEvaluate(const Elem* elem, LocPoint&, const Vector<double>&, Grid*,
+                                         bool) {
+  return elem;
+}
+
 void CoefFunction::GetVectorValuesAtCoords(const Points& points, StdVector<Vector<Complex>>& values,
                                            Grid* grid, const EntityLists& lists, bool updatedGeo) {
   EvalAtFoundPoints(
-      points, values, grid, lists, updatedGeo,
+      *this, points, values, grid, lists, updatedGeo,
       [this](Vector<Complex>& v, const LocPointMapped& lpm) { GetVector(v, lpm); },
       [this] { return Vector<Complex>(GetVecSize(), Complex(0.0, 0.0)); });
 }
@@ -48,7 +52,7 @@ void CoefFunction::GetVectorValuesAtCoords(const Points& points, StdVector<Vecto
 void CoefFunction::GetVectorValuesAtCoords(const Points& points, StdVector<Vector<double>>& values,
                                            Grid* grid, const EntityLists& lists, bool updatedGeo) {
   EvalAtFoundPoints(
-      points, values, grid, lists, updatedGeo,
+      *this, points, values, grid, lists, updatedGeo,
       [this](Vector<double>& v, const LocPointMapped& lpm) { GetVector(v, lpm); },
       [this] { return Vector<double>(GetVecSize(), 0.0); });
 }
@@ -56,7 +60,7 @@ void CoefFunction::GetVectorValuesAtCoords(const Points& points, StdVector<Vecto
 void CoefFunction::GetScalarValuesAtCoords(const Points& points, StdVector<Complex>& values,
                                            Grid* grid, const EntityLists& lists) {
   EvalAtFoundPoints(
-      points, values, grid, lists, false,
+      *this, points, values, grid, lists, false,
       [this](Complex& v, const LocPointMapped& lpm) { GetScalar(v, lpm); },
       [] { return Complex(0.0, 0.0); });
 }
@@ -64,7 +68,7 @@ void CoefFunction::GetScalarValuesAtCoords(const Points& points, StdVector<Compl
 void CoefFunction::GetScalarValuesAtCoords(const Points& points, StdVector<double>& values,
                                            Grid* grid, const EntityLists& lists) {
   EvalAtFoundPoints(
-      points, values, grid, lists, false,
+      *this, points, values, grid, lists, false,
       [this](double& v, const LocPointMapped& lpm) { GetScalar(v, lpm); }, [] { return 0.0; });
 }
 

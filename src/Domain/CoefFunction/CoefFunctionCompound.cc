@@ -28,7 +28,7 @@ bool IsParserIdentifier(const std::string& name) {
 
 template <class T>
 CoefFunctionCompound<T>::CoefFunctionCompound(MathParser* mp)
-    : slots_(NumEvaluationSlots()), mp_(mp), varSys_(CoordVariableSystem()) {
+    : slots_(NumEvaluationSlots()), mp_(mp), parserLife_(mp), varSys_(CoordVariableSystem()) {
   dependType_ = GENERAL;
   isComplex_ = COMPLEX;
   for (Slot& slot : slots_.GetSlots())
@@ -37,6 +37,8 @@ CoefFunctionCompound<T>::CoefFunctionCompound(MathParser* mp)
 }
 
 template <class T> CoefFunctionCompound<T>::~CoefFunctionCompound() {
+  if (!parserLife_.ParserAlive())
+    return;
   for (Slot& slot : slots_.GetSlots())
     for (auto h : slot.handles)
       mp_->ReleaseHandle(h);

@@ -7,6 +7,7 @@
 
 #include "Domain/CoefFunction/CoefFunction.hh"
 #include "Utils/ThreadLocalStorage.hh"
+#include "Utils/mathParser/DomainParser.hh"
 #include "Utils/mathParser/MathParser.hh"
 
 namespace Tessaron {
@@ -116,6 +117,8 @@ private:
   std::array<std::string, NUM_PARTS> exprs_;
   ThreadLocalStorage<Slot> slots_;
   MathParser* mp_;
+  //! Whether mp_ still exists when the handles are given back.
+  ParserLifetime parserLife_;
   CoordSystem* varSys_;
   Vars registry_;
   std::map<std::string, int> dimRegistry_;

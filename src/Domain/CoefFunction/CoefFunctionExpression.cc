@@ -10,7 +10,7 @@ namespace Tessaron {
 
 template <class T>
 CoefFunctionExpression<T>::CoefFunctionExpression(MathParser* mp)
-    : slots_(NumEvaluationSlots()), mp_(mp), varSys_(CoordVariableSystem()) {
+    : slots_(NumEvaluationSlots()), mp_(mp), parserLife_(mp), varSys_(CoordVariableSystem()) {
   dependType_ = GENERAL;
   isComplex_ = COMPLEX;
   for (Slot& slot : slots_.GetSlots())
@@ -25,6 +25,8 @@ CoefFunctionExpression<T>::CoefFunctionExpression(MathParser* mp)
 }
 
 template <class T> CoefFunctionExpression<T>::~CoefFunctionExpression() {
+  if (!parserLife_.ParserAlive())
+    return;
   for (Slot& slot : slots_.GetSlots())
     for (MathParser::Handle h : slot.handles)
       mp_->ReleaseHandle(h);

@@ -6,6 +6,7 @@
 
 #include "Domain/CoefFunction/CoefFunctionAnalytic.hh"
 #include "Utils/ThreadLocalStorage.hh"
+#include "Utils/mathParser/DomainParser.hh"
 #include "Utils/mathParser/MathParser.hh"
 
 namespace Tessaron {
@@ -127,6 +128,8 @@ private:
   UInt numRows_ = 0;
   UInt numCols_ = 0;
   MathParser* mp_;
+  //! Whether mp_ still exists when the handles are given back.
+  ParserLifetime parserLife_;
   //! Names and measures the coordinate variables ("default").
   CoordSystem* varSys_;
   std::array<std::string, 3> coordNames_;

@@ -21,7 +21,8 @@ void RefuseSize(UInt numRows, UInt numCols, UInt n) {
 
 } // namespace
 
-template <class T> CoefFunctionTimeFreq<T>::CoefFunctionTimeFreq(MathParser* mp) : mp_(mp) {
+template <class T> CoefFunctionTimeFreq<T>::CoefFunctionTimeFreq(MathParser* mp)
+    : mp_(mp), parserLife_(mp) {
   dependType_ = TIMEFREQ;
   isComplex_ = COMPLEX;
   for (Part& part : parts_)
@@ -31,10 +32,13 @@ template <class T> CoefFunctionTimeFreq<T>::CoefFunctionTimeFreq(MathParser* mp)
 }
 
 template <class T> CoefFunctionTimeFreq<T>::~CoefFunctionTimeFreq() {
-  for (Part& part : parts_) {
+  // A connection outliving its signal disconnects as a no-op.
+  for (Part& part : parts_)
     part.change.disconnect();
+  if (!parserLife_.ParserAlive())
+    return;
+  for (Part& part : parts_)
     mp_->ReleaseHandle(part.handle);
-  }
 }
 
 template <class T>

@@ -7,6 +7,7 @@
 #include <boost/signals2/connection.hpp>
 
 #include "Domain/CoefFunction/CoefFunctionAnalytic.hh"
+#include "Utils/mathParser/DomainParser.hh"
 #include "Utils/mathParser/MathParser.hh"
 
 namespace Tessaron {
@@ -97,6 +98,8 @@ private:
   UInt numRows_ = 0;
   UInt numCols_ = 0;
   MathParser* mp_;
+  //! Whether mp_ still exists when the handles are given back.
+  ParserLifetime parserLife_;
   Matrix<T> tensorValue_;
   Vector<T> vectorValue_;
   T scalarValue_ = T();

@@ -2,14 +2,16 @@
 // lists without duplicates, external data, the result dimension.
 #include "FeBasis/FeSpace/BaseFeFunction.hh"
 
+#include "Domain/ElemMapping/Elem.hh"
 #include "Domain/Mesh/EntityList.hh"
+#include "Domain/Mesh/Grid.hh"
 #include "Domain/Mesh/EntityIterator.hh"
 #include "FeBasis/FeSpace/FeSpace.hh"
 #include "General/Exception.hh"
 
 namespace Tessaron {
 
-BaseFeFunction::BaseFeFunction(MathParser* parser) : mp(parser) {
+BaseFeFunction::BaseFeFunction(MathParser* parser) : mp(parser), parserLife(parser) {
   if (mp != nullptr)
     mpHandle = mp->GetNewHandle(false);
   dependType_ = GENERAL;
@@ -34,6 +36,37 @@ void BaseFeFunction::GetTensorSize(UInt&, UInt&) const { RaiseError("GetTensorSi
 std::string BaseFeFunction::ToString() const {
   const std::string type = resultInfo ? SolutionTypeEnum.ToString(resultInfo->resultType) : std::string();
   return "FeFunction for result '" + type + "'";
+}
+
+const Elem* BaseFeFunction::ElemToEvaluate(const Elem* elem, LocPoint& local,
+                                           const Vector<double>& point, Grid* searched,
+                                           bool updatedGeo) {
+  const UInt elemDim = Elem::GetShapeByShapeType(Elem::GetShapeType(elem->type)).dim;
+  if (regions.empty() || regions.count(elem->regionId) > 0 || elemDim < searched->GetDim())
+    return elem;
+  // The search takes the lowest element number on a shared face: the point
+  // may lie on the border of the function's regions as well.
+  EntityLists own;
+  for (const std::shared_ptr<EntityList>& list : entityLists)
+    if (list->GetType() == EntityList::ELEM_LIST)
+      own.Push_back(list);
+  if (own.GetSize() > 0) {
+    const StdVector<Vector<double>> one(1, point);
+    StdVector<LocPoint> locals;
+    StdVector<const Elem*> elems;
+    searched->GetElemsAtGlobalCoords(one, locals, elems, own, COORD_SEARCH_TOL, COORD_INSIDE_TOL,
+                                     false, updatedGeo);
+    if (elems[0] != nullptr) {
+      local = locals[0];
+      return elems[0];
+    }
+  }
+  std::string defined;
+  for (int id : regions)
+    defined += std::string(defined.empty() ? "" : ", ") + "'" + searched->GetRegionName(id) + "'";
+  RaiseError(ToString() << ": the point " << point.ToString() << " lies in region '"
+             << searched->GetRegionName(elem->regionId) << "', but the function is defined on region"
+             << (regions.size() > 1 ? "s " : " ") << defined << " only");
 }
 
 void BaseFeFunction::SetFeSpace(std::shared_ptr<FeSpace> space) {

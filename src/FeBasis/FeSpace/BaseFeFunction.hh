@@ -10,6 +10,7 @@
 #include "Domain/CoefFunction/CoefFunction.hh"
 #include "Domain/Results/ResultInfo.hh"
 #include "FeBasis/FeSpace/BoundaryConditions.hh"
+#include "Utils/mathParser/DomainParser.hh"
 #include "Utils/mathParser/MathParser.hh"
 
 namespace Tessaron {
@@ -46,10 +47,17 @@ public:
   bool IsComplex() const override = 0;
   //! "FeFunction for result '<result type>'".
   std::string ToString() const override;
+  //! A point found in a volume element outside the function's regions,
+  //! where it has no coefficients of its own: an element of its regions when
+  //! the point lies on their border, else refused with the point and the
+  //! regions named. Elements of lower dimension (boundaries) are kept.
+  const Elem* ElemToEvaluate(const Elem* elem, LocPoint& local, const Vector<double>& point,
+                             Grid* grid, bool updatedGeo) override;
 
   //! Creates the coefficient vector once the space is numbered.
   virtual void Finalize() = 0;
-  //! Gives the function's parser handle back while the domain exists.
+  //! Gives the function's parser handle back while its parser exists (the
+  //! domain's parser: while that domain exists).
   virtual void ReleaseParser() = 0;
   //! Takes the result description; the grid and the space must be set.
   virtual void SetResultInfo(std::shared_ptr<ResultInfo> info) = 0;
@@ -120,6 +128,8 @@ protected:
   MathParser::Handle mpHandle = 0;
   AlgebraicSys* algSys = nullptr;
   MathParser* mp = nullptr;
+  //! Whether mp still exists when the handle is given back.
+  ParserLifetime parserLife;
 };
 
 } // namespace Tessaron

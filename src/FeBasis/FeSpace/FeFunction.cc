@@ -5,7 +5,6 @@
 #include <cmath>
 #include <sstream>
 
-#include "Domain/Domain/Domain.hh"
 #include "Domain/Mesh/EntityList.hh"
 #include "Domain/Mesh/Grid.hh"
 #include "FeBasis/FeSpace/FeSpace.hh"
@@ -97,7 +96,7 @@ void FeFunction<T>::WarnNodeListConditions() const {
 
 template <class T>
 void FeFunction<T>::ReleaseParser() {
-  if (domain == nullptr || mp == nullptr)
+  if (mp == nullptr || !parserLife.ParserAlive())
     return;
   scaleConnection.disconnect();
   mp->ReleaseHandle(mpHandle);

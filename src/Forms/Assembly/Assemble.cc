@@ -40,7 +40,8 @@ const Enum<Assemble::AssemblyMethod> Assemble::AssemblyMethodEnum =
 
 Assemble::Assemble(AlgebraicSys* algSys, AnalysisType analysisType, MathParser* parser,
                    std::shared_ptr<ParamNode> infoNode)
-    : algSys_(algSys), analysisType_(analysisType), parser_(parser), infoNode_(std::move(infoNode)) {
+    : algSys_(algSys), analysisType_(analysisType), parser_(parser), parserLife_(parser),
+      infoNode_(std::move(infoNode)) {
   if (algSys_ == nullptr || parser_ == nullptr || !infoNode_)
     RaiseError("Assemble: an algebraic system, an expression parser and an information node are needed");
   assembleTimer_ = std::make_shared<Timer>();
@@ -73,11 +74,9 @@ Assemble::~Assemble() {
     delete ctx;
   for (LinearFormContext* ctx : linContexts_)
     delete ctx;
-  try {
+  // The parser may have gone with its domain; nothing is left to free then.
+  if (parserLife_.ParserAlive())
     parser_->ReleaseHandle(omegaHandle_);
-  } catch (const Exception&) {
-    // The parser may have gone with its domain; nothing is left to free.
-  }
 }
 
 StdVector<const Assemble::Group*> Assemble::GetGroups() const {

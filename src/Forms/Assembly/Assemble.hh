@@ -16,6 +16,7 @@
 #include "MatVec/Matrix.hh"
 #include "MatVec/Vector.hh"
 #include "Utils/StdVector.hh"
+#include "Utils/mathParser/DomainParser.hh"
 #include "Utils/mathParser/MathParser.hh"
 
 namespace Tessaron {
@@ -170,6 +171,8 @@ private:
   bool deterministic_ = false;
   AnalysisType analysisType_;
   MathParser* parser_;
+  //! Whether parser_ still exists when the handles are given back.
+  ParserLifetime parserLife_;
   MathParser::Handle omegaHandle_ = 0;
   bool firstAssembly_ = true;
   std::map<GroupKey, Group> groups_;

@@ -33,6 +33,7 @@ BiLinFormContext::BiLinFormContext(BiLinearForm* form, FEMatrixType feMatrixType
   if (!form_)
     RaiseError("BiLinFormContext: no bilinear form given");
   parser_ = GetDomainMathParser();
+  parserLife_ = ParserLifetime(parser_);
   if (parser_ == nullptr)
     RaiseError("BiLinFormContext for form '" << form_->GetName()
                << "': there is no simulation domain, so no expression parser for the matrix factors");
@@ -42,12 +43,11 @@ BiLinFormContext::BiLinFormContext(BiLinearForm* form, FEMatrixType feMatrixType
 }
 
 BiLinFormContext::~BiLinFormContext() {
+  // The parser may have gone with its domain; nothing is left to free then.
+  if (!parserLife_.ParserAlive())
+    return;
   for (MathParser::Handle h : factorHandles_)
-    try {
-      parser_->ReleaseHandle(h);
-    } catch (const Exception&) {
-      // A handle the parser no longer knows has nothing left to free.
-    }
+    parser_->ReleaseHandle(h);
 }
 
 MathParser::Handle BiLinFormContext::NewFactorHandle(const std::string& factor) {

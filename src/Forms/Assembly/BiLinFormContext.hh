@@ -7,6 +7,7 @@
 #include "Domain/Mesh/EntityList.hh"
 #include "General/MatrixTypes.hh"
 #include "Utils/StdVector.hh"
+#include "Utils/mathParser/DomainParser.hh"
 #include "Utils/mathParser/MathParser.hh"
 
 namespace Tessaron {
@@ -90,6 +91,8 @@ private:
   //! The factor expressions, for the time and frequency test.
   StdVector<std::string> factorTexts_;
   MathParser* parser_ = nullptr;
+  //! Whether parser_ still exists when the handles are given back.
+  ParserLifetime parserLife_;
   bool setCounterPart_ = false;
   bool rowOnVolumeNeighbour_ = false;
   bool colOnVolumeNeighbour_ = false;

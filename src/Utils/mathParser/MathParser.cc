@@ -1,5 +1,7 @@
 #include "Utils/mathParser/MathParser.hh"
 
+#include <vector>
+
 #include "General/Exception.hh"
 #include "MatVec/Matrix.hh"
 #include "MatVec/Vector.hh"
@@ -370,6 +372,15 @@ void MathParser::FireChange(Handle g, const std::string& name) {
   (*keep)();
 }
 
+namespace {
+
+bool IsBound(const mu::Parser& parser, const std::string& name) {
+  const mu::varmap_type& bound = parser.GetVar();
+  return bound.find(name) != bound.end();
+}
+
+} // namespace
+
 void MathParser::RegisterVariable(Handle h, const std::string& name,
                                   double value) {
   mu::Parser& parser = GetParser(h);
@@ -377,6 +388,13 @@ void MathParser::RegisterVariable(Handle h, const std::string& name,
   auto entry = pool.find(name);
   if (entry == pool.end()) {
     ++bindingGeneration_;
+    // A parser that read another double under this name (its own default,
+    // or the global one that a variable of its own now hides) reads a new
+    // value from here on: it is told like for a change of value. A name
+    // bound for the first time had no value to change.
+    std::vector<Handle> rebound;
+    if (IsBound(parser, name))
+      rebound.push_back(h);
     double& slot = pool.emplace(name, value).first->second;
     try {
       parser.DefineVar(name, &slot);
@@ -384,21 +402,25 @@ void MathParser::RegisterVariable(Handle h, const std::string& name,
       pool.erase(name);
       RaiseParserError(e);
     }
-    if (h != GLOBAL)
-      return;
-    for (auto& [g, other] : parsers_) {
-      if (g == GLOBAL)
-        continue;
-      try {
-        other.DefineVar(name, &slot);
-      } catch (const mu::ParserError& e) {
-        RaiseParserError(e);
-      }
-      if (IsVariableUsed(g, name)) {
-        globalVarHandles_[name].insert(g);
-        varPools_.at(g).erase(name);
+    if (h == GLOBAL) {
+      for (auto& [g, other] : parsers_) {
+        if (g == GLOBAL)
+          continue;
+        if (IsBound(other, name))
+          rebound.push_back(g);
+        try {
+          other.DefineVar(name, &slot);
+        } catch (const mu::ParserError& e) {
+          RaiseParserError(e);
+        }
+        if (IsVariableUsed(g, name)) {
+          globalVarHandles_[name].insert(g);
+          varPools_.at(g).erase(name);
+        }
       }
     }
+    for (Handle g : rebound)
+      FireChange(g, name);
     return;
   }
 

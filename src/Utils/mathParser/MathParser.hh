@@ -67,6 +67,11 @@ public:
 
   virtual void Dump(std::ostream& out);
 
+  //! Sets name to value in h's pool (h = GLOBAL: seen by every handle).
+  //! Every handle whose expression uses name and whose parser then reads a
+  //! new value is notified: a new value of an existing variable, and a new
+  //! variable that replaces the double a parser read before (a global that
+  //! replaces a handle's default, as the first time or frequency does).
   virtual void RegisterVariable(Handle h, const std::string& name, double value);
   //! Binds name to a double the caller owns and keeps alive while bound.
   virtual void RegisterExternalVariable(Handle h, const std::string& name,

@@ -86,6 +86,46 @@ TEST(PostProcFunc, CoordinatesByListKind) {
   EXPECT_TRUE(std::isnan(tt::ValuesOf<double>(*procs[0]->GetOutputResult())[0]));
 }
 
+// An input named like a coordinate is read as the input: the variable x,
+// y or z of a scalar input, and the dofs x and y of a vector input without
+// variable name. The coordinates it does not hide are still read. Nodes
+// (0,0), (1,0), (0,1) of "tri"; values by hand.
+TEST(PostProcFunc, InputsNamedLikeCoordinatesWin) {
+  tt::PostProcGrid fx;
+  struct Case {
+    const char* variable;
+    std::vector<std::string> dofs;
+    std::vector<double> values;
+    const char* expr;
+    EntityList::ListType type;
+    std::vector<double> expected;
+  };
+  const Case cases[] = {
+      {"x", {""}, {10, 11, 12}, "2*x", EntityList::NODE_LIST, {20, 22, 24}},
+      {"y", {""}, {10, 11, 12}, "2*y", EntityList::NODE_LIST, {20, 22, 24}},
+      {"z", {""}, {10, 11, 12}, "2*z", EntityList::NODE_LIST, {20, 22, 24}},
+      {"x", {""}, {10, 11, 12}, "x+100*y", EntityList::NODE_LIST, {10, 11, 112}},
+      {"", {"x", "y"}, {10, 20, 11, 21, 12, 22}, "x+y", EntityList::NODE_LIST, {30, 32, 34}},
+      {"", {"x", "y"}, {10, 20, 11, 21, 12, 22}, "y", EntityList::NODE_LIST, {20, 21, 22}},
+      {"x", {""}, {7}, "x+y", EntityList::ELEM_LIST, {7 + 1.0 / 3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("variable '") + c.variable + "', " + c.expr);
+    auto input = fx.MakeResult<double>("u", c.type, "tri", c.dofs, c.values,
+                                       c.type == EntityList::NODE_LIST ? ResultInfo::NODE
+                                                                       : ResultInfo::ELEMENT);
+    auto procs = fx.Generate(Function("out", Scalar(c.expr),
+                                      std::string("<inputResult><variableName>") + c.variable +
+                                          "</variableName></inputResult>"));
+    procs[0]->SetInputResult(input);
+    procs[0]->Apply();
+    const std::vector<double> got = tt::ValuesOf<double>(*procs[0]->GetOutputResult());
+    ASSERT_EQ(got.size(), c.expected.size());
+    for (std::size_t i = 0; i < got.size(); ++i)
+      EXPECT_NEAR(got[i], c.expected[i], 1e-14) << "entity " << i;
+  }
+}
+
 TEST(PostProcFunc, VectorInputAndVectorDefinition) {
   tt::PostProcGrid fx;
   auto input = fx.MakeResult<double>("E", EntityList::ELEM_LIST, "tri", {"x", "y", "z"},

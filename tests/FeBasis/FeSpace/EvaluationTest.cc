@@ -358,3 +358,62 @@ TEST_F(Meshes, MapFromFeFunction) {
   // A real function takes no complex values.
   EXPECT_NE(ErrorOf([&] { source->MapFromFeFunction(copy); }).find("own value type"), std::string::npos);
 }
+
+// A function on region a of a row of four unit squares (b: x < 2, elements
+// 1 and 2; a: x > 2), holding u = x + 2y, asked at points of both regions:
+// in a and on its borders (the one shared with b too, where the search
+// meets b's element first) the exact value, anywhere in b (next to a, or
+// further in) one message that names the point and the regions.
+TEST(FeFunctionRegions, PointsOfAnotherRegionAreRefusedByName) {
+  std::vector<std::vector<double>> coords;
+  for (UInt j = 0; j <= 1; ++j)
+    for (UInt i = 0; i <= 4; ++i)
+      coords.push_back({double(i), double(j)});
+  std::vector<ElemSpec> elems;
+  for (UInt i = 0; i < 4; ++i)
+    elems.push_back({ET_QUAD4, i < 2 ? 1 : 0, {i + 1, i + 2, i + 7, i + 6}});
+  auto grid = FinishedGrid(2, {"a", "b"}, coords, elems);
+  MathParser mp;
+  auto space = MakeH1Space(*grid);
+  auto list = DomainList(*grid, "a");
+  auto fn = LinkFunction<double>(space, *grid, 1, {list});
+  FinalizeAll(*space, *fn);
+  fn->SetExternalData(CoefFunction::GenerateScalar(&mp, REAL_PART, "x+2*y", "0"),
+                      StdVector<std::shared_ptr<EntityList>>(1, list));
+  fn->ApplyExternalData();
+
+  struct Case {
+    double x, y;
+    double value;        // u = x + 2y by hand, where the function is defined
+    const char* refused; // the message elsewhere
+  };
+  const Case cases[] = {
+      {2.5, 0.5, 3.5, nullptr},
+      {3.75, 0.25, 4.25, nullptr},
+      {2.0, 0.5, 3.0, nullptr},
+      {4.0, 1.0, 6.0, nullptr},
+      {1.5, 0.5, 0, "FeFunction for result 'mechDisplacement': the point [1.5, 0.5] lies in region 'b', "
+                    "but the function is defined on region 'a' only"},
+      {0.5, 0.25, 0, "FeFunction for result 'mechDisplacement': the point [0.5, 0.25] lies in region 'b', "
+                     "but the function is defined on region 'a' only"},
+  };
+  for (const Case& c : cases) {
+    StdVector<Vector<double>> points(1, Vector<double>(2));
+    points[0][0] = c.x;
+    points[0][1] = c.y;
+    StdVector<double> scalars;
+    StdVector<Vector<double>> vectors;
+    if (c.refused == nullptr) {
+      fn->GetScalarValuesAtCoords(points, scalars, grid.get(), {});
+      fn->GetVectorValuesAtCoords(points, vectors, grid.get(), {}, false);
+      ASSERT_EQ(scalars.GetSize(), 1u);
+      EXPECT_NEAR(scalars[0], c.value, 1e-12) << c.x << ", " << c.y;
+      ASSERT_EQ(vectors[0].GetSize(), 1u);
+      EXPECT_NEAR(vectors[0][0], c.value, 1e-12) << c.x << ", " << c.y;
+      continue;
+    }
+    EXPECT_EQ(MessageOf([&] { fn->GetScalarValuesAtCoords(points, scalars, grid.get(), {}); }), c.refused);
+    EXPECT_EQ(MessageOf([&] { fn->GetVectorValuesAtCoords(points, vectors, grid.get(), {}, false); }),
+              c.refused);
+  }
+}

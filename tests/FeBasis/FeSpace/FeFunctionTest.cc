@@ -185,19 +185,25 @@ TEST(FeFunctionScale, FollowsTheFrequency) {
   EXPECT_FALSE(real.IsComplex());
 }
 
-// Without a domain the handle stays; with one it is given back once.
+// The handle is given back once while its parser lives; the domain's parser
+// is gone with its domain, and a function that outlives it releases nothing
+// (ASan would report the freed parser).
 TEST(FeFunctionScale, ReleaseParser) {
   MathParser mp;
   auto fn = std::make_shared<FeFunction<Complex>>(&mp);
-  fn->ReleaseParser();
   EXPECT_TRUE(mp.IsVariableUsed(1, "f"));
-  {
-    Domain d(std::make_shared<ParamNode>(ParamNode::INSERT));
-    fn->ReleaseParser();
-    fn->ReleaseParser();
-  }
+  fn->ReleaseParser();
+  fn->ReleaseParser();
   EXPECT_EQ(MessageOf([&] { mp.ReleaseHandle(1); }), "MathParser handle '1' is not registered!");
   mp.RegisterVariable(MathParser::GLOBAL, "f", 3.0);
+
+  std::shared_ptr<FeFunction<Complex>> outliving;
+  {
+    Domain d(std::make_shared<ParamNode>(ParamNode::INSERT));
+    outliving = std::make_shared<FeFunction<Complex>>(d.GetMathParser());
+  }
+  outliving->ReleaseParser();
+  outliving.reset();
 }
 
 TEST_F(Quads, ResultInfoTable) {

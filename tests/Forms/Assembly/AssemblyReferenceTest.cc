@@ -335,9 +335,16 @@ TEST(AssemblyDirichlet, LinearSolutionExactAndConvergence) {
 //! driver's re-mapping of the space equations (here reversed) and of the
 //! function id onto the system's, graph, matrices and one right-hand side.
 //! Returns the largest nodal error against f.
-double ProjectionError(std::unique_ptr<GridVRT> grid, int fctId) {
+struct Projected {
+  std::string expr = "1 + 2*x - 3*y";
+  std::function<double(double, double)> exact = [](double x, double y) { return 1 + 2 * x - 3 * y; };
+  //! Done to the parser once the coefficient function is made.
+  std::function<void(MathParser&)> afterCoef = [](MathParser&) {};
+};
+
+double ProjectionError(std::unique_ptr<GridVRT> grid, int fctId, const Projected& projected = Projected()) {
   Problem p(std::move(grid), 1, 1, fctId);
-  const std::string f = "1 + 2*x - 3*y";
+  const std::string& f = projected.expr;
   MathParser* mp = p.scope.dom.GetMathParser();
   SysSettings s;
   p.sys = NewSys(s, p.param, p.info);
@@ -345,6 +352,7 @@ double ProjectionError(std::unique_ptr<GridVRT> grid, int fctId) {
   p.scope.dom.AddCoordSystem(std::make_shared<DefaultCoordSystem>(p.grid.get()));
   const UInt dim = p.grid->GetDim();
   const std::shared_ptr<CoefFunction> coef = CoefFunction::GenerateScalar(mp, REAL_PART, f, "0");
+  projected.afterCoef(*mp);
   auto* massCtx = new BiLinFormContext(p.fn->CreateMassIntegrator(dim, 1, true), SYSTEM);
   massCtx->GetIntegrator()->SetName("Interpolator");
   massCtx->SetEntities(p.list, p.list);
@@ -393,7 +401,7 @@ double ProjectionError(std::unique_ptr<GridVRT> grid, int fctId) {
     double u = 0.0;
     solution.GetSubVector(0).GetEntry(UInt(g2l[int(e)] - 1), u);
     p.grid->GetNodeCoordinate3D(c, nodes[e].first, false);
-    err = std::max(err, std::abs(u - (1 + 2 * c[0] - 3 * c[1])));
+    err = std::max(err, std::abs(u - projected.exact(c[0], c[1])));
   }
   return err;
 }
@@ -401,6 +409,31 @@ double ProjectionError(std::unique_ptr<GridVRT> grid, int fctId) {
 TEST(AssemblyProjection, ReproducesALinearFunction) {
   EXPECT_LE(ProjectionError(TriangleSquare(5), 3), 1e-10);
   EXPECT_LE(ProjectionError(QuadGrid(4, 3), 3), 1e-10);
+}
+
+// A coefficient of time or frequency alone, made before the analysis sets
+// its first t or f, is assembled with that first value: the projection of
+// 2 + t at t = 3 is 5 at every node, of 1000*f at f = 0.05 it is 50, as for
+// the same value written as an expression of space.
+TEST(AssemblyProjection, TimeAndFrequencyFunctionsTakeTheFirstSetting) {
+  struct Case {
+    const char* expr;
+    const char* variable;
+    double value;
+    double exact;
+  };
+  const Case cases[] = {
+      {"2+t", "t", 3.0, 5.0},
+      {"1000*f", "f", 0.05, 50.0},
+      {"2+t+0*x", "t", 3.0, 5.0},
+  };
+  for (const Case& c : cases) {
+    Projected projected;
+    projected.expr = c.expr;
+    projected.exact = [&](double, double) { return c.exact; };
+    projected.afterCoef = [&](MathParser& mp) { mp.RegisterVariable(MathParser::GLOBAL, c.variable, c.value); };
+    EXPECT_LE(ProjectionError(TriangleSquare(3), 3, projected), 1e-10) << c.expr;
+  }
 }
 
 } // namespace

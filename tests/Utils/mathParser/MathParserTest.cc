@@ -579,3 +579,68 @@ TEST(DomainParser, NullUntilSetAndEvaluatesOnTemporaryHandle) {
   SetDomainMathParser(nullptr);
   EXPECT_EQ(GetDomainMathParser(), nullptr);
 }
+
+// A handle is told whenever the double its expression reads under a name
+// takes a new value, also when a new variable replaces the one it read
+// before: the first global t replaces a handle's own default t. Defining
+// a name it had no binding for, or one it does not use, tells nothing.
+TEST(MathParser, NewBindingOfAUsedVariableNotifies) {
+  struct Case {
+    const char* what;
+    bool defaults;        // the handle's own t, f, x, y, z
+    const char* global;   // a global defined before the handle, or ""
+    const char* expr;
+    Handle on;            // where the new variable is registered (0 or the handle)
+    const char* name;
+    double value;
+    int calls;      // after the new variable
+    double eval;
+    int laterCalls; // after a second value of it
+  };
+  const Case cases[] = {
+      {"first global t replaces the default t", true, "", "10*t", 0, "t", 5, 1, 50, 2},
+      {"first global f replaces the default f", true, "", "1000*f", 0, "f", 50, 1, 50000, 2},
+      {"own variable hides the global a", false, "a", "2*a", 1, "a", 4, 1, 8, 2},
+      {"first global of a name the expression does not use", true, "", "x+1", 0, "t", 5, 0, 2, 0},
+      {"first binding of an unbound name", false, "", "b+1", 1, "b", 2, 0, 3, 1},
+  };
+  for (const Case& c : cases) {
+    MathParser mp;
+    if (*c.global)
+      mp.RegisterVariable(0, c.global, 1.0);
+    const Handle h = mp.GetNewHandle(c.defaults);
+    ASSERT_EQ(h, 1u);
+    mp.SetExpr(h, c.expr);
+    int calls = 0;
+    mp.AddChangeCallback([&] { ++calls; }, h);
+    mp.RegisterVariable(c.on, c.name, c.value);
+    EXPECT_EQ(calls, c.calls) << c.what;
+    EXPECT_EQ(mp.Eval(h), c.eval) << c.what;
+    // Later values notify as before.
+    mp.RegisterVariable(c.on, c.name, 2 * c.value);
+    EXPECT_EQ(calls, c.laterCalls) << c.what;
+  }
+}
+
+// A parser of no domain lives as its owner keeps it; the domain's parser
+// only while it is still the domain's, and a later domain's parser at the
+// same address is another one.
+TEST(DomainParser, ParserLifetime) {
+  EXPECT_FALSE(ParserLifetime(nullptr).ParserAlive());
+  MathParser own;
+  const ParserLifetime ownLife(&own);
+  MathParser domainParser;
+  SetDomainMathParser(&domainParser);
+  const ParserLifetime domainLife(&domainParser);
+  const ParserLifetime ownWhileDomain(&own);
+  EXPECT_TRUE(ownLife.ParserAlive());
+  EXPECT_TRUE(domainLife.ParserAlive());
+  EXPECT_TRUE(ownWhileDomain.ParserAlive());
+  SetDomainMathParser(nullptr);
+  EXPECT_FALSE(domainLife.ParserAlive());
+  EXPECT_TRUE(ownLife.ParserAlive());
+  SetDomainMathParser(&domainParser);
+  EXPECT_FALSE(domainLife.ParserAlive()) << "a later domain with a parser at the same address";
+  EXPECT_TRUE(ParserLifetime(&domainParser).ParserAlive());
+  SetDomainMathParser(nullptr);
+}
