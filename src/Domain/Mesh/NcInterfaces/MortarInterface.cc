@@ -5,7 +5,6 @@
 #include <limits>
 
 #include "DataInOut/ParamHandling/ParamNode.hh"
-#include "Domain/Domain/Domain.hh"
 #include "Domain/Mesh/Grid.hh"
 #include "General/Exception.hh"
 #include "Utils/mathParser/MathParser.hh"
@@ -59,7 +58,7 @@ MortarInterface::MortarInterface(Grid* g, std::shared_ptr<ParamNode> param) : Ba
 
 MortarInterface::~MortarInterface() {
   // The handles die with the domain's parser when the domain went first.
-  if (parser != nullptr && domain != nullptr && domain->GetMathParser() == parser)
+  if (parserLife.ParserAlive())
     for (UInt handle : offsetHandles)
       if (handle != 0)
         parser->ReleaseHandle(handle);

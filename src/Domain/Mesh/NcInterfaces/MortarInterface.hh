@@ -12,6 +12,7 @@
 #include "Domain/ElemMapping/Elem.hh"
 #include "Domain/Mesh/NcInterfaces/BaseNcInterface.hh"
 #include "MatVec/Vector.hh"
+#include "Utils/mathParser/DomainParser.hh"
 
 namespace Tessaron {
 
@@ -173,6 +174,8 @@ private:
   std::string coordSysId;
   CoordSystem* coordSys = nullptr;
   MathParser* parser = nullptr;
+  //! Whether parser still exists when the offset handles are given back.
+  ParserLifetime parserLife;
   std::shared_ptr<CoefFunction> aleVelocity;
   UInt offsetHandles[3] = {0, 0, 0};
   int intersectionMethod = METHOD_UNSET;

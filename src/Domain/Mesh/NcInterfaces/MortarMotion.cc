@@ -150,6 +150,7 @@ void MortarInterface::SetDisplacements(std::shared_ptr<ParamNode> motion) {
 
 void MortarInterface::SetOffsetExpressions(const StdVector<std::string>& expressions) {
   parser = MotionDomain(name, "a moving interface").GetMathParser();
+  parserLife = ParserLifetime(parser);
   for (UInt i = 0; i < 3; ++i) {
     offsetHandles[i] = 0;
     if (i >= coordSys->GetDim() || i >= expressions.GetSize() || expressions[i].empty())
