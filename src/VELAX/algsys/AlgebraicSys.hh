@@ -287,6 +287,9 @@ private:
   void BackSubstitute();
   //! The solver's own verdict of its latest solve, true when it has none.
   bool SolverReportsSuccess() const;
+  //! Under penalty, gives an iterative solver the penalty rows to weigh in
+  //! its stopping norm and the right-hand side relNormRHS measures against.
+  void SetPenaltyStopping(bool deltaIDBC);
 
   //! The base name of the export files, with the analysis position.
   std::string ExportBaseName(const NodePtr& settings) const;

@@ -13,9 +13,12 @@
 #include "VELAX/SolStrategy.hh"
 #include "VELAX/algsys/AlgebraicSys.hh"
 #include "VELAX/algsys/BaseIDBC_Handler.hh"
+#include "VELAX/algsys/IDBC_HandlerPenalty.hh"
 #include "VELAX/solver/generateEigensolver.hh"
 #include "VELAX/precond/BasePrecond.hh"
 #include "VELAX/solver/BaseSolver.hh"
+#include "VELAX/solver/SolverVectors.hh"
+#include "VELAX/solver/StoppingWeights.hh"
 
 namespace Tessaron {
 
@@ -42,6 +45,38 @@ private:
 };
 
 const char* const SET_MG_AUX = "AlgebraicSys::SetMGAuxData";
+
+//! The weight of a penalty row in a stopping norm: the inverse of the factor
+//! by which its penalty exceeds the largest diagonal magnitude.
+constexpr Double PENALTY_ROW_WEIGHT = 1e-12;
+
+//! The 0-based penalty rows of the first numBlocks blocks, per block.
+template <class T>
+std::map<UInt, std::vector<UInt>> PenaltyRowsOf(IDBC_HandlerPenalty<T>& handler, UInt numBlocks) {
+  std::map<UInt, std::vector<UInt>> rows;
+  for (UInt b = 0; b < numBlocks; ++b) {
+    const StdVector<UInt>& fixed = handler.GetFixedEqns(b);
+    for (UInt k = 0; k < fixed.GetSize(); ++k)
+      rows[b].push_back(fixed[k] - 1);
+  }
+  return rows;
+}
+
+//! Clears a solver's penalty stopping when the solve ends, however it ends.
+class PenaltyStoppingScope {
+public:
+  explicit PenaltyStoppingScope(BaseSolver* solver)
+      : solver_(dynamic_cast<BaseIterativeSolver*>(solver)) {}
+  ~PenaltyStoppingScope() {
+    if (solver_)
+      solver_->SetPenaltyStopping(nullptr, nullptr);
+  }
+  PenaltyStoppingScope(const PenaltyStoppingScope&) = delete;
+  PenaltyStoppingScope& operator=(const PenaltyStoppingScope&) = delete;
+
+private:
+  BaseIterativeSolver* solver_;
+};
 
 //! The multigrid's copy of an auxiliary matrix: real entries, square, the
 //! diagonal first in every row, as the multigrid set-up takes it.
@@ -227,6 +262,37 @@ void AlgebraicSys::BackSubstitute() {
 
 bool AlgebraicSys::SolverReportsSuccess() const { return solver->LastSolveReportsSuccess(); }
 
+void AlgebraicSys::SetPenaltyStopping(bool deltaIDBC) {
+  auto* iterative = dynamic_cast<BaseIterativeSolver*>(solver);
+  if (!usePenalty || !iterative)
+    return;
+  // The solver's operands: block (0, 0) and block 0, or the block system.
+  const UInt blocks = solveOnFirstBlock ? 1 : sysMat->GetNumRows();
+  std::map<UInt, std::vector<UInt>> rows;
+  if (auto* real = dynamic_cast<IDBC_HandlerPenalty<Double>*>(idbcHandler))
+    rows = PenaltyRowsOf(*real, blocks);
+  else if (auto* complex = dynamic_cast<IDBC_HandlerPenalty<Complex>*>(idbcHandler))
+    rows = PenaltyRowsOf(*complex, blocks);
+  else
+    return;
+  auto weights = std::make_shared<const StoppingWeights>(std::move(rows), PENALTY_ROW_WEIGHT);
+  // y_D: the Dirichlet values in their rows, zero elsewhere; b - A y_D is
+  // the right-hand side that elimination would give the free rows.
+  const BaseMatrix& A = solveOnFirstBlock ? static_cast<const BaseMatrix&>(*sysMat->GetPointer(0, 0))
+                                          : static_cast<const BaseMatrix&>(*sysMat);
+  const BaseVector& b = solveOnFirstBlock ? static_cast<const BaseVector&>(solverRhs->GetSubVector(0))
+                                          : static_cast<const BaseVector&>(*solverRhs);
+  std::unique_ptr<BaseVector> dirichlet = NewVectorLike(*sysMat);
+  idbcHandler->SetIDBCInSol(dynamic_cast<SBM_Vector&>(*dirichlet), deltaIDBC);
+  const BaseVector& y = solveOnFirstBlock
+                            ? static_cast<const BaseVector&>(
+                                  dynamic_cast<SBM_Vector&>(*dirichlet).GetSubVector(0))
+                            : static_cast<const BaseVector&>(*dirichlet);
+  std::shared_ptr<BaseVector> moved = NewVectorLike(A);
+  A.CompRes(*moved, y, b);
+  iterative->SetPenaltyStopping(std::move(weights), std::move(moved));
+}
+
 void AlgebraicSys::Solve(bool setIDBC, bool deltaIDBC) {
   if (!linSysCreated)
     RaiseError(NOT_CREATED);
@@ -248,6 +314,8 @@ void AlgebraicSys::Solve(bool setIDBC, bool deltaIDBC) {
   if (staticCondensation)
     CondenseRHS();
   ExportLinSys(false, true, false);
+  PenaltyStoppingScope penaltyScope(solver);
+  SetPenaltyStopping(deltaIDBC);
   if (solveOnFirstBlock)
     solver->Solve(*sysMat->GetPointer(0, 0), solverRhs->GetSubVector(0), solverSol->GetSubVector(0));
   else
