@@ -228,6 +228,7 @@ struct Case {
 
 struct Outcome {
   bool okay = false;
+  int numIter = -1;
   double freeResidual = 0.0;
   double reference = -1.0;
   double error = 0.0;
@@ -325,6 +326,8 @@ Outcome SolveCase(const Problem& p, const Case& c) {
   out.okay = info->Get("process/solver/solutionIsOkay")->As<bool>();
   if (const auto* it = dynamic_cast<const BaseIterativeSolver*>(sys->GetSolver()))
     out.reference = it->GetReferenceNorm();
+  if (c.solver == "cg")
+    out.numIter = info->Get("solver/cg/process/solver/numIter")->As<int>();
 
   SBM_Vector x(DOUBLE);
   sys->GetSolutionVal(x, true, false);
@@ -377,6 +380,20 @@ TEST(AlgebraicSysStopping, AReportedSuccessSolvesTheFreeRowsAndARightSolveIsOkay
             EXPECT_TRUE(o.okay) << "error " << o.error << ", free residual " << o.freeResidual;
             }
           }
+}
+
+TEST(AlgebraicSysStopping, BlockJacobiOnAPatternWithoutBlocksActsAsPointJacobi) {
+  // The system's pooled symmetric pattern defines no diagonal blocks.
+  for (const Problem& p : {Poisson(2, 10), Elasticity(8)})
+    for (bool penalty : {false, true}) {
+      SCOPED_TRACE(p.name + (penalty ? " penalty" : " elimination"));
+      const Outcome block = SolveCase(p, {"cg", "BlockJacobi", "relNormRHS", penalty});
+      const Outcome point = SolveCase(p, {"cg", "Jacobi", "relNormRHS", penalty});
+      EXPECT_TRUE(block.okay);
+      EXPECT_LT(block.error, 1e-8);
+      EXPECT_GT(block.numIter, 0);
+      EXPECT_EQ(block.numIter, point.numIter);
+    }
 }
 
 } // namespace
