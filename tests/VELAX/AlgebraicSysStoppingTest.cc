@@ -224,6 +224,9 @@ Problem Elasticity(UInt n) {
 struct Case {
   std::string solver, precond, rule;
   bool penalty = false;
+  //! Two SBM blocks (the first half of the free equations, then the rest)
+  //! under SBMDiag with these preconditioners of blocks 1 and 2.
+  std::vector<std::string> blockPreconds;
 };
 
 struct Outcome {
@@ -271,20 +274,44 @@ Outcome SolveCase(const Problem& p, const Case& c) {
   s.penalty = c.penalty;
   s.tol = Tolerance(c, out.eliminatedRhs);
   s.maxIter = c.solver == "gmres" ? 40 : 4000;
+  // A block system names its storage; the multigrid takes compressed rows.
+  if (!c.blockPreconds.empty())
+    s.storage = "sparseNonSym";
   NodePtr param, info;
   auto sys = NewSys(s, param, info);
   NodePtr solverNode = param->Get("solverList")->Get(c.solver);
   solverNode->Get("stoppingRule/type")->SetValue(c.rule);
   if (c.solver == "gmres")
     solverNode->Get("maxKrylovDim")->SetValue(UInt(60));
-  if (c.precond == "MG")
-    param->Get("precondList")->Get("MG")->Get("minSystemSize")->SetValue(std::string("20"));
+  const bool split = !c.blockPreconds.empty();
+  if (split) {
+    NodePtr list = param->Get("precondList");
+    NodePtr sbm = list->Get("SBMDiag", ParamNode::APPEND);
+    sbm->Get("id")->SetValue(std::string("default"));
+    for (UInt b = 0; b < 2; ++b) {
+      const std::string id = "block" + std::to_string(b + 1);
+      list->Get(c.blockPreconds[b], ParamNode::APPEND)->Get("id")->SetValue(id);
+      NodePtr entry = sbm->Get("precond", ParamNode::APPEND);
+      entry->Get("block")->SetValue(std::to_string(b + 1));
+      entry->Get("id")->SetValue(id);
+    }
+  }
+  if (c.precond == "MG" || split)
+    for (NodePtr mg : param->Get("precondList")->GetList("MG"))
+      mg->Get("minSystemSize")->SetValue(std::string("20"));
 
   sys->Init(1, false);
   sys->RegisterFct("u");
   sys->SetFctNumEqns(0, p.n, numFree);
-  std::set<int> all(eqn.begin(), eqn.end());
-  sys->DefineSBMBlock({{0, all}}, false);
+  std::set<int> all(eqn.begin(), eqn.end()), first, second;
+  for (int e : all)
+    (e <= int(numFree / 2) ? first : second).insert(e);
+  if (split) {
+    sys->DefineSBMBlock({{0, first}}, false);
+    sys->DefineSBMBlock({{0, second}}, false);
+  } else {
+    sys->DefineSBMBlock({{0, all}}, false);
+  }
   sys->FinishRegistration();
   sys->RegisterFctCoupling(SYSTEM, true, false, 0, 0);
   std::vector<StdVector<int>> elemEqns(p.elemDofs.size());
@@ -318,7 +345,7 @@ Outcome SolveCase(const Problem& p, const Case& c) {
     BaseIDBC_Handler::ColIndices cols;
     sys->GetIDBCHandler()->BuildSystemMatrix(std::map<FEMatrixType, Double>(), cols);
   }
-  if (c.precond == "MG")
+  if (c.precond == "MG" || split)
     sys->SetMGAuxData(*sys->GetSysMat()->GetPointer(0, 0), 0, {}, {});
   sys->SetupPrecond();
   sys->SetupSolver();
@@ -360,7 +387,7 @@ TEST(AlgebraicSysStopping, AReportedSuccessSolvesTheFreeRowsAndARightSolveIsOkay
       for (const char* precond : {"Jacobi", "IC0", "ILU0", "MG"})
         for (const char* rule : {"relNormRHS", "relNormRes0", "absNorm"})
           for (bool penalty : {false, true}) {
-            const Case c{solver, precond, rule, penalty};
+            const Case c{solver, precond, rule, penalty, {}};
             SCOPED_TRACE(p.name + " " + solver + " + " + precond + ", " + rule + ", " +
                          (penalty ? "penalty" : "elimination"));
             {
@@ -387,13 +414,31 @@ TEST(AlgebraicSysStopping, BlockJacobiOnAPatternWithoutBlocksActsAsPointJacobi) 
   for (const Problem& p : {Poisson(2, 10), Elasticity(8)})
     for (bool penalty : {false, true}) {
       SCOPED_TRACE(p.name + (penalty ? " penalty" : " elimination"));
-      const Outcome block = SolveCase(p, {"cg", "BlockJacobi", "relNormRHS", penalty});
-      const Outcome point = SolveCase(p, {"cg", "Jacobi", "relNormRHS", penalty});
+      const Outcome block = SolveCase(p, {"cg", "BlockJacobi", "relNormRHS", penalty, {}});
+      const Outcome point = SolveCase(p, {"cg", "Jacobi", "relNormRHS", penalty, {}});
       EXPECT_TRUE(block.okay);
       EXPECT_LT(block.error, 1e-8);
       EXPECT_GT(block.numIter, 0);
       EXPECT_EQ(block.numIter, point.numIter);
     }
+}
+
+TEST(AlgebraicSysStopping, MGAsTheFirstBlockPreconditionerOfSBMDiagIsSetUpWithItsBlock) {
+  const Problem p = Poisson(2, 12);
+  for (const std::vector<std::string>& blocks :
+       {std::vector<std::string>{"MG", "Jacobi"}, std::vector<std::string>{"MG", "ILU0"}})
+    for (bool penalty : {false, true}) {
+      SCOPED_TRACE(blocks[1] + (penalty ? " penalty" : " elimination"));
+      const Outcome o = SolveCase(p, {"cg", "", "relNormRHS", penalty, blocks});
+      EXPECT_TRUE(o.okay);
+      EXPECT_LT(o.error, 1e-8);
+      EXPECT_LE(o.freeResidual, 1.0001 * 1e-12 * o.reference);
+    }
+  // The auxiliary data belong to block (0, 0): MG on block 2 has none.
+  EXPECT_EQ(ErrorOf([&] { SolveCase(p, {"cg", "", "relNormRHS", false, {"Jacobi", "MG"}}); }),
+            "AlgebraicSys::SetupPrecond: the multigrid preconditioner (MG) of block #2 of the "
+            "block preconditioner has no auxiliary matrix: the one of AlgebraicSys::SetMGAuxData "
+            "belongs to block #1, block (0, 0) of the system matrix");
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "VELAX/algsys/IDBC_HandlerPenalty.hh"
 #include "VELAX/solver/generateEigensolver.hh"
 #include "VELAX/precond/BasePrecond.hh"
+#include "VELAX/precond/BaseSBMPrecond.hh"
 #include "VELAX/solver/BaseSolver.hh"
 #include "VELAX/solver/SolverVectors.hh"
 #include "VELAX/solver/StoppingWeights.hh"
@@ -140,29 +141,72 @@ void AlgebraicSys::SetMGAuxData(const BaseMatrix& auxMatrix, UInt kind,
   mgAuxValues = nodeNumbers;
 }
 
+void AlgebraicSys::CheckMGAuxData(const StdMatrix* first) const {
+  if (!first)
+    RaiseError("AlgebraicSys::SetupPrecond: the multigrid set-up needs block (0, 0) of the "
+               << "system matrix");
+  if (!mgAuxMatrix)
+    RaiseError("AlgebraicSys::SetupPrecond: the multigrid preconditioner (MG) needs its "
+               << "auxiliary matrix; set it with " << SET_MG_AUX << " before SetupPrecond");
+  const UInt rows = first->GetNumRows(), auxRows = mgAuxMatrix->GetNumRows();
+  // Kind 2: the multigrid compares its edge list with the rows itself.
+  if ((mgAuxKind == 0 && rows != auxRows) ||
+      (mgAuxKind == 1 && (auxRows == 0 || rows % auxRows != 0)))
+    RaiseError("AlgebraicSys::SetupPrecond: block (0, 0) has " << rows << " rows, which do not "
+               << "fit the " << auxRows << " rows of the multigrid auxiliary matrix of kind "
+               << mgAuxKind << " (" << SET_MG_AUX << ")");
+}
+
+void AlgebraicSys::SetupBlockPreconds(BaseSBMPrecond& blockwise) {
+  // Everything is checked before any block is set up.
+  bool mgOnFirst = false;
+  for (UInt i = 0; i < blockwise.GetNumBlocks(); ++i) {
+    const BasePrecond* p = blockwise.GetBlockPrecond(i);
+    if (!p || p->GetPrecondType() != PRECOND_MG)
+      continue;
+    if (i != 0)
+      RaiseError("AlgebraicSys::SetupPrecond: the multigrid preconditioner (MG) of block #"
+                 << i + 1 << " of the block preconditioner has no auxiliary matrix: the one of "
+                 << SET_MG_AUX << " belongs to block #1, block (0, 0) of the system matrix");
+    mgOnFirst = true;
+  }
+  if (!mgOnFirst) {
+    blockwise.Setup(*sysMat);
+    return;
+  }
+  StdMatrix* first = sysMat->GetPointer(0, 0);
+  CheckMGAuxData(first);
+  for (UInt i = 0; i < blockwise.GetNumBlocks(); ++i) {
+    BasePrecond* p = blockwise.GetBlockPrecond(i);
+    StdMatrix* block = sysMat->GetPointer(i, i);
+    if (!p)
+      continue;
+    if (!block)
+      RaiseError("AlgebraicSys::SetupPrecond: the diagonal block #" << i + 1
+                 << " of the system matrix is missing");
+    if (i == 0)
+      p->SetupAux(*first, *mgAuxMatrix, int(mgAuxKind), mgAuxLists, mgAuxValues);
+    else
+      p->Setup(*block);
+  }
+  mgAuxSetUp = mgAuxMatrix;
+}
+
 void AlgebraicSys::SetupPrecond() {
   if (!linSysCreated)
     RaiseError(NOT_CREATED);
   if (!precond)
     RaiseError("AlgebraicSys::SetupPrecond: the preconditioner is not created yet");
   StdMatrix* first = sysMat->GetPointer(0, 0);
-  if (hasMGPrecond) {
-    if (!first)
-      RaiseError("AlgebraicSys::SetupPrecond: the multigrid set-up needs block (0, 0) of the "
-                 << "system matrix");
-    if (!mgAuxMatrix)
-      RaiseError("AlgebraicSys::SetupPrecond: the multigrid preconditioner (MG) needs its "
-                 << "auxiliary matrix; set it with " << SET_MG_AUX << " before SetupPrecond");
-    const UInt rows = first->GetNumRows(), auxRows = mgAuxMatrix->GetNumRows();
-    // Kind 2: the multigrid compares its edge list with the rows itself.
-    if ((mgAuxKind == 0 && rows != auxRows) ||
-        (mgAuxKind == 1 && (auxRows == 0 || rows % auxRows != 0)))
-      RaiseError("AlgebraicSys::SetupPrecond: block (0, 0) has " << rows << " rows, which do not "
-                 << "fit the " << auxRows << " rows of the multigrid auxiliary matrix of kind "
-                 << mgAuxKind << " (" << SET_MG_AUX << ")");
-  }
+  // A block preconditioner takes the multigrid's auxiliary data to its MG
+  // block itself: its own SetupAux would set up none of its blocks.
+  auto* blockwise = hasMGPrecond ? dynamic_cast<BaseSBMPrecond*>(precond) : nullptr;
+  if (hasMGPrecond && !blockwise)
+    CheckMGAuxData(first);
   TimerRun timer(precond->GetSetupTimer());
-  if (hasMGPrecond) {
+  if (blockwise) {
+    SetupBlockPreconds(*blockwise);
+  } else if (hasMGPrecond) {
     precond->SetupAux(*first, *mgAuxMatrix, int(mgAuxKind), mgAuxLists, mgAuxValues);
     // The new hierarchy replaced the one that borrowed an older copy.
     mgAuxSetUp = mgAuxMatrix;
