@@ -9,6 +9,7 @@
 #include <cmath>
 #include <map>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -24,17 +25,18 @@ namespace Tessaron::Test {
 namespace {
 
 //! A problem given by its element matrices over global unknowns 0..n-1.
-struct Problem {
+template <class T>
+struct ProblemOf {
   std::string name;
   UInt n = 0;
   std::vector<std::vector<UInt>> elemDofs;
-  std::vector<Matrix<Double>> elemMats;
+  std::vector<Matrix<T>> elemMats;
   std::vector<bool> fixed;
-  std::vector<double> xt;
+  std::vector<T> xt;
 
   //! The assembled global matrix, row -> column -> value.
-  std::vector<std::map<UInt, double>> Global() const {
-    std::vector<std::map<UInt, double>> a(n);
+  std::vector<std::map<UInt, T>> Global() const {
+    std::vector<std::map<UInt, T>> a(n);
     for (std::size_t e = 0; e < elemDofs.size(); ++e)
       for (UInt i = 0; i < elemDofs[e].size(); ++i)
         for (UInt j = 0; j < elemDofs[e].size(); ++j)
@@ -42,6 +44,7 @@ struct Problem {
     return a;
   }
 };
+using Problem = ProblemOf<Double>;
 
 //! The P1 stiffness of a simplex of d + 1 vertices (d = 1, 2, 3): the
 //! gradients of the barycentric coordinates from the inverse of [1 x].
@@ -245,7 +248,8 @@ double Tolerance(const Case& c, double eliminatedRhs) {
 
 //! Builds, solves and measures one case: free equations first (1-based
 //! equation numbers in dof order), the Dirichlet ones after them.
-Outcome SolveCase(const Problem& p, const Case& c) {
+template <class T>
+Outcome SolveCase(const ProblemOf<T>& p, const Case& c) {
   std::vector<int> eqn(p.n);
   UInt numFree = 0;
   for (bool f : p.fixed)
@@ -259,11 +263,11 @@ Outcome SolveCase(const Problem& p, const Case& c) {
     double s = 0.0;
     for (UInt i = 0; i < p.n; ++i)
       if (!p.fixed[i]) {
-        double r = 0.0;
+        T r = 0.0;
         for (const auto& [j, v] : a[i])
           if (!p.fixed[j])
             r += v * p.xt[j];
-        s += r * r;
+        s += std::norm(r);
       }
     out.eliminatedRhs = std::sqrt(s);
   }
@@ -278,7 +282,7 @@ Outcome SolveCase(const Problem& p, const Case& c) {
   if (!c.blockPreconds.empty())
     s.storage = "sparseNonSym";
   NodePtr param, info;
-  auto sys = NewSys(s, param, info);
+  auto sys = NewSys(s, param, info, std::is_same_v<T, Complex>);
   NodePtr solverNode = param->Get("solverList")->Get(c.solver);
   solverNode->Get("stoppingRule/type")->SetValue(c.rule);
   if (c.solver == "gmres")
@@ -313,7 +317,7 @@ Outcome SolveCase(const Problem& p, const Case& c) {
     sys->DefineSBMBlock({{0, all}}, false);
   }
   sys->FinishRegistration();
-  sys->RegisterFctCoupling(SYSTEM, true, false, 0, 0);
+  sys->RegisterFctCoupling(SYSTEM, true, std::is_same_v<T, Complex>, 0, 0);
   std::vector<StdVector<int>> elemEqns(p.elemDofs.size());
   for (std::size_t e = 0; e < p.elemDofs.size(); ++e) {
     for (UInt d : p.elemDofs[e])
@@ -334,7 +338,7 @@ Outcome SolveCase(const Problem& p, const Case& c) {
       sys->SetDirichlet(0, eqn[i], p.xt[i]);
       continue;
     }
-    double bi = 0.0;
+    T bi = 0.0;
     for (const auto& [j, v] : a[i])
       bi += v * p.xt[j];
     sys->SetNodeRHS(bi, 0, eqn[i]);
@@ -343,7 +347,7 @@ Outcome SolveCase(const Problem& p, const Case& c) {
     sys->GetIDBCHandler()->AdaptSystemMatrix(*sys->GetMatrix(SYSTEM));
   } else {
     BaseIDBC_Handler::ColIndices cols;
-    sys->GetIDBCHandler()->BuildSystemMatrix(std::map<FEMatrixType, Double>(), cols);
+    sys->GetIDBCHandler()->BuildSystemMatrix(std::map<FEMatrixType, T>(), cols);
   }
   if (c.precond == "MG" || split)
     sys->SetMGAuxData(*sys->GetSysMat()->GetPointer(0, 0), 0, {}, {});
@@ -356,24 +360,24 @@ Outcome SolveCase(const Problem& p, const Case& c) {
   if (c.solver == "cg")
     out.numIter = info->Get("solver/cg/process/solver/numIter")->As<int>();
 
-  SBM_Vector x(DOUBLE);
+  SBM_Vector x(std::is_same_v<T, Complex> ? COMPLEX : DOUBLE);
   sys->GetSolutionVal(x, true, false);
-  std::vector<double> u(p.n);
+  std::vector<T> u(p.n);
   for (UInt d = 0; d < p.n; ++d) {
-    Double v;
+    T v;
     x.GetSubVector(0).GetEntry(UInt(eqn[d] - 1), v);
     u[d] = v;
   }
   double res = 0.0, scale = 0.0;
   for (UInt i = 0; i < p.n; ++i) {
-    scale = std::max(scale, std::fabs(p.xt[i]));
-    out.error = std::max(out.error, std::fabs(u[i] - p.xt[i]));
+    scale = std::max(scale, std::abs(p.xt[i]));
+    out.error = std::max(out.error, std::abs(u[i] - p.xt[i]));
     if (p.fixed[i])
       continue;
-    double r = 0.0;
+    T r = 0.0;
     for (const auto& [j, v] : a[i])
       r += v * (p.xt[j] - u[j]);
-    res += r * r;
+    res += std::norm(r);
   }
   out.freeResidual = std::sqrt(res);
   out.error /= scale;
@@ -407,6 +411,54 @@ TEST(AlgebraicSysStopping, AReportedSuccessSolvesTheFreeRowsAndARightSolveIsOkay
             EXPECT_TRUE(o.okay) << "error " << o.error << ", free residual " << o.freeResidual;
             }
           }
+}
+
+//! Helmholtz with loss on the unit square: K - kappa^2 (1 - 0.1 i) M with
+//! P1 triangles, complex symmetric; all boundary nodes fixed.
+ProblemOf<Complex> Helmholtz(UInt n, double kappa) {
+  const Problem real = Poisson(2, n);
+  ProblemOf<Complex> p;
+  p.name = "helmholtz";
+  p.n = real.n;
+  p.elemDofs = real.elemDofs;
+  p.fixed = real.fixed;
+  const double h = 1.0 / double(n - 1);
+  const Complex shift = kappa * kappa * Complex(1.0, -0.1);
+  for (const Matrix<Double>& k : real.elemMats) {
+    // The triangles of the grid all have area h^2 / 2.
+    const double area = 0.5 * h * h;
+    Matrix<Complex> a(3, 3);
+    for (UInt i = 0; i < 3; ++i)
+      for (UInt j = 0; j < 3; ++j)
+        a(i, j) = k(i, j) - shift * (area / 12.0 * (i == j ? 2.0 : 1.0));
+    p.elemMats.push_back(a);
+  }
+  for (UInt node = 0; node < p.n; ++node) {
+    const double x = (node % n) * h, y = double(node / n) * h;
+    p.xt.push_back(Complex(std::cos(2.0 * x) + y, std::sin(x * y) - 0.5));
+  }
+  return p;
+}
+
+TEST(AlgebraicSysStopping, ComplexHelmholtzUnderPenaltyIsJudgedLikeElimination) {
+  const ProblemOf<Complex> p = Helmholtz(10, 4.0);
+  for (const char* solver : {"cocr", "gmres"})
+    for (const char* precond : {"Jacobi", "ILU0"})
+      for (const char* rule : {"relNormRHS", "relNormRes0", "absNorm"})
+        for (bool penalty : {false, true}) {
+          const Case c{solver, precond, rule, penalty, {}};
+          SCOPED_TRACE(std::string(solver) + " + " + precond + ", " + rule + ", " +
+                       (penalty ? "penalty" : "elimination"));
+          const Outcome o = SolveCase(p, c);
+          EXPECT_TRUE(o.okay) << "error " << o.error << ", free residual " << o.freeResidual;
+          if (o.okay) {
+            EXPECT_LT(o.error, 1e-8);
+            EXPECT_LE(o.freeResidual, 1.0001 * Tolerance(c, o.eliminatedRhs) * o.reference);
+          }
+          if (std::string(rule) == "relNormRHS") {
+            EXPECT_NEAR(o.reference, o.eliminatedRhs, 1e-9 * o.eliminatedRhs);
+          }
+        }
 }
 
 TEST(AlgebraicSysStopping, BlockJacobiOnAPatternWithoutBlocksActsAsPointJacobi) {
