@@ -345,8 +345,8 @@ void AlgebraicSys::Solve(bool setIDBC, bool deltaIDBC) {
   if (solStrategy->GetCalcConditionNumber())
     EstimateConditionNumber();
   TimerRun timer(solver->GetSolveTimer());
-  // The solvers have no reference norm of their own to clear; the penalty
-  // system starts an iterative solve from the Dirichlet values.
+  // The penalty system starts an iterative solve from the Dirichlet values;
+  // its stopping norm is set once the right-hand side is complete.
   if (usePenalty && dynamic_cast<BaseIterativeSolver*>(solver))
     idbcHandler->SetIDBCInSol(*solverSol, deltaIDBC);
   const NodePtr okay = infoNode->Get("process", ParamNode::INSERT)
