@@ -3,7 +3,9 @@
 // field xt: the right-hand side of the free rows is (A xt)_free and the
 // Dirichlet values are xt's, so xt is the exact discrete solution. A solve
 // that is reported okay must satisfy the free rows to the tolerance and
-// give xt; a solve that gives xt must not be reported "not okay".
+// give xt; a solve that gives xt must not be reported "not okay". The same
+// harness sets up block Jacobi on a pattern without blocks and MG as a block
+// preconditioner of a two-block system.
 
 #include <algorithm>
 #include <cmath>
