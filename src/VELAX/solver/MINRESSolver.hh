@@ -15,7 +15,9 @@ namespace Tessaron {
 //! M^-1 norm (for the identity the Euclidean norm). Settings of its parameter
 //! element (required; defaults inserted, read at every solve): tol 1e-6
 //! (relative to ||b|| in the M^-1 norm), maxIter 50. Every predicted
-//! convergence is checked against the recomputed residual.
+//! convergence is checked against the recomputed residual. With penalty
+//! stopping the reference is the given right-hand side and both it and the
+//! checked residual have their penalty rows weighed.
 template <class T>
 class MINRESSolver : public BaseIterativeSolver {
 public:
