@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "NumpyReference.hh"
+#include "VELAX/external/suitesparse/LayerMatrix.hh"
 #include "VELAX/external/suitesparse/PardisoLayer.hh"
 
 namespace Tessaron {
@@ -187,6 +188,9 @@ double Deviation(const std::vector<C>& x, const std::vector<C>& r) {
   return worst / scale;
 }
 
+// The layer's copy and the library calls index with 64 bits.
+static_assert(sizeof(PardisoLayer::Index) == 8);
+
 TEST(PardisoLayerTest, NineTypesMatchSpsolveInAllThreeTranspositions) {
   ref::TempDir dir;
   const std::vector<TypeCase> cases = NineTypes();
@@ -205,6 +209,14 @@ TEST(PardisoLayerTest, NineTypesMatchSpsolveInAllThreeTranspositions) {
 
     Solver s(c.mtype, c.matrix);
     ASSERT_EQ(s.Phase(11), 0) << c.name;
+    // The 64-bit index routines: 32-bit ones would bound the factor by
+    // 32-bit positions (a few GB), not by memory.
+    const bool cholesky = c.mtype == 2 || c.mtype == 4;
+    EXPECT_EQ(PardisoLayer::DescribeRoutines(s.pt_),
+              cholesky                   ? "CHOLMOD cholmod_l_* (64-bit indices)"
+              : IsComplexType(c.mtype) ? "UMFPACK umfpack_zl_* (64-bit indices)"
+                                       : "UMFPACK umfpack_dl_* (64-bit indices)")
+        << c.name;
     ASSERT_EQ(s.Phase(22), 0) << c.name;
     EXPECT_GT(s.iparm_[17], c.matrix.n) << c.name << ": factor entries reported";
     solutions.emplace_back();

@@ -184,6 +184,30 @@ TEST(BlockJacobi, InvertsEachDiagonalBlock) {
   EXPECT_NEAR(z[2], 0.5, 1e-15);
 }
 
+TEST(BlockJacobi, AMatrixWithoutBlocksActsAsPointJacobi) {
+  // A pattern that defines no diagonal blocks: every row is a point row.
+  auto A = ScrsFromDense<Double>(3, {4, 1, 0.5, 1, 3, 0, 0.5, 0, 2});
+  BlockJacPrecond<SCRS_Matrix<Double>, Double> bj(*A, nullptr, InfoRoot());
+  SetupAs(bj, *A);
+  EXPECT_EQ(bj.GetNumBlocks(), 0u);
+  EXPECT_EQ(bj.GetNumPointRows(), 3u);
+  Vector<Double> r(3), z(3, 9.0);
+  r[0] = 1;
+  r[1] = 2;
+  r[2] = 3;
+  ApplyAs(bj, *A, r, z);
+  EXPECT_DOUBLE_EQ(z[0], 0.25);
+  EXPECT_DOUBLE_EQ(z[1], 2.0 / 3);
+  EXPECT_DOUBLE_EQ(z[2], 1.5);
+  // A point row with a zero diagonal has no inverse: refused, not infinite.
+  auto Z = ScrsFromDense<Double>(2, {1, 0, 0, 0});
+  BlockJacPrecond<SCRS_Matrix<Double>, Double> bz(*Z, nullptr, InfoRoot());
+  EXPECT_EQ(MessageOf([&] { SetupAs(bz, *Z); }),
+            "Block Jacobi preconditioner: row 1 lies in no diagonal block of the matrix (which "
+            "defines 0 blocks over 0 rows) and its diagonal entry is zero, so it has no "
+            "point-Jacobi inverse either");
+}
+
 TEST(BlockJacobi, SingularBlockAndComplexEntriesAreRefused) {
   auto A = BlockMatrix(3, {1, 0, 0, 0, 0, 0, 0, 0, 0}, {1, 2});
   BlockJacPrecond<SCRS_Matrix<Double>, Double> bj(*A, nullptr, InfoRoot());

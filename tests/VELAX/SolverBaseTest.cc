@@ -1,10 +1,15 @@
 // Solver interface: stopping rules, solve report and statistics, timers, the
 // factorisation-cost warning, the solver as preconditioner.
 
+#include <cmath>
+#include <map>
+
 #include <gtest/gtest.h>
 
+#include "MatVec/SBM_Vector.hh"
 #include "SolverFixtures.hh"
 #include "VELAX/solver/CGSolver.hh"
+#include "VELAX/solver/StoppingWeights.hh"
 #include "support/ErrorMessage.hh"
 
 namespace Tessaron::Test {
@@ -86,6 +91,59 @@ TEST(StoppingRule, ZeroResidualWarnsAndBadRulesRaise) {
   ProbeSolver noXml(nullptr, InfoRoot());
   EXPECT_EQ(MessageOf([&] { noXml.InitStoppingCriterion(1, b, r0, r0Norm, false); }),
             "cg solver: it reads its settings from a parameter element, and none was given");
+}
+
+TEST(StoppingRule, PenaltyRowsAreWeighedAndRelNormRHSTakesTheGivenRightHandSide) {
+  // Row 1 is a penalty row: 4e12 weighed by 1e-12 reads 4, so ||.|| = 5.
+  auto weights = std::make_shared<const StoppingWeights>(
+      std::map<UInt, std::vector<UInt>>{{0, {1}}}, 1e-12);
+  Vector<Double> v(3);
+  v[0] = 3;
+  v[1] = 4e12;
+  EXPECT_DOUBLE_EQ(weights->Norm(v), 5.0);
+  Vector<Complex> c(2);
+  c[0] = Complex(0, 3);
+  c[1] = Complex(4e12, 0);
+  EXPECT_DOUBLE_EQ(weights->Norm(c), 5.0);
+  // In a block vector the rows belong to their block.
+  SBM_Vector blocks(2, DOUBLE);
+  blocks.GetSubVector(0).Resize(2);
+  blocks.GetSubVector(1).Resize(3);
+  blocks.GetSubVector(0).SetEntry(1, 4e12);
+  blocks.GetSubVector(1).SetEntry(1, 3.0);
+  EXPECT_DOUBLE_EQ(StoppingWeights({{1, {1}}}, 1e-12).Norm(blocks), std::hypot(4e12, 3e-12));
+  EXPECT_DOUBLE_EQ(StoppingWeights({{0, {1}}}, 1e-12).Norm(blocks), 5.0);
+  weights->Weigh(v);
+  EXPECT_DOUBLE_EQ(v[1], 4.0);
+  EXPECT_EQ(MessageOf([&] { StoppingWeights({{0, {7}}}, 1e-12).Weigh(v); }),
+            "StoppingWeights: row 7 of block 0 lies outside its 3 rows");
+
+  for (const char* rule : {"relNormRHS", "relNormRes0", "absNorm"}) {
+    auto xml = Element("cg");
+    xml->Get("stoppingRule/type")->SetValue(std::string(rule));
+    ProbeSolver s(xml, InfoRoot());
+    Vector<Double> b(3), r0(3), moved(3);
+    b[1] = 8e12; // the penalty row's P u_D
+    r0[0] = 6;
+    r0[1] = 8e12;
+    moved[0] = 2;
+    s.SetPenaltyStopping(weights, std::make_shared<Vector<Double>>(moved));
+    Double r0Norm = -1;
+    const Double threshold = s.InitStoppingCriterion(0.5, b, r0, r0Norm, false);
+    EXPECT_DOUBLE_EQ(r0Norm, 10.0) << rule;
+    const std::string name = rule;
+    EXPECT_DOUBLE_EQ(threshold, name == "relNormRHS" ? 1.0 : name == "absNorm" ? 0.5 : 5.0) << rule;
+    // A zero given right-hand side falls back to ||r0||, as a zero b does.
+    if (name == "relNormRHS") {
+      s.SetPenaltyStopping(weights, std::make_shared<Vector<Double>>(3));
+      EXPECT_DOUBLE_EQ(s.InitStoppingCriterion(0.5, b, r0, r0Norm, false), 5.0);
+    }
+    // Without penalty stopping the plain norms come back.
+    s.SetPenaltyStopping(nullptr, nullptr);
+    xml->Get("stoppingRule/type")->SetValue(std::string(rule));
+    s.InitStoppingCriterion(0.5, b, r0, r0Norm, false);
+    EXPECT_DOUBLE_EQ(r0Norm, std::hypot(6.0, 8e12)) << rule;
+  }
 }
 
 TEST(SolveReport, AppendsPerSolveAndAveragesIntegerIterations) {

@@ -21,6 +21,7 @@ namespace Tessaron {
 class BaseIDBC_Handler;
 class BaseMatrix;
 class BasePrecond;
+class BaseSBMPrecond;
 class BaseSolver;
 template <class T> class CRS_Matrix;
 class GraphManager;
@@ -29,6 +30,7 @@ class PatternPool;
 class SBM_Matrix;
 class SBM_Vector;
 class SolStrategy;
+class StdMatrix;
 
 //! The algebraic system of one partial differential equation, between the
 //! finite-element side and the linear algebra. Its life, in this order:
@@ -282,11 +284,21 @@ private:
   //! The size checks of every element matrix.
   static void CheckElementSize(UInt numRows, UInt numCols, UInt numRowEqns, UInt numColEqns);
 
+  //! Refuses a multigrid set-up whose auxiliary data are missing or do not
+  //! fit block (0, 0) (first).
+  void CheckMGAuxData(const StdMatrix* first) const;
+  //! Sets up a block preconditioner block by block: an MG block with the
+  //! auxiliary data (block 1 only, whose data they are), the others with
+  //! their diagonal block.
+  void SetupBlockPreconds(BaseSBMPrecond& blockwise);
   void EstimateConditionNumber();
   void CondenseRHS();
   void BackSubstitute();
   //! The solver's own verdict of its latest solve, true when it has none.
   bool SolverReportsSuccess() const;
+  //! Under penalty, gives an iterative solver the penalty rows to weigh in
+  //! its stopping norm and the right-hand side relNormRHS measures against.
+  void SetPenaltyStopping(bool deltaIDBC);
 
   //! The base name of the export files, with the analysis position.
   std::string ExportBaseName(const NodePtr& settings) const;

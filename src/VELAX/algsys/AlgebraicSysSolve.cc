@@ -13,9 +13,13 @@
 #include "VELAX/SolStrategy.hh"
 #include "VELAX/algsys/AlgebraicSys.hh"
 #include "VELAX/algsys/BaseIDBC_Handler.hh"
+#include "VELAX/algsys/IDBC_HandlerPenalty.hh"
 #include "VELAX/solver/generateEigensolver.hh"
 #include "VELAX/precond/BasePrecond.hh"
+#include "VELAX/precond/BaseSBMPrecond.hh"
 #include "VELAX/solver/BaseSolver.hh"
+#include "VELAX/solver/SolverVectors.hh"
+#include "VELAX/solver/StoppingWeights.hh"
 
 namespace Tessaron {
 
@@ -42,6 +46,38 @@ private:
 };
 
 const char* const SET_MG_AUX = "AlgebraicSys::SetMGAuxData";
+
+//! The weight of a penalty row in a stopping norm: the inverse of the factor
+//! by which its penalty exceeds the largest diagonal magnitude.
+constexpr Double PENALTY_ROW_WEIGHT = 1e-12;
+
+//! The 0-based penalty rows of the first numBlocks blocks, per block.
+template <class T>
+std::map<UInt, std::vector<UInt>> PenaltyRowsOf(IDBC_HandlerPenalty<T>& handler, UInt numBlocks) {
+  std::map<UInt, std::vector<UInt>> rows;
+  for (UInt b = 0; b < numBlocks; ++b) {
+    const StdVector<UInt>& fixed = handler.GetFixedEqns(b);
+    for (UInt k = 0; k < fixed.GetSize(); ++k)
+      rows[b].push_back(fixed[k] - 1);
+  }
+  return rows;
+}
+
+//! Clears a solver's penalty stopping when the solve ends, however it ends.
+class PenaltyStoppingScope {
+public:
+  explicit PenaltyStoppingScope(BaseSolver* solver)
+      : solver_(dynamic_cast<BaseIterativeSolver*>(solver)) {}
+  ~PenaltyStoppingScope() {
+    if (solver_)
+      solver_->SetPenaltyStopping(nullptr, nullptr);
+  }
+  PenaltyStoppingScope(const PenaltyStoppingScope&) = delete;
+  PenaltyStoppingScope& operator=(const PenaltyStoppingScope&) = delete;
+
+private:
+  BaseIterativeSolver* solver_;
+};
 
 //! The multigrid's copy of an auxiliary matrix: real entries, square, the
 //! diagonal first in every row, as the multigrid set-up takes it.
@@ -105,29 +141,72 @@ void AlgebraicSys::SetMGAuxData(const BaseMatrix& auxMatrix, UInt kind,
   mgAuxValues = nodeNumbers;
 }
 
+void AlgebraicSys::CheckMGAuxData(const StdMatrix* first) const {
+  if (!first)
+    RaiseError("AlgebraicSys::SetupPrecond: the multigrid set-up needs block (0, 0) of the "
+               << "system matrix");
+  if (!mgAuxMatrix)
+    RaiseError("AlgebraicSys::SetupPrecond: the multigrid preconditioner (MG) needs its "
+               << "auxiliary matrix; set it with " << SET_MG_AUX << " before SetupPrecond");
+  const UInt rows = first->GetNumRows(), auxRows = mgAuxMatrix->GetNumRows();
+  // Kind 2: the multigrid compares its edge list with the rows itself.
+  if ((mgAuxKind == 0 && rows != auxRows) ||
+      (mgAuxKind == 1 && (auxRows == 0 || rows % auxRows != 0)))
+    RaiseError("AlgebraicSys::SetupPrecond: block (0, 0) has " << rows << " rows, which do not "
+               << "fit the " << auxRows << " rows of the multigrid auxiliary matrix of kind "
+               << mgAuxKind << " (" << SET_MG_AUX << ")");
+}
+
+void AlgebraicSys::SetupBlockPreconds(BaseSBMPrecond& blockwise) {
+  // Everything is checked before any block is set up.
+  bool mgOnFirst = false;
+  for (UInt i = 0; i < blockwise.GetNumBlocks(); ++i) {
+    const BasePrecond* p = blockwise.GetBlockPrecond(i);
+    if (!p || p->GetPrecondType() != PRECOND_MG)
+      continue;
+    if (i != 0)
+      RaiseError("AlgebraicSys::SetupPrecond: the multigrid preconditioner (MG) of block #"
+                 << i + 1 << " of the block preconditioner has no auxiliary matrix: the one of "
+                 << SET_MG_AUX << " belongs to block #1, block (0, 0) of the system matrix");
+    mgOnFirst = true;
+  }
+  if (!mgOnFirst) {
+    blockwise.Setup(*sysMat);
+    return;
+  }
+  StdMatrix* first = sysMat->GetPointer(0, 0);
+  CheckMGAuxData(first);
+  for (UInt i = 0; i < blockwise.GetNumBlocks(); ++i) {
+    BasePrecond* p = blockwise.GetBlockPrecond(i);
+    StdMatrix* block = sysMat->GetPointer(i, i);
+    if (!p)
+      continue;
+    if (!block)
+      RaiseError("AlgebraicSys::SetupPrecond: the diagonal block #" << i + 1
+                 << " of the system matrix is missing");
+    if (i == 0)
+      p->SetupAux(*first, *mgAuxMatrix, int(mgAuxKind), mgAuxLists, mgAuxValues);
+    else
+      p->Setup(*block);
+  }
+  mgAuxSetUp = mgAuxMatrix;
+}
+
 void AlgebraicSys::SetupPrecond() {
   if (!linSysCreated)
     RaiseError(NOT_CREATED);
   if (!precond)
     RaiseError("AlgebraicSys::SetupPrecond: the preconditioner is not created yet");
   StdMatrix* first = sysMat->GetPointer(0, 0);
-  if (hasMGPrecond) {
-    if (!first)
-      RaiseError("AlgebraicSys::SetupPrecond: the multigrid set-up needs block (0, 0) of the "
-                 << "system matrix");
-    if (!mgAuxMatrix)
-      RaiseError("AlgebraicSys::SetupPrecond: the multigrid preconditioner (MG) needs its "
-                 << "auxiliary matrix; set it with " << SET_MG_AUX << " before SetupPrecond");
-    const UInt rows = first->GetNumRows(), auxRows = mgAuxMatrix->GetNumRows();
-    // Kind 2: the multigrid compares its edge list with the rows itself.
-    if ((mgAuxKind == 0 && rows != auxRows) ||
-        (mgAuxKind == 1 && (auxRows == 0 || rows % auxRows != 0)))
-      RaiseError("AlgebraicSys::SetupPrecond: block (0, 0) has " << rows << " rows, which do not "
-                 << "fit the " << auxRows << " rows of the multigrid auxiliary matrix of kind "
-                 << mgAuxKind << " (" << SET_MG_AUX << ")");
-  }
+  // A block preconditioner takes the multigrid's auxiliary data to its MG
+  // block itself: its own SetupAux would set up none of its blocks.
+  auto* blockwise = hasMGPrecond ? dynamic_cast<BaseSBMPrecond*>(precond) : nullptr;
+  if (hasMGPrecond && !blockwise)
+    CheckMGAuxData(first);
   TimerRun timer(precond->GetSetupTimer());
-  if (hasMGPrecond) {
+  if (blockwise) {
+    SetupBlockPreconds(*blockwise);
+  } else if (hasMGPrecond) {
     precond->SetupAux(*first, *mgAuxMatrix, int(mgAuxKind), mgAuxLists, mgAuxValues);
     // The new hierarchy replaced the one that borrowed an older copy.
     mgAuxSetUp = mgAuxMatrix;
@@ -227,6 +306,37 @@ void AlgebraicSys::BackSubstitute() {
 
 bool AlgebraicSys::SolverReportsSuccess() const { return solver->LastSolveReportsSuccess(); }
 
+void AlgebraicSys::SetPenaltyStopping(bool deltaIDBC) {
+  auto* iterative = dynamic_cast<BaseIterativeSolver*>(solver);
+  if (!usePenalty || !iterative)
+    return;
+  // The solver's operands: block (0, 0) and block 0, or the block system.
+  const UInt blocks = solveOnFirstBlock ? 1 : sysMat->GetNumRows();
+  std::map<UInt, std::vector<UInt>> rows;
+  if (auto* real = dynamic_cast<IDBC_HandlerPenalty<Double>*>(idbcHandler))
+    rows = PenaltyRowsOf(*real, blocks);
+  else if (auto* complex = dynamic_cast<IDBC_HandlerPenalty<Complex>*>(idbcHandler))
+    rows = PenaltyRowsOf(*complex, blocks);
+  else
+    return;
+  auto weights = std::make_shared<const StoppingWeights>(std::move(rows), PENALTY_ROW_WEIGHT);
+  // y_D: the Dirichlet values in their rows, zero elsewhere; b - A y_D is
+  // the right-hand side that elimination would give the free rows.
+  const BaseMatrix& A = solveOnFirstBlock ? static_cast<const BaseMatrix&>(*sysMat->GetPointer(0, 0))
+                                          : static_cast<const BaseMatrix&>(*sysMat);
+  const BaseVector& b = solveOnFirstBlock ? static_cast<const BaseVector&>(solverRhs->GetSubVector(0))
+                                          : static_cast<const BaseVector&>(*solverRhs);
+  std::unique_ptr<BaseVector> dirichlet = NewVectorLike(*sysMat);
+  idbcHandler->SetIDBCInSol(dynamic_cast<SBM_Vector&>(*dirichlet), deltaIDBC);
+  const BaseVector& y = solveOnFirstBlock
+                            ? static_cast<const BaseVector&>(
+                                  dynamic_cast<SBM_Vector&>(*dirichlet).GetSubVector(0))
+                            : static_cast<const BaseVector&>(*dirichlet);
+  std::shared_ptr<BaseVector> moved = NewVectorLike(A);
+  A.CompRes(*moved, y, b);
+  iterative->SetPenaltyStopping(std::move(weights), std::move(moved));
+}
+
 void AlgebraicSys::Solve(bool setIDBC, bool deltaIDBC) {
   if (!linSysCreated)
     RaiseError(NOT_CREATED);
@@ -235,8 +345,8 @@ void AlgebraicSys::Solve(bool setIDBC, bool deltaIDBC) {
   if (solStrategy->GetCalcConditionNumber())
     EstimateConditionNumber();
   TimerRun timer(solver->GetSolveTimer());
-  // The solvers have no reference norm of their own to clear; the penalty
-  // system starts an iterative solve from the Dirichlet values.
+  // The penalty system starts an iterative solve from the Dirichlet values;
+  // its stopping norm is set once the right-hand side is complete.
   if (usePenalty && dynamic_cast<BaseIterativeSolver*>(solver))
     idbcHandler->SetIDBCInSol(*solverSol, deltaIDBC);
   const NodePtr okay = infoNode->Get("process", ParamNode::INSERT)
@@ -248,6 +358,8 @@ void AlgebraicSys::Solve(bool setIDBC, bool deltaIDBC) {
   if (staticCondensation)
     CondenseRHS();
   ExportLinSys(false, true, false);
+  PenaltyStoppingScope penaltyScope(solver);
+  SetPenaltyStopping(deltaIDBC);
   if (solveOnFirstBlock)
     solver->Solve(*sysMat->GetPointer(0, 0), solverRhs->GetSubVector(0), solverSol->GetSubVector(0));
   else

@@ -116,6 +116,25 @@ void BlockJacPrecond<Matrix, T>::Setup(Matrix& A) {
       if (info != 0)
         RaiseError("Error during inversion of block #" << b << ". Error value is " << info);
     }
+    SetupPointRows(A);
+  }
+}
+
+template <class Matrix, class T>
+void BlockJacPrecond<Matrix, T>::SetupPointRows(const Matrix& A) {
+  UInt covered = 0;
+  for (UInt b = 0; b < numBlocks_; ++b)
+    covered += invBlocks_[b].GetNumRows();
+  const UInt n = A.GetNumRows();
+  pointFrom_ = std::min(covered, n);
+  pointInv_.assign(n - pointFrom_, 0.0);
+  for (UInt i = pointFrom_; i < n; ++i) {
+    const Double d = Double(std::real(A.GetDiagValue(i)));
+    if (d == 0.0)
+      RaiseError("Block Jacobi preconditioner: row " << i << " lies in no diagonal block of the "
+                 << "matrix (which defines " << numBlocks_ << " blocks over " << covered
+                 << " rows) and its diagonal entry is zero, so it has no point-Jacobi inverse either");
+    pointInv_[i - pointFrom_] = 1.0 / d;
   }
 }
 
@@ -129,6 +148,7 @@ void BlockJacPrecond<Matrix, T>::Apply(const Matrix&, const Vector<T>& r, Vector
     UInt covered = 0;
     for (UInt b = 0; b < numBlocks_; ++b)
       covered += invBlocks_[b].GetNumRows();
+    covered += UInt(pointInv_.size());
     if (r.GetSize() < covered || z.GetSize() < covered)
       RaiseError("Block Jacobi preconditioner of " << covered << " rows cannot apply to vectors of size "
                  << r.GetSize() << " and " << z.GetSize());
@@ -143,6 +163,10 @@ void BlockJacPrecond<Matrix, T>::Apply(const Matrix&, const Vector<T>& r, Vector
                &zero, z.GetPointer() + offset, &inc, 1);
       offset += UInt(n);
     }
+    const Double* rp = r.GetPointer();
+    Double* zp = z.GetPointer();
+    for (std::size_t k = 0; k < pointInv_.size(); ++k)
+      zp[pointFrom_ + k] = pointInv_[k] * rp[pointFrom_ + k];
   }
 }
 
@@ -158,6 +182,8 @@ void BlockJacPrecond<Matrix, T>::Export(BaseMatrix& target) {
     out.Init();
     for (UInt b = 0; b < numBlocks_; ++b)
       out.SetDiagBlock(b, invBlocks_[b]);
+    for (std::size_t k = 0; k < pointInv_.size(); ++k)
+      out.SetDiagEntry(pointFrom_ + UInt(k), pointInv_[k]);
   }
 }
 

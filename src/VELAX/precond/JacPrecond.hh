@@ -31,7 +31,10 @@ private:
 
 //! Block Jacobi over the diagonal blocks the matrix defines: every block is
 //! inverted densely with LAPACK, the apply is one dense product per block.
-//! Only real entries; the complex instance refuses every operation.
+//! Rows that no block covers (every row of a matrix without block
+//! information, such as one on a pooled pattern) are preconditioned point
+//! by point, 1 / a_ii. Only real entries; the complex instance refuses
+//! every operation.
 template <class Matrix, class T>
 class BlockJacPrecond : public BNPrecond<BlockJacPrecond<Matrix, T>, Matrix, T> {
 public:
@@ -45,10 +48,21 @@ public:
 
   UInt GetNumBlocks() const { return numBlocks_; }
   const Tessaron::Matrix<T>& GetInvBlock(UInt b) const { return invBlocks_[b]; }
+  //! Rows after the last diagonal block, preconditioned point by point.
+  UInt GetNumPointRows() const { return UInt(pointInv_.size()); }
 
 private:
+  //! The point-Jacobi inverses of the rows after the blocks.
+  void SetupPointRows(const Matrix& A);
+
   UInt numBlocks_ = 0;
   StdVector<Tessaron::Matrix<T>> invBlocks_;
+  //! Row of the first point row: the rows the blocks cover.
+  UInt pointFrom_ = 0;
+  //! 1 / a_ii of the rows that no diagonal block covers (all rows of a
+  //! matrix without block information): such rows act as point Jacobi,
+  //! not as zero.
+  std::vector<Double> pointInv_;
 };
 
 } // namespace Tessaron

@@ -61,9 +61,15 @@ void BaseSolver::CheckOperands(const BaseMatrix& A, const BaseVector& b, const B
                << " and a solution of size " << x.GetSize());
 }
 
+void BaseIterativeSolver::SetPenaltyStopping(std::shared_ptr<const StoppingWeights> weights,
+                                             std::shared_ptr<const BaseVector> referenceRhs) {
+  weights_ = std::move(weights);
+  referenceRhs_ = std::move(referenceRhs);
+}
+
 Double BaseIterativeSolver::InitStoppingCriterion(Double tol, const BaseVector& rhs,
                                                   const BaseVector& r0, Double& r0Norm, bool) {
-  r0Norm = r0.NormL2();
+  r0Norm = StopNorm(r0);
   if (r0Norm == 0.0)
     RaiseWarning("I like zeros! You too?");
   RequireXml();
@@ -77,7 +83,7 @@ Double BaseIterativeSolver::InitStoppingCriterion(Double tol, const BaseVector& 
     refNorm_ = 1.0;
     break;
   case REL_NORM_RHS:
-    refNorm_ = rhs.NormL2();
+    refNorm_ = referenceRhs_ ? StopNorm(*referenceRhs_) : StopNorm(rhs);
     if (refNorm_ == 0.0) {
       refNorm_ = r0Norm;
       rule->Get("type")->SetValue(std::string("relNormRes0"));

@@ -1,7 +1,10 @@
 #ifndef TESSARON_VELAX_SOLVER_BASESOLVER_HH
 #define TESSARON_VELAX_SOLVER_BASESOLVER_HH
 
+#include <memory>
+
 #include "VELAX/precond/BasePrecond.hh"
+#include "VELAX/solver/StoppingWeights.hh"
 
 namespace Tessaron {
 
@@ -65,8 +68,28 @@ public:
   Double GetReferenceNorm() const { return refNorm_; }
   UInt GetNumSolves() const { return numSolves_; }
 
+  //! For the solves of a penalty Dirichlet system: the stopping norm weighs
+  //! the penalty rows (residuals, ||r0|| and the verdict alike), and
+  //! relNormRHS measures against referenceRhs, the right-hand side with the
+  //! Dirichlet values moved over to the free rows (b - A y_D), as
+  //! elimination has it; a zero referenceRhs falls back to ||r0||. Null
+  //! pointers restore the plain norms.
+  void SetPenaltyStopping(std::shared_ptr<const StoppingWeights> weights,
+                          std::shared_ptr<const BaseVector> referenceRhs);
+
 protected:
   BaseIterativeSolver() = default;
+
+  //! The norm every stopping test takes: NormL2, or the weighed norm of a
+  //! penalty system.
+  Double StopNorm(const BaseVector& v) const { return weights_ ? weights_->Norm(v) : v.NormL2(); }
+  //! Weighs the penalty rows of v in place (nothing without weights).
+  void Weigh(BaseVector& v) const {
+    if (weights_)
+      weights_->Weigh(v);
+  }
+  //! The right-hand side that relNormRHS measures against, or null for b.
+  const BaseVector* ReferenceRhs() const { return referenceRhs_.get(); }
 
   //! Appends process/solver with numIter, finalNorm and solutionIsOkay and
   //! updates summary/statistics (avgIterations, avgResReduction). The
@@ -76,6 +99,8 @@ protected:
   bool RefuseNonFinite(Double r0Norm) const;
 
   Double refNorm_ = -1.0;
+  std::shared_ptr<const StoppingWeights> weights_;
+  std::shared_ptr<const BaseVector> referenceRhs_;
   std::uint32_t numSolves_ = 0;
   std::uint32_t sumIterations_ = 0;
   Double sumReductions_ = 0.0;

@@ -83,7 +83,7 @@ void CGSolver<T>::Solve(const BaseMatrix& A, const BaseVector& b, BaseVector& x)
       r.Add(-alpha, q);
     else
       A.CompRes(r, x, b);
-    norm = r.NormL2();
+    norm = StopNorm(r);
     if (console)
       PrintResidual(i, norm);
     precond->Apply(A, r, z);
@@ -104,7 +104,7 @@ void CGSolver<T>::Solve(const BaseMatrix& A, const BaseVector& b, BaseVector& x)
     // The recurrence can drift from the true residual (rounding, or a matrix
     // that is not symmetric): success is reported only when b - A x confirms it.
     A.CompRes(r, x, b);
-    const Double trueNorm = r.NormL2();
+    const Double trueNorm = StopNorm(r);
     if (!(threshold > trueNorm || trueNorm == 0.0)) {
       RaiseWarning("CGSolver: false convergence detected.\n Recurrence residual norm = "
                    << norm << "\n True residual norm       = " << trueNorm);

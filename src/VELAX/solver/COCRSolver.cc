@@ -109,7 +109,7 @@ void COCRSolver<T>::Solve(const BaseMatrix& A, const BaseVector& b, BaseVector& 
       const T alpha = Dot<T>(r, w) / mu;
       x.Add(alpha, p);
       r.Add(-alpha, Ap);
-      norm = r.NormL2();
+      norm = StopNorm(r);
       if (console_)
         std::cout << "COCR iter " << i << "  ||r|| = " << norm << std::endl;
       if (threshold >= norm) {
@@ -124,7 +124,7 @@ void COCRSolver<T>::Solve(const BaseMatrix& A, const BaseVector& b, BaseVector& 
     }
     const Double recurrence = norm;
     A.CompRes(r, x, b);
-    norm = r.NormL2();
+    norm = StopNorm(r);
     if (converged && !(threshold >= norm)) {
       RaiseWarning("COCRSolver: false convergence detected.\n" << " Recurrence residual norm = "
                    << recurrence << "\n" << " True residual norm       = " << norm);

@@ -143,6 +143,9 @@ UInt GMRESSolver<T>::Cycle(const BaseMatrix& A, BaseVector& x, Double beta, Doub
     precond->Apply(A, *V_[i], *w_);
     BaseVector& next = *V_[i + 1];
     A.Mult(*w_, next);
+    // A penalty system runs on W A: the estimate |g| is then the weighed
+    // residual norm the stopping rule asks for.
+    Weigh(next);
     basis_.resize(i);
     coefs_.resize(i);
     for (UInt j = 1; j <= i; ++j)
@@ -196,6 +199,7 @@ void GMRESSolver<T>::Solve(const BaseMatrix& A, const BaseVector& b, BaseVector&
   const Double tol = Setting("tol", 1e-6);
   Double r0Norm = 0.0;
   const Double threshold = InitStoppingCriterion(tol, b, v1, r0Norm, false);
+  Weigh(v1);
   const int maxIter = Setting("maxIter", 1);
   Double beta = r0Norm;
   UInt total = 0, k = 0;
@@ -208,6 +212,7 @@ void GMRESSolver<T>::Solve(const BaseMatrix& A, const BaseVector& b, BaseVector&
       bool cycleConverged = false;
       k = Cycle(A, x, beta, threshold, cycleConverged);
       A.CompRes(v1, x, b);
+      Weigh(v1);
       beta = v1.NormL2();
       total += k;
       if (console_)

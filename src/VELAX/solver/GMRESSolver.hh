@@ -16,7 +16,9 @@ namespace Tessaron {
 //! maxKrylovDim 50 (basis vectors per cycle, at least 2), consoleConvergence
 //! false, tol 1e-6, maxIter 1 (restart cycles). A zero residual ends the solve
 //! as converged; an invariant Krylov space (zero subdiagonal) ends the cycle
-//! with the exact update.
+//! with the exact update. With penalty stopping (BaseIterativeSolver::
+//! SetPenaltyStopping) it runs on W A x = W b, W weighing the penalty rows,
+//! so that its residual estimate is the weighed norm the rule measures.
 template <class T>
 class GMRESSolver : public BaseIterativeSolver {
 public:

@@ -39,6 +39,26 @@ Double MINRESSolver<T>::PrecondNorm(const BaseMatrix& A, const BaseVector& r, Ba
 }
 
 template <class T>
+Double MINRESSolver<T>::ReferenceNorm(const BaseMatrix& A, const BaseVector& b, Double r0Norm) {
+  if (!ReferenceRhs())
+    return PrecondNorm(A, b, *work_);
+  // A penalty system: the right-hand side with the Dirichlet values moved
+  // over, its penalty rows weighed; zero (no load, homogeneous values)
+  // falls back to the initial residual.
+  *zNext_ = *ReferenceRhs();
+  Weigh(*zNext_);
+  const Double norm = PrecondNorm(A, *zNext_, *work_);
+  return norm == 0.0 ? r0Norm : norm;
+}
+
+template <class T>
+Double MINRESSolver<T>::ResidualNorm(const BaseMatrix& A, const BaseVector& x, const BaseVector& b) {
+  A.CompRes(*work_, x, b);
+  Weigh(*work_);
+  return PrecondNorm(A, *work_, *zNext_);
+}
+
+template <class T>
 void MINRESSolver<T>::Solve(const BaseMatrix& A, const BaseVector& b, BaseVector& x) {
   RequirePrecond();
   RequireXml();
@@ -49,11 +69,9 @@ void MINRESSolver<T>::Solve(const BaseMatrix& A, const BaseVector& b, BaseVector
   g_.Resize(maxIter + 2);
   g_.Init();
 
-  BaseVector &work = *work_;
-  const Double normB = PrecondNorm(A, b, work);
-  const Double threshold = tol * normB;
   A.CompRes(*zCur_, x, b);
   Double beta = PrecondNorm(A, *zCur_, *qCur_);
+  const Double threshold = tol * ReferenceNorm(A, b, beta);
   g_[1] = T(beta);
 
   // Rotations of the two previous steps; the first ones are the identity.
@@ -115,8 +133,7 @@ void MINRESSolver<T>::Solve(const BaseMatrix& A, const BaseVector& b, BaseVector
 
     const Double predicted = std::abs(g_[k + 1]);
     if (threshold >= predicted || beta == 0.0) {
-      A.CompRes(work, x, b);
-      const Double actual = PrecondNorm(A, work, *zNext_);
+      const Double actual = ResidualNorm(A, x, b);
       if (threshold >= actual) {
         converged = true;
       } else {
@@ -131,8 +148,7 @@ void MINRESSolver<T>::Solve(const BaseMatrix& A, const BaseVector& b, BaseVector
     ++k;
     stop = converged;
   }
-  A.CompRes(work, x, b);
-  const Double finalNorm = PrecondNorm(A, work, *zNext_);
+  const Double finalNorm = ResidualNorm(A, x, b);
   if (converged && !(threshold >= finalNorm))
     converged = false;
   ParamNode::SharedPtr solver = infoNode->Get("process")->Get("solver");

@@ -36,7 +36,7 @@ void RichardsonSolver<T>::Solve(const BaseMatrix& A, const BaseVector& b, BaseVe
   const T omega = T(Setting("omega", 1.0));
 
   A.CompRes(r, x, b);
-  Double norm = r.NormL2();
+  Double norm = StopNorm(r);
   refNorm_ = norm;
   if (RefuseNonFinite(norm)) {
     WriteSolveReport(0, norm, false, false);
@@ -50,7 +50,7 @@ void RichardsonSolver<T>::Solve(const BaseMatrix& A, const BaseVector& b, BaseVe
     x.Add(omega, z);
     A.CompRes(r, x, b);
     precond->Apply(A, r, z);
-    norm = r.NormL2();
+    norm = StopNorm(r);
     if (console)
       PrintResidual(i, norm);
     converged = tol > norm;

@@ -253,8 +253,22 @@ void PardisoCall<T>::TimedPhase(int phase, Timer& timer, Timer* alsoTimed, const
   // The layer names the measure that found the matrix singular.
   const std::string singular = error == -4 ? PardisoLayer::DescribeSingularity(pt.GetPointer()) : std::string();
   if (singular.empty())
-    RaiseError(what << GetPardisoErrorText(error));
-  RaiseError(what << GetPardisoErrorText(error) << "\n" << className_ << ": " << singular);
+    RaiseError(what << ErrorText(error));
+  RaiseError(what << ErrorText(error) << "\n" << className_ << ": " << singular);
+}
+
+template <class T>
+std::string PardisoCall<T>::ErrorText(int error) const {
+  // Memory and size limits: the layer's own account of the routine that met
+  // them. The table's advice for -2 is for a library this layer is not.
+  if (error == -2 || error == -8) {
+    const std::string cause = PardisoLayer::DescribeFailure(pt.GetPointer());
+    if (!cause.empty())
+      return cause + ".";
+    if (error == -2)
+      return "Not enough memory.";
+  }
+  return GetPardisoErrorText(error);
 }
 
 template <class T>
@@ -279,7 +293,7 @@ void PardisoCall<T>::Solve(const BaseVector& rhs, BaseVector& sol) {
     error = RunPhase(33, const_cast<T*>(v.b.GetPointer()), v.x.GetPointer());
   }
   if (error != 0)
-    RaiseError("Error occured during solution of linear system:\n" << GetPardisoErrorText(error));
+    RaiseError("Error occured during solution of linear system:\n" << ErrorText(error));
 }
 
 template <class T>

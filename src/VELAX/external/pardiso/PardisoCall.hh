@@ -115,6 +115,9 @@ private:
   int RunPhase(int phase, void* b, void* x);
   //! A phase without vectors, timed; raises what + the error text.
   void TimedPhase(int phase, Timer& timer, Timer* alsoTimed, const char* what);
+  //! The text of a failed phase: the layer's cause for a memory or size
+  //! limit, the PARDISO table's text otherwise.
+  std::string ErrorText(int error) const;
   //! Phase -1; the error code.
   int Release();
   static void ReportFailedRelease(int error);

@@ -1,6 +1,8 @@
-// Supernodal Cholesky of the layer's upper-triangle copy through CHOLMOD (int
-// indices). CHOLMOD has no iterative refinement: the refinement steps are
-// done here against the symmetric (real) or Hermitian (complex) matrix.
+// Supernodal Cholesky of the layer's upper-triangle copy through CHOLMOD's
+// long interface (cholmod_l_*, 64-bit indices), so that neither the copy nor
+// the factor is bounded by 32-bit positions. CHOLMOD has no iterative
+// refinement: the refinement steps are done here against the symmetric
+// (real) or Hermitian (complex) matrix.
 
 #include <suitesparse/cholmod.h>
 
@@ -9,6 +11,7 @@
 #include <complex>
 #include <initializer_list>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "Utils/NumericLibraries.hh"
@@ -19,14 +22,17 @@ namespace Tessaron::PardisoLayer {
 
 namespace {
 
-VRT_LAZY_FUNCTION(CholmodLibrary, cholmod_start);
-VRT_LAZY_FUNCTION(CholmodLibrary, cholmod_finish);
-VRT_LAZY_FUNCTION(CholmodLibrary, cholmod_analyze_p);
-VRT_LAZY_FUNCTION(CholmodLibrary, cholmod_factorize);
-VRT_LAZY_FUNCTION(CholmodLibrary, cholmod_solve2);
-VRT_LAZY_FUNCTION(CholmodLibrary, cholmod_free_factor);
-VRT_LAZY_FUNCTION(CholmodLibrary, cholmod_free_dense);
-VRT_LAZY_FUNCTION(CholmodLibrary, cholmod_rcond);
+static_assert(std::is_same_v<SuiteSparse_long, Index>,
+              "the layer's index type must be CHOLMOD's SuiteSparse_long");
+
+VRT_LAZY_FUNCTION(CholmodLibrary, cholmod_l_start);
+VRT_LAZY_FUNCTION(CholmodLibrary, cholmod_l_finish);
+VRT_LAZY_FUNCTION(CholmodLibrary, cholmod_l_analyze_p);
+VRT_LAZY_FUNCTION(CholmodLibrary, cholmod_l_factorize);
+VRT_LAZY_FUNCTION(CholmodLibrary, cholmod_l_solve2);
+VRT_LAZY_FUNCTION(CholmodLibrary, cholmod_l_free_factor);
+VRT_LAZY_FUNCTION(CholmodLibrary, cholmod_l_free_dense);
+VRT_LAZY_FUNCTION(CholmodLibrary, cholmod_l_rcond);
 
 double Abs(double v) { return std::fabs(v); }
 double Abs(const std::complex<double>& v) { return std::abs(v); }
@@ -36,15 +42,15 @@ std::complex<double> Conj(const std::complex<double>& v) { return std::conj(v); 
 //! r = b - A x and the componentwise backward error max |r_i| / (|A||x| + |b|)_i
 //! of the matrix given by its upper triangle in compressed columns.
 template <class T>
-double Residual(int n, const int* colPtr, const int* rowInd, const T* val, const T* x, const T* b,
-                T* r, double* scale) {
-  for (int i = 0; i < n; ++i) {
+double Residual(Index n, const Index* colPtr, const Index* rowInd, const T* val, const T* x,
+                const T* b, T* r, double* scale) {
+  for (Index i = 0; i < n; ++i) {
     r[i] = b[i];
     scale[i] = Abs(b[i]);
   }
-  for (int j = 0; j < n; ++j)
-    for (int p = colPtr[j]; p < colPtr[j + 1]; ++p) {
-      const int i = rowInd[p];
+  for (Index j = 0; j < n; ++j)
+    for (Index p = colPtr[j]; p < colPtr[j + 1]; ++p) {
+      const Index i = rowInd[p];
       r[i] -= val[p] * x[j];
       scale[i] += Abs(val[p]) * Abs(x[j]);
       if (i != j) {
@@ -53,7 +59,7 @@ double Residual(int n, const int* colPtr, const int* rowInd, const T* val, const
       }
     }
   double berr = 0;
-  for (int i = 0; i < n; ++i)
+  for (Index i = 0; i < n; ++i)
     if (scale[i] > 0)
       berr = std::max(berr, Abs(r[i]) / scale[i]);
     else if (Abs(r[i]) > 0)
@@ -64,13 +70,13 @@ double Residual(int n, const int* colPtr, const int* rowInd, const T* val, const
 class CholmodFactor : public LayerFactor {
 public:
   CholmodFactor() {
-    cholmod_start(&common_);
+    cholmod_l_start(&common_);
     common_.print = 0;
     common_.error_handler = nullptr;
   }
   ~CholmodFactor() override {
     Free();
-    cholmod_finish(&common_);
+    cholmod_l_finish(&common_);
   }
 
   int Analyse(LayerMatrix& A, const AnalysisOptions& options, FactorStats& stats) override {
@@ -81,10 +87,13 @@ public:
                                  : options.ordering == Ordering::MINIMUM_DEGREE  ? CHOLMOD_AMD
                                                                                  : CHOLMOD_GIVEN;
     common_.supernodal = CHOLMOD_SUPERNODAL;
-    int* perm = options.ordering == Ordering::GIVEN ? const_cast<int*>(options.perm.data()) : nullptr;
-    factor_ = cholmod_analyze_p(&matrix_, perm, nullptr, 0, &common_);
-    if (factor_ == nullptr)
+    perm_.assign(options.perm.begin(), options.perm.end());
+    Index* perm = options.ordering == Ordering::GIVEN ? perm_.data() : nullptr;
+    factor_ = cholmod_l_analyze_p(&matrix_, perm, nullptr, 0, &common_);
+    if (factor_ == nullptr) {
+      stats.failure = Failure("cholmod_l_analyze_p", "analysis");
       return Code(-3);
+    }
     stats.analysisPeakBytes = double(common_.memory_usage);
     stats.analysisPermanentBytes = double(common_.memory_inuse);
     stats.factorNnz = common_.lnz;
@@ -97,18 +106,20 @@ public:
     if (factor_ == nullptr)
       return -1;
     View(A);
-    const int ok = cholmod_factorize(&matrix_, factor_, &common_);
+    const int ok = cholmod_l_factorize(&matrix_, factor_, &common_);
     stats.factorBytes = double(common_.memory_usage);
     if (!ok || common_.status != CHOLMOD_OK) {
-      if (common_.status != CHOLMOD_NOT_POSDEF)
+      if (common_.status != CHOLMOD_NOT_POSDEF) {
+        stats.failure = Failure("cholmod_l_factorize", "numerical factorisation");
         return Code(-5);
+      }
       stats.singular = "CHOLMOD finds the leading minor of order " + std::to_string(factor_->minor + 1) +
                        " not positive definite";
       return -4;
     }
     // A positive semidefinite matrix passes with a last pivot of rounding
     // size; the squared ratio of the extreme diagonal entries of L shows it.
-    const double rcond = cholmod_rcond(factor_, &common_);
+    const double rcond = cholmod_l_rcond(factor_, &common_);
     if (IsSingularMeasure(rcond, UInt(A.Size()))) {
       stats.singular = DescribeSingular("cholmod_rcond", rcond, UInt(A.Size()));
       return -4;
@@ -184,13 +195,29 @@ private:
     rhs.xtype = matrix_.xtype;
     rhs.dtype = CHOLMOD_DOUBLE;
     // The solution and the workspaces stay allocated for the next solve.
-    if (!cholmod_solve2(CHOLMOD_A, factor_, &rhs, nullptr, &solution_, nullptr, &workY_, &workE_,
+    if (!cholmod_l_solve2(CHOLMOD_A, factor_, &rhs, nullptr, &solution_, nullptr, &workY_, &workE_,
                         &common_))
       return Code(-5);
     const T* s = static_cast<const T*>(solution_->x);
     for (int i = 0; i < n; ++i)
       x[i] = s[i];
     return 0;
+  }
+
+public:
+  std::string Routines() const override { return "CHOLMOD cholmod_l_* (64-bit indices)"; }
+
+private:
+  //! Why a step failed for memory or size: the routine and CHOLMOD's status.
+  std::string Failure(const char* routine, const char* step) const {
+    if (common_.status == CHOLMOD_OUT_OF_MEMORY)
+      return std::string("Not enough memory: CHOLMOD's ") + routine + " could not allocate the " +
+             step + " (" + std::to_string(static_cast<long long>(common_.memory_inuse / 1048576)) +
+             " MB in use)";
+    if (common_.status == CHOLMOD_TOO_LARGE)
+      return std::string("Size limit: CHOLMOD's ") + routine + " finds the " + step +
+             " too large for its 64-bit sizes (CHOLMOD_TOO_LARGE)";
+    return std::string();
   }
 
   //! The copy as a CHOLMOD matrix that uses its upper triangle.
@@ -202,7 +229,7 @@ private:
     matrix_.i = A.RowInd();
     matrix_.x = A.Values();
     matrix_.stype = 1;
-    matrix_.itype = CHOLMOD_INT;
+    matrix_.itype = CHOLMOD_LONG;
     matrix_.xtype = A.IsComplex() ? CHOLMOD_COMPLEX : CHOLMOD_REAL;
     matrix_.dtype = CHOLMOD_DOUBLE;
     matrix_.sorted = 1;
@@ -220,12 +247,12 @@ private:
 
   void Free() {
     if (factor_ != nullptr)
-      cholmod_free_factor(&factor_, &common_);
+      cholmod_l_free_factor(&factor_, &common_);
     factor_ = nullptr;
     factorised_ = false;
     for (cholmod_dense** d : {&solution_, &workY_, &workE_})
       if (*d != nullptr)
-        cholmod_free_dense(d, &common_);
+        cholmod_l_free_dense(d, &common_);
   }
 
   cholmod_common common_;
@@ -239,6 +266,8 @@ private:
   cholmod_dense* workY_ = nullptr;
   cholmod_dense* workE_ = nullptr;
   std::vector<double> refineBuffer_;
+  //! The given pivot order in CHOLMOD's index type.
+  std::vector<Index> perm_;
 };
 
 } // namespace

@@ -30,6 +30,9 @@ struct FactorStats {
   //! Why the last factorisation answered -4, naming the library's measure;
   //! empty otherwise.
   std::string singular;
+  //! Why the last analysis or factorisation answered -2 or -8 (memory or a
+  //! size limit), naming the library routine; empty otherwise.
+  std::string failure;
 };
 
 //! Transposition of the system solved: A x = b, A^H x = b, A^T x = b (the
@@ -52,6 +55,9 @@ public:
   //! to maxSteps steps of iterative refinement; steps receives those taken.
   virtual int Solve(LayerMatrix& A, Transpose mode, const double* b, double* x, int maxSteps,
                     int& steps) = 0;
+  //! The library routines behind this factor and their index width, e.g.
+  //! "UMFPACK umfpack_dl_* (64-bit indices)".
+  virtual std::string Routines() const = 0;
 };
 
 //! Supernodal Cholesky of the upper triangle (LayerMatrix Half::UPPER).

@@ -31,7 +31,7 @@ int LayerMatrix::Build(int n, const int* ia, const int* ja, Half half, bool comp
   const bool triangle = half != Half::FULL;
 
   // Count the entries of every column, checking the indices on the way.
-  std::vector<std::int64_t> count(std::size_t(n) + 1, 0);
+  std::vector<Index> count(std::size_t(n) + 1, 0);
   for (int i = 0; i < n; ++i)
     for (int k = ia[i] - 1; k < ia[i + 1] - 1; ++k) {
       const int j = ja[k] - 1;
@@ -43,25 +43,23 @@ int LayerMatrix::Build(int n, const int* ia, const int* ja, Half half, bool comp
     }
   for (int j = 0; j < n; ++j)
     count[j + 1] += count[j];
-  if (count[n] > INT_MAX)
-    return -8;
 
   colPtr_.assign(count.begin(), count.end());
   const std::size_t nnz = std::size_t(count[n]);
   rowInd_.assign(nnz, 0);
   source_.assign(nnz, 0);
   op_.assign(hermitian_ ? nnz : 0, COPY);
-  std::vector<int> next(colPtr_.begin(), colPtr_.end() - 1);
+  std::vector<Index> next(colPtr_.begin(), colPtr_.end() - 1);
   for (int i = 0; i < n; ++i)
     for (int k = ia[i] - 1; k < ia[i + 1] - 1; ++k) {
       const int j = ja[k] - 1;
-      const int p = next[j]++;
+      const Index p = next[j]++;
       rowInd_[p] = i;
       source_[p] = k;
       if (hermitian_ && i == j)
         op_[p] = REAL_PART;
       if (half == Half::MIRRORED && j != i) {
-        const int q = next[i]++;
+        const Index q = next[i]++;
         rowInd_[q] = j;
         source_[q] = k;
         if (hermitian_)
@@ -76,12 +74,13 @@ int LayerMatrix::Build(int n, const int* ia, const int* ja, Half half, bool comp
 
 bool LayerMatrix::SortColumns() {
   for (int j = 0; j < n_; ++j) {
-    const int lo = colPtr_[j], hi = colPtr_[j + 1];
+    const Index lo = colPtr_[j], hi = colPtr_[j + 1];
     // Insertion sort: columns are short and mostly sorted already.
-    for (int p = lo + 1; p < hi; ++p) {
-      const int row = rowInd_[p], src = source_[p];
+    for (Index p = lo + 1; p < hi; ++p) {
+      const Index row = rowInd_[p];
+      const int src = source_[p];
       const unsigned char op = op_.empty() ? static_cast<unsigned char>(COPY) : op_[p];
-      int q = p;
+      Index q = p;
       while (q > lo && rowInd_[q - 1] > row) {
         rowInd_[q] = rowInd_[q - 1];
         source_[q] = source_[q - 1];
@@ -94,7 +93,7 @@ bool LayerMatrix::SortColumns() {
       if (!op_.empty())
         op_[q] = op;
     }
-    for (int p = lo + 1; p < hi; ++p)
+    for (Index p = lo + 1; p < hi; ++p)
       if (rowInd_[p] == rowInd_[p - 1])
         return false;
   }
@@ -102,24 +101,24 @@ bool LayerMatrix::SortColumns() {
 }
 
 void LayerMatrix::Gather(const void* a) {
-  const int nnz = Nnz();
+  const Index nnz = Nnz();
   const int* src = source_.data();
   double* v = values_.data();
   if (!complex_) {
     const double* in = static_cast<const double*>(a);
-    for (int p = 0; p < nnz; ++p)
+    for (Index p = 0; p < nnz; ++p)
       v[p] = in[src[p]];
     return;
   }
   const double* in = static_cast<const double*>(a);
-  for (int p = 0; p < nnz; ++p) {
+  for (Index p = 0; p < nnz; ++p) {
     v[2 * p] = in[2 * std::size_t(src[p])];
     v[2 * p + 1] = in[2 * std::size_t(src[p]) + 1];
   }
   if (!hermitian_)
     return;
   const unsigned char* op = op_.data();
-  for (int p = 0; p < nnz; ++p)
+  for (Index p = 0; p < nnz; ++p)
     if (op[p] == CONJUGATE)
       v[2 * p + 1] = -v[2 * p + 1];
     else if (op[p] == REAL_PART)
@@ -127,7 +126,8 @@ void LayerMatrix::Gather(const void* a) {
 }
 
 double LayerMatrix::MemoryBytes() const {
-  return double(colPtr_.size() + rowInd_.size() + source_.size()) * sizeof(int) + double(op_.size()) +
+  return double(colPtr_.size() + rowInd_.size()) * sizeof(Index) +
+         double(source_.size()) * sizeof(int) + double(op_.size()) +
          double(values_.size()) * sizeof(double);
 }
 

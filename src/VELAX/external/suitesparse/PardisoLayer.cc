@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <exception>
 #include <new>
+#include <string>
 
 #include "VELAX/external/suitesparse/LayerFactor.hh"
 
@@ -45,6 +46,8 @@ struct Handle {
   //! The caller asked at the analysis for the factor entries or the MFlop.
   bool reportNnz = false;
   bool reportFlops = false;
+  //! The library routines of the last analysis (LayerFactor::Routines).
+  std::string routines;
 };
 
 //! The defaults of pardisoinit; also used when the caller passes iparm[0] = 0.
@@ -94,6 +97,7 @@ int Analyse(Handle& h, int n, const void* a, const int* ia, const int* ja, const
   h.factorised = false;
   h.factor.reset();
   h.n = n;
+  h.stats = FactorStats{};
   if (int code = h.matrix.Build(n, ia, ja, h.type.half, h.type.complex, h.type.hermitian))
     return code;
   AnalysisOptions options;
@@ -106,16 +110,17 @@ int Analyse(Handle& h, int n, const void* a, const int* ia, const int* ja, const
   }
   h.matrix.Gather(a);
   h.factor = h.type.cholesky ? MakeCholmodFactor() : MakeUmfpackFactor();
-  h.stats = FactorStats{};
   const int code = h.factor->Analyse(h.matrix, options, h.stats);
   if (code != 0) {
+    h.routines = h.factor->Routines();
     h.factor.reset();
     return code;
   }
+  h.routines = h.factor->Routines();
   h.stats.analysisPermanentBytes += h.matrix.MemoryBytes();
   if (msglvl > 0)
     std::printf("PardisoLayer: analysis of type %d, n = %d, %d stored entries, %s, %s\n", h.mtype,
-                n, h.matrix.SourceNnz(), h.type.cholesky ? "CHOLMOD" : "UMFPACK",
+                n, h.matrix.SourceNnz(), h.routines.c_str(),
                 options.ordering == Ordering::GIVEN             ? "given order"
                 : options.ordering == Ordering::MINIMUM_DEGREE ? "minimum degree"
                                                                 : "nested dissection");
@@ -125,6 +130,7 @@ int Analyse(Handle& h, int n, const void* a, const int* ia, const int* ja, const
 int Factorise(Handle& h, const void* a, int msglvl) {
   h.factorised = false;
   h.stats.singular.clear();
+  h.stats.failure.clear();
   h.matrix.Gather(a);
   const int code = h.factor->Factorise(h.matrix, h.stats);
   if (code != 0)
@@ -242,9 +248,26 @@ void pardiso(void* pt[64], const int* maxfct, const int* mnum, const int* mtype,
                       msglvl == nullptr ? 0 : *msglvl, b, x);
   } catch (const std::bad_alloc&) {
     *error = -2;
+    // The layer's own arrays (its copy of the matrix, the workspaces).
+    if (Handle* h = static_cast<Handle*>(pt[0]))
+      h->stats.failure = "Not enough memory: the layer could not allocate its copy of the matrix "
+                         "or its workspace (n = " + std::to_string(h->n) + ", " +
+                         std::to_string(h->matrix.SourceNnz()) + " stored entries)";
   } catch (...) {
     *error = -5;
   }
+}
+
+std::string DescribeFailure(void* const pt[64]) {
+  const Handle* h = pt == nullptr ? nullptr : static_cast<const Handle*>(pt[0]);
+  if (h == nullptr || h->factorised)
+    return std::string();
+  return h->stats.failure;
+}
+
+std::string DescribeRoutines(void* const pt[64]) {
+  const Handle* h = pt == nullptr ? nullptr : static_cast<const Handle*>(pt[0]);
+  return h == nullptr ? std::string() : h->routines;
 }
 
 std::string DescribeSingularity(void* const pt[64]) {

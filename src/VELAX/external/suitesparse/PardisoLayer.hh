@@ -5,6 +5,10 @@
 // 32-bit integers, a 64-entry handle and a 64-entry parameter array, phases,
 // indices from 1), built on SuiteSparse:
 //
+// All SuiteSparse calls use the 64-bit index routines (umfpack_dl_*,
+// umfpack_zl_*, cholmod_l_*), so memory, not 32-bit positions, bounds what
+// the layer factorises; the caller's arrays stay LP64 (32-bit).
+//
 //   mtype  2 (real SPD), 4 (complex Hermitian PD)        CHOLMOD, the upper
 //          triangle as a symmetric matrix (supernodal Cholesky)
 //   mtype  1, 11 (real), 3, 13 (complex)                 UMFPACK, the matrix
@@ -48,7 +52,8 @@
 //
 // Error codes: 0 success, -1 bad input, -2 not enough memory, -3 ordering
 // problem, -4 singular or not positive definite, -5 internal error,
-// -8 32-bit integer overflow. Phase 22 also answers -4 for a matrix that is
+// -8 a size limit of the library. DescribeFailure says which routine ran
+// out of memory or met its limit (this layer has no out-of-core mode). Phase 22 also answers -4 for a matrix that is
 // singular to working precision: the library's reciprocal condition measure
 // (UMFPACK's Info[UMFPACK_RCOND], the ratio of the extreme pivots of U, or
 // cholmod_rcond, the squared ratio of the extreme diagonal entries of L) is
@@ -70,6 +75,15 @@ void pardisoinit(void* pt[64], const int* mtype, int iparm[64]);
 void pardiso(void* pt[64], const int* maxfct, const int* mnum, const int* mtype, const int* phase,
              const int* n, const void* a, const int* ia, const int* ja, int* perm,
              const int* nrhs, int iparm[64], const int* msglvl, void* b, void* x, int* error);
+
+//! After a phase that answered -2 or -8: the real cause, naming the
+//! library routine ("Not enough memory: UMFPACK's umfpack_dl_numeric ..."
+//! or "Size limit: ..."); otherwise empty.
+std::string DescribeFailure(void* const pt[64]);
+
+//! The library routines of the handle's analysis and their index width,
+//! e.g. "UMFPACK umfpack_dl_* (64-bit indices)"; empty before an analysis.
+std::string DescribeRoutines(void* const pt[64]);
 
 //! After a phase 22 that answered -4: why, naming the library's measure
 //! ("<measure> is <value>, below max(1e-14, n * eps) = <bound>: ...");
