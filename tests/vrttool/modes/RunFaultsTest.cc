@@ -713,5 +713,67 @@ done
   EXPECT_EQ(ReadFile((log / "status_400").string()), "0\n");
 }
 
+
+TEST_F(RunFaults, AStepFileNeverReplacesAnInputGivenThroughALink) {
+  // Whole result files at the step-file names of the output d.vrt, each
+  // given as an input through a link of another name.
+  ASSERT_EQ(box_.Run({"-m", "convert", In("ref.vrt"), "d.vrt", "--formatArgs", EXTERNAL}).status,
+            0);
+  for (const std::string step : {"d_ms1_step1.vrt", "d_ms1_step2.vrt", "d_ms1_step3.vrt"})
+    fs::copy_file(In("ref.vrt"), Work("results_hdf5/" + step), fs::copy_options::overwrite_existing);
+  fs::create_directory(Work("links"));
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string role;
+  };
+  for (const std::string step : {"d_ms1_step1.vrt", "d_ms1_step3.vrt"}) {
+    fs::remove(Work("links/in.vrt"));
+    fs::create_symlink("../results_hdf5/" + step, Work("links/in.vrt"));
+    const std::vector<Case> cases = {
+        {{"-m", "convert", "links/in.vrt", "d.vrt"}, "input file 'links/in.vrt'"},
+        {{"-m", "calcAverage", "links/in.vrt", "d.vrt"}, "input file 'links/in.vrt'"},
+        {{"-m", "meshdiff", "links/in.vrt", In("ref.vrt"), "d.vrt"},
+         "reference file 'links/in.vrt'"},
+        {{"-m", "meshdiff", In("ref.vrt"), "links/in.vrt", "d.vrt"},
+         "file under test 'links/in.vrt'"}};
+    for (Case c : cases) {
+      const auto before = Snapshot(box_.Work() / "results_hdf5");
+      c.arguments.insert(c.arguments.end(), {"--formatArgs", EXTERNAL});
+      const ToolRun run = box_.Run(c.arguments);
+      EXPECT_EQ(run.status, 255) << c.arguments[1] << " " << step << run.out << run.err;
+      EXPECT_TRUE(Contains(run.err, "would replace the " + c.role)) << run.err;
+      EXPECT_EQ(Snapshot(box_.Work() / "results_hdf5"), before) << c.arguments[1] << " " << step;
+      EXPECT_EQ(Temporaries(box_.Work()), std::vector<std::string>{});
+    }
+  }
+}
+
+TEST_F(RunFaults, StepFilesOfAMainFileReadThroughALinkAreFoundBesideTheFile) {
+  ASSERT_EQ(box_.Run({"-m", "convert", In("ref.vrt"), "s.vrt", "--formatArgs", EXTERNAL}).status,
+            0);
+  // A link in another folder, and a link to that link.
+  fs::create_directory(Work("elsewhere"));
+  fs::create_symlink("../results_hdf5/s.vrt", Work("elsewhere/linked.vrt"));
+  fs::create_symlink("elsewhere/linked.vrt", Work("twice.vrt"));
+  for (const std::string name : {"elsewhere/linked.vrt", "twice.vrt"}) {
+    const ToolRun run = box_.Run({"-m", "scalardiff", "results_hdf5/s.vrt", name, "--eps", "0"});
+    EXPECT_EQ(run.status, 0) << name << run.out << run.err;
+    const ToolRun converted = box_.Run({"-m", "convert", name, "back.vrt"});
+    EXPECT_EQ(converted.status, 0) << name << converted.out << converted.err;
+    EXPECT_EQ(box_.Run({"-m", "scalardiff", "results_hdf5/s.vrt", "results_hdf5/back.vrt", "--eps",
+                        "0"})
+                  .status,
+              0);
+  }
+  // Its step files are its inputs too: an output at one of them, spelled
+  // beside the link's target, is refused.
+  const auto before = Snapshot(box_.Work() / "results_hdf5");
+  const ToolRun run = box_.Run({"-m", "convert", "twice.vrt", "results_hdf5/s_ms1_step2.vrt",
+                                "--formatArgs", "<output><hdf5 directory=\".\"/></output>"});
+  EXPECT_EQ(run.status, 255) << run.out << run.err;
+  EXPECT_TRUE(Contains(run.err, "through its external step file")) << run.err;
+  EXPECT_EQ(Snapshot(box_.Work() / "results_hdf5"), before);
+}
+
 } // namespace
 } // namespace Tessaron
