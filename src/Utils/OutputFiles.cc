@@ -91,6 +91,47 @@ bool NameFits(const std::string& path) {
 
 } // namespace
 
+namespace {
+
+//! The first target in /proc on the chain of links that path starts, or
+//! "" when the chain does not lead there.
+std::string ProcTargetOf(const std::string& path) {
+  std::string name = path;
+  for (int hop = 0; hop < 40; ++hop) {
+    char target[PATH_MAX];
+    const ssize_t length = readlink(name.c_str(), target, sizeof target - 1);
+    if (length <= 0)
+      return "";
+    target[length] = '\0';
+    std::string next(target);
+    if (next[0] != '/')
+      next = (std::filesystem::path(name).parent_path() / next).string();
+    if (next.rfind("/proc/", 0) == 0)
+      return next;
+    name = next;
+  }
+  return "";
+}
+
+//! The descriptor of this process that path stands for (/dev/stdout is
+//! /proc/self/fd/1), or -1. Written through that descriptor, an output
+//! shares its offset with what the run prints there.
+int OwnDescriptorBehind(const std::string& path) {
+  const std::string target = ProcTargetOf(path);
+  for (const std::string& own : {std::string("/proc/self/fd/"), std::string("/proc/thread-self/fd/"),
+                                 "/proc/" + std::to_string(getpid()) + "/fd/"}) {
+    if (target.rfind(own, 0) != 0)
+      continue;
+    const std::string number = target.substr(own.size());
+    if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos)
+      return -1;
+    return std::stoi(number);
+  }
+  return -1;
+}
+
+} // namespace
+
 bool WrittenThrough(const std::string& path) {
   struct stat status {};
   if (stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode))
@@ -98,23 +139,7 @@ bool WrittenThrough(const std::string& path) {
   // A link into /proc (/dev/stdout, /dev/fd/3) stands for a stream the run
   // has open, also when that stream is a regular file: the link is never
   // replaced.
-  std::string name = path;
-  for (int hop = 0; hop < 40; ++hop) {
-    char target[PATH_MAX];
-    const ssize_t length = readlink(name.c_str(), target, sizeof target - 1);
-    if (length < 0)
-      return false;
-    target[length] = '\0';
-    std::string next(target);
-    if (next.empty())
-      return false;
-    if (next[0] != '/')
-      next = (std::filesystem::path(name).parent_path() / next).string();
-    if (next.rfind("/proc/", 0) == 0)
-      return true;
-    name = next;
-  }
-  return false;
+  return !ProcTargetOf(path).empty();
 }
 
 std::string CreateTemporaryBeside(const std::string& path, int& error) {
@@ -278,18 +303,27 @@ void RequireTarget(const std::string& temporary, const std::string& path) {
 }
 
 //! Copies the completed temporary into the device, pipe or stream that
-//! path leads to; raises naming path and the system's reason. Opened
-//! without waiting: a pipe that nobody reads is refused, not waited for.
+//! path leads to; raises naming path and the system's reason. A stream of
+//! this process (/dev/stdout) is written through its own descriptor, after
+//! what the run printed there; anything else is opened without waiting: a
+//! pipe that nobody reads is refused, not waited for.
 void WriteThrough(const std::string& temporary, const std::string& path) {
   std::cout.flush();
   std::cerr.flush();
   const int in = open(temporary.c_str(), O_RDONLY | O_CLOEXEC);
-  const int out = open(path.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  const int own = OwnDescriptorBehind(path);
+  // A regular file behind a link into /proc holds this output alone.
+  struct stat status {};
+  const int truncate = stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) ? O_TRUNC : 0;
+  const int out =
+      own >= 0 ? fcntl(own, F_DUPFD_CLOEXEC, 0)
+               : open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | truncate);
   int error = in < 0 ? errno : 0;
   if (out < 0)
     error = errno;
   if (out >= 0 && error == 0) {
-    fcntl(out, F_SETFL, fcntl(out, F_GETFL) & ~O_NONBLOCK);
+    if (own < 0)
+      fcntl(out, F_SETFL, fcntl(out, F_GETFL) & ~O_NONBLOCK);
     char buffer[65536];
     ssize_t n = 0;
     while (error == 0 && (n = read(in, buffer, sizeof buffer)) != 0) {

@@ -775,5 +775,123 @@ TEST_F(RunFaults, StepFilesOfAMainFileReadThroughALinkAreFoundBesideTheFile) {
   EXPECT_EQ(Snapshot(box_.Work() / "results_hdf5"), before);
 }
 
+
+//! Whether the system's folder of temporaries holds one for that name.
+bool TemporaryInTmpFor(const std::string& name) {
+  for (const auto& entry : fs::directory_iterator(fs::temp_directory_path()))
+    if (entry.path().filename().string().rfind("." + name + ".tmp-", 0) == 0)
+      return true;
+  return false;
+}
+
+TEST_F(RunFaults, OutputsOntoDevicesAndPipesAreWrittenThroughNeverReplaced) {
+  Local("ref.vrt");
+  fs::create_directories(Work("results_hdf5"));
+  fs::create_directories(Work("results_gmsh"));
+  struct Case {
+    std::string output, target;
+    int code;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"dev_null_s58.vrt", "/dev/null", 0, ""},
+      {"dev_null_s58.msh", "/dev/null", 0, ""},
+      {"dev_full_s58.vrt", "/dev/full", 255,
+       "Cannot write the output 'results_hdf5/dev_full_s58.vrt': No space left on device"},
+      {"dev_full_s58.msh", "/dev/full", 255,
+       "Cannot write the output 'results_gmsh/dev_full_s58.msh': No space left on device"},
+      // Standard output is the captured file here: the output follows what
+      // the run printed.
+      {"dev_stdout_s58.vrt", "/dev/stdout", 0, ""},
+      {"fifo_s58.vrt", "", 255,
+       "Cannot write the output 'results_hdf5/fifo_s58.vrt': it is a named pipe that nobody "
+       "reads"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.output);
+    const std::string folder = Contains(c.output, ".msh") ? "results_gmsh/" : "results_hdf5/";
+    const std::string name = folder + c.output;
+    if (c.target.empty())
+      ASSERT_EQ(mkfifo(Work(name).c_str(), 0644), 0);
+    else
+      fs::create_symlink(c.target, Work(name));
+    const std::string input = ReadFile(Work("ref.vrt"));
+    const ToolRun run = box_.Run({"-m", "convert", "ref.vrt", c.output});
+    EXPECT_EQ(run.status, c.code) << run.err;
+    if (!c.message.empty()) {
+      EXPECT_TRUE(Contains(run.err, c.message)) << run.err;
+    }
+    EXPECT_EQ(Contains(run.out, "Output successfully written"), c.code == 0) << run.out;
+    if (c.target == "/dev/stdout") {
+      // The whole HDF5 file follows what the run printed before it.
+      const std::size_t at = run.out.find("\x89HDF\r\n");
+      ASSERT_NE(at, std::string::npos);
+      const std::size_t end = run.out.find("\nOutput successfully written", at);
+      ASSERT_NE(end, std::string::npos);
+      Tessaron::Test::WriteFile(Work("from_stdout.vrt"), run.out.substr(at, end - at));
+      ASSERT_EQ(box_.Run({"-m", "convert", "ref.vrt", "plain.vrt"}).status, 0);
+      const ToolRun same =
+          box_.Run({"-m", "scalardiff", "results_hdf5/plain.vrt", "from_stdout.vrt", "--eps", "0"});
+      EXPECT_EQ(same.status, 0) << same.out << same.err;
+      fs::remove(Work("from_stdout.vrt"));
+    }
+    // The name is what it was, and the device a device.
+    if (c.target.empty()) {
+      EXPECT_TRUE(fs::is_fifo(Work(name)));
+    } else {
+      EXPECT_TRUE(fs::is_symlink(Work(name)));
+      EXPECT_EQ(fs::read_symlink(Work(name)), c.target);
+    }
+    for (const char* device : {"/dev/null", "/dev/full"})
+      EXPECT_TRUE(fs::is_character_file(fs::symlink_status(device))) << device;
+    EXPECT_EQ(ReadFile(Work("ref.vrt")), input);
+    EXPECT_EQ(Temporaries(box_.Work()), std::vector<std::string>{});
+    EXPECT_FALSE(TemporaryInTmpFor(c.output));
+  }
+}
+
+TEST_F(RunFaults, ARunInformationFileThatCannotBeMadeKeepsTheEarlierOutput) {
+  struct Case {
+    std::string input, message;
+    bool folder;
+  };
+  const std::string longInput = std::string(236, 'i') + ".vrt";
+  const std::vector<Case> cases = {
+      {"ref.vrt", "Could not write the run-information file 'convert_ref.vrt.info.xml': Is a directory",
+       true},
+      {longInput, "Could not write the run-information file 'convert_" + longInput +
+                      ".info.xml': File name too long",
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    ToolSandbox box;
+    fs::copy_file(In("ref.vrt"), box.Work() / c.input);
+    ASSERT_EQ(box.Run({"-m", "convert", In("pert.vrt"), "out.vrt", "--formatArgs", EXTERNAL}).status,
+              0);
+    if (c.folder)
+      fs::create_directory(box.Work() / "convert_ref.vrt.info.xml");
+    const auto before = Snapshot(box.Work() / "results_hdf5");
+    const ToolRun run = box.Run({"-m", "convert", c.input, "out.vrt", "--formatArgs", EXTERNAL});
+    EXPECT_EQ(run.status, 255) << run.out << run.err;
+    EXPECT_TRUE(Contains(run.err, c.message)) << run.err;
+    EXPECT_FALSE(Contains(run.out, "Output successfully written")) << run.out;
+    EXPECT_EQ(Snapshot(box.Work() / "results_hdf5"), before);
+    EXPECT_EQ(Temporaries(box.Work()), std::vector<std::string>{});
+  }
+}
+
+TEST_F(RunFaults, TemporariesGoAlsoFromAFolderRenamedAwayMeanwhile) {
+  const std::vector<std::string> arguments = {"-m", "convert", In("pert.vrt"), "out.vrt",
+                                              "--formatArgs", EXTERNAL};
+  HeldRun held(box_, arguments, OffsetOf(arguments, SECOND_SEQUENCE_STEP));
+  ASSERT_TRUE(held.WaitUntilHeld()) << held.Err();
+  ASSERT_GE(Temporaries(box_.Work() / "results_hdf5").size(), 2u);
+  fs::rename(Work("results_hdf5"), Work("moved"));
+  EXPECT_EQ(held.Finish(), 255) << held.Err();
+  EXPECT_EQ(Temporaries(box_.Work()), std::vector<std::string>{});
+  EXPECT_FALSE(fs::exists(Work("results_hdf5/out.vrt")));
+}
+
 } // namespace
 } // namespace Tessaron
