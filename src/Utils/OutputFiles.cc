@@ -93,9 +93,16 @@ bool NameFits(const std::string& path) {
 
 namespace {
 
-//! The first target in /proc on the chain of links that path starts, or
-//! "" when the chain does not lead there.
+//! The first target in /proc on the chain of links that path starts (or
+//! path itself in /proc once its folders are resolved: /dev/fd/3 is
+//! /proc/self/fd/3), or "" when the chain does not lead there.
 std::string ProcTargetOf(const std::string& path) {
+  const std::filesystem::path given(path);
+  std::error_code ec;
+  const std::filesystem::path folder = std::filesystem::canonical(
+      given.has_parent_path() ? given.parent_path() : std::filesystem::path("."), ec);
+  if (!ec && folder.string().rfind("/proc/", 0) == 0)
+    return (folder / given.filename()).string();
   std::string name = path;
   for (int hop = 0; hop < 40; ++hop) {
     char target[PATH_MAX];

@@ -403,6 +403,17 @@ TEST(OutputSets, DevicesPipesAndStreamsAreWrittenThroughNeverReplaced) {
   EXPECT_EQ(std::string(buffer), "through the pipe");
   close(fds[0]);
 
+  // A regular file the run has open: written at that descriptor's offset,
+  // after what was written there, and its name stays a link into /proc.
+  const int file = open(temp.File("printed.txt").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  ASSERT_GE(file, 0);
+  ASSERT_EQ(write(file, "printed ", 8), 8);
+  EXPECT_EQ(PutBytes("/dev/fd/" + std::to_string(file), "output"), "");
+  ASSERT_EQ(write(file, " more", 5), 5);
+  close(file);
+  EXPECT_EQ(ReadFile(temp.File("printed.txt")), "printed output more");
+  fs::remove(temp.File("printed.txt"));
+
   // A named pipe: refused while nobody reads it, written into when one does.
   const std::string fifo = temp.File("fifo.csv");
   ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
