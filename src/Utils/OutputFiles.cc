@@ -318,6 +318,7 @@ void WriteThrough(const std::string& temporary, const std::string& path) {
   std::cout.flush();
   std::cerr.flush();
   const int in = open(temporary.c_str(), O_RDONLY | O_CLOEXEC);
+  int error = in < 0 ? errno : 0;
   const int own = OwnDescriptorBehind(path);
   // A regular file behind a link into /proc holds this output alone.
   struct stat status {};
@@ -325,8 +326,7 @@ void WriteThrough(const std::string& temporary, const std::string& path) {
   const int out =
       own >= 0 ? fcntl(own, F_DUPFD_CLOEXEC, 0)
                : open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | truncate);
-  int error = in < 0 ? errno : 0;
-  if (out < 0)
+  if (out < 0 && error == 0)
     error = errno;
   if (out >= 0 && error == 0) {
     if (own < 0)

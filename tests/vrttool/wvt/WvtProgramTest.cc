@@ -530,6 +530,30 @@ TEST_F(WvtProgram, GridResultStepFilesOverAnInputAreRefused) {
   EXPECT_TRUE(Contains(run.err, "the run would replace one of its own inputs")) << run.err;
   EXPECT_EQ(ReadFile(input.string()), bytes);
   EXPECT_FALSE(fs::exists(sandbox_.Work() / "results_hdf5" / "grid_out.vrt"));
+
+  // The same input given through a link of another name, as the primary
+  // mode and as the mean flow.
+  const fs::path link = sandbox_.Work() / "linked.vrt";
+  fs::create_symlink(input, link);
+  for (const bool asMeanFlow : {false, true}) {
+    SCOPED_TRACE(asMeanFlow ? "mean flow" : "primary mode");
+    WvtRunSpec linked = spec;
+    if (asMeanFlow) {
+      linked.primary = "pa.vrt";
+      linked.secondary = "sa.vrt";
+      linked.meanFlow = link.string();
+      linked.flow = "<meanFlow type=\"grid\"><grid id=\"m\"/></meanFlow>";
+    } else {
+      linked.primary = link.string();
+    }
+    const ToolRun refused = Run(linked);
+    EXPECT_EQ(refused.status, 255) << refused.out << refused.err;
+    EXPECT_TRUE(Contains(refused.err, "would replace the " +
+                                          std::string(asMeanFlow ? "mean flow" : "primary mode") +
+                                          " file '" + link.string() + "'"))
+        << refused.err;
+    EXPECT_EQ(ReadFile(input.string()), bytes);
+  }
 }
 
 // A number that is not finite, in a setting, the material file, a mode
