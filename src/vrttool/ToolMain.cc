@@ -310,7 +310,12 @@ int ToolMain(int argc, char** argv) {
                                             << "), so the outputs of the run are not put in place");
     ReserveRunInformationFile();
   });
-  return CheckStandardOutput(RunAndReport(argc, argv));
+  const int code = RunAndReport(argc, argv);
+  // A run that ended without writing its run-information file (an early
+  // end with a verdict) leaves no temporary for it.
+  RemoveTemporary(ReservedRunInformation());
+  ReservedRunInformation().clear();
+  return CheckStandardOutput(code);
 }
 
 } // namespace Tessaron
