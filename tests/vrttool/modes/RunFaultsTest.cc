@@ -881,6 +881,31 @@ TEST_F(RunFaults, ARunInformationFileThatCannotBeMadeKeepsTheEarlierOutput) {
   }
 }
 
+TEST_F(RunFaults, ARunInformationFileThatFailsOnceTheOutputIsInPlaceIsAWarning) {
+  const std::vector<std::string> arguments = {"-m", "convert", In("ref.vrt"), "out.vrt"};
+  // Held once the output is in place, with the run-information file's
+  // temporary made; that temporary is taken away, so its write fails.
+  HeldRun held(box_, arguments, OffsetOf(arguments, "\nOutput successfully written"));
+  ASSERT_TRUE(held.WaitUntilHeld()) << held.Err();
+  ASSERT_TRUE(fs::exists(Work("results_hdf5/out.vrt")));
+  const std::vector<std::string> reserved = Temporaries(box_.Work());
+  ASSERT_EQ(reserved.size(), 1u);
+  EXPECT_TRUE(Contains(reserved[0], ".convert_ref.vrt.info.xml.tmp-")) << reserved[0];
+  fs::remove(reserved[0]);
+  fs::create_directory(reserved[0]);
+  EXPECT_EQ(held.Finish(), 0) << held.Err();
+  EXPECT_TRUE(Contains(held.Out() + held.Err(),
+                       "Could not write the run-information file 'convert_ref.vrt.info.xml'"))
+      << held.Out() << held.Err();
+  EXPECT_TRUE(Contains(held.Out() + held.Err(), "the outputs of the run are in place"));
+  fs::remove(reserved[0]);
+  // The output is whole: the same as another conversion.
+  ASSERT_EQ(box_.Run({"-m", "convert", In("ref.vrt"), "plain.vrt"}).status, 0);
+  const ToolRun same = box_.Run(
+      {"-m", "scalardiff", "results_hdf5/plain.vrt", "results_hdf5/out.vrt", "--eps", "0"});
+  EXPECT_EQ(same.status, 0) << same.out << same.err;
+}
+
 TEST_F(RunFaults, TemporariesGoAlsoFromAFolderRenamedAwayMeanwhile) {
   const std::vector<std::string> arguments = {"-m", "convert", In("pert.vrt"), "out.vrt",
                                               "--formatArgs", EXTERNAL};
