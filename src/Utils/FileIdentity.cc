@@ -75,4 +75,13 @@ bool SameFileOrPath(const std::string& a, const std::string& b) {
   return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
+fs::path FolderOfFileBehind(const std::string& name) {
+  const fs::path real = RealPath(name);
+  if (!real.empty())
+    return real.parent_path();
+  std::error_code ec;
+  const fs::path absolute = fs::absolute(name, ec);
+  return (ec ? fs::path(name) : absolute).lexically_normal().parent_path();
+}
+
 } // namespace Tessaron

@@ -25,6 +25,12 @@ ResolvedName ResolveName(const std::string& name);
 //! symbolic and hard links, bind mounts. Empty names are no file.
 bool SameFileOrPath(const std::string& a, const std::string& b);
 
+//! The folder of the file that `name` leads to, every symbolic link
+//! followed (files that a file names beside itself lie there, not beside a
+//! link to it); the absolute folder of the name as spelled when it does not
+//! lead to an existing file.
+std::filesystem::path FolderOfFileBehind(const std::string& name);
+
 } // namespace Tessaron
 
 #endif

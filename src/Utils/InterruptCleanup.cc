@@ -5,7 +5,12 @@
 #include <csignal>
 #include <cstring>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <map>
+#include <mutex>
 
 namespace Tessaron {
 
@@ -13,9 +18,14 @@ namespace {
 
 enum SlotState : int { FREE, CLAIMED, USED };
 
+//! A temporary is removed through a descriptor of its folder (opened
+//! O_PATH, which needs no read right) and its own name there: it goes also
+//! when its folder was renamed away meanwhile.
 struct Slot {
   std::atomic<int> state{FREE};
+  int folder = -1;
   char name[PATH_MAX];
+  char base[NAME_MAX + 1];
 };
 
 //! Slots come in blocks; a block once linked stays for the life of the
@@ -30,11 +40,54 @@ Block firstBlock;
 std::atomic<int> deferDepth{0};
 std::atomic<int> pendingSignal{0};
 
+void Unlink(const Slot& slot) noexcept {
+  if (slot.folder >= 0)
+    unlinkat(slot.folder, slot.base, 0);
+  else
+    unlink(slot.name);
+}
+
 void UnlinkRegistered() noexcept {
   for (Block* block = &firstBlock; block; block = block->next.load(std::memory_order_acquire))
     for (Slot& slot : block->slots)
       if (slot.state.load(std::memory_order_acquire) == USED)
-        unlink(slot.name);
+        Unlink(slot);
+}
+
+//! Descriptors of the folders of temporaries, one per folder name, kept
+//! for the life of the process (the handler may use any of them at any
+//! moment). A name that leads to another folder than its descriptor does
+//! (the folder was renamed and a new one made) gets a new descriptor.
+std::mutex foldersMutex;
+std::map<std::string, int> folders;
+
+bool SameFolder(int fd, const std::string& folder) {
+  struct stat a {}, b {};
+  return fstat(fd, &a) == 0 && stat(folder.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
+         a.st_ino == b.st_ino;
+}
+
+int FolderDescriptor(const std::string& folder) {
+  const std::lock_guard<std::mutex> lock(foldersMutex);
+  const auto found = folders.find(folder);
+  if (found != folders.end() && SameFolder(found->second, folder))
+    return found->second;
+  const int fd = open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0)
+    folders[folder] = fd; // an earlier descriptor stays open for its slots
+  return fd;
+}
+
+//! Splits path into its folder and its last name.
+void SplitPath(const std::string& path, std::string& folder, std::string& base) {
+  const std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) {
+    folder = ".";
+    base = path;
+  } else {
+    folder = slash == 0 ? "/" : path.substr(0, slash);
+    base = path.substr(slash + 1);
+  }
 }
 
 [[noreturn]] void EndBySignal(int signal) noexcept {
@@ -75,12 +128,18 @@ void RegisterTemporary(const std::string& path) {
   // A name too long for a slot cannot have been created either.
   if (path.empty() || path.size() >= PATH_MAX)
     return;
+  std::string folder, base;
+  SplitPath(path, folder, base);
+  const int folderFd = base.size() <= NAME_MAX ? FolderDescriptor(folder) : -1;
   Block* block = &firstBlock;
   while (true) {
     for (Slot& slot : block->slots) {
       int expected = FREE;
       if (slot.state.compare_exchange_strong(expected, CLAIMED)) {
         std::memcpy(slot.name, path.c_str(), path.size() + 1);
+        slot.folder = folderFd;
+        if (folderFd >= 0)
+          std::memcpy(slot.base, base.c_str(), base.size() + 1);
         slot.state.store(USED, std::memory_order_release);
         return;
       }
@@ -97,13 +156,32 @@ void RegisterTemporary(const std::string& path) {
   }
 }
 
-void UnregisterTemporary(const std::string& path) noexcept {
+namespace {
+
+//! The slot that holds path; null when none does.
+Slot* FindSlot(const std::string& path) noexcept {
   for (Block* block = &firstBlock; block; block = block->next.load(std::memory_order_acquire))
     for (Slot& slot : block->slots)
-      if (slot.state.load(std::memory_order_acquire) == USED && path == slot.name) {
-        slot.state.store(FREE, std::memory_order_release);
-        return;
-      }
+      if (slot.state.load(std::memory_order_acquire) == USED && path == slot.name)
+        return &slot;
+  return nullptr;
+}
+
+} // namespace
+
+void UnregisterTemporary(const std::string& path) noexcept {
+  if (Slot* slot = FindSlot(path))
+    slot->state.store(FREE, std::memory_order_release);
+}
+
+void RemoveRegisteredTemporary(const std::string& path) noexcept {
+  Slot* slot = FindSlot(path);
+  if (!slot) {
+    unlink(path.c_str());
+    return;
+  }
+  Unlink(*slot);
+  slot->state.store(FREE, std::memory_order_release);
 }
 
 InterruptsDeferred::InterruptsDeferred() { ++deferDepth; }

@@ -24,6 +24,11 @@ void RegisterTemporary(const std::string& path);
 //! Takes a name out of the registry (once it is renamed or removed).
 void UnregisterTemporary(const std::string& path) noexcept;
 
+//! Removes a registered temporary (through its folder's descriptor, so
+//! also when the folder was renamed away) and takes it out of the
+//! registry; a name not registered is removed as it is spelled.
+void RemoveRegisteredTemporary(const std::string& path) noexcept;
+
 //! While alive, an interrupt waits: a set of renames that together put one
 //! output in place (step files, then the main file) is not cut in the
 //! middle. A signal that arrived meanwhile ends the run when the last scope

@@ -19,7 +19,10 @@ namespace Tessaron {
 
 //! Creates a new empty file in the folder of `path` under a name no other
 //! run uses, and returns that name. The name fits into a folder entry
-//! wherever the name of `path` does.
+//! wherever the name of `path` does; a `path` whose own name does not fit
+//! gets none (ENAMETOOLONG), before anything is written. The temporary of
+//! an output that is written through (WrittenThrough) goes into the
+//! system's folder of temporary files.
 std::string CreateTemporaryBeside(const std::string& path);
 
 //! CreateTemporaryBeside without raising: "" (nothing left behind) with
@@ -40,18 +43,51 @@ std::string OpenTemporaryBeside(const std::string& path, std::ofstream& out,
 void MoveIntoPlace(const std::string& temporary, const std::string& path,
                    bool fromInputs = true);
 
+//! Whether an output of that name is written into what the name leads to
+//! rather than renamed onto it: a device (/dev/null, /dev/full), a named
+//! pipe, or a link into /proc (/dev/stdout, /dev/fd/N). Such a name is
+//! never replaced.
+bool WrittenThrough(const std::string& path);
+
 //! MoveIntoPlace for a set of files that together make one output
 //! (temporary, name; in the order of their renames): all of them take
 //! their names or none does. Every check that can fail (the watched inputs,
-//! a name that is a folder) is made before the first rename; a rename that
-//! still fails puts back what the names held before (kept aside under a
-//! hard link until the set is in place; a file system without hard links
-//! cannot keep them) and removes the temporaries. The renames hold an
-//! advisory lock (flock) on the folders of the names, so that runs writing
-//! one output set do it one after the other, and an interrupt waits until
-//! they are done.
+//! a name that is a folder or a socket or too long for a folder entry, an
+//! earlier file that cannot be kept aside) is made before the first rename;
+//! a rename that still fails puts back what the names held before (kept
+//! aside under a hard link, or renamed aside where no link can be made,
+//! until the set is in place) and removes the temporaries. A name that is
+//! written through (WrittenThrough) is written before the first rename. The
+//! renames hold an advisory lock (flock) on the folders of the names, so
+//! that runs writing one output set do it one after the other, and an
+//! interrupt waits until they are done (not while the lock is awaited).
+//! While an OutputSet is open, the files join it instead.
 void MoveAllIntoPlace(const std::vector<std::pair<std::string, std::string>>& files,
                       bool fromInputs = true);
+
+//! The outputs of a run that take their names together (wvt's table, MATLAB
+//! file, points file and grid-results file with its step files): while one
+//! is open, MoveAllIntoPlace and MoveIntoPlace collect their files into it;
+//! PutInPlace puts them all in place as one set (one check, one lock, one
+//! put-back). A set that ends without PutInPlace removes its temporaries.
+class OutputSet {
+public:
+  OutputSet();
+  ~OutputSet();
+  OutputSet(const OutputSet&) = delete;
+  OutputSet& operator=(const OutputSet&) = delete;
+
+  void Add(const std::vector<std::pair<std::string, std::string>>& files, bool fromInputs);
+  void PutInPlace();
+
+private:
+  OutputSet* outer_;
+  std::vector<std::pair<std::string, std::string>> files_;
+  bool fromInputs_ = false;
+};
+
+//! Whether an output made from the run's inputs has been put in place.
+bool AnOutputWasPutInPlace();
 
 //! A check that the run has not failed already, made (for outputs made
 //! from the inputs) before MoveAllIntoPlace renames anything; it raises

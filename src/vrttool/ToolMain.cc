@@ -46,6 +46,36 @@ namespace {
 const char* const dotLine =
     "\n......................................................................\n";
 
+//! The temporary that the run-information file will be written into,
+//! made before the run's first output takes its name.
+std::string& ReservedRunInformation() {
+  static std::string temporary;
+  return temporary;
+}
+
+[[noreturn]] void RaiseRunInformationFailure(const std::string& fileName, int error) {
+  RaiseError("Could not write the run-information file '" << fileName
+                                                          << "': " << std::strerror(error));
+}
+
+//! Makes sure, before an output of the run takes its name, that the
+//! run-information file can be written: its temporary is made now, and a
+//! name that is a folder or too long fails the run with the earlier outputs
+//! kept. A file that cannot be made is then not tried again.
+void ReserveRunInformationFile() {
+  const std::string fileName = RunInformationFile();
+  if (fileName.empty() || !ReservedRunInformation().empty())
+    return;
+  std::error_code ec;
+  int error = std::filesystem::is_directory(fileName, ec) ? EISDIR : 0;
+  if (error == 0)
+    ReservedRunInformation() = CreateTemporaryBeside(fileName, error);
+  if (ReservedRunInformation().empty()) {
+    SetRunInformationFile("");
+    RaiseRunInformationFailure(fileName, error);
+  }
+}
+
 void ReportError(const char* text) {
   std::cerr << "\nThe following error occurred during program execution:\n" << text;
   std::cerr.flush();
@@ -141,8 +171,17 @@ int RunTool(int argc, char** argv, std::string& fileList) {
   DispatchMode(mode, files, n);
 
   writingRunInformation = true;
-  if (!RunInformationFile().empty())
-    WriteRunInformation(toolInfo, RunInformationFile());
+  if (!RunInformationFile().empty()) {
+    try {
+      WriteRunInformation(toolInfo, RunInformationFile());
+    } catch (const Exception& e) {
+      // Whole outputs in place make a run that ended well: the file that
+      // only describes the run does not turn it into a failed one.
+      if (!AnOutputWasPutInPlace())
+        throw;
+      RaiseWarning(e.GetMsg() << "; the outputs of the run are in place");
+    }
+  }
   writingRunInformation = false;
   return 0;
 }
@@ -203,13 +242,20 @@ int RunAndReport(int argc, char** argv) {
 void WriteRunInformation(const std::shared_ptr<ParamNode>& info, const std::string& fileName) {
   // Written whole beside its name and renamed onto it: a failure leaves an
   // earlier file as it was, and a link of that name is replaced, never
-  // written through.
+  // written through (a device or a pipe is, see MoveIntoPlace). The
+  // temporary made before the outputs took their names is used.
   const std::string text = RunInformationText(info);
   int error = 0;
-  const std::string temporary = CreateTemporaryBeside(fileName, error);
+  std::string temporary = ReservedRunInformation();
+  ReservedRunInformation().clear();
+  if (!temporary.empty() && OutputNameOf(temporary) != fileName) {
+    RemoveTemporary(temporary);
+    temporary.clear();
+  }
   if (temporary.empty())
-    RaiseError("Could not write the run-information file '" << fileName
-                                                            << "': " << std::strerror(error));
+    temporary = CreateTemporaryBeside(fileName, error);
+  if (temporary.empty())
+    RaiseRunInformationFailure(fileName, error);
   // Written with plain system calls, so that a failure gives its reason.
   const int fd = open(temporary.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
   bool written = fd >= 0 && WriteAll(fd, text);
@@ -262,8 +308,14 @@ int ToolMain(int argc, char** argv) {
     if (!failure.empty())
       RaiseError("Standard output failed (" << failure
                                             << "), so the outputs of the run are not put in place");
+    ReserveRunInformationFile();
   });
-  return CheckStandardOutput(RunAndReport(argc, argv));
+  const int code = RunAndReport(argc, argv);
+  // A run that ended without writing its run-information file (an early
+  // end with a verdict) leaves no temporary for it.
+  RemoveTemporary(ReservedRunInformation());
+  ReservedRunInformation().clear();
+  return CheckStandardOutput(code);
 }
 
 } // namespace Tessaron

@@ -42,8 +42,13 @@ bool MayWriteStepFileOnto(const SimOutputHDF5& writer, const std::string& name) 
   if (writer.MayWriteStepFile(name))
     return true;
   const ResolvedName resolved = ResolveName(name);
-  return !resolved.existing.empty() &&
-         writer.MayWriteStepFile((resolved.existing / resolved.rest).string());
+  if (resolved.existing.empty())
+    return false;
+  // An empty rest (a name that exists) adds no trailing separator: the file
+  // a link leads to keeps its own file name.
+  const std::filesystem::path target =
+      resolved.rest.empty() ? resolved.existing : resolved.existing / resolved.rest;
+  return writer.MayWriteStepFile(target.string());
 }
 
 //! Refuses every file that a writer writes for output (its main file, and

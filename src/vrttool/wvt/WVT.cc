@@ -15,7 +15,6 @@
 #include "DataInOut/SimOutput.hh"
 #include "Domain/CoefFunction/CoefFunction.hh"
 #include "General/Exception.hh"
-#include "Utils/InterruptCleanup.hh"
 #include "Utils/OutputFiles.hh"
 #include "Utils/mathParser/MathParser.hh"
 #include "vrttool/HelperFuncs.hh"
@@ -276,10 +275,15 @@ void WVT::PutIntPointFileInPlace() {
 
 void WVT::PutOutputsInPlace(Setup& setup) {
   {
-    const InterruptsDeferred whole;
+    // The grid-results file with its step files, the points file, the table
+    // and the MATLAB file take their names as one set: one check of every
+    // name, one lock, and a failed rename puts back the whole earlier set.
+    // An interrupt before the renames ends the run (its temporaries go).
+    OutputSet outputs;
     FinishGridResults(setup);
     PutIntPointFileInPlace();
     summaryFiles.PutInPlace();
+    outputs.PutInPlace();
   }
   // Only once every output has its name.
   if (setup.writer)

@@ -51,17 +51,6 @@ std::string TemporaryBeside(const std::string& name) {
   }
 }
 
-//! Moves the completed temporary file onto `name`; false (the temporary
-//! removed) when that fails, e.g. since `name` is a folder.
-bool MovedIntoPlace(const std::string& temporary, const std::string& name) {
-  try {
-    MoveIntoPlace(temporary, name);
-    return true;
-  } catch (const Exception&) {
-    return false;
-  }
-}
-
 std::string Label(const char* quantity, const char* equation) {
   std::ostringstream label;
   label << quantity << " (cf. eq. " << equation << " " << wvtReferenceTag << "):";
@@ -146,13 +135,11 @@ void WvtSummaryFiles::PutInPlace() {
   if (!HasSummary())
     return;
   const std::string csv = csvTemporary_;
-  if (!MovedIntoPlace(csv, wvtCsvFile))
-    RaiseError("Cannot write the wvt result table '" << wvtCsvFile << "'");
-  csvTemporary_.clear();
   const std::string mat = matTemporary_;
-  if (!MovedIntoPlace(mat, wvtMatFile))
-    RaiseError("Cannot create the MATLAB file '" << wvtMatFile << "'");
+  csvTemporary_.clear();
   matTemporary_.clear();
+  // Both, or neither; within the run's output set, with the other outputs.
+  MoveAllIntoPlace({{csv, wvtCsvFile}, {mat, wvtMatFile}});
 }
 
 } // namespace Tessaron

@@ -27,7 +27,8 @@ struct WvtSummary {
 //! MATLAB 7.3 file "wvtout.mat" of a run, in the current folder. Every
 //! summary is written whole into new temporaries beside the two names (the
 //! previous summary's temporaries removed); PutInPlace moves the last ones
-//! onto the names when the run ends well. A run that fails or is stopped
+//! onto the names when the run ends well, with the run's other outputs
+//! (OutputSet). A run that fails or is stopped
 //! leaves the earlier files as they were: the destructor (and an interrupt)
 //! removes what was not put in place.
 class WvtSummaryFiles {
@@ -42,7 +43,8 @@ public:
   void Write(const WvtSummary& summary);
   //! Whether a summary waits to be put in place.
   bool HasSummary() const { return !csvTemporary_.empty(); }
-  //! Moves the table and the MATLAB file onto their names; raises naming
+  //! Moves the table and the MATLAB file onto their names, both or neither
+  //! (within an open OutputSet, with the run's other outputs); raises naming
   //! the file that cannot take its name.
   void PutInPlace();
 

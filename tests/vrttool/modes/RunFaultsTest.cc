@@ -713,5 +713,210 @@ done
   EXPECT_EQ(ReadFile((log / "status_400").string()), "0\n");
 }
 
+
+TEST_F(RunFaults, AStepFileNeverReplacesAnInputGivenThroughALink) {
+  // Whole result files at the step-file names of the output d.vrt, each
+  // given as an input through a link of another name.
+  ASSERT_EQ(box_.Run({"-m", "convert", In("ref.vrt"), "d.vrt", "--formatArgs", EXTERNAL}).status,
+            0);
+  for (const std::string step : {"d_ms1_step1.vrt", "d_ms1_step2.vrt", "d_ms1_step3.vrt"})
+    fs::copy_file(In("ref.vrt"), Work("results_hdf5/" + step), fs::copy_options::overwrite_existing);
+  fs::create_directory(Work("links"));
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string role;
+  };
+  for (const std::string step : {"d_ms1_step1.vrt", "d_ms1_step3.vrt"}) {
+    fs::remove(Work("links/in.vrt"));
+    fs::create_symlink("../results_hdf5/" + step, Work("links/in.vrt"));
+    const std::vector<Case> cases = {
+        {{"-m", "convert", "links/in.vrt", "d.vrt"}, "input file 'links/in.vrt'"},
+        {{"-m", "calcAverage", "links/in.vrt", "d.vrt"}, "input file 'links/in.vrt'"},
+        {{"-m", "meshdiff", "links/in.vrt", In("ref.vrt"), "d.vrt"},
+         "reference file 'links/in.vrt'"},
+        {{"-m", "meshdiff", In("ref.vrt"), "links/in.vrt", "d.vrt"},
+         "file under test 'links/in.vrt'"}};
+    for (Case c : cases) {
+      const auto before = Snapshot(box_.Work() / "results_hdf5");
+      c.arguments.insert(c.arguments.end(), {"--formatArgs", EXTERNAL});
+      const ToolRun run = box_.Run(c.arguments);
+      EXPECT_EQ(run.status, 255) << c.arguments[1] << " " << step << run.out << run.err;
+      EXPECT_TRUE(Contains(run.err, "would replace the " + c.role)) << run.err;
+      EXPECT_EQ(Snapshot(box_.Work() / "results_hdf5"), before) << c.arguments[1] << " " << step;
+      EXPECT_EQ(Temporaries(box_.Work()), std::vector<std::string>{});
+    }
+  }
+}
+
+TEST_F(RunFaults, StepFilesOfAMainFileReadThroughALinkAreFoundBesideTheFile) {
+  ASSERT_EQ(box_.Run({"-m", "convert", In("ref.vrt"), "s.vrt", "--formatArgs", EXTERNAL}).status,
+            0);
+  // A link in another folder, and a link to that link.
+  fs::create_directory(Work("elsewhere"));
+  fs::create_symlink("../results_hdf5/s.vrt", Work("elsewhere/linked.vrt"));
+  fs::create_symlink("elsewhere/linked.vrt", Work("twice.vrt"));
+  for (const std::string name : {"elsewhere/linked.vrt", "twice.vrt"}) {
+    const ToolRun run = box_.Run({"-m", "scalardiff", "results_hdf5/s.vrt", name, "--eps", "0"});
+    EXPECT_EQ(run.status, 0) << name << run.out << run.err;
+    const ToolRun converted = box_.Run({"-m", "convert", name, "back.vrt"});
+    EXPECT_EQ(converted.status, 0) << name << converted.out << converted.err;
+    EXPECT_EQ(box_.Run({"-m", "scalardiff", "results_hdf5/s.vrt", "results_hdf5/back.vrt", "--eps",
+                        "0"})
+                  .status,
+              0);
+  }
+  // Its step files are its inputs too: an output at one of them, spelled
+  // beside the link's target, is refused.
+  const auto before = Snapshot(box_.Work() / "results_hdf5");
+  const ToolRun run = box_.Run({"-m", "convert", "twice.vrt", "results_hdf5/s_ms1_step2.vrt",
+                                "--formatArgs", "<output><hdf5 directory=\".\"/></output>"});
+  EXPECT_EQ(run.status, 255) << run.out << run.err;
+  EXPECT_TRUE(Contains(run.err, "through its external step file")) << run.err;
+  EXPECT_EQ(Snapshot(box_.Work() / "results_hdf5"), before);
+}
+
+
+//! Whether the system's folder of temporaries holds one for that name.
+bool TemporaryInTmpFor(const std::string& name) {
+  for (const auto& entry : fs::directory_iterator(fs::temp_directory_path()))
+    if (entry.path().filename().string().rfind("." + name + ".tmp-", 0) == 0)
+      return true;
+  return false;
+}
+
+TEST_F(RunFaults, OutputsOntoDevicesAndPipesAreWrittenThroughNeverReplaced) {
+  Local("ref.vrt");
+  fs::create_directories(Work("results_hdf5"));
+  fs::create_directories(Work("results_gmsh"));
+  struct Case {
+    std::string output, target;
+    int code;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"dev_null_s58.vrt", "/dev/null", 0, ""},
+      {"dev_null_s58.msh", "/dev/null", 0, ""},
+      {"dev_full_s58.vrt", "/dev/full", 255,
+       "Cannot write the output 'results_hdf5/dev_full_s58.vrt': No space left on device"},
+      {"dev_full_s58.msh", "/dev/full", 255,
+       "Cannot write the output 'results_gmsh/dev_full_s58.msh': No space left on device"},
+      // Standard output is the captured file here: the output follows what
+      // the run printed.
+      {"dev_stdout_s58.vrt", "/dev/stdout", 0, ""},
+      {"fifo_s58.vrt", "", 255,
+       "Cannot write the output 'results_hdf5/fifo_s58.vrt': it is a named pipe that nobody "
+       "reads"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.output);
+    const std::string folder = Contains(c.output, ".msh") ? "results_gmsh/" : "results_hdf5/";
+    const std::string name = folder + c.output;
+    if (c.target.empty())
+      ASSERT_EQ(mkfifo(Work(name).c_str(), 0644), 0);
+    else
+      fs::create_symlink(c.target, Work(name));
+    const std::string input = ReadFile(Work("ref.vrt"));
+    const ToolRun run = box_.Run({"-m", "convert", "ref.vrt", c.output});
+    EXPECT_EQ(run.status, c.code) << run.err;
+    if (!c.message.empty()) {
+      EXPECT_TRUE(Contains(run.err, c.message)) << run.err;
+    }
+    EXPECT_EQ(Contains(run.out, "Output successfully written"), c.code == 0) << run.out;
+    if (c.target == "/dev/stdout") {
+      // The whole HDF5 file follows what the run printed before it.
+      const std::size_t at = run.out.find("\x89HDF\r\n");
+      ASSERT_NE(at, std::string::npos);
+      const std::size_t end = run.out.find("\nOutput successfully written", at);
+      ASSERT_NE(end, std::string::npos);
+      Tessaron::Test::WriteFile(Work("from_stdout.vrt"), run.out.substr(at, end - at));
+      ASSERT_EQ(box_.Run({"-m", "convert", "ref.vrt", "plain.vrt"}).status, 0);
+      const ToolRun same =
+          box_.Run({"-m", "scalardiff", "results_hdf5/plain.vrt", "from_stdout.vrt", "--eps", "0"});
+      EXPECT_EQ(same.status, 0) << same.out << same.err;
+      fs::remove(Work("from_stdout.vrt"));
+    }
+    // The name is what it was, and the device a device.
+    if (c.target.empty()) {
+      EXPECT_TRUE(fs::is_fifo(Work(name)));
+    } else {
+      EXPECT_TRUE(fs::is_symlink(Work(name)));
+      EXPECT_EQ(fs::read_symlink(Work(name)), c.target);
+    }
+    for (const char* device : {"/dev/null", "/dev/full"})
+      EXPECT_TRUE(fs::is_character_file(fs::symlink_status(device))) << device;
+    EXPECT_EQ(ReadFile(Work("ref.vrt")), input);
+    EXPECT_EQ(Temporaries(box_.Work()), std::vector<std::string>{});
+    EXPECT_FALSE(TemporaryInTmpFor(c.output));
+  }
+}
+
+TEST_F(RunFaults, ARunInformationFileThatCannotBeMadeKeepsTheEarlierOutput) {
+  struct Case {
+    std::string input, message;
+    bool folder;
+  };
+  const std::string longInput = std::string(236, 'i') + ".vrt";
+  const std::vector<Case> cases = {
+      {"ref.vrt", "Could not write the run-information file 'convert_ref.vrt.info.xml': Is a directory",
+       true},
+      {longInput, "Could not write the run-information file 'convert_" + longInput +
+                      ".info.xml': File name too long",
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    ToolSandbox box;
+    fs::copy_file(In("ref.vrt"), box.Work() / c.input);
+    ASSERT_EQ(box.Run({"-m", "convert", In("pert.vrt"), "out.vrt", "--formatArgs", EXTERNAL}).status,
+              0);
+    if (c.folder)
+      fs::create_directory(box.Work() / "convert_ref.vrt.info.xml");
+    const auto before = Snapshot(box.Work() / "results_hdf5");
+    const ToolRun run = box.Run({"-m", "convert", c.input, "out.vrt", "--formatArgs", EXTERNAL});
+    EXPECT_EQ(run.status, 255) << run.out << run.err;
+    EXPECT_TRUE(Contains(run.err, c.message)) << run.err;
+    EXPECT_FALSE(Contains(run.out, "Output successfully written")) << run.out;
+    EXPECT_EQ(Snapshot(box.Work() / "results_hdf5"), before);
+    EXPECT_EQ(Temporaries(box.Work()), std::vector<std::string>{});
+  }
+}
+
+TEST_F(RunFaults, ARunInformationFileThatFailsOnceTheOutputIsInPlaceIsAWarning) {
+  const std::vector<std::string> arguments = {"-m", "convert", In("ref.vrt"), "out.vrt"};
+  // Held once the output is in place, with the run-information file's
+  // temporary made; that temporary is taken away, so its write fails.
+  HeldRun held(box_, arguments, OffsetOf(arguments, "\nOutput successfully written"));
+  ASSERT_TRUE(held.WaitUntilHeld()) << held.Err();
+  ASSERT_TRUE(fs::exists(Work("results_hdf5/out.vrt")));
+  const std::vector<std::string> reserved = Temporaries(box_.Work());
+  ASSERT_EQ(reserved.size(), 1u);
+  EXPECT_TRUE(Contains(reserved[0], ".convert_ref.vrt.info.xml.tmp-")) << reserved[0];
+  fs::remove(reserved[0]);
+  fs::create_directory(reserved[0]);
+  EXPECT_EQ(held.Finish(), 0) << held.Err();
+  EXPECT_TRUE(Contains(held.Out() + held.Err(),
+                       "Could not write the run-information file 'convert_ref.vrt.info.xml'"))
+      << held.Out() << held.Err();
+  EXPECT_TRUE(Contains(held.Out() + held.Err(), "the outputs of the run are in place"));
+  fs::remove(reserved[0]);
+  // The output is whole: the same as another conversion.
+  ASSERT_EQ(box_.Run({"-m", "convert", In("ref.vrt"), "plain.vrt"}).status, 0);
+  const ToolRun same = box_.Run(
+      {"-m", "scalardiff", "results_hdf5/plain.vrt", "results_hdf5/out.vrt", "--eps", "0"});
+  EXPECT_EQ(same.status, 0) << same.out << same.err;
+}
+
+TEST_F(RunFaults, TemporariesGoAlsoFromAFolderRenamedAwayMeanwhile) {
+  const std::vector<std::string> arguments = {"-m", "convert", In("pert.vrt"), "out.vrt",
+                                              "--formatArgs", EXTERNAL};
+  HeldRun held(box_, arguments, OffsetOf(arguments, SECOND_SEQUENCE_STEP));
+  ASSERT_TRUE(held.WaitUntilHeld()) << held.Err();
+  ASSERT_GE(Temporaries(box_.Work() / "results_hdf5").size(), 2u);
+  fs::rename(Work("results_hdf5"), Work("moved"));
+  EXPECT_EQ(held.Finish(), 255) << held.Err();
+  EXPECT_EQ(Temporaries(box_.Work()), std::vector<std::string>{});
+  EXPECT_FALSE(fs::exists(Work("results_hdf5/out.vrt")));
+}
+
 } // namespace
 } // namespace Tessaron

@@ -1,6 +1,7 @@
 // The MATLAB 7.3 writer and the wvt table and MATLAB file, checked with
 // scipy, h5py and hdf5storage.
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
@@ -177,15 +178,20 @@ TEST(WvtOutputs, FilesThatCannotBeWrittenAreErrorsNamingThem) {
   {
     WvtSummaryFiles files;
     files.Write({1, 1, 1, 1, 1, 1});
-    EXPECT_EQ(message([&] { files.PutInPlace(); }),
-              "Cannot write the wvt result table 'output.csv'");
+    // The name and the reason; the other file of the pair does not go in
+    // place alone.
+    EXPECT_THAT(message([&] { files.PutInPlace(); }),
+                testing::EndsWith("onto 'output.csv': Is a directory"));
+    EXPECT_FALSE(fs::exists("wvtout.mat"));
   }
   fs::remove("output.csv");
   fs::create_directory("wvtout.mat");
   {
     WvtSummaryFiles files;
     files.Write({1, 1, 1, 1, 1, 1});
-    EXPECT_EQ(message([&] { files.PutInPlace(); }), "Cannot create the MATLAB file 'wvtout.mat'");
+    EXPECT_THAT(message([&] { files.PutInPlace(); }),
+                testing::EndsWith("onto 'wvtout.mat': Is a directory"));
+    EXPECT_FALSE(fs::exists("output.csv"));
   }
 }
 

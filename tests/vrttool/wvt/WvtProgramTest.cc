@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/file.h>
+#include <fcntl.h>
 
 #include <filesystem>
 #include <cmath>
@@ -527,6 +530,30 @@ TEST_F(WvtProgram, GridResultStepFilesOverAnInputAreRefused) {
   EXPECT_TRUE(Contains(run.err, "the run would replace one of its own inputs")) << run.err;
   EXPECT_EQ(ReadFile(input.string()), bytes);
   EXPECT_FALSE(fs::exists(sandbox_.Work() / "results_hdf5" / "grid_out.vrt"));
+
+  // The same input given through a link of another name, as the primary
+  // mode and as the mean flow.
+  const fs::path link = sandbox_.Work() / "linked.vrt";
+  fs::create_symlink(input, link);
+  for (const bool asMeanFlow : {false, true}) {
+    SCOPED_TRACE(asMeanFlow ? "mean flow" : "primary mode");
+    WvtRunSpec linked = spec;
+    if (asMeanFlow) {
+      linked.primary = "pa.vrt";
+      linked.secondary = "sa.vrt";
+      linked.meanFlow = link.string();
+      linked.flow = "<meanFlow type=\"grid\"><grid id=\"m\"/></meanFlow>";
+    } else {
+      linked.primary = link.string();
+    }
+    const ToolRun refused = Run(linked);
+    EXPECT_EQ(refused.status, 255) << refused.out << refused.err;
+    EXPECT_TRUE(Contains(refused.err, "would replace the " +
+                                          std::string(asMeanFlow ? "mean flow" : "primary mode") +
+                                          " file '" + link.string() + "'"))
+        << refused.err;
+    EXPECT_EQ(ReadFile(input.string()), bytes);
+  }
 }
 
 // A number that is not finite, in a setting, the material file, a mode
@@ -957,6 +984,130 @@ TEST_F(WvtProgram, AcousticPotentialsWithGridFlowAndNodalGridResultsEqualNumpy) 
       "print(E.fromstring(t).find('wvt/primaryMode/grid').get('id'))\"";
   ASSERT_EQ(RunCommand(xml, &stored), 0) << stored;
   EXPECT_EQ(stored, "p\n");
+}
+
+
+//! A wrapper script of the program: starts it in the background, waits
+//! (at most 60 s) until `ready` (a shell condition on $pid and $out) holds,
+//! runs `then`, waits for the program's end and prints "status N".
+std::string WrapperScript(const fs::path& root, const std::string& ready, const std::string& then) {
+  const std::string script = (root / "wrapper.sh").string();
+  ToolSandbox::Put(script, "#!/bin/sh\nout=\"$(dirname \"$0\")/wrapped.out\"\n"
+                           "timeout 120 '" + ToolExecutable() + "' \"$@\" >\"$out\" 2>&1 &\n"
+                           "pid=$!\ni=0\nuntil " + ready + "; do\n"
+                           "  kill -0 $pid 2>/dev/null || break\n  i=$((i+1))\n"
+                           "  [ $i -gt 3000 ] && break\n  sleep 0.02\ndone\n" + then +
+                           "\nwait $pid\necho \"status $?\"\n");
+  fs::permissions(script, fs::perms::owner_all);
+  return script;
+}
+
+// The four outputs take their names as one set: a folder made at any of
+// their names while the run works fails it with 255 naming that name, and
+// the other three keep their earlier bytes (none of them is replaced).
+TEST_F(WvtProgram, AFolderMadeMidRunAtAnyOutputKeepsTheOtherEarlierOutputs) {
+  const fs::path work = sandbox_.Work();
+  WvtRunSpec spec;
+  spec.extra += "<output><gridResults id=\"g\"/></output><intPointsFile>points.vtk</intPointsFile>";
+  for (const std::string name :
+       {"output.csv", "wvtout.mat", "points.vtk", "results_hdf5/grid_out.vrt"}) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(Run(spec).status, 0);
+    std::map<std::string, std::string> before = OutputBytes(work);
+    ASSERT_EQ(before.size(), 5u);
+    // Stopped at step 2, the name given to a folder, and let go on.
+    const std::string script = WrapperScript(
+        sandbox_.Root(), "grep -q 'Treating step 2' \"$out\"",
+        "kill -STOP $pid\nrm -f '" + name + "' && mkdir '" + name + "'\nkill -CONT $pid");
+    WvtRunSpec slow = spec;
+    slow.extra = "<integOrder>12</integOrder><output><gridResults id=\"g\"/></output>"
+                 "<intPointsFile>points.vtk</intPointsFile><v_p real=\"0.5\"/>";
+    const ToolRun run = Run(slow, script);
+    const std::string out = ReadFile((sandbox_.Root() / "wrapped.out").string());
+    EXPECT_TRUE(Contains(run.out, "status 255")) << run.out << out;
+    EXPECT_TRUE(Contains(out, "onto '" + name + "': Is a directory")) << out;
+    EXPECT_FALSE(Contains(out, "Output successfully written")) << out;
+    before[name] = "<not a file>";
+    EXPECT_EQ(OutputBytes(work), before);
+    fs::remove_all(work / name);
+  }
+}
+
+// An interrupt while the run waits for the lock of its output folder (held
+// here by the test, as another run in the middle of its renames would) ends
+// it at once with 143: nothing put in place, no temporary left.
+TEST_F(WvtProgram, AnInterruptWhileTheFolderLockIsAwaitedEndsTheRun) {
+  const fs::path work = sandbox_.Work();
+  WvtRunSpec spec;
+  spec.extra += "<output><gridResults id=\"g\"/></output><intPointsFile>points.vtk</intPointsFile>";
+  ASSERT_EQ(Run(spec).status, 0);
+  const std::map<std::string, std::string> before = OutputBytes(work);
+  const int folder = open(work.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(folder, 0);
+  ASSERT_EQ(flock(folder, LOCK_EX), 0);
+  // $pid is the timeout command's; the program is its child.
+  const std::string script = WrapperScript(
+      sandbox_.Root(),
+      "grep -q '^" + std::to_string(SYS_flock) +
+          " ' /proc/$(tr -d ' ' </proc/$pid/task/$pid/children 2>/dev/null)/syscall 2>/dev/null",
+      "kill -TERM $pid");
+  spec.extra += "<v_p real=\"0.5\"/>";
+  const ToolRun run = Run(spec, script);
+  close(folder);
+  const std::string out = ReadFile((sandbox_.Root() / "wrapped.out").string());
+  EXPECT_TRUE(Contains(run.out, "status 143")) << run.out << out;
+  EXPECT_EQ(OutputBytes(work), before);
+}
+
+// Devices and pipes at the names of outputs are written into, never
+// replaced: /dev/null takes the points file and the scattered-data dump, a
+// full device or a pipe that nobody reads fails the run naming it, with the
+// earlier table and MATLAB file kept.
+TEST_F(WvtProgram, OutputsOntoDevicesAndPipesAreWrittenThroughNeverReplaced) {
+  const fs::path work = sandbox_.Work();
+  ToolSandbox::Put(work / "cloud.csv", CloudText());
+  fs::create_directory(work / "results_hdf5");
+  ASSERT_EQ(Run(WvtRunSpec()).status, 0);
+  std::map<std::string, std::string> before = OutputBytes(work);
+  struct Case {
+    const char* label;
+    std::string pointFile, dump;
+    int code;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"points into /dev/null", "/dev/null", "", 0, ""},
+      {"dump into /dev/null", "", "/dev/null", 0, ""},
+      {"points into /dev/full", "/dev/full", "", 255,
+       "Cannot write the output '/dev/full': No space left on device"},
+      {"points into a pipe nobody reads", "points.fifo", "", 255,
+       "Cannot write the output 'points.fifo': it is a named pipe that nobody reads"},
+  };
+  ASSERT_EQ(mkfifo((work / "points.fifo").c_str(), 0644), 0);
+  before["points.fifo"] = "<not a file>";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    WvtRunSpec spec;
+    if (!c.dump.empty())
+      spec.flow = CloudFlow("cloud.csv", "knnLib=\"nanoflann\"><dump fileName=\"" + c.dump + "\"/>");
+    if (!c.pointFile.empty())
+      spec.extra += "<intPointsFile>" + c.pointFile + "</intPointsFile>";
+    spec.extra += "<u_p real=\"0.5\"/>";
+    const ToolRun run = Run(spec);
+    EXPECT_EQ(run.status, c.code) << run.out << run.err;
+    if (!c.message.empty()) {
+      EXPECT_TRUE(Contains(run.err, c.message)) << run.err;
+      EXPECT_EQ(OutputBytes(work), before);
+    } else {
+      // The new table and MATLAB file are in place; nothing else changed.
+      std::map<std::string, std::string> after = OutputBytes(work);
+      EXPECT_NE(after["output.csv"], before["output.csv"]);
+      before = after;
+    }
+    for (const char* device : {"/dev/null", "/dev/full"})
+      EXPECT_TRUE(fs::is_character_file(fs::symlink_status(device))) << device;
+    EXPECT_TRUE(fs::is_fifo(work / "points.fifo"));
+  }
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include "DataInOut/SimInOut/hdf5/CommonHDF5.hh"
 #include "DataInOut/SimInOut/hdf5/HDF5Handle.hh"
+#include "Utils/FileIdentity.hh"
 
 namespace Tessaron {
 
@@ -53,8 +54,8 @@ std::vector<std::string> ListExternalStepFiles(const std::string& fileName) {
     ReadAttribute(file, "/Results/Mesh", "ExternalFiles", external);
     if (external == 0)
       return files;
-    const std::filesystem::path folder =
-        std::filesystem::absolute(fileName).lexically_normal().parent_path();
+    // Beside the file itself, also when fileName is a link to it.
+    const std::filesystem::path folder = FolderOfFileBehind(fileName);
     HDF5Handle mesh(OpenGroup(file, "/Results/Mesh"));
     const hsize_t count = GetGroupInfo(mesh).nlinks;
     for (hsize_t i = 0; i < count; ++i) {

@@ -24,6 +24,7 @@
 #include "General/Exception.hh"
 #include "MatVec/Vector.hh"
 #include "Utils/FileChecks.hh"
+#include "Utils/FileIdentity.hh"
 
 namespace Tessaron {
 
@@ -227,7 +228,8 @@ void SimInputHDF5::InitModule() {
     return;
   SuppressHDF5ErrorPrinting();
   const std::filesystem::path path = InputPath(fileName);
-  fileDir_ = path.parent_path().string();
+  // Step files lie beside the main file, also when it is read through a link.
+  fileDir_ = FolderOfFileBehind(path.string()).string();
   fileName = path.string();
   entityNamesRead_ = false;
 
