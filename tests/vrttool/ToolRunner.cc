@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <sstream>
 
 namespace Tessaron::Test {
-
-namespace {
 
 std::string Quote(const std::string& text) {
   std::string quoted = "'";
@@ -19,7 +18,23 @@ std::string Quote(const std::string& text) {
   return quoted + "'";
 }
 
-} // namespace
+bool Answers(const std::string& command) {
+  std::string out;
+  return RunCommand(command, &out) == 0 && out == "yes\n";
+}
+
+bool CanMountPrivateTmpfs(const std::filesystem::path& folder) {
+  return Answers("unshare -m sh -c 'mount -t tmpfs -o size=64k tmpfs " + Quote(folder.string()) +
+                 " && echo yes' 2>/dev/null");
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+    lines.push_back(line);
+  return lines;
+}
 
 std::string ToolExecutable() { return VRT_TOOL_EXECUTABLE; }
 

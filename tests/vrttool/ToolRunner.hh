@@ -54,6 +54,19 @@ bool Contains(const std::string& text, const std::string& part);
 //! when there is none.
 double Measurement(const std::string& out, const std::string& name);
 
+//! The text in single quotes for /bin/sh: no character of it is special.
+std::string Quote(const std::string& text);
+
+//! Whether the standard output of a shell command reads "yes".
+bool Answers(const std::string& command);
+
+//! Whether this process may mount a tmpfs at the folder in a private mount
+//! namespace (unshare -m), as the tests of full disks do.
+bool CanMountPrivateTmpfs(const std::filesystem::path& folder);
+
+//! The lines of a text, without their line ends.
+std::vector<std::string> Lines(const std::string& text);
+
 //! The text of the element child of the root of an XML file, read with
 //! python's own XML parser.
 std::string XmlChildText(const std::string& file, const std::string& child);

@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <sstream>
 
 #include "support/TestSupport.hh"
 #include "vrttool/ToolRunner.hh"
@@ -19,7 +18,10 @@ namespace Tessaron {
 namespace {
 
 namespace fs = std::filesystem;
+using Test::CanMountPrivateTmpfs;
 using Test::Contains;
+using Test::Lines;
+using Test::Quote;
 using Test::ReadFile;
 using Test::RunCommand;
 using Test::ToolSandbox;
@@ -49,26 +51,6 @@ std::vector<FillCase> AllCases() {
   return cases;
 }
 
-std::string Quote(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text)
-    quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
-bool Answers(const std::string& command) {
-  std::string out;
-  return RunCommand(command, &out) == 0 && out == "yes\n";
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);)
-    lines.push_back(line);
-  return lines;
-}
-
 class FullDisk : public Test::ModeFixtureSuite<Test::FillFixtureScript>,
                  public ::testing::WithParamInterface<FillCase> {};
 
@@ -79,8 +61,7 @@ TEST_P(FullDisk, ExitCodeZeroOnlyForAWholeOutputElseTheEarlierSet) {
   const fs::path log = box.Root() / "log";
   fs::create_directories(disk);
   fs::create_directories(log);
-  if (!Answers("unshare -m sh -c 'mount -t tmpfs -o size=64k tmpfs " + Quote(disk.string()) +
-               " && echo yes' 2>/dev/null"))
+  if (!CanMountPrivateTmpfs(disk))
     GTEST_SKIP() << "no private mount namespace with a small tmpfs here (unshare -m and mount "
                     "are not permitted)";
   const std::string format = std::string("<output><hdf5 externalFiles=\"") +

@@ -27,9 +27,12 @@ extern char** environ;
 namespace Tessaron {
 namespace {
 
+using Test::Answers;
+using Test::CanMountPrivateTmpfs;
 using Test::Contains;
 using Test::ModeFixtureScript;
 using Test::ModeFixtureSuite;
+using Test::Quote;
 namespace fs = std::filesystem;
 using Test::ReadFile;
 using Test::RunCommand;
@@ -37,13 +40,6 @@ using Test::ToolRun;
 using Test::ToolSandbox;
 
 const std::string EXTERNAL = "<output><hdf5 externalFiles=\"yes\"/></output>";
-
-std::string Quote(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text)
-    quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
 
 //! The names in a folder (recursively, relative to it) with their bytes.
 std::map<std::string, std::string> Snapshot(const fs::path& folder) {
@@ -459,12 +455,6 @@ TEST_F(RunFaults, AStepFileThatCannotTakeItsNameKeepsTheWholeEarlierSet) {
 const std::string WITHOUT_LEAK_CHECK =
     "ASAN_OPTIONS=\"${ASAN_OPTIONS:-}:detect_leaks=0\"; export ASAN_OPTIONS; ";
 
-//! Whether the standard output of a command reads "yes".
-bool Answers(const std::string& command) {
-  std::string out;
-  return RunCommand(command, &out) == 0 && out == "yes\n";
-}
-
 //! The names and bytes of a folder's files apart from run-information files,
 //! which every run (also a refused one) writes.
 std::map<std::string, std::string> SnapshotWithoutRunInformation(const fs::path& folder) {
@@ -642,8 +632,7 @@ TEST_F(RunFaults, AFullDiskNeverGivesExitCodeZeroForAPartOfTheOutput) {
   const fs::path log = box.Root() / "log";
   fs::create_directories(disk);
   fs::create_directories(log);
-  if (!Answers("unshare -m sh -c 'mount -t tmpfs -o size=64k tmpfs " + Quote(disk.string()) +
-               " && echo yes' 2>/dev/null"))
+  if (!CanMountPrivateTmpfs(disk))
     GTEST_SKIP() << "no private mount namespace with a small tmpfs here (unshare -m and mount "
                     "are not permitted)";
   // The source holds mesh results only, as a conversion gives them.

@@ -26,14 +26,6 @@ namespace {
 using Test::Contains;
 namespace fs = std::filesystem;
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);)
-    lines.push_back(line);
-  return lines;
-}
-
 //! The arguments of one run: the files by id and the wvt argument text.
 struct WvtRunSpec {
   std::string primary = "p.vrt";
@@ -1015,10 +1007,12 @@ TEST_F(WvtProgram, AFolderMadeMidRunAtAnyOutputKeepsTheOtherEarlierOutputs) {
     ASSERT_EQ(Run(spec).status, 0);
     std::map<std::string, std::string> before = OutputBytes(work);
     ASSERT_EQ(before.size(), 5u);
-    // Stopped at step 2, the name given to a folder, and let go on.
+    // The program ($pid is the timeout command's, the program its child)
+    // stopped at its first step, the name given to a folder, and let go on.
     const std::string script = WrapperScript(
-        sandbox_.Root(), "grep -q 'Treating step 2' \"$out\"",
-        "kill -STOP $pid\nrm -f '" + name + "' && mkdir '" + name + "'\nkill -CONT $pid");
+        sandbox_.Root(), "grep -q 'Treating step 1' \"$out\"",
+        "tool=$(tr -d ' ' </proc/$pid/task/$pid/children)\nkill -STOP $tool\nrm -f '" + name +
+            "' && mkdir '" + name + "'\nkill -CONT $tool");
     WvtRunSpec slow = spec;
     slow.extra = "<integOrder>12</integOrder><output><gridResults id=\"g\"/></output>"
                  "<intPointsFile>points.vtk</intPointsFile><v_p real=\"0.5\"/>";
