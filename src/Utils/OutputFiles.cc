@@ -178,6 +178,12 @@ std::string CreateTemporaryBeside(const std::string& path, int& error) {
   return "";
 }
 
+void CheckOutputNameFits(const std::string& path) {
+  if (!NameFits(path))
+    RaiseError("Cannot create a temporary file beside the output file '"
+               << path << "': " << std::strerror(ENAMETOOLONG));
+}
+
 std::string CreateTemporaryBeside(const std::string& path) {
   int error = 0;
   const std::string temporary = CreateTemporaryBeside(path, error);

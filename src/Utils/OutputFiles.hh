@@ -25,6 +25,10 @@ namespace Tessaron {
 //! system's folder of temporary files.
 std::string CreateTemporaryBeside(const std::string& path);
 
+//! Refuses, as CreateTemporaryBeside would, an output name whose last part
+//! no folder entry there can take: for names known before they are written.
+void CheckOutputNameFits(const std::string& path);
+
 //! CreateTemporaryBeside without raising: "" (nothing left behind) with
 //! the system's reason in error when no temporary can be made there.
 std::string CreateTemporaryBeside(const std::string& path, int& error);

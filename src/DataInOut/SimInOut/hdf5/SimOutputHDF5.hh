@@ -85,6 +85,10 @@ private:
   void WriteMeshResult(const BaseResult& result);
   void WriteHistoryResult(const BaseResult& result);
   void CreateStepFile();
+  //! The name of the external step file of a step: bare, and in the folder
+  //! of the main file.
+  std::string StepFileName(UInt sequenceStep, UInt step) const;
+  std::string StepFilePath(UInt sequenceStep, UInt step) const;
   void ThrottledFlush();
   void Flush();
   //! Warns about the objects still open in the file (never throws).

@@ -98,9 +98,14 @@ hid_t SimOutputHDF5::BeginKind(const char* kind, const std::string& group,
   return ms;
 }
 
-void SimOutputHDF5::BeginMultiSequenceStep(UInt sequenceStep, AnalysisType type, UInt) {
+void SimOutputHDF5::BeginMultiSequenceStep(UInt sequenceStep, AnalysisType type,
+                                           UInt numSteps) {
   if (!opened_)
     RaiseError("The HDF5 writer of '" << filePath_ << "' begins a sequence step before Init");
+  // The longest step-file name of the sequence step is refused before any
+  // step is written, not at the step that would need it.
+  if (externalFiles_ && !isRestart)
+    CheckOutputNameFits(StepFilePath(sequenceStep, std::max<UInt>(numSteps, 1)));
   actMsStep_ = static_cast<int>(sequenceStep);
   // A sequence step begun without finishing the one before closes its groups.
   for (hid_t* group : {&msMesh_, &resultsMesh_, &msHistory_, &resultsHistory_, &results_})
@@ -291,13 +296,22 @@ void SimOutputHDF5::WriteHistoryResult(const BaseResult& result) {
   CloseWritten(group, "group '" + name + "'", msHistory_);
 }
 
-void SimOutputHDF5::CreateStepFile() {
+std::string SimOutputHDF5::StepFileName(UInt sequenceStep, UInt step) const {
   // Names without folder: the reader looks for the step file next to the
   // main file and refuses any other name.
   const std::string base = std::filesystem::path(fileName).filename().string();
-  const std::string name = base + "_ms" + std::to_string(actMsStep_) + "_step" +
-                           std::to_string(actStepNum_) + ".vrt";
-  const std::string path = (std::filesystem::path(filePath_).parent_path() / name).string();
+  return base + "_ms" + std::to_string(sequenceStep) + "_step" + std::to_string(step) + ".vrt";
+}
+
+std::string SimOutputHDF5::StepFilePath(UInt sequenceStep, UInt step) const {
+  return (std::filesystem::path(filePath_).parent_path() / StepFileName(sequenceStep, step))
+      .string();
+}
+
+void SimOutputHDF5::CreateStepFile() {
+  const std::string base = std::filesystem::path(fileName).filename().string();
+  const std::string name = StepFileName(actMsStep_, actStepNum_);
+  const std::string path = StepFilePath(actMsStep_, actStepNum_);
   HDF5Handle fapl(MakeFileAccess());
   // Written under a temporary like the main file (a restart writes in
   // place, as it does its main file).

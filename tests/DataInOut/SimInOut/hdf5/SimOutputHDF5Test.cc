@@ -870,5 +870,34 @@ TEST(SimOutputHDF5Test, AFileSizeLimitAnywhereFailsTheWriteOrLeavesEveryValue) {
     EXPECT_GT(failures, 3);
   }
 }
+// A step-file name that no folder entry can take ("<stem>_ms1_step10.vrt"
+// of a 241-byte stem is 256 bytes) is refused when the sequence step of
+// that many steps begins, before any step is written; with one step fewer
+// every name fits.
+TEST(SimOutputHDF5Test, AStepFileNameTooLongIsRefusedBeforeTheFirstStep) {
+  for (const UInt steps : {9u, 10u}) {
+    Tessaron::Test::TempDir dir;
+    auto grid = MakeGrid();
+    auto settings = Tessaron::Test::ReaderSettings();
+    settings->SetName("hdf5");
+    Tessaron::Test::SetChild(settings, "directory", dir.Path().string());
+    Tessaron::Test::SetChild(settings, "externalFiles", "true");
+    const std::string stem(241, 's');
+    SimOutputHDF5 writer(stem, settings, nullptr, false);
+    writer.Init(grid.get(), false);
+    auto r = NewResult<double>(Info("mechDisplacement", 2, ResultInfo::NODE, ResultInfo::VECTOR),
+                               grid->GetEntityList(EntityList::NODE_LIST, "plate"));
+    writer.RegisterResult(r, 1, 1, steps, false);
+    const std::string message = Tessaron::Test::MessageOf(
+        [&] { writer.BeginMultiSequenceStep(1, BasePDEEnums::STATIC, steps); });
+    if (steps == 9) {
+      EXPECT_EQ(message, "<no exception>");
+      continue;
+    }
+    EXPECT_NE(message.find(stem + "_ms1_step10.vrt': File name too long"), std::string::npos)
+        << message;
+  }
+}
+
 } // namespace
 } // namespace Tessaron
