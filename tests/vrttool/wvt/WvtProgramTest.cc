@@ -996,7 +996,10 @@ std::string WrapperScript(const fs::path& root, const std::string& ready, const 
 
 // The four outputs take their names as one set: a folder made at any of
 // their names while the run works fails it with 255 naming that name, and
-// the other three keep their earlier bytes (none of them is replaced).
+// the other three keep their earlier bytes (none of them is replaced). The
+// run is held where it waits for the lock of its output folder, which the
+// wrapper takes first: the folder is made there, after every earlier check,
+// whatever the load of the machine.
 TEST_F(WvtProgram, AFolderMadeMidRunAtAnyOutputKeepsTheOtherEarlierOutputs) {
   const fs::path work = sandbox_.Work();
   WvtRunSpec spec;
@@ -1007,16 +1010,22 @@ TEST_F(WvtProgram, AFolderMadeMidRunAtAnyOutputKeepsTheOtherEarlierOutputs) {
     ASSERT_EQ(Run(spec).status, 0);
     std::map<std::string, std::string> before = OutputBytes(work);
     ASSERT_EQ(before.size(), 5u);
-    // The program ($pid is the timeout command's, the program its child)
-    // stopped at its first step, the name given to a folder, and let go on.
-    const std::string script = WrapperScript(
-        sandbox_.Root(), "grep -q 'Treating step 1' \"$out\"",
-        "tool=$(tr -d ' ' </proc/$pid/task/$pid/children)\nkill -STOP $tool\nrm -f '" + name +
-            "' && mkdir '" + name + "'\nkill -CONT $tool");
-    WvtRunSpec slow = spec;
-    slow.extra = "<integOrder>12</integOrder><output><gridResults id=\"g\"/></output>"
-                 "<intPointsFile>points.vtk</intPointsFile><v_p real=\"0.5\"/>";
-    const ToolRun run = Run(slow, script);
+    // $pid is the timeout command's; the program is its child, which does
+    // not inherit the wrapper's lock.
+    const std::string script = (sandbox_.Root() / "held.sh").string();
+    ToolSandbox::Put(
+        script, "#!/bin/sh\nout=\"$(dirname \"$0\")/wrapped.out\"\nexec 9<.\nflock -x 9\n"
+                "timeout 120 '" + ToolExecutable() + "' \"$@\" >\"$out\" 2>&1 9<&- &\n"
+                "pid=$!\ni=0\nuntil grep -q '^" + std::to_string(SYS_flock) +
+                " ' /proc/$(tr -d ' ' </proc/$pid/task/$pid/children 2>/dev/null)/syscall "
+                "2>/dev/null; do\n  kill -0 $pid 2>/dev/null || break\n  i=$((i+1))\n"
+                "  [ $i -gt 12000 ] && break\n  sleep 0.01\ndone\n"
+                "rm -f '" + name + "' && mkdir '" + name + "'\nflock -u 9\n"
+                "wait $pid\necho \"status $?\"\n");
+    fs::permissions(script, fs::perms::owner_all);
+    spec.extra += "<v_p real=\"0.5\"/>";
+    const ToolRun run = Run(spec, script);
+    spec.extra.resize(spec.extra.size() - std::string("<v_p real=\"0.5\"/>").size());
     const std::string out = ReadFile((sandbox_.Root() / "wrapped.out").string());
     EXPECT_TRUE(Contains(run.out, "status 255")) << run.out << out;
     EXPECT_TRUE(Contains(out, "onto '" + name + "': Is a directory")) << out;

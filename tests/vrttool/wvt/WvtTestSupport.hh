@@ -30,17 +30,18 @@ private:
 };
 
 //! The folder of the files make_wvt_fixtures.py builds, made once per test
-//! program (the folder lives until the program ends).
+//! program (the folder lives until the program ends, and is removed then).
 inline std::string WvtFixture(const std::string& name) {
-  static TempDir* dir = [] {
-    auto* made = new TempDir();
+  static TempDir dir;
+  static const bool built = [] {
     const std::string command =
-        Python() + " " + WVT_SCRIPTS + "/make_wvt_fixtures.py " + made->Path().string();
+        Python() + " " + WVT_SCRIPTS + "/make_wvt_fixtures.py " + dir.Path().string();
     if (RunCommand(command) != 0)
       ADD_FAILURE() << "fixtures not built: " << command;
-    return made;
+    return true;
   }();
-  return dir->File(name);
+  (void)built;
+  return dir.File(name);
 }
 
 //! Runs check_mat.py on a MATLAB file; "" when every check holds, else its
