@@ -264,6 +264,16 @@ bool WaitsInFlock(pid_t pid) {
   return call.rfind(std::to_string(SYS_flock) + " ", 0) == 0;
 }
 
+//! Whether the process comes to wait in flock within about ten seconds.
+bool ComesToWaitInFlock(pid_t pid) {
+  for (int i = 0; i < 100000; ++i) {
+    if (WaitsInFlock(pid))
+      return true;
+    usleep(100);
+  }
+  return false;
+}
+
 TEST(OutputSets, RunsWritingOneOutputSetTakeTurns) {
   TempDir temp;
   const FileSet files = WrittenSet(temp);
@@ -282,12 +292,7 @@ TEST(OutputSets, RunsWritingOneOutputSetTakeTurns) {
     }
     _exit(0);
   }
-  bool waits = false;
-  for (int i = 0; i < 100000 && !waits; ++i) {
-    waits = WaitsInFlock(pid);
-    if (!waits)
-      usleep(100);
-  }
+  const bool waits = ComesToWaitInFlock(pid);
   EXPECT_TRUE(waits) << "the second run waits for the lock";
   EXPECT_EQ(ReadFile(temp.File("o_s1.vrt")), "earlier o_s1.vrt");
   EXPECT_EQ(ReadFile(temp.File("o.vrt")), "earlier o.vrt");
@@ -509,12 +514,7 @@ TEST(OutputSets, AnInterruptWhileTheLockIsAwaitedEndsTheRunAtOnce) {
     set.PutInPlace();
     _exit(0);
   }
-  bool waits = false;
-  for (int i = 0; i < 100000 && !waits; ++i) {
-    waits = WaitsInFlock(pid);
-    if (!waits)
-      usleep(100);
-  }
+  const bool waits = ComesToWaitInFlock(pid);
   EXPECT_TRUE(waits);
   kill(pid, SIGTERM);
   int status = 0;
