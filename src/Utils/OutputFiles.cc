@@ -76,17 +76,24 @@ std::filesystem::path TemporaryFolderFor(const std::string& path) {
   return ec ? std::filesystem::path("/tmp") : folder;
 }
 
+//! The folder of an output's name ("." for a bare name).
+std::string FolderOf(const std::string& path) {
+  const std::string folder = std::filesystem::path(path).parent_path().string();
+  return folder.empty() ? "." : folder;
+}
+
 //! Whether the last name of path fits into a folder entry there.
 bool NameFits(const std::string& path) {
-  const std::filesystem::path target(path);
-  std::string folder = target.parent_path().string();
-  if (folder.empty())
-    folder = ".";
   errno = 0;
-  long room = pathconf(folder.c_str(), _PC_NAME_MAX);
+  long room = pathconf(FolderOf(path).c_str(), _PC_NAME_MAX);
   if (room <= 0)
     room = NAME_MAX;
-  return target.filename().string().size() <= static_cast<std::size_t>(room);
+  return std::filesystem::path(path).filename().string().size() <= static_cast<std::size_t>(room);
+}
+
+[[noreturn]] void RaiseNoTemporary(const std::string& path, int error) {
+  RaiseError("Cannot create a temporary file beside the output file '"
+             << path << "': " << std::strerror(error));
 }
 
 } // namespace
@@ -180,16 +187,14 @@ std::string CreateTemporaryBeside(const std::string& path, int& error) {
 
 void CheckOutputNameFits(const std::string& path) {
   if (!NameFits(path))
-    RaiseError("Cannot create a temporary file beside the output file '"
-               << path << "': " << std::strerror(ENAMETOOLONG));
+    RaiseNoTemporary(path, ENAMETOOLONG);
 }
 
 std::string CreateTemporaryBeside(const std::string& path) {
   int error = 0;
   const std::string temporary = CreateTemporaryBeside(path, error);
   if (temporary.empty())
-    RaiseError("Cannot create a temporary file beside the output file '"
-               << path << "': " << std::strerror(error));
+    RaiseNoTemporary(path, error);
   return temporary;
 }
 
@@ -215,12 +220,6 @@ std::string OpenTemporaryBeside(const std::string& path, std::ofstream& out,
 namespace {
 
 using FileList = std::vector<std::pair<std::string, std::string>>;
-
-//! The folder of an output's name ("." for a bare name).
-std::string FolderOf(const std::string& path) {
-  const std::string folder = std::filesystem::path(path).parent_path().string();
-  return folder.empty() ? "." : folder;
-}
 
 //! Exclusive advisory locks (flock) on the folders of a set of outputs,
 //! taken in one order (by device and inode) and held while alive: two runs
@@ -306,9 +305,10 @@ std::string KeepAside(const std::string& path, bool& moved, int& error) {
 //! bytes and is never replaced).
 void RequireTarget(const std::string& temporary, const std::string& path) {
   struct stat status {};
-  if (stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode))
+  const bool exists = stat(path.c_str(), &status) == 0;
+  if (exists && S_ISDIR(status.st_mode))
     RaiseMoveFailure(temporary, path, EISDIR);
-  if (stat(path.c_str(), &status) == 0 && S_ISSOCK(status.st_mode))
+  if (exists && S_ISSOCK(status.st_mode))
     RaiseError("The output '" << path << "' is a socket: no output is written into it, and it "
                                          "is not replaced");
   if (!NameFits(path))

@@ -49,7 +49,7 @@ const char* const SET_MG_AUX = "AlgebraicSys::SetMGAuxData";
 
 //! The weight of a penalty row in a stopping norm: the inverse of the factor
 //! by which its penalty exceeds the largest diagonal magnitude.
-constexpr Double PENALTY_ROW_WEIGHT = 1e-12;
+constexpr Double PENALTY_ROW_WEIGHT = 1.0 / IDBC_PENALTY_FACTOR;
 
 //! The 0-based penalty rows of the first numBlocks blocks, per block.
 template <class T>

@@ -9,9 +9,6 @@ namespace Tessaron {
 
 namespace {
 
-//! The penalty over the largest diagonal magnitude.
-constexpr Double PENALTY_FACTOR = 1e12;
-
 Double Magnitude(const Double& v) { return std::fabs(v); }
 Double Magnitude(const Complex& v) { return std::sqrt(v.real() * v.real() + v.imag() * v.imag()); }
 
@@ -108,7 +105,7 @@ void IDBC_HandlerPenalty<T>::AdaptSystemMatrix(SBM_Matrix& sysMat) {
         maxDiag = a;
     }
   }
-  penaltyValue_ = maxDiag * PENALTY_FACTOR;
+  penaltyValue_ = maxDiag * IDBC_PENALTY_FACTOR;
   for (UInt i = 0; i < sysMat.GetNumRows(); ++i) {
     const auto rows = fixedEqns_.find(i);
     StdMatrix* block = i < sysMat.GetNumCols() ? sysMat.GetPointer(i, i) : nullptr;

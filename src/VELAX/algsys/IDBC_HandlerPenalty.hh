@@ -8,9 +8,12 @@
 
 namespace Tessaron {
 
+//! The penalty of a Dirichlet row over the largest diagonal magnitude.
+constexpr Double IDBC_PENALTY_FACTOR = 1e12;
+
 //! Penalty handling: the Dirichlet rows stay in the system; their diagonal
-//! becomes P = 1e12 x the largest diagonal magnitude and their right-hand
-//! side P x u_D, so that they solve to u ~ u_D.
+//! becomes P = IDBC_PENALTY_FACTOR x the largest diagonal magnitude and
+//! their right-hand side P x u_D, so that they solve to u ~ u_D.
 template <class T>
 class IDBC_HandlerPenalty : public BaseIDBC_Handler {
 public:

@@ -85,6 +85,9 @@ private:
   void WriteMeshResult(const BaseResult& result);
   void WriteHistoryResult(const BaseResult& result);
   void CreateStepFile();
+  //! The main file's name without folder or extension, which its step files
+  //! start with.
+  std::string Stem() const;
   //! The name of the external step file of a step: bare, and in the folder
   //! of the main file.
   std::string StepFileName(UInt sequenceStep, UInt step) const;

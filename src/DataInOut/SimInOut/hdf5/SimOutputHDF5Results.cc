@@ -296,11 +296,14 @@ void SimOutputHDF5::WriteHistoryResult(const BaseResult& result) {
   CloseWritten(group, "group '" + name + "'", msHistory_);
 }
 
+std::string SimOutputHDF5::Stem() const {
+  return std::filesystem::path(fileName).filename().string();
+}
+
 std::string SimOutputHDF5::StepFileName(UInt sequenceStep, UInt step) const {
   // Names without folder: the reader looks for the step file next to the
   // main file and refuses any other name.
-  const std::string base = std::filesystem::path(fileName).filename().string();
-  return base + "_ms" + std::to_string(sequenceStep) + "_step" + std::to_string(step) + ".vrt";
+  return Stem() + "_ms" + std::to_string(sequenceStep) + "_step" + std::to_string(step) + ".vrt";
 }
 
 std::string SimOutputHDF5::StepFilePath(UInt sequenceStep, UInt step) const {
@@ -309,7 +312,6 @@ std::string SimOutputHDF5::StepFilePath(UInt sequenceStep, UInt step) const {
 }
 
 void SimOutputHDF5::CreateStepFile() {
-  const std::string base = std::filesystem::path(fileName).filename().string();
   const std::string name = StepFileName(actMsStep_, actStepNum_);
   const std::string path = StepFilePath(actMsStep_, actStepNum_);
   HDF5Handle fapl(MakeFileAccess());
@@ -329,21 +331,21 @@ void SimOutputHDF5::CreateStepFile() {
   WriteAttribute(stepGroup_, ".", "ExtHDF5FileName", name);
   CloseWritten(stepGroup_, "group");
   stepGroup_ = OpenGroup(stepFile_, "/");
-  WriteAttribute(stepGroup_, ".", "MasterHDF5FileName", base + ".vrt");
+  WriteAttribute(stepGroup_, ".", "MasterHDF5FileName", Stem() + ".vrt");
   WriteAttribute(stepGroup_, ".", "MasterGroup",
                  "/Results/Mesh/MultiStep_" + std::to_string(actMsStep_) + "/Step_" +
                      std::to_string(actStepNum_));
 }
 
 std::string SimOutputHDF5::StepFileForm() const {
-  const std::string base = std::filesystem::path(fileName).filename().string();
+  const std::string base = Stem();
   return (std::filesystem::path(filePath_).parent_path() / (base + "_ms<n>_step<s>.vrt")).string();
 }
 
 bool SimOutputHDF5::MayWriteStepFile(const std::string& path) const {
   if (!externalFiles_)
     return false;
-  const std::string base = std::filesystem::path(fileName).filename().string();
+  const std::string base = Stem();
   const std::filesystem::path candidate(path);
   const std::string name = candidate.filename().string();
   // base "_ms" digits "_step" digits ".vrt"
